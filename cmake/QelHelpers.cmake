@@ -1,0 +1,69 @@
+# Helpers shared by the subsystem CMakeLists files.
+
+# qel_library(<name> [DEPS <libs>...]): a static library of every .cpp in the
+# calling directory (not its tests/ subdirectory).
+function(qel_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# qel_program(<name> SOURCES <files>... DEPS <libs>...): one program, staged in bin/.
+function(qel_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY QEL_PROGRAMS ${name})
+endfunction()
+
+# qel_unit_tests(<name> DEPS <libs>...): every .cpp in the calling directory's
+# tests/ subdirectory becomes one GoogleTest executable.
+function(qel_unit_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT QEL_BUILD_TESTS)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/testbin")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qel_testsupport GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QEL_STAGE_DIR="${QEL_STAGE_DIR}"
+    QEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # End-to-end tests run the staged programs, so the stage must be complete first.
+  add_dependencies(${name} qel_stage)
+endfunction()
+
+# Copies the authored data (dat/, include/, lib/) into the staged tree.
+function(qel_stage_data)
+  set(outputs)
+  foreach(sub dat include lib)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}/${sub}" "${CMAKE_SOURCE_DIR}/${sub}/*")
+    foreach(f IN LISTS files)
+      if(f MATCHES "(^|/)\\.keep$")
+        continue()
+      endif()
+      set(out "${QEL_STAGE_DIR}/${sub}/${f}")
+      add_custom_command(OUTPUT "${out}"
+        COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/${sub}/${f}" "${out}"
+        DEPENDS "${CMAKE_SOURCE_DIR}/${sub}/${f}"
+        COMMENT "Staging ${sub}/${f}" VERBATIM)
+      list(APPEND outputs "${out}")
+    endforeach()
+    file(MAKE_DIRECTORY "${QEL_STAGE_DIR}/${sub}")
+  endforeach()
+  file(MAKE_DIRECTORY "${QEL_STAGE_DIR}/bin")
+  add_custom_target(qel_stage_files ALL DEPENDS ${outputs})
+  # qel_stage: the whole tree, programs included (every executable target but tests).
+  get_property(programs GLOBAL PROPERTY QEL_PROGRAMS)
+  add_custom_target(qel_stage ALL DEPENDS qel_stage_files ${programs})
+endfunction()

@@ -1,0 +1,181 @@
+#include "testsupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+extern char **environ;
+
+namespace qeltest {
+
+ScratchDir::ScratchDir() {
+    std::random_device rd;
+    std::mt19937_64 gen(rd() ^ static_cast<uint64_t>(::getpid()));
+    fs::path base = fs::temp_directory_path();
+    for (int i = 0; i < 100; ++i) {
+        fs::path p = base / ("qeltest-" + std::to_string(gen()));
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) {
+            path_ = fs::canonical(p);
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a scratch directory");
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+namespace {
+void set_nonblock(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+}  // namespace
+
+RunResult run_program(const fs::path &program, const std::vector<std::string> &args,
+                      const RunOptions &options) {
+    RunResult r;
+    int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
+    if (::pipe(out_pipe) || ::pipe(err_pipe)) return r;
+    if (options.stdin_text && ::pipe(in_pipe)) return r;
+
+    // Environment of the child.
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        if (options.env_set.count(name)) continue;
+        if (std::find(options.env_unset.begin(), options.env_unset.end(), name) != options.env_unset.end()) continue;
+        env.push_back(entry);
+    }
+    for (const auto &[k, v] : options.env_set) env.push_back(k + "=" + v);
+    std::vector<char *> envp;
+    for (auto &e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argv_store;
+    argv_store.push_back(program.filename().string());
+    argv_store.insert(argv_store.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &a : argv_store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string prog = program.string();
+    std::string cwd = options.cwd.string();
+
+    pid_t pid = ::fork();
+    if (pid < 0) return r;
+    if (pid == 0) {
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(127);
+        if (options.stdin_text) {
+            ::dup2(in_pipe[0], 0);
+            ::close(in_pipe[0]);
+            ::close(in_pipe[1]);
+        } else {
+            int devnull = ::open("/dev/null", O_RDONLY);
+            ::dup2(devnull, 0);
+            ::close(devnull);
+        }
+        ::dup2(out_pipe[1], 1);
+        ::dup2(err_pipe[1], 2);
+        ::close(out_pipe[0]);
+        ::close(out_pipe[1]);
+        ::close(err_pipe[0]);
+        ::close(err_pipe[1]);
+        ::execve(prog.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    if (options.stdin_text) {
+        ::close(in_pipe[0]);
+        const std::string &t = *options.stdin_text;
+        size_t off = 0;
+        ::signal(SIGPIPE, SIG_IGN);
+        while (off < t.size()) {
+            ssize_t n = ::write(in_pipe[1], t.data() + off, t.size() - off);
+            if (n <= 0) break;
+            off += static_cast<size_t>(n);
+        }
+        ::close(in_pipe[1]);
+    }
+    set_nonblock(out_pipe[0]);
+    set_nonblock(err_pipe[0]);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    bool out_open = true, err_open = true;
+    char buf[65536];
+    while (out_open || err_open) {
+        pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+        int n = ::poll(fds, 2, 200);
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        if (n <= 0) continue;
+        for (int k = 0; k < 2; ++k) {
+            if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            ssize_t got = ::read(fds[k].fd, buf, sizeof buf);
+            if (got > 0) {
+                (k == 0 ? r.out : r.err).append(buf, static_cast<size_t>(got));
+            } else if (got == 0 || (got < 0 && errno != EAGAIN)) {
+                (k == 0 ? out_open : err_open) = false;
+            }
+        }
+    }
+    ::close(out_pipe[0]);
+    ::close(err_pipe[0]);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    if (WIFEXITED(st)) {
+        r.status = WEXITSTATUS(st);
+    } else if (WIFSIGNALED(st)) {
+        r.signalled = true;
+        r.status = 128 + WTERMSIG(st);
+    }
+    return r;
+}
+
+fs::path stage_bin() { return fs::path(QEL_STAGE_BIN); }
+fs::path stage_program(const std::string &name) { return stage_bin() / name; }
+
+std::string read_file(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const fs::path &p, const std::string &text) {
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+std::vector<unsigned char> read_bytes(const fs::path &p) {
+    std::string s = read_file(p);
+    return std::vector<unsigned char>(s.begin(), s.end());
+}
+
+void write_bytes(const fs::path &p, const std::vector<unsigned char> &bytes) {
+    write_file(p, std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<std::string> list_files(const fs::path &dir) {
+    std::vector<std::string> names;
+    for (const auto &e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) names.push_back(fs::relative(e.path(), dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace qeltest
