@@ -1,10 +1,20 @@
 # Helpers shared by the subsystem CMakeLists files.
 
 # qel_library(<name> [DEPS <libs>...]): a static library of every .cpp in the
-# calling directory (not its tests/ subdirectory).
+# calling directory but main.cpp (not its tests/ subdirectory). A directory
+# without sources yet gets an interface library, so dependents still link.
 function(qel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT srcs)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(ARG_DEPS)
+      target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    endif()
+    return()
+  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_DEPS)
@@ -38,7 +48,8 @@ function(qel_unit_tests name)
     QEL_STAGE_DIR="${QEL_STAGE_DIR}"
     QEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+    ENVIRONMENT "QOR_ERR_FILE=${QEL_STAGE_DIR}/dat/en_msgs.txt")
   # End-to-end tests run the staged programs, so the stage must be complete first.
   add_dependencies(${name} qel_stage)
 endfunction()
@@ -66,4 +77,13 @@ function(qel_stage_data)
   # qel_stage: the whole tree, programs included (every executable target but tests).
   get_property(programs GLOBAL PROPERTY QEL_PROGRAMS)
   add_custom_target(qel_stage ALL DEPENDS qel_stage_files ${programs})
+endfunction()
+
+# qel_main_program(<name> DEPS <libs>...): the program made of main.cpp in the
+# calling directory, once that file exists.
+function(qel_main_program name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/main.cpp")
+    qel_program(${name} SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/main.cpp" DEPS ${ARG_DEPS})
+  endif()
 endfunction()
