@@ -106,15 +106,15 @@ struct OptionChoices {
 
 // One row of an option table.
 struct OptionEntry {
-    int32_t id;                // identifier for a shared handler; 0 in hook rows
-    const char *name;          // without dashes: one letter -X, longer --name; null: a hook row
-    uint32_t order;            // processing order, larger first; 0 ends the table
-    uint32_t flags;            // OPT_ARG_REQUIRED, OPT_ARG_OPTIONAL, OPT_ONCE, OPT_STOP
-    OptionKind kind;
-    OptionTarget target;
-    OptionChoices choices;
-    const OptionHelp *help;    // null: a named row is not listed by the help
-    int32_t use_count;         // times applied in this run
+    int32_t id = 0;                    // identifier for a shared handler; 0 in hook rows
+    const char *name = nullptr;        // without dashes: one letter -X, longer --name; null: a hook row
+    uint32_t order = 0;                // processing order, larger first; 0 ends the table
+    uint32_t flags = 0;                // OPT_ARG_REQUIRED, OPT_ARG_OPTIONAL, OPT_ONCE, OPT_STOP
+    OptionKind kind = OPT_HANDLER;
+    OptionTarget target{};
+    OptionChoices choices{};
+    const OptionHelp *help = nullptr;  // null: a named row is not listed by the help
+    int32_t use_count = 0;             // times applied in this run
 };
 
 // Parses and applies the options (see above). `program` is the program's name
