@@ -123,12 +123,13 @@ void apply_signed_ranges(OptionEntry *row, const char *arg) {
     while (ok) {
         if (*p == '+' || *p == '-') sign = *p++;
         uint32_t lo = 0, hi = 0;
-        ok = read_hex(p, lo) && *p++ == '-' && read_hex(p, hi) && hi >= lo;
+        ok = read_hex(p, lo) && *p == '-' && read_hex(++p, hi) && hi >= lo;
         if (!ok) break;
         OptionRangeHandler fn = sign == '+' ? row->target.range : row->choices.remove;
         if (fn) fn(row, lo, hi);
         if (*p == 0) return;
-        ok = *p++ == ',';
+        ok = *p == ',';
+        ++p;
     }
     alert_report(930, option_display_name(row));
 }
