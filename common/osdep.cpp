@@ -28,9 +28,6 @@ extern char **environ;
 namespace {
 constexpr const char *kModule = "osdep";
 
-// Reported when no temporary directory takes a new file.
-constexpr unsigned kMsgNoTempFile = 1420;
-
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
 char *dup_string(const std::string &s) { return alloc_strdup(s.c_str()); }
@@ -179,7 +176,7 @@ char *os_temp_name() {
         return alloc_strdup(tmpl.data());
     }
     errno = err;
-    alert_report(kMsgNoTempFile, dirs.back());
+    alert_report(1420, dirs.back());  // fatal: no temporary directory takes a file
     program_exit(1);  // only when the message file does not make it fatal
 }
 

@@ -99,7 +99,7 @@ int store_setting(const char *name, const char *type, const std::string &value) 
     for (const SettingLine &l : lines) {
         if (!l.name.empty() && same_name(l.name, name)) {
             if (stored) continue;
-            text += std::string(name) + " " + type + " " + value + "\n";
+            text += l.name + " " + type + " " + value + "\n";
             stored = true;
         } else {
             text += l.raw + "\n";
