@@ -402,7 +402,7 @@ void alert_vprint(const char *format, FmtArgs args) {
 
 void alert_vcontinue(int finish, const char *format, FmtArgs args) {
     if (!g.continuing) {
-        g.line = "\t";
+        g.line.assign(1, '\t');
         g.continuing = true;
     }
     line_append(fmt_format(format ? format : "", args, kLineMax));

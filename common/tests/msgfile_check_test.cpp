@@ -106,7 +106,8 @@ private:
                 i_ = t_.size();
                 return true;
             }
-            std::string close = ")" + t_.substr(i_ + 1, open - i_ - 1) + "\"";
+            std::string close(1, ')');
+            close.append(t_, i_ + 1, open - i_ - 1).push_back('"');
             size_t end = t_.find(close, open);
             i_ = end == std::string::npos ? t_.size() : end + close.size();
             return true;
