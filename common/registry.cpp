@@ -1,6 +1,7 @@
 #include "registry.h"
 
 #include <pwd.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,14 +34,6 @@ namespace {
 InternedString g_install_dir = nullptr;
 
 constexpr const char *kSubdirs[] = {"", "bin", "lib", "help", "include", "dat", "sources", "resources"};
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k)
-        if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
-            return false;
-    return true;
-}
 
 // One line of the settings file, split; `name` empty for comments and blank lines.
 struct SettingLine {
@@ -77,7 +70,7 @@ int find_setting(const char *name, SettingLine &found) {
     std::vector<SettingLine> lines;
     if (!path || !name || !read_lines(path, lines)) return REGISTRY_NOT_FOUND;
     for (const SettingLine &l : lines) {
-        if (!l.name.empty() && same_name(l.name, name)) {
+        if (!l.name.empty() && ::strcasecmp(l.name.c_str(), name) == 0) {
             found = l;
             return REGISTRY_OK;
         }
@@ -97,7 +90,7 @@ int store_setting(const char *name, const char *type, const std::string &value) 
     std::string text;
     bool stored = false;
     for (const SettingLine &l : lines) {
-        if (!l.name.empty() && same_name(l.name, name)) {
+        if (!l.name.empty() && ::strcasecmp(l.name.c_str(), name) == 0) {
             if (stored) continue;
             text += l.name + " " + type + " " + value + "\n";
             stored = true;
@@ -146,7 +139,7 @@ InternedString install_dir(int index) {
         InternedString dir = sc_dirname(prog);
         std::free(prog);
         size_t n = dir ? std::strlen(dir) : 0;
-        if (n > 4 && sc_is_sep(dir[n - 4]) && same_name(dir + n - 3, "bin")) {
+        if (n > 4 && sc_is_sep(dir[n - 4]) && ::strcasecmp(dir + n - 3, "bin") == 0) {
             g_install_dir = sc_dirname(dir);
         } else {
             RegistryString r = registry_get_string("instdir");
