@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -164,6 +165,13 @@ TEST(OsTemp, NamesFollowTheVariablesAndFallBack) {
     os_remove_temps();
     EXPECT_FALSE(os_exists(a.c_str()));
     EXPECT_FALSE(os_exists(b.c_str()));
+}
+
+TEST(OsTemp, AnIgnoredSignalStaysIgnored) {
+    auto old = std::signal(SIGUSR2, SIG_IGN);
+    EXPECT_FALSE(os_catch_signal(SIGUSR2, 3));
+    EXPECT_EQ(std::signal(SIGUSR2, old), SIG_IGN);
+    EXPECT_FALSE(os_catch_signal(0, 3));
 }
 
 TEST(OsStrings, CaseAnd16BitHelpers) {
