@@ -1,9 +1,5 @@
 #include "arglist.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +9,9 @@
 
 #include "alert.h"
 #include "alloc.h"
+#include "osdep.h"
+#include "registry.h"
 #include "stringcache.h"
-
-extern char **environ;
 
 PassRunSettings pass_settings;
 uint32_t pass_failure_count = 0;
@@ -32,41 +28,7 @@ constexpr size_t kOptionLinePiece = 255;
 
 const char *g_bin_dir_override = nullptr;
 
-// The directory holding the running program, which is the installation's bin
-// directory for the staged and installed driver. Stands in for the host
-// layer's installation-directory lookup until that is available here.
-const char *default_bin_dir() {
-    std::vector<char> buf(4096);
-    for (;;) {
-        ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-        if (n < 0) return nullptr;
-        if (static_cast<size_t>(n) < buf.size()) return sc_dirname(std::string(buf.data(), static_cast<size_t>(n)).c_str());
-        if (buf.size() > (1u << 20)) return nullptr;
-        buf.resize(buf.size() * 2);
-    }
-}
-
-const char *bin_dir() { return g_bin_dir_override ? g_bin_dir_override : default_bin_dir(); }
-
-// Starts `path` with the argument vector `argv` (passed as is, no shell) and
-// waits for it: the exit status, 128 plus the signal number when a signal
-// ended it, or -1 with errno set when it could not be started. A local stand-in
-// for the host layer's process start.
-int spawn_program(const char *path, const char *const *argv) {
-    std::fflush(nullptr);  // what was written so far comes before the pass's output
-    pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, path, nullptr, nullptr, const_cast<char *const *>(argv), environ);
-    if (rc != 0) {
-        errno = rc;
-        return -1;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
-}
+const char *bin_dir() { return g_bin_dir_override ? g_bin_dir_override : install_dir(INSTALL_BIN); }
 
 ArgItem *new_item(uint32_t flags, const char *text) {
     ArgItem *item = alloc_new<ArgItem>();
@@ -305,7 +267,7 @@ bool run_pass(ArgList *list) {
 
     int status;
     if (dir) {
-        status = spawn_program(program, argv.data());
+        status = os_spawn(program, argv.data());
     } else {
         errno = ENOENT;  // no installation directory: never start a program found elsewhere
         status = -1;
