@@ -144,8 +144,9 @@ void add_fixed_head(ArgList *list) {
     if (msgfile) arglist_push_frontf(list, "--edf=%s", msgfile);
     // The cross-reference lister takes no warning level.
     if (s.warn_level != 0 && list->tool != TOOL_MORVID) arglist_push_frontf(list, "-W%d", s.warn_level);
-    // Argument 0 keeps the name the passes have always been given; the file
-    // started is the program without ".exe" (see run_pass).
+    // Argument 0 reads "<name>.exe" on every host; the file started is
+    // bin/<name>, as programs have no ".exe" on disk here. The passes find
+    // their installation from their own path, never from argument 0.
     arglist_push_frontf(list, "%s.exe", tool_name(list->tool));
 }
 

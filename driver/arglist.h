@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "alert.h"
 #include "format.h"
 #include "llist.h"
 
@@ -101,31 +102,22 @@ void arglist_push_front_interned(ArgList *list, const char *text);
 void arglist_vaddf_flags(ArgList *list, uint32_t flags, const char *format, FmtArgs args);
 void arglist_vpush_frontf_flags(ArgList *list, uint32_t flags, const char *format, FmtArgs args);
 
-#define QEL_ARGLIST_PACK(call)                            \
-    if constexpr (sizeof...(Args) == 0) {                 \
-        FmtArgs pack{};                                   \
-        call;                                             \
-    } else {                                              \
-        const FmtArg arr[] = {FmtArg(args)...};           \
-        FmtArgs pack(arr, sizeof...(Args));               \
-        call;                                             \
-    }
-
+// (QEL_ALERT_PACK packs the arguments; a void call may be returned.)
 template <typename... Args>
 void arglist_addf(ArgList *list, const char *format, const Args &...args) {
-    QEL_ARGLIST_PACK(arglist_vaddf_flags(list, 0, format, pack))
+    QEL_ALERT_PACK(arglist_vaddf_flags(list, 0, format, pack))
 }
 template <typename... Args>
 void arglist_addf_flags(ArgList *list, uint32_t flags, const char *format, const Args &...args) {
-    QEL_ARGLIST_PACK(arglist_vaddf_flags(list, flags, format, pack))
+    QEL_ALERT_PACK(arglist_vaddf_flags(list, flags, format, pack))
 }
 template <typename... Args>
 void arglist_push_frontf(ArgList *list, const char *format, const Args &...args) {
-    QEL_ARGLIST_PACK(arglist_vpush_frontf_flags(list, 0, format, pack))
+    QEL_ALERT_PACK(arglist_vpush_frontf_flags(list, 0, format, pack))
 }
 template <typename... Args>
 void arglist_push_frontf_flags(ArgList *list, uint32_t flags, const char *format, const Args &...args) {
-    QEL_ARGLIST_PACK(arglist_vpush_frontf_flags(list, flags, format, pack))
+    QEL_ALERT_PACK(arglist_vpush_frontf_flags(list, flags, format, pack))
 }
 
 // ---- Running ---------------------------------------------------------------
