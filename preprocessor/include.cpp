@@ -80,10 +80,11 @@ bool include_search(const std::string &name, bool quoted) {
 }
 
 bool open_include(const std::string &path) {
-    FILE *f = std::fopen(path.c_str(), "rb");
+    const std::string host = host_path(path);
+    FILE *f = std::fopen(host.c_str(), "rb");
     bool lower = false;
     if (!f) {
-        std::string folded = path;
+        std::string folded = host;
         for (char &c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         f = std::fopen(folded.c_str(), "rb");
         lower = f != nullptr;

@@ -79,7 +79,7 @@ void set_sizes(const std::string &arg, std::string_view value, bool pointers) {
 }
 
 void set_error_file(const std::string &name) {
-    int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+    int fd = ::open(host_path(name).c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
     if (fd < 0) {
         alert_report(141, "error", name);
         return;
@@ -96,7 +96,7 @@ void set_list_file(const std::string &name, bool rule) {
     pp.list_only = false;
     pp.rule_mode = rule;
     pp.list_name = sc_intern(name.c_str());
-    pp.list_file = std::fopen(name.c_str(), "w");
+    pp.list_file = std::fopen(host_path(name).c_str(), "w");
     // The list never goes into the preprocessed text in place of a file
     // that could not be made: that would spoil the text for the parser.
     if (!pp.list_file) alert_report(141, "list", name);

@@ -88,7 +88,7 @@ void close_output() {
 // Opens the input file; null (after a message) when it cannot be opened.
 FILE *open_input(const std::string &name) {
     if (name == "-") return stdin;
-    FILE *f = std::fopen(name.c_str(), "rb");
+    FILE *f = std::fopen(host_path(name).c_str(), "rb");
     if (!f) alert_report(141, "input", name);
     return f;
 }
@@ -227,6 +227,12 @@ void stream_position_hook() {
 }
 
 void prexel_exit_hook(int) {
+    // The information page is completed on every exit, not only after a
+    // run without errors, so that it never ends in the middle of a table.
+    if (pphtml_is_open()) {
+        if (pphtml_table_is_open()) pphtml_table_close();
+        pphtml_close();
+    }
     write_list();
     close_output();
 }
@@ -259,7 +265,7 @@ void prexel_main(int argc, char **argv) {
     FILE *input = stdin;
     if (names > 3) finish(1);
     if (names == 3 && args[2] != "-") {
-        FILE *f = std::fopen(args[2].c_str(), "w");
+        FILE *f = std::fopen(host_path(args[2]).c_str(), "w");
         if (!f) {
             alert_report(141, "output", args[2]);
             finish(1);
@@ -295,9 +301,5 @@ void prexel_main(int argc, char **argv) {
     if (alert_failed()) finish(1);
     while (current_stream()) pop_stream();
     release_stream(main_stream);
-    if (pphtml_is_open()) {
-        if (pphtml_table_is_open()) pphtml_table_close();
-        pphtml_close();
-    }
     finish(0);
 }

@@ -20,7 +20,9 @@
 #define QEL_BUILD_NUMBER "1"
 #endif
 
-bool pp_exists_exact(const char *path) {
+bool pp_exists_exact(const char *given) {
+    const std::string host = host_path(given);
+    const char *path = host.c_str();
     struct stat st;
     if (::stat(path, &st) != 0) return false;
     const char *last = path;
@@ -78,6 +80,13 @@ std::vector<std::string> pp_read_arguments(const char *prompt_name) {
     }
     if (in_arg) args.push_back(arg);
     return args;
+}
+
+std::string host_path(std::string_view path) {
+    std::string p(path);
+    for (char &c : p)
+        if (c == '\\') c = '/';
+    return p;
 }
 
 void pp_version_banner(const char *component) {

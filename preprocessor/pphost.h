@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // True when a file or directory of that name exists and its stored name is
@@ -17,6 +18,9 @@ bool pp_exists_exact(const char *path);
 // and the input ends with the first line that does not end in a backslash.
 // Element 0 of the result is the empty text.
 std::vector<std::string> pp_read_arguments(const char *prompt_name);
+
+// The path as the host opens it: every "\" becomes "/".
+std::string host_path(std::string_view path);
 
 // Prints the version banner on the standard output.
 void pp_version_banner(const char *component);

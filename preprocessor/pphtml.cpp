@@ -5,6 +5,7 @@
 
 #include "alert.h"
 #include "format.h"
+#include "pphost.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::string html_escape(std::string_view text) {
 }
 
 bool pphtml_open(const char *file, const char *title_prefix, const char *title, const char *style_sheet) {
-    g_page = std::fopen(file, "w");
+    g_page = std::fopen(host_path(file).c_str(), "w");
     if (!g_page) {
         alert_report_text("F", "Could not open file %s", file);
         return false;
@@ -73,7 +74,7 @@ void pphtml_frames(int depth) {
     g_depth = depth;
     if (g_toc) return;
     g_toc_name = "toc_" + g_main_name;
-    g_toc = std::fopen((g_dir + g_toc_name).c_str(), "w");
+    g_toc = std::fopen(host_path(g_dir + g_toc_name).c_str(), "w");
     if (g_toc) {
         put(g_toc, "<!-- labelCnt:000: -->\n<i>Table of Contents</i><br>\n");
     } else {
@@ -83,7 +84,7 @@ void pphtml_frames(int depth) {
     put(g_page, fmt("<frameset rows=\"15%%,85%%\"><frame name =\"toc\" src=\"%s\" /><frame name =\"main\" src=\"%s\" /></frameset></HTML>\n",
                     g_toc_name, g_main_name));
     std::fclose(g_page);
-    g_page = std::fopen((g_dir + g_main_name).c_str(), "w");
+    g_page = std::fopen(host_path(g_dir + g_main_name).c_str(), "w");
     if (!g_page) {
         alert_report_text("0", "Could not open file %s", g_main_name);
         return;
