@@ -48,7 +48,8 @@ TEST(PrexelOptions, BadOptionsAndFileNamesAreErrors) {
     struct Case {
         std::vector<std::string> args;
         unsigned message;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {{"-Q", "t.c"}, 168},
         {{"--nosuch", "t.c"}, 168},
         {{"t.c", "t.pre", "third"}, 110},
@@ -57,6 +58,9 @@ TEST(PrexelOptions, BadOptionsAndFileNamesAreErrors) {
         {{"t.c", "/dev/full"}, 1421},
         {{"-S1,2", "t.c"}, 166},
     };
+    std::vector<std::string> many_dirs(256, "-Idir");
+    many_dirs.push_back("t.c");
+    cases.push_back({many_dirs, 147});
     for (const Case &c : cases) {
         RunResult r = p.run(c.args);
         EXPECT_EQ(r.status, 1) << c.message;
