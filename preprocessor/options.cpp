@@ -170,8 +170,13 @@ const LetterOption kLetterOptions[] = {
     {'D', [](const std::string &, const std::string &v) { define_from_option(v); }},
     {'E',
      [](const std::string &, const std::string &v) {
-         if (v.size() == 1 && std::isdigit(static_cast<unsigned char>(v[0]))) alert_use_formats(v[0] - '0');
-         else if (!v.empty()) set_error_file(v);
+         if (v.size() == 1 && std::isdigit(static_cast<unsigned char>(v[0]))) {
+             pp.use_formats = v[0] != '0';
+             alert_use_formats(v[0] - '0');
+         }
+         else if (!v.empty()) {
+             set_error_file(v);
+         }
      }},
     {'F', [](const std::string &, const std::string &v) {
          if (!v.empty()) pp.forced_source = sc_intern(v.c_str());

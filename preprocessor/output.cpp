@@ -12,6 +12,7 @@
 #include "include.h"
 #include "macropage.h"
 #include "options.h"
+#include "ppalert.h"
 #include "pphost.h"
 #include "pphtml.h"
 #include "scanner.h"
@@ -213,19 +214,6 @@ int flush_blank_lines(int n) {
     return 0;
 }
 
-void stream_position_hook() {
-    static std::string name;
-    static unsigned line;
-    SourceStream *s = current_stream();
-    if (!s) {
-        alert_set_position(nullptr, nullptr, nullptr, nullptr);
-        return;
-    }
-    name = bytes_from_units(s->name);
-    line = static_cast<unsigned>(pp.line);
-    alert_set_position(name.c_str(), &line, nullptr, nullptr);
-}
-
 void prexel_exit_hook(int) {
     // The information page is completed on every exit, not only after a
     // run without errors, so that it never ends in the middle of a table.
@@ -243,6 +231,7 @@ void prexel_main(int argc, char **argv) {
     pp.out = stdout;
     alert_set_formats("%f: %l: (%n) %s (error)", "%f: %l: (%n) %s (warning)", "%f: %l: %s");
     alert_set_pre_hook(stream_position_hook);
+    alert_set_output_hook(stream_output_hook);
 
     std::vector<std::string> args(argv, argv + argc);
     if (argc == 1) {

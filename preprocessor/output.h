@@ -19,9 +19,6 @@ void write_marker();
 // are more than 4 or a marker is due. Returns 0.
 int flush_blank_lines(int n);
 
-// The pre-report hook: the position of the current stream.
-void stream_position_hook();
-
 // The exit hook: writes the include list or dependency rule when one was
 // asked for and closes the output.
 void prexel_exit_hook(int status);

@@ -36,6 +36,7 @@ struct PrexelState {
     bool have_marker_name = false;
     UnitString marker_name;       // file name of the last marker that carried one
     int32_t line = 0;             // current line number
+    int32_t depth = 0;            // expansions in progress
 
     // Include list and dependency rule.
     bool list_only = false;       // -L alone: only the include list is written
@@ -49,6 +50,7 @@ struct PrexelState {
     // Options.
     const char *forced_source = nullptr;  // -F
     bool keep_comments = false;   // -C
+    bool use_formats = false;     // -E<digit> other than 0: message formats on
     bool kavrim = false;          // assembler-source mode
     unsigned emax = 10;           // --emax
     int ident_limit = 31;         // -N after clamping: units of an identifier kept

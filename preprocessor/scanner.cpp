@@ -3,11 +3,16 @@
 #include <vector>
 
 #include "alert.h"
+#include "expand.h"
+#include "macrotab.h"
+#include "output.h"
+#include "ppalert.h"
 #include "streams.h"
 
 namespace {
 
 bool g_raw = false;
+bool g_param_subst = true;
 bool g_comment_copy = false;
 std::vector<Unit> g_token(32);
 size_t g_token_len = 0;
@@ -32,21 +37,122 @@ bool read_line(SourceStream *s) {
         buf[n++] = static_cast<Unit>(c);
         if (c == '\n') break;
     }
-    if (dropped_nul) alert_report(1422);
     if (n == 0) return false;
     if (n < max && buf[n - 1] != '\n') buf[n++] = '\n';
     buf[n] = 0;
     s->len = n;
     s->pos = 0;
+    source_line_changed();
+    if (dropped_nul) alert_report(1422);
     return true;
+}
+
+void take_off_depth(int32_t share) {
+    pp.depth = pp.depth > share ? pp.depth - share : 0;
 }
 
 // Ends the current stream after its last unit.
 void end_stream() {
     SourceStream *s = current_stream();
+    take_off_depth(s->depth_share);
     if (s->file && s->file != stdin) std::fclose(s->file);
     s->file = nullptr;
+    if (MacroDef *m = s->macro) {
+        if (--m->active < 0) alert_report(158, alert_narrow(m->name));
+        s->args.clear();
+    }
+    if (MacroDef *m = s->reenable) ++m->active;
     pop_stream();
+}
+
+void copy_comment(Unit u) {
+    if (g_comment_copy) out_unit(u);
+}
+
+// Trigraphs: "??" and the third character stand for the one replacing it.
+Unit trigraph(Unit third) {
+    switch (third) {
+    case '!': return '|';
+    case '\'': return '^';
+    case '(': return '[';
+    case ')': return ']';
+    case '-': return '~';
+    case '/': return '\\';
+    case '<': return '{';
+    case '=': return '#';
+    case '>': return '}';
+    default: return 0;
+    }
+}
+
+// A line comment, after its opening units: returns the newline that ends it.
+Unit line_comment() {
+    for (;;) {
+        Unit u = next_unit();
+        if (u == '\n' || u == 0) {
+            g_raw = false;
+            return '\n';
+        }
+        copy_comment(u);
+        if (u == '\\') {
+            u = next_unit();
+            if (u == 0) {
+                g_raw = false;
+                return '\n';
+            }
+            copy_comment(u);
+            if (u == '\n' && !g_comment_copy) pp.need_marker = true;
+        }
+    }
+}
+
+// A block comment, after "/*". True when scanning goes on after it; false
+// when it ended the input. `separator` is set when the comment stands for a
+// blank.
+bool block_comment(bool *separator) {
+    SourceStream *stream = current_stream();
+    *separator = false;
+    Unit prev = 0;
+    for (;;) {
+        Unit u = next_unit();
+        if (u == 0) {
+            alert_report(139);
+            g_raw = false;
+            return false;
+        }
+        if (current_stream() != stream) {
+            stream = current_stream();
+            alert_report(180);
+        }
+        if (u == '\n' && !g_comment_copy) pp.need_marker = true;
+        if (prev == '*' && u == '/') {
+            copy_comment(u);
+            g_raw = false;
+            SourceStream *s = current_stream();
+            if (s && s->pos < s->len) {
+                Unit after = s->buffer[s->pos];
+                if (after != '\n' && after != kPaste && char_class(after) != kClassBlank) {
+                    s->buffer[s->pos - 1] = ' ';
+                    *separator = true;
+                }
+            }
+            return true;
+        }
+        if (prev == '/' && u == '*') alert_report(179);
+        copy_comment(u);
+        prev = u;
+    }
+}
+
+// Reads the unit after a backslash in raw mode, carriage returns dropped.
+Unit raw_after_backslash() {
+    g_raw = true;
+    Unit u;
+    do {
+        u = next_unit();
+    } while (u == '\r');
+    g_raw = false;
+    return u;
 }
 
 }  // namespace
@@ -55,29 +161,93 @@ void scanner_set_raw(bool on) { g_raw = on; }
 void scanner_set_comment_copy(bool on) { g_comment_copy = on; }
 
 Unit next_unit() {
+    int32_t ended = 0;
     for (;;) {
         SourceStream *s = current_stream();
         if (!s) return 0;
-        if (s->pos >= s->len) {
-            if (s->is_file) {
-                if (read_line(s)) continue;
-                end_stream();
-                if (current_stream()) pp.need_marker = true;
+        Unit u;
+        if (s->pos < s->len) {
+            u = s->buffer[s->pos++];
+            if (!s->is_file && is_param_code(u) && g_param_subst) {
+                push_argument(u - kParam0);
                 continue;
             }
-            if (s->is_expansion() && !s->end_flag) {
-                s->end_flag = true;
-                return kEndExpansion;
-            }
+        } else if (s->is_file) {
+            if (read_line(s)) continue;
             end_stream();
+            ++ended;
+            if (current_stream()) pp.need_marker = true;
+            continue;
+        } else if (s->is_expansion() && !s->end_flag) {
+            s->end_flag = true;
+            u = kEndExpansion;
+        } else {
+            end_stream();
+            ++ended;
             continue;
         }
-        Unit u = s->buffer[s->pos++];
-        if (u == '\n') {
-            if (s->is_file) ++pp.line;
-            return u;
+
+        if (SourceStream *below = s->next) {
+            if (ended > 0) {
+                below->depth_share += ended;
+            } else {
+                take_off_depth(below->depth_share);
+                below->depth_share = 0;
+            }
         }
+
+        if (u == '?' && s->is_file && s->pos + 1 < s->len && s->buffer[s->pos] == '?') {
+            if (Unit t = trigraph(s->buffer[s->pos + 1])) {
+                s->pos += 2;
+                s->buffer[s->pos - 1] = t;
+                u = t;
+            }
+        }
+        if (u == '\n' && s->is_file) ++pp.line;
         if (g_raw) return u;
+
+        if (u == '/' || (u == ';' && pp.kavrim)) {
+            if (u == '/') {
+                g_param_subst = false;
+                g_raw = true;
+                Unit next = next_unit();
+                g_param_subst = true;
+                if (next != '*' && next != '/') {
+                    g_raw = false;
+                    unget_unit();
+                    return '/';
+                }
+                copy_comment('/');
+                copy_comment(next);
+                if (next == '/') return line_comment();
+                bool separator = false;
+                if (!block_comment(&separator)) return 0;
+                if (separator) return ' ';
+                continue;
+            }
+            g_raw = true;
+            copy_comment(';');
+            return line_comment();
+        }
+        if (u == '\\') {
+            Unit next = raw_after_backslash();
+            if (next == '\n') {
+                pp.need_marker = true;
+                continue;
+            }
+            if (next == kPaste || next == kEndExpansion || char_class(next) == kClassBlank) {
+                do {
+                    next = raw_after_backslash();
+                } while (next == kPaste || next == kEndExpansion || char_class(next) == kClassBlank);
+                if (next == '\n') {
+                    alert_report(1342);
+                    pp.need_marker = true;
+                    continue;
+                }
+            }
+            unget_unit();
+            return '\\';
+        }
         if (u == '\v' || u == '\f') return ' ';
         if (u == '\r') continue;
         return u;

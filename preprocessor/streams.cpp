@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "alert.h"
+#include "wstr.h"
 
 
 namespace {
@@ -159,3 +160,26 @@ void unget_unit() {
     --s->pos;
     if (s->is_file && s->buffer[s->pos] == '\n') --pp.line;
 }
+
+namespace {
+UnitString g_work;
+bool g_work_overflow = false;
+}  // namespace
+
+void work_clear() {
+    g_work.clear();
+    g_work_overflow = false;
+}
+
+void save_unit(Unit u) {
+    if (g_work.size() + 1 < kWorkBufferSize) {
+        g_work.push_back(u);
+        return;
+    }
+    if (!g_work_overflow) {
+        g_work_overflow = true;
+        alert_report(156, bytes_from_units(g_work));
+    }
+}
+
+std::u16string_view work_text() { return g_work; }

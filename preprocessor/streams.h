@@ -80,3 +80,12 @@ void release_stream(SourceStream *s);
 
 // The read position of the current stream goes back by one unit.
 void unget_unit();
+
+// The work buffer: 32768 units shared by the directives and expansion for
+// the text they collect.
+constexpr size_t kWorkBufferSize = 32768;
+void work_clear();
+// Appends u; when the buffer is full the unit is lost and the text so far
+// is reported (once until the buffer is emptied).
+void save_unit(Unit u);
+std::u16string_view work_text();
