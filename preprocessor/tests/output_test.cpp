@@ -47,6 +47,16 @@ TEST(PrexelOutput, TextLinesCollapseBlanksAndKeepLiterals) {
     for (const Case &c : cases) EXPECT_EQ(p.text(c.in).out, std::string("\n# 1 \"t.c\"\n") + c.out) << c.in;
 }
 
+TEST(PrexelOutput, CommentsBecomeBlanksOrAreCopied) {
+    PrexelRun p;
+    EXPECT_EQ(p.text("a/**/b /* c */ d // e\nx\n").out, "\n# 1 \"t.c\"\na b d\nx\n");
+    // A comment over three lines: the next text line gets a marker.
+    EXPECT_EQ(p.text("a /* 1\n2\n3 */ b\nc\n").out, "\n# 1 \"t.c\"\na b\n\n# 4\nc\n");
+    // -C copies comments; the line count stays.
+    EXPECT_EQ(p.text("// top\nx = 1; // c\ny /* z */\n", {"-C"}).out,
+              "\n# 1 \"t.c\"\n// top\nx = 1;// c\ny/* z */\n");
+}
+
 TEST(PrexelOutput, IdentifiersAreCutToTheLengthLimit) {
     PrexelRun p;
     const std::string id40(40, 'q');
