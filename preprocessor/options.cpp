@@ -173,8 +173,7 @@ const LetterOption kLetterOptions[] = {
          if (v.size() == 1 && std::isdigit(static_cast<unsigned char>(v[0]))) {
              pp.use_formats = v[0] != '0';
              alert_use_formats(v[0] - '0');
-         }
-         else if (!v.empty()) {
+         } else if (!v.empty()) {
              set_error_file(v);
          }
      }},

@@ -94,10 +94,6 @@ FILE *open_input(const std::string &name) {
     return f;
 }
 
-[[noreturn]] void finish(int status) {
-    program_exit(status);
-}
-
 // One output line per iteration; returns at the end of all input.
 void main_loop() {
     for (;;) {
@@ -238,9 +234,10 @@ void prexel_main(int argc, char **argv) {
         args = pp_read_arguments("prexel");
     } else if (argc == 2 && argv[1][0] == '@') {
         const char *name = argv[1] + 1;
-        if (FILE *f = std::fopen(name, "r")) {
+        const std::string host = host_path(name);
+        if (FILE *f = std::fopen(host.c_str(), "r")) {
             std::fclose(f);
-            if (!std::freopen(name, "r", stdin)) alert_report(141, "command", name);
+            if (!std::freopen(host.c_str(), "r", stdin)) alert_report(141, "command", name);
         } else {
             alert_report(141, "command", name);
         }
@@ -252,12 +249,12 @@ void prexel_main(int argc, char **argv) {
     const int names = parse_options(args);
     std::string input_name;
     FILE *input = stdin;
-    if (names > 3) finish(1);
+    if (names > 3) program_exit(1);
     if (names == 3 && args[2] != "-") {
         FILE *f = std::fopen(host_path(args[2]).c_str(), "w");
         if (!f) {
             alert_report(141, "output", args[2]);
-            finish(1);
+            program_exit(1);
         }
         pp.out = f;
         pp.out_name = sc_intern(args[2].c_str());
@@ -265,7 +262,7 @@ void prexel_main(int argc, char **argv) {
     std::setvbuf(pp.out, nullptr, _IOFBF, 1 << 16);
     if (names >= 2) {
         input = open_input(args[1]);
-        if (!input) finish(1);
+        if (!input) program_exit(1);
         if (args[1] != "-") input_name = args[1];
     }
 
@@ -287,8 +284,8 @@ void prexel_main(int argc, char **argv) {
 
     int32_t open_line = 0;
     if (open_conditional_line(&open_line)) alert_report(100, open_line);
-    if (alert_failed()) finish(1);
+    if (alert_failed()) program_exit(1);
     while (current_stream()) pop_stream();
     release_stream(main_stream);
-    finish(0);
+    program_exit(0);
 }

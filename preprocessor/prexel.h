@@ -30,7 +30,7 @@ inline bool is_output_unit(Unit u) { return u < 0x100; }
 struct PrexelState {
     // Output.
     FILE *out = nullptr;          // the preprocessed text (standard output or the output file)
-    const char *out_name = "";    // for messages about writing it
+    const char *out_name = "-";   // for messages about writing it
     bool need_marker = false;     // the output's line count may no longer match the input
     bool in_asm = false;          // inside an #asm block
     bool have_marker_name = false;
