@@ -45,6 +45,10 @@ TEST(PrexelOutput, TextLinesCollapseBlanksAndKeepLiterals) {
         {"s = \"x\\\"  y\" ;\n", "s = \"x\\\"  y\" ;\n"},
     };
     for (const Case &c : cases) EXPECT_EQ(p.text(c.in).out, std::string("\n# 1 \"t.c\"\n") + c.out) << c.in;
+    // A NUL byte would read as the end of all input: it is dropped with a warning.
+    RunResult r = p.text(std::string("a\0b\nc\n", 6));
+    EXPECT_EQ(r.out, "\n# 1 \"t.c\"\nab\nc\n");
+    EXPECT_TRUE(reported(r, 1422)) << r.err;
 }
 
 TEST(PrexelOutput, CommentsBecomeBlanksOrAreCopied) {
