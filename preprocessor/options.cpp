@@ -13,7 +13,8 @@
 #include "check.h"
 #include "format.h"
 #include "macrotab.h"
-#include "pphost.h"
+#include "include.h"
+#include "registry.h"
 #include "pphtml.h"
 #include "prexel.h"
 #include "scanner.h"
@@ -141,7 +142,7 @@ const LongOption kLongOptions[] = {
     {"msgdisable=", true, [](const std::string &v) { alert_disable_list(v.c_str()); }},
     {"ver", false,
      [](const std::string &) {
-         pp_version_banner("preprocessor");
+         version_banner();
          program_exit(0);
      }},
     {"kavrim", false, [](const std::string &) { pp.kavrim = true; }},

@@ -9,11 +9,12 @@
 #include "directives.h"
 #include "expand.h"
 #include "format.h"
+#include "getargs.h"
 #include "include.h"
 #include "macropage.h"
 #include "options.h"
 #include "ppalert.h"
-#include "pphost.h"
+#include "include.h"
 #include "pphtml.h"
 #include "scanner.h"
 #include "stringcache.h"
@@ -227,22 +228,20 @@ void prexel_main(int argc, char **argv) {
     pp.out = stdout;
     alert_set_formats("%f: %l: (%n) %s (error)", "%f: %l: (%n) %s (warning)", "%f: %l: %s");
     alert_set_pre_hook(stream_position_hook);
-    alert_set_output_hook(stream_output_hook);
+    alert_set_echo_hook(stream_echo_hook);
 
-    std::vector<std::string> args(argv, argv + argc);
-    if (argc == 1) {
-        args = pp_read_arguments("prexel");
-    } else if (argc == 2 && argv[1][0] == '@') {
+    if (argc == 2 && argv[1][0] == '@') {
         const char *name = argv[1] + 1;
-        const std::string host = host_path(name);
-        if (FILE *f = std::fopen(host.c_str(), "r")) {
-            std::fclose(f);
-            if (!std::freopen(host.c_str(), "r", stdin)) alert_report(141, "command", name);
-        } else {
-            alert_report(141, "command", name);
-        }
-        args = pp_read_arguments("prexel");
+        if (!getargs_reopen_stdin(host_path(name).c_str())) alert_report(141, "command", name);
     }
+    char **read = nullptr;
+    if (argc == 1 || (argc == 2 && argv[1][0] == '@')) {
+        read = getargs(nullptr, "prexel");
+        argc = getargs_argc;
+        argv = read;
+    }
+    std::vector<std::string> args(argv, argv + argc);
+    if (read) getargs_free(read);
     if (args.empty()) args.emplace_back("");
 
     predefine_macros();

@@ -5,7 +5,7 @@
 
 #include "alert.h"
 #include "format.h"
-#include "pphost.h"
+#include "include.h"
 
 namespace {
 
