@@ -77,6 +77,16 @@ int do_directive(int pending) {
         do_include();
         return pending + 1;
     }
+    if (name == u"define" || name == u"undef") {
+        if (name == u"define") do_define();
+        else do_undef();
+        const Unit end = skip_blanks();
+        if (end != '\n' && end != 0) {
+            alert_report(163);
+            skip_line();
+        }
+        return pending + 1;
+    }
     // The other directives are not carried out yet: the line is dropped.
     skip_line();
     return pending + 1;

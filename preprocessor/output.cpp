@@ -29,6 +29,32 @@ bool g_output_closed = false;
 
 void out_sink(Unit u) { out_unit(u); }
 
+// The last unit written to the output.
+Unit g_last_out = '\n';
+
+UnitString g_number;
+uint32_t g_number_end = 0;  // stream changes when its last unit was read
+void number_sink(Unit u) {
+    g_number.push_back(u);
+    g_number_end = stream_changes();
+}
+
+bool is_word_byte(Unit u) {
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '$';
+}
+
+// True when the output units a and b, written next to each other, would
+// read as one token.
+bool would_join(Unit a, Unit b) {
+    if (is_word_byte(a) && (is_word_byte(b) || b == '"' || b == '\'')) return true;
+    if ((is_digit_unit(a) && b == '.') || (a == '.' && (is_digit_unit(b) || b == '.'))) return true;
+    static constexpr const char *kPairs[] = {"++", "--", "+=", "-=", "->", "*=", "/=", "%=", "&&", "&=", "||",
+                                             "|=", "^=", "<<", "<=", ">>", ">=", "==", "!=", "##", "/*", "//"};
+    for (const char *p : kPairs)
+        if (a == static_cast<unsigned char>(p[0]) && b == static_cast<unsigned char>(p[1])) return true;
+    return false;
+}
+
 // Writes one path of the include list or the dependency rule.
 int write_dependency(void *, void *key, void *) {
     const char *path = static_cast<const char *>(key);
@@ -132,30 +158,59 @@ void main_loop() {
         unget_unit();
         if (pp.kavrim) kavrim_line();
         for (int i = 0; i < indent; ++i) out_unit(' ');
+        // Tokens: one blank where the input had blanks between two tokens,
+        // and one where two tokens meet at the edge of an expansion and
+        // would otherwise read as one.
+        g_last_out = '\n';
+        uint32_t prev_end = 0;  // stream changes when the last token written ended
+        bool written = false, blank = false;
         for (;;) {
-            int blanks = 0;
             for (;;) {
                 u = next_unit();
                 if (u == kEndExpansion) continue;
                 if (!is_blank_unit(u)) break;
-                ++blanks;
+                blank = true;
             }
             if (u == '\n' || u == 0) break;
-            if (blanks > 0) out_unit(' ');
+            uint32_t start = stream_changes();
+            const uint32_t made = expansions_made();
             u = expand_at(u);
+            if (expansions_made() != made) start = stream_changes();
             int cls = char_class(u);
-            if (may_paste_after(cls) && paste_tokens()) continue;
+            if (cls != kClassDigit && may_paste_after(cls) && paste_tokens(u)) continue;
             if (u == '\n' || u == 0) break;
+            Unit first = u;
             if (cls == kClassDigit || cls == kClassPoint) {
-                scan_number(u, out_sink);
+                g_number.clear();
+                scan_number(u, number_sink);
+                if (cls == kClassDigit && paste_text(g_number)) continue;
+            } else if (cls == kClassLetter) {
+                first = 0;
+                for (Unit t : token_text())
+                    if (t != kNoExpand) {
+                        first = t;
+                        break;
+                    }
+            }
+            if (!is_output_unit(first) || first == 0) continue;
+            if (written && (blank || (start != prev_end && would_join(g_last_out, first)))) out_unit(' ');
+            uint32_t end = start;
+            if (cls == kClassDigit || cls == kClassPoint) {
+                for (Unit t : g_number) out_unit(t);
+                end = g_number_end;
             } else if (cls == kClassLetter) {
                 for (Unit t : token_text())
                     if (t != kNoExpand) out_unit(t);
+                end = token_end_changes();
             } else if (cls == kClassQuote) {
                 scan_string(u, out_sink);
+                end = stream_changes();
             } else {
                 out_unit(u);
             }
+            written = true;
+            blank = false;
+            prev_end = end;
         }
         if (u == '\n') {
             out_text("\n");
@@ -168,6 +223,7 @@ void main_loop() {
 
 void out_unit(Unit u) {
     if (pp.list_only || !is_output_unit(u)) return;
+    g_last_out = u;
     putc_unlocked(static_cast<int>(u), pp.out);
 }
 
