@@ -11,16 +11,12 @@
 #include "check.h"
 #include "set.h"
 #include "skiplist.h"
+#include "vecvalues.h"
 #include "vector.h"
 
 namespace {
 
-std::vector<uintptr_t> ints(Vector *v) {
-    std::vector<uintptr_t> out;
-    for (unsigned i = 0; i < v->count; ++i) out.push_back(static_cast<uintptr_t>(vec_as_int(v->items[i])));
-    vec_free(v);
-    return out;
-}
+using qeltest::take_ints;
 
 // Every level of the list is sorted and is a sub-list of the level below;
 // levels stay within 1..16 and within the list's level.
@@ -112,11 +108,11 @@ TEST(SkipList, RandomOperationsMatchOrderedMap) {
             keys.push_back(k);
             values.push_back(v);
         }
-        EXPECT_EQ(ints(skiplist_keys(l)), keys);
-        EXPECT_EQ(ints(skiplist_values(l)), values);
+        EXPECT_EQ(take_ints(skiplist_keys(l)), keys);
+        EXPECT_EQ(take_ints(skiplist_values(l)), values);
         SkipList *copy = skiplist_copy(l);
         EXPECT_EQ(copy->hash, l->hash);
-        EXPECT_EQ(ints(skiplist_values(copy)), values);
+        EXPECT_EQ(take_ints(skiplist_values(copy)), values);
         skiplist_free(copy);
         skiplist_free(l);
     }
@@ -130,7 +126,7 @@ TEST(SkipList, InsertDeleteClearAndForeach) {
     EXPECT_EQ(skiplist_insert(l, 45, 0), 1);
     EXPECT_EQ(skiplist_insert(l, 40, 999), 0);  // present: old value kept
     EXPECT_EQ(skiplist_find(l, 40), 400u);
-    EXPECT_EQ(ints(skiplist_values(l)), (std::vector<uintptr_t>{400, 0, 500}));
+    EXPECT_EQ(take_ints(skiplist_values(l)), (std::vector<uintptr_t>{400, 0, 500}));
     EXPECT_EQ(skiplist_delete(l, 46), 0u);
     EXPECT_EQ(skiplist_delete(l, 45), 0u);  // stored with value 0, but gone all the same
     EXPECT_EQ(skiplist_count(l), 2u);
@@ -149,7 +145,7 @@ TEST(SkipList, InsertDeleteClearAndForeach) {
     EXPECT_EQ(skiplist_level(l), 1);
     EXPECT_EQ(skiplist_find(l, 40), 0u);
     EXPECT_EQ(skiplist_insert(l, 7, 70), 1);
-    EXPECT_EQ(ints(skiplist_values(l)), (std::vector<uintptr_t>{70}));
+    EXPECT_EQ(take_ints(skiplist_values(l)), (std::vector<uintptr_t>{70}));
     skiplist_free(l);
     skiplist_free(nullptr);
 }
@@ -211,7 +207,7 @@ void expect_same(IntSet *s, const Ref &r) {
     ASSERT_EQ(set_empty(s), r.empty() ? 1 : 0);
     ASSERT_EQ(set_hash(s), expected_hash(r));
     ASSERT_EQ(iterate(s), expected_iteration(r));
-    std::vector<uintptr_t> members = ints(set_members(s));
+    std::vector<uintptr_t> members = take_ints(set_members(s));
     ASSERT_EQ(members, expected_iteration(r));
     uintptr_t pick = 0;
     auto large = r.lower_bound(32);
@@ -244,6 +240,13 @@ TEST(IntSet, RandomOperationsMatchStdSet) {
         IntSet *a = set_new(set_member_cmp);
         IntSet *b = set_new(set_member_cmp);
         Ref ra, rb;
+        // An in-place operation of A with B, and the same on the references.
+        auto combine = [&](void (*op)(IntSet *, const IntSet *), auto algorithm) {
+            Ref out;
+            algorithm(ra.begin(), ra.end(), rb.begin(), rb.end(), std::inserter(out, out.end()));
+            op(a, b);
+            ra = out;
+        };
         random_pair(a, ra);
         random_pair(b, rb);
         for (int step = 0; step < 40; ++step) {
@@ -264,28 +267,15 @@ TEST(IntSet, RandomOperationsMatchStdSet) {
                 ra.insert(rb.begin(), rb.end());
                 break;
             }
-            case 4: {
-                Ref out;
-                std::set_intersection(ra.begin(), ra.end(), rb.begin(), rb.end(), std::inserter(out, out.end()));
-                set_intersect(a, b);
-                ra = out;
+            case 4:
+                combine(set_intersect, [](auto... x) { return std::set_intersection(x...); });
                 break;
-            }
-            case 5: {
-                Ref out;
-                std::set_difference(ra.begin(), ra.end(), rb.begin(), rb.end(), std::inserter(out, out.end()));
-                set_diff(a, b);
-                ra = out;
+            case 5:
+                combine(set_diff, [](auto... x) { return std::set_difference(x...); });
                 break;
-            }
-            case 6: {
-                Ref out;
-                std::set_symmetric_difference(ra.begin(), ra.end(), rb.begin(), rb.end(),
-                                              std::inserter(out, out.end()));
-                set_symdiff(a, b);
-                ra = out;
+            case 6:
+                combine(set_symdiff, [](auto... x) { return std::set_symmetric_difference(x...); });
                 break;
-            }
             case 7: {
                 bool sub = std::includes(rb.begin(), rb.end(), ra.begin(), ra.end());
                 bool super = std::includes(ra.begin(), ra.end(), rb.begin(), rb.end());
@@ -337,7 +327,7 @@ TEST(IntSet, OperationsOnItself) {
     set_union(a, a);
     set_intersect(a, a);
     set_assign(a, a);
-    EXPECT_EQ(ints(set_members(a)), (std::vector<uintptr_t>{1, 40, 50}));
+    EXPECT_EQ(take_ints(set_members(a)), (std::vector<uintptr_t>{1, 40, 50}));
     IntSet *b = set_clone(a);
     set_symdiff(b, b);
     EXPECT_EQ(set_empty(b), 1);

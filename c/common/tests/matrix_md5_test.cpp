@@ -7,14 +7,10 @@
 
 #include "matrix.h"
 #include "md5.h"
+#include "vecvalues.h"
 
 namespace {
-std::vector<uintptr_t> ints(Vector *v) {
-    std::vector<uintptr_t> out;
-    for (unsigned i = 0; i < v->count; ++i) out.push_back(static_cast<uintptr_t>(vec_as_int(v->items[i])));
-    vec_free(v);
-    return out;
-}
+using qeltest::take_ints;
 }  // namespace
 
 TEST(Matrix, SetGetAndTuplesOfEqualSum) {
@@ -38,7 +34,7 @@ TEST(Matrix, ValuesComeByIndexSumThenLastIndex) {
     matrix_set(t, 103, 0, 3);
     matrix_set(t, 111, 1, 1);
     matrix_set(t, 120, 2, 0);
-    EXPECT_EQ(ints(matrix_values(t)), (std::vector<uintptr_t>{120, 111, 103}));
+    EXPECT_EQ(take_ints(matrix_values(t)), (std::vector<uintptr_t>{120, 111, 103}));
     matrix_free(t);
 
     // Three dimensions, equal sums and last indices: the middle one decides.
@@ -46,7 +42,7 @@ TEST(Matrix, ValuesComeByIndexSumThenLastIndex) {
     matrix_set(t, 1, 2, 0, 1);
     matrix_set(t, 2, 1, 1, 1);
     matrix_set(t, 3, 0, 0, 0);
-    EXPECT_EQ(ints(matrix_values(t)), (std::vector<uintptr_t>{3, 1, 2}));
+    EXPECT_EQ(take_ints(matrix_values(t)), (std::vector<uintptr_t>{3, 1, 2}));
     matrix_free(t);
 }
 
