@@ -139,6 +139,17 @@ TEST(BrolkRun, DiagnosticsAppendedToAFile) {
     EXPECT_EQ(message_numbers(err), std::vector<unsigned>{168});
 }
 
+TEST(BrolkRun, InformationPage) {
+    ScratchDir dir;
+    simple().write(dir / "a.obj");
+    RunResult r = brolk(dir, {"--UDF=info.html", "-Z", "a.obj"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string page = qeltest::read_file(dir / "info.html");
+    EXPECT_NE(page.find("Linker information for info.html"), std::string::npos) << page;
+    EXPECT_NE(page.find("name=\"LINK\""), std::string::npos);
+    EXPECT_NE(page.find("--UDF=info.html -Z a.obj"), std::string::npos);
+}
+
 // ---- Records -------------------------------------------------------------------
 
 TEST(BrolkRecords, FramingErrorsSkipTheRecordAndGoOn) {
