@@ -6,7 +6,9 @@
 #include "lib.h"
 #include "lkhost.h"
 #include "options.h"
+#include "psect.h"
 #include "stringcache.h"
+#include "sym.h"
 
 LinkState g_link;
 
@@ -18,6 +20,25 @@ char g_out_buffer[IO_STREAM_BUFFER];
 // ---- Handlers of this module ---------------------------------------------------
 
 void nothing() {}
+
+// Every module starts with its own object-code version (0.0 until its
+// IDENT is read in pass 0; in passes 1 and 2, which skip IDENT, the version
+// its IDENT gave) and with no current source file.
+void begin_module() {
+    InputRecord *m = current_module();
+    io_set_version(g_link.pass == 0 || !m ? 0 : m->version);
+    sym_module_start();
+}
+
+void ident_pass0() {
+    ident_record();
+    if (InputRecord *m = current_module()) m->version = io_version();
+}
+
+void end_pass2() {
+    sym_clear_source_file();
+    psect_end_record();
+}
 
 // End of pass 2: the rest of the pending TEXT and of the buffered record,
 // then the END record that closes the linked object.
@@ -35,29 +56,29 @@ void end_of_pass2() {
 // row 24 the end of the pass; one handler per pass.
 const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* module start */ {nothing, nothing, nothing},
-    /* TEXT       */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* PSECT      */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* TEXT       */ {rec_skip_body, text_scan, rec_skip_body},
+    /* PSECT      */ {psect_record, rec_skip_body, rec_skip_body},
     /* RELOC      */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* SYM        */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* SYM        */ {sym_record_pass0, sym_record_pass1, sym_record_pass2},
     /* START      */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* END        */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* IDENT      */ {ident_record, rec_skip_body, rec_skip_body},
-    /* XPSECT     */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* END        */ {rec_skip_body, psect_end_record, end_pass2},
+    /* IDENT      */ {ident_pass0, rec_skip_body, rec_skip_body},
+    /* XPSECT     */ {xpsect_record, rec_skip_body, rec_skip_body},
     /* SEGMENT    */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* XSYM       */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* SIGNAT     */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* SIGNAT     */ {signat_record, rec_skip_body, rec_skip_body},
     /* FNINFO     */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* FNCONF     */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* SEGSTART   */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* PSECTLIM   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* PSECTLIM   */ {psectlim_record, rec_skip_body, rec_skip_body},
     /* LISTRELOC  */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* LISTTEXT   */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* LISTFIX    */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* CONDSKIP   */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* RESERVE    */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* SPACELIM   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* RESERVE    */ {reserve_record, rec_skip_body, rec_skip_body},
+    /* SPACELIM   */ {spacelim_record, rec_skip_body, rec_skip_body},
     /* FNGROUP    */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* PSECTBOUND */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* PSECTBOUND */ {psectbound_record, rec_skip_body, rec_skip_body},
     /* end of pass */ {nothing, nothing, end_of_pass2},
 };
 
@@ -204,6 +225,7 @@ RecHandler dispatch_handler(unsigned row, int pass) {
 void read_module(bool symbol_only) {
     const int pass = g_link.pass;
     g_link.skip = false;
+    begin_module();
     if (!symbol_only) kDispatch[ROW_MODULE_START][pass]();
     for (;;) {
         HeaderResult r = rec_read_header();
@@ -250,6 +272,9 @@ void link_exit_hook(int) {}
 
 int link_main(const std::vector<std::string> &argv) {
     g_link = LinkState();
+    io_reset();
+    sym_init();
+    psect_init();
     alert_set_limit(30);
     alert_set_pre_hook(position_hook);
     std::vector<std::string> args = obtain_args(argv);
@@ -270,6 +295,12 @@ int link_main(const std::vector<std::string> &argv) {
     io_set_ident_hooks({g_opt.map, g_opt.machine_given ? sc_intern(g_opt.machine.c_str()) : nullptr});
     open_outputs();
     if (g_opt.map) options_print_banner();
+
+    for (const std::string &u : g_opt.undefined) sym_enter(u.c_str(), SYM_GLOBAL);
+    // The default psect holds the symbols of an empty psect name.
+    sym_enter("", SYM_PSECT | SYM_GLOBAL | SYM_OVERLAID | SYM_ABSOLUTE);
+    for (const std::string &c : g_opt.psect_classes) psect_class_option(c);
+    psect_collect_placement_names(g_opt.placements);
     make_input_records();
 
     for (int pass = 0; pass < PASS_COUNT; ++pass) run_pass(pass);
