@@ -181,6 +181,24 @@ bool define_entry(const SymEntry &e, bool pass1) {
     }
 }
 
+// Reads the SYM body and hands each whole entry to fn.
+template <typename Fn>
+void each_entry(Fn fn) {
+    RecBody body;
+    if (!rec_read_body(body)) return;
+    BodyCursor cur(body);
+    SymEntry e;
+    while (next_entry(cur, e)) fn(e);
+}
+
+// Kinds above 8 are refused (passes 0 and 1).
+bool known_kind(const SymEntry &e) {
+    uint32_t kind = e.flags & SYM_KIND;
+    if (kind <= KIND_RELATIVE) return true;
+    alert_report(515, kind);
+    return false;
+}
+
 void must_be_local(const SymEntry &e) {
     if (e.flags & SYM_GLOBAL) alert_report_once(483, e.name);
 }
@@ -299,35 +317,17 @@ void sym_clear_source_file() { st().source_file = nullptr; }
 // ---- Records -----------------------------------------------------------------------
 
 void sym_record_pass0() {
-    RecBody body;
-    if (!rec_read_body(body)) return;
-    BodyCursor cur(body);
-    SymEntry e;
-    while (next_entry(cur, e)) {
-        uint32_t kind = e.flags & SYM_KIND;
-        if (kind > KIND_RELATIVE) {
-            alert_report(515, kind);
-            continue;
-        }
-        if (define_entry(e, false)) continue;
-        if (kind == KIND_UNDEFINED) sym_enter(e.name, e.flags & 0x1F);
+    each_entry([](const SymEntry &e) {
+        if (!known_kind(e) || define_entry(e, false)) return;
+        if ((e.flags & SYM_KIND) == KIND_UNDEFINED) sym_enter(e.name, e.flags & 0x1F);
         else must_be_local(e);  // kinds 1, 3, 4 and 5
-    }
+    });
 }
 
 void sym_record_pass1() {
-    RecBody body;
-    if (!rec_read_body(body)) return;
-    BodyCursor cur(body);
-    SymEntry e;
-    while (next_entry(cur, e)) {
-        uint32_t kind = e.flags & SYM_KIND;
-        if (kind > KIND_RELATIVE) {
-            alert_report(515, kind);
-            continue;
-        }
-        if (define_entry(e, true)) continue;
-        switch (kind) {
+    each_entry([](const SymEntry &e) {
+        if (!known_kind(e) || define_entry(e, true)) return;
+        switch (e.flags & SYM_KIND) {
         case KIND_LINE:
             if (st().source_file) {
                 LinkSymbol *p = sym_enter(e.psect, SYM_PSECT | SYM_GLOBAL);
@@ -346,21 +346,17 @@ void sym_record_pass1() {
         default:  // kind 6
             break;
         }
-    }
+    });
 }
 
 void sym_record_pass2() {
-    RecBody body;
-    if (!rec_read_body(body)) return;
-    BodyCursor cur(body);
-    SymEntry e;
-    while (next_entry(cur, e)) {
+    each_entry([](const SymEntry &e) {
         uint32_t kind = e.flags & SYM_KIND;
         const bool global = (e.flags & SYM_GLOBAL) != 0;
-        if (kind > KIND_RELATIVE || kind == KIND_RELATIVE) continue;
+        if (kind >= KIND_RELATIVE) return;
         if ((kind == KIND_LABEL && global) || kind == KIND_COMMON || kind == KIND_UNDEFINED ||
             kind == KIND_DEFINITION)
-            continue;  // global symbols are written from the table after placement
+            return;  // global symbols are written from the table after placement
         LinkSymbol *p = e.psect[0] ? sym_enter(e.psect, SYM_PSECT | SYM_GLOBAL) : nullptr;
         uint32_t value = e.value;
         if (p && p->rec && p->rec->delta) value *= p->rec->delta;
@@ -368,10 +364,10 @@ void sym_record_pass2() {
             if (!(p->flags & SYM_OVERLAID)) value += offset_of(p);
             if (!g_opt.relocatable && !(p->flags & SYM_ABSOLUTE) && p->rec) value += p->rec->link;
         }
-        if (g_opt.no_symbols || g_opt.no_locals) continue;
-        if (g_opt.no_generated && sym_compiler_generated(e.name)) continue;
+        if (g_opt.no_symbols || g_opt.no_locals) return;
+        if (g_opt.no_generated && sym_compiler_generated(e.name)) return;
         if (st().writer) st().writer(e.name, value, e.flags & 0xFFFF, p);
-    }
+    });
 }
 
 void signat_record() {
