@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdio_ext.h>
 #include <stdexcept>
 
 extern char **environ;
@@ -176,6 +177,42 @@ std::vector<std::string> list_files(const fs::path &dir) {
         if (e.is_regular_file()) names.push_back(fs::relative(e.path(), dir).string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+namespace {
+void switch_stdin(int fd) {
+    __fpurge(stdin);
+    if (fd < 0)
+        ::close(0);
+    else if (fd != 0)
+        ::dup2(fd, 0);
+    std::clearerr(stdin);
+}
+}  // namespace
+
+StdinRedirect::StdinRedirect(int fd) : saved_(::dup(0)) { switch_stdin(fd); }
+
+StdinRedirect::StdinRedirect(const std::string &text) : saved_(::dup(0)) {
+    FILE *f = std::tmpfile();
+    if (!f) throw std::runtime_error("cannot make a temporary file");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fflush(f);
+    ::lseek(::fileno(f), 0, SEEK_SET);
+    int fd = ::dup(::fileno(f));  // never 0: the file holds the lowest free one
+    std::fclose(f);
+    switch_stdin(fd);
+    ::close(fd);
+}
+
+StdinRedirect::~StdinRedirect() {
+    switch_stdin(saved_);
+    if (saved_ >= 0) ::close(saved_);
+}
+
+CurrentDir::CurrentDir(const fs::path &dir) : saved_(fs::current_path()) { fs::current_path(dir); }
+CurrentDir::~CurrentDir() {
+    std::error_code ec;
+    fs::current_path(saved_, ec);
 }
 
 }  // namespace qeltest

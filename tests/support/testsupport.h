@@ -57,4 +57,32 @@ void write_bytes(const fs::path &p, const std::vector<unsigned char> &bytes);
 // The files below a directory, relative, sorted.
 std::vector<std::string> list_files(const fs::path &dir);
 
+// In-process tests of code that reads standard input: for the lifetime of the
+// object, standard input is a file holding `text`, or the descriptor `fd`
+// (a negative one leaves standard input closed). What the stream had buffered
+// is dropped on both changes.
+class StdinRedirect {
+public:
+    explicit StdinRedirect(const std::string &text);
+    explicit StdinRedirect(int fd);
+    ~StdinRedirect();
+    StdinRedirect(const StdinRedirect &) = delete;
+    StdinRedirect &operator=(const StdinRedirect &) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// Changes the current directory for the lifetime of the object.
+class CurrentDir {
+public:
+    explicit CurrentDir(const fs::path &dir);
+    ~CurrentDir();
+    CurrentDir(const CurrentDir &) = delete;
+    CurrentDir &operator=(const CurrentDir &) = delete;
+
+private:
+    fs::path saved_;
+};
+
 }  // namespace qeltest
