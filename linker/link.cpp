@@ -93,14 +93,10 @@ struct MessagePosition {
 };
 MessagePosition g_pos;
 
-void position_hook() {
-    if (g_pos.one_shot) {
-        g_pos.one_shot = false;
-        g_pos.file = g_pos.shot_file;
-        g_pos.line = g_pos.shot_line;
-        alert_set_position(g_pos.file.c_str(), &g_pos.line, nullptr, nullptr);
-        return;
-    }
+// The position of the current record: the input (or library module) and
+// the record count as the line. It is kept current as records are read, so
+// that once-only reports compare the right positions.
+void standard_position() {
     if (g_link.current_library) {
         g_pos.file = g_link.current_name ? fmt("%s(%s)", g_link.current_library, g_link.current_name)
                                          : std::string(g_link.current_library);
@@ -110,29 +106,19 @@ void position_hook() {
         alert_set_position(nullptr, nullptr, nullptr, nullptr);
         return;
     }
-    g_pos.line = g_in.count;
-    alert_set_position(g_pos.file.c_str(), &g_pos.line, nullptr, nullptr);
+    alert_set_position(g_pos.file.c_str(), &g_in.count, nullptr, nullptr);
 }
 
-// ---- Start-up ------------------------------------------------------------------
-
-// The argument vector: as given, from standard input (no arguments) or from
-// the file of a single "@file" argument.
-std::vector<std::string> obtain_args(const std::vector<std::string> &argv) {
-    std::string program = argv.empty() ? std::string() : argv[0];
-    if (argv.size() > 2 || (argv.size() == 2 && argv[1].compare(0, 1, "@") != 0)) return argv;
-    FILE *in = stdin;
-    if (argv.size() == 2) {
-        in = std::fopen(argv[1].c_str() + 1, "r");
-        if (!in) {
-            alert_report(141, "command", argv[1].substr(1));
-            return {program};
-        }
+// Before each message: a source line found by relocation is shown once.
+void position_hook() {
+    if (!g_pos.one_shot) {
+        standard_position();
+        return;
     }
-    std::vector<std::string> args = lk_read_args(in, "brolk");
-    if (in != stdin) std::fclose(in);
-    args.insert(args.begin(), program);
-    return args;
+    g_pos.one_shot = false;
+    g_pos.file = g_pos.shot_file;
+    g_pos.line = g_pos.shot_line;
+    alert_set_position(g_pos.file.c_str(), &g_pos.line, nullptr, nullptr);
 }
 
 // An output file that would overwrite an input is refused, so that no input
@@ -191,6 +177,7 @@ void run_pass(int pass) {
         bool library = is_library_name(name);
         g_link.module_index = 0;
         g_link.current_name = g_link.records[g_link.input_index].name;
+        standard_position();
         FILE *in = std::fopen(name.c_str(), "rb");
         if (!in) {
             alert_report(141, library ? "library" : "object", name);
@@ -211,6 +198,7 @@ void run_pass(int pass) {
         g_in.count = 0;
         g_link.current_name = nullptr;
     }
+    standard_position();
     g_in.length = 0;
     kDispatch[ROW_END_OF_PASS][pass]();
 }
@@ -229,6 +217,7 @@ void read_module(bool symbol_only) {
     if (!symbol_only) kDispatch[ROW_MODULE_START][pass]();
     for (;;) {
         HeaderResult r = rec_read_header();
+        standard_position();  // after a one-shot line, the record's own position again
         if (r == HeaderResult::EndOfFile) break;
         const unsigned type = g_in.type;
         if (r == HeaderResult::Bad) {
@@ -277,8 +266,7 @@ int link_main(const std::vector<std::string> &argv) {
     psect_init();
     alert_set_limit(30);
     alert_set_pre_hook(position_hook);
-    std::vector<std::string> args = obtain_args(argv);
-    options_parse(args);
+    options_parse(argv);
     options_check();
 
     if (!g_opt.udf_file.empty()) {

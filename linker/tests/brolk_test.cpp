@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "linktest.h"
 #include "objbuilder.h"
@@ -94,13 +95,15 @@ TEST(BrolkRun, MissingInputsAreReportedByKind) {
     RunResult r = brolk(dir, {"x.Lib", "y.LIB", "a.obj"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(count(message_numbers(r.err), 141), 6u);  // each input in each pass
-    EXPECT_NE(r.err.find("object"), std::string::npos);
-    EXPECT_NE(r.err.find("library"), std::string::npos);
-    size_t lib_line = r.err.find("y.LIB"), obj_line = r.err.find("x.Lib");
-    ASSERT_NE(lib_line, std::string::npos);
-    ASSERT_NE(obj_line, std::string::npos);
-    std::string obj_report = r.err.substr(r.err.rfind('\n', obj_line) + 1, obj_line - r.err.rfind('\n', obj_line));
-    EXPECT_NE(obj_report.find("object"), std::string::npos) << obj_report;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("x.Lib") != std::string::npos) {
+            EXPECT_NE(line.find("object"), std::string::npos) << line;
+        }
+        if (line.find("y.LIB") != std::string::npos) {
+            EXPECT_NE(line.find("library"), std::string::npos) << line;
+        }
+    }
 }
 
 TEST(BrolkRun, MapBannerAndCommandLine) {

@@ -16,6 +16,8 @@ struct Case {
     std::function<void(const LinkOptions &)> check;
 };
 
+unsigned g_limit_after = 0;  // the error limit the options left
+
 void run_case(const Case &c) {
     std::vector<std::string> argv{"brolk"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
@@ -23,7 +25,7 @@ void run_case(const Case &c) {
     testing::internal::CaptureStderr();
     options_parse(argv);
     std::string err = testing::internal::GetCapturedStderr();
-    alert_set_limit(100000);
+    g_limit_after = alert_set_limit(100000);
     std::string shown;
     for (const auto &a : c.args) shown += a + " ";
     SCOPED_TRACE(shown);
@@ -139,9 +141,13 @@ TEST(OptionsTest, LongOptionsMatchInEitherCase) {
              EXPECT_EQ(o.udf_file, "x.html");
              EXPECT_TRUE(o.norlf);
          }},
-        {{"--emax=5", "--msgdisable=100", "--disl=101", "--bogus", "--ver=1"}, {168, 168}, nullptr},
+        {{"--msgdisable=100", "--disl=101", "--bogus", "--ver=1"}, {168, 168}, nullptr},
     };
     for (const Case &c : cases) run_case(c);
+    run_case({{"--EMAX=90000"}, {}, nullptr});
+    EXPECT_EQ(g_limit_after, 90000u);
+    run_case({{"-J80000"}, {}, nullptr});
+    EXPECT_EQ(g_limit_after, 80000u);
 }
 
 TEST(OptionsTest, ChecksAfterTheOptions) {

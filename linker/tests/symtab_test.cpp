@@ -72,7 +72,7 @@ TEST_F(SymTab, GlobalDefinitionsAndRedefinitions) {
         .sym("_h", 0, F_GLOBAL | K_EXTERN)
         .end();
     link({{"a.obj", a}, {"b.obj", b}});
-    EXPECT_GE(count(482), 1u) << err_;
+    EXPECT_EQ(count(482), 1u) << err_;  // pass 1 does not repeat it
     EXPECT_EQ(messages.size(), count(482)) << err_;
     EXPECT_NE(err_.find("a.obj"), std::string::npos);  // names the first definition
 
@@ -130,7 +130,7 @@ TEST_F(SymTab, EntriesThatAreRefused) {
     ObjModule a = v3();
     a.sym("_s", 0, F_GLOBAL | K_STACK).sym("_q", 0, F_GLOBAL | 9).sym("ok", 1, K_STACK).end();
     link({{"a.obj", a}});
-    EXPECT_GE(count(483), 1u) << err_;
+    EXPECT_EQ(count(483), 1u) << err_;
     EXPECT_EQ(count(515), 2u) << err_;  // passes 0 and 1
     EXPECT_EQ(global("_s"), nullptr);
     EXPECT_EQ(global("_q"), nullptr);
