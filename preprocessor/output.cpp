@@ -15,7 +15,7 @@
 #include "options.h"
 #include "ppalert.h"
 #include "include.h"
-#include "pphtml.h"
+#include "html.h"
 #include "scanner.h"
 #include "stringcache.h"
 #include "streams.h"
@@ -270,10 +270,7 @@ int flush_blank_lines(int n) {
 void prexel_exit_hook(int) {
     // The information page is completed on every exit, not only after a
     // run without errors, so that it never ends in the middle of a table.
-    if (pphtml_is_open()) {
-        if (pphtml_table_is_open()) pphtml_table_close();
-        pphtml_close();
-    }
+    macro_page_close();
     write_list();
     close_output();
 }
@@ -328,9 +325,9 @@ void prexel_main(int argc, char **argv) {
     SourceStream *main_stream = open_main_stream(input, pp.source_name);
     scanner_set_comment_copy(pp.keep_comments);
 
-    if (pphtml_is_open()) {
-        pphtml_anchor("symbol_table");
-        pphtml_heading(2, "PREXEL symbol table");
+    if (macro_page_is_open()) {
+        html_anchor("symbol_table");
+        html_heading(2, "PREXEL symbol table");
         html_macro_table();
     }
     write_marker();
