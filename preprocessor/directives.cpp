@@ -243,6 +243,8 @@ bool open_conditional_line(int32_t *line) {
 }
 
 int do_directive(int pending) {
+    // The "#" itself came out of an expansion or pushed-back text.
+    const bool from_text = !current_is_file();
     Unit u = skip_blanks();
     if (u == '\n' || u == 0) return pending + 1;
     UnitString name;
@@ -255,7 +257,7 @@ int do_directive(int pending) {
         name = token_text();
     }
     const Directive kind = find_directive(name);
-    if (!current_is_file()) alert_report(161, bytes_from_units(name));
+    if (from_text || !current_is_file()) alert_report(161, bytes_from_units(name));
 
     if (!g_compiling && skipped_when_not_compiling(kind)) {
         if (kind == Directive::If || kind == Directive::Ifdef || kind == Directive::Ifndef) push_frame(0);
@@ -315,8 +317,10 @@ int do_directive(int pending) {
         break;
     }
     case Directive::Include:
+        // The line's newline is still to come (after the included file), and
+        // the main loop counts it then.
         do_include();
-        return pending + 1;
+        return pending;
     case Directive::Define:
         do_define();
         break;

@@ -125,20 +125,27 @@ FILE *open_input(const std::string &name) {
 void main_loop() {
     for (;;) {
         int indent = 0, pending = 0;
+        bool indented = false;  // blanks before the first unit of this line
         Unit u;
         for (;;) {
             u = next_unit();
+            // The end of an expansion (a directive may have read the macro
+            // that supplied its operand) starts no text line.
+            if (u == kEndExpansion) continue;
             if (is_blank_unit(u)) {
                 if (pp.in_asm) ++indent;
+                indented = true;
                 continue;
             }
             if (u == '\n') {
+                indented = false;
                 ++pending;
                 continue;
             }
             if (u == '#') {
                 scanner_set_comment_copy(false);
                 pending = do_directive(pending);
+                indented = false;
                 scanner_set_comment_copy(pp.keep_comments && compiling());
                 continue;
             }
@@ -148,6 +155,7 @@ void main_loop() {
             }
             if (!compiling()) {
                 skip_line();
+                indented = false;
                 ++pending;
                 continue;
             }
@@ -156,7 +164,7 @@ void main_loop() {
         // A text line.
         flush_blank_lines(pending);
         unget_unit();
-        if (pp.kavrim) kavrim_line();
+        if (pp.kavrim && !indented) kavrim_line();
         for (int i = 0; i < indent; ++i) out_unit(' ');
         // Tokens: one blank where the input had blanks between two tokens,
         // and one where two tokens meet at the edge of an expansion and
