@@ -1,0 +1,285 @@
+#include "link.h"
+
+#include "alert.h"
+#include "check.h"
+#include "io.h"
+#include "lib.h"
+#include "lkhost.h"
+#include "options.h"
+#include "stringcache.h"
+
+LinkState g_link;
+
+namespace {
+
+char g_in_buffer[IO_STREAM_BUFFER];
+char g_out_buffer[IO_STREAM_BUFFER];
+
+// ---- Handlers of this module ---------------------------------------------------
+
+void nothing() {}
+
+// End of pass 2: the rest of the pending TEXT and of the buffered record,
+// then the END record that closes the linked object.
+void end_of_pass2() {
+    text_flush_all();
+    rec_flush();
+    if (!g_opt.binary) {
+        uint8_t body[2];
+        put16(body, 0);
+        rec_write(REC_END, 2, body);
+    }
+}
+
+// The record dispatch table: row 0 module start, rows 1-23 the record types,
+// row 24 the end of the pass; one handler per pass.
+const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
+    /* module start */ {nothing, nothing, nothing},
+    /* TEXT       */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* PSECT      */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* RELOC      */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* SYM        */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* START      */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* END        */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* IDENT      */ {ident_record, rec_skip_body, rec_skip_body},
+    /* XPSECT     */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* SEGMENT    */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* XSYM       */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* SIGNAT     */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* FNINFO     */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* FNCONF     */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* SEGSTART   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* PSECTLIM   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* LISTRELOC  */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* LISTTEXT   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* LISTFIX    */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* CONDSKIP   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* RESERVE    */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* SPACELIM   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* FNGROUP    */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* PSECTBOUND */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* end of pass */ {nothing, nothing, end_of_pass2},
+};
+
+// ---- Message position --------------------------------------------------------
+
+struct MessagePosition {
+    std::string file;
+    unsigned line = 0;
+    bool one_shot = false;   // a source line for the next message only
+    std::string shot_file;
+    unsigned shot_line = 0;
+};
+MessagePosition g_pos;
+
+void position_hook() {
+    if (g_pos.one_shot) {
+        g_pos.one_shot = false;
+        g_pos.file = g_pos.shot_file;
+        g_pos.line = g_pos.shot_line;
+        alert_set_position(g_pos.file.c_str(), &g_pos.line, nullptr, nullptr);
+        return;
+    }
+    if (g_link.current_library) {
+        g_pos.file = g_link.current_name ? fmt("%s(%s)", g_link.current_library, g_link.current_name)
+                                         : std::string(g_link.current_library);
+    } else if (g_link.current_name) {
+        g_pos.file = g_link.current_name;
+    } else {
+        alert_set_position(nullptr, nullptr, nullptr, nullptr);
+        return;
+    }
+    g_pos.line = g_in.count;
+    alert_set_position(g_pos.file.c_str(), &g_pos.line, nullptr, nullptr);
+}
+
+// ---- Start-up ------------------------------------------------------------------
+
+// The argument vector: as given, from standard input (no arguments) or from
+// the file of a single "@file" argument.
+std::vector<std::string> obtain_args(const std::vector<std::string> &argv) {
+    std::string program = argv.empty() ? std::string() : argv[0];
+    if (argv.size() > 2 || (argv.size() == 2 && argv[1].compare(0, 1, "@") != 0)) return argv;
+    FILE *in = stdin;
+    if (argv.size() == 2) {
+        in = std::fopen(argv[1].c_str() + 1, "r");
+        if (!in) {
+            alert_report(141, "command", argv[1].substr(1));
+            return {program};
+        }
+    }
+    std::vector<std::string> args = lk_read_args(in, "brolk");
+    if (in != stdin) std::fclose(in);
+    args.insert(args.begin(), program);
+    return args;
+}
+
+// An output file that would overwrite an input is refused, so that no input
+// is ever truncated: message 398 for every input it equals.
+bool overwrites_input(const std::string &name) {
+    bool hit = false;
+    for (const std::string &in : g_opt.inputs) {
+        if (in == name || lk_same_file(in.c_str(), name.c_str())) {
+            alert_report(398, in);
+            hit = true;
+        }
+    }
+    return hit;
+}
+
+void open_outputs() {
+    if (g_opt.map && !g_opt.map_file.empty() && !overwrites_input(g_opt.map_file) &&
+        !lk_redirect(stdout, g_opt.map_file.c_str(), "w"))
+        alert_report(378, "map", g_opt.map_file);
+
+    const char *out_name = sc_intern(g_opt.out_file.c_str());
+    if (!overwrites_input(g_opt.out_file)) {
+        FILE *out = std::fopen(out_name, "wb");
+        if (!out) {
+            alert_report(378, "output", g_opt.out_file);
+        } else {
+            std::setvbuf(out, g_out_buffer, _IOFBF, sizeof g_out_buffer);
+            io_set_output(out, out_name);
+        }
+    }
+
+    if (!g_opt.sym_file.empty() && !overwrites_input(g_opt.sym_file)) {
+        g_link.sym_out = std::fopen(g_opt.sym_file.c_str(), "w");
+        if (!g_link.sym_out) alert_report(378, "sym", g_opt.sym_file);
+    }
+}
+
+void make_input_records() {
+    size_t n = g_opt.inputs.size();
+    g_link.records.assign(n, InputRecord());
+    g_link.lib_modules.assign(n, {});
+    g_link.libraries = 0;
+    for (size_t k = 0; k < n; ++k) {
+        g_link.records[k].name = sc_intern(g_opt.inputs[k].c_str());
+        if (is_library_name(g_opt.inputs[k])) ++g_link.libraries;
+    }
+    lib_set_count(g_link.libraries);
+}
+
+void run_pass(int pass) {
+    g_link.pass = pass;
+    g_link.library_count = 0;
+    size_t n = g_opt.inputs.size();
+    for (g_link.input_index = 0; g_link.input_index < n; ++g_link.input_index) {
+        const std::string &name = g_opt.inputs[g_link.input_index];
+        bool library = is_library_name(name);
+        g_link.module_index = 0;
+        g_link.current_name = g_link.records[g_link.input_index].name;
+        FILE *in = std::fopen(name.c_str(), "rb");
+        if (!in) {
+            alert_report(141, library ? "library" : "object", name);
+            g_link.current_name = nullptr;
+            continue;
+        }
+        std::setvbuf(in, g_in_buffer, _IOFBF, sizeof g_in_buffer);
+        g_in.stream = in;
+        g_in.eof = false;
+        if (library) {
+            lib_read(pass);
+            ++g_link.library_count;
+        } else {
+            read_module(is_symbol_module_name(name));
+        }
+        std::fclose(in);
+        g_in.stream = nullptr;
+        g_in.count = 0;
+        g_link.current_name = nullptr;
+    }
+    g_in.length = 0;
+    kDispatch[ROW_END_OF_PASS][pass]();
+}
+
+}  // namespace
+
+RecHandler dispatch_handler(unsigned row, int pass) {
+    QEL_CHECK(row < DISPATCH_ROWS && pass >= 0 && pass < PASS_COUNT, "link");
+    return kDispatch[row][pass];
+}
+
+void read_module(bool symbol_only) {
+    const int pass = g_link.pass;
+    g_link.skip = false;
+    if (!symbol_only) kDispatch[ROW_MODULE_START][pass]();
+    for (;;) {
+        HeaderResult r = rec_read_header();
+        if (r == HeaderResult::EndOfFile) break;
+        const unsigned type = g_in.type;
+        if (r == HeaderResult::Bad) {
+            rec_skip_body();
+        } else if (g_link.skip && type != REC_END) {
+            rec_skip_body();
+        } else if (symbol_only && (type == REC_TEXT || type == REC_RELOC || type == REC_XPSECT)) {
+            rec_skip_body();
+        } else {
+            kDispatch[type][pass]();
+        }
+        // A module ends at its END record, or where its input ends.
+        if (type == REC_END || g_in.eof) break;
+    }
+}
+
+InputRecord *current_module() {
+    if (g_link.input_index >= g_link.records.size()) return nullptr;
+    if (g_link.module_index != 0 || g_link.current_library) {
+        const auto &mods = g_link.lib_modules[g_link.input_index];
+        if (g_link.module_index < mods.size() && mods[g_link.module_index]) return mods[g_link.module_index];
+    }
+    return &g_link.records[g_link.input_index];
+}
+
+std::string module_origin(unsigned input_index, unsigned module_index) {
+    if (input_index >= g_link.records.size()) return std::string();
+    const auto &mods = g_link.lib_modules[input_index];
+    if (module_index < mods.size() && mods[module_index])
+        return fmt("%s: %s", g_link.records[input_index].name, mods[module_index]->name);
+    return g_link.records[input_index].name;
+}
+
+void link_set_message_line(const char *file, unsigned line) {
+    g_pos.one_shot = true;
+    g_pos.shot_file = file ? file : "";
+    g_pos.shot_line = line;
+}
+
+void link_exit_hook(int) {}
+
+int link_main(const std::vector<std::string> &argv) {
+    g_link = LinkState();
+    alert_set_limit(30);
+    alert_set_pre_hook(position_hook);
+    std::vector<std::string> args = obtain_args(argv);
+    options_parse(args);
+    options_check();
+
+    if (!g_opt.udf_file.empty()) {
+        std::string title = "Linker information for " + g_opt.udf_file;
+        if (!lk_html_open(g_opt.udf_file.c_str(), title.c_str()))
+            alert_report_text("F", "Could not open file %s", g_opt.udf_file);
+        std::vector<const char *> v;
+        for (const std::string &a : g_opt.args) v.push_back(a.c_str());
+        lk_html_anchor("LINK");
+        lk_html_args(static_cast<int>(v.size()), v.data(), "Linker");
+    }
+
+    io_configure({g_opt.symbols_only, g_opt.binary, g_opt.binary_base});
+    io_set_ident_hooks({g_opt.map, g_opt.machine_given ? sc_intern(g_opt.machine.c_str()) : nullptr});
+    open_outputs();
+    if (g_opt.map) options_print_banner();
+    make_input_records();
+
+    for (int pass = 0; pass < PASS_COUNT; ++pass) run_pass(pass);
+
+    lk_html_close();
+    io_close_output();
+    if (g_link.sym_out) {
+        if (std::fclose(g_link.sym_out) != 0) alert_report(413, g_opt.sym_file);
+        g_link.sym_out = nullptr;
+    }
+    std::fflush(stdout);
+    return alert_failed() ? 1 : 0;
+}

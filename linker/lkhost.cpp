@@ -1,0 +1,117 @@
+#include "lkhost.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+FILE *g_page = nullptr;
+
+void html_text(const char *s) {
+    for (; *s; ++s) {
+        switch (*s) {
+        case '<': std::fputs("&lt;", g_page); break;
+        case '>': std::fputs("&gt;", g_page); break;
+        case '&': std::fputs("&amp;", g_page); break;
+        case '"': std::fputs("&quot;", g_page); break;
+        default: std::fputc(*s, g_page); break;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> lk_read_args(FILE *in, const char *prompt_name) {
+    std::vector<std::string> args;
+    const bool tty = ::isatty(::fileno(in)) != 0;
+    std::string word;
+    bool in_word = false;
+    char quote = 0;
+    bool more = true;
+    while (more) {
+        if (tty) {
+            std::fprintf(stderr, "%s> ", prompt_name);
+            std::fflush(stderr);
+        }
+        std::string line;
+        int c;
+        while ((c = std::fgetc(in)) != EOF && c != '\n') line += static_cast<char>(c);
+        bool at_end = c == EOF;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        bool joined = !line.empty() && line.back() == '\\';
+        if (joined) line.pop_back();
+        else if (!at_end) line += '\n';
+        for (char ch : line) {
+            if (quote) {
+                if (ch == quote) quote = 0;
+                else word += ch;
+            } else if (ch == '"' || ch == '\'') {
+                quote = ch;
+                in_word = true;
+            } else if (ch == ' ' || ch == '\t' || ch == '\n') {
+                if (in_word) args.push_back(word);
+                word.clear();
+                in_word = false;
+            } else {
+                word += ch;
+                in_word = true;
+            }
+        }
+        if (at_end) more = false;
+        else if (tty && !joined) more = false;
+    }
+    if (in_word) args.push_back(word);
+    return args;
+}
+
+bool lk_redirect(FILE *stream, const char *name, const char *mode) {
+    FILE *f = std::fopen(name, mode);
+    if (!f) return false;
+    std::fflush(stream);
+    bool ok = ::dup2(::fileno(f), ::fileno(stream)) >= 0;
+    std::fclose(f);
+    return ok;
+}
+
+bool lk_same_file(const char *a, const char *b) {
+    struct stat sa, sb;
+    if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool lk_html_open(const char *file, const char *title) {
+    g_page = std::fopen(file, "w");
+    if (!g_page) return false;
+    std::fputs("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>", g_page);
+    html_text(title);
+    std::fputs("</title>\n<link rel=\"stylesheet\" href=\"udf_styles.css\">\n</head>\n<body>\n", g_page);
+    return true;
+}
+
+void lk_html_anchor(const char *name) {
+    if (!g_page) return;
+    std::fputs("<a name=\"", g_page);
+    html_text(name);
+    std::fputs("\"></a>\n", g_page);
+}
+
+void lk_html_args(int argc, const char *const *argv, const char *heading) {
+    if (!g_page) return;
+    std::fputs("<h2>", g_page);
+    html_text(heading);
+    std::fputs("</h2>\n<p>", g_page);
+    for (int i = 1; i < argc; ++i) {
+        html_text(argv[i]);
+        std::fputs(i + 1 < argc ? " " : "", g_page);
+    }
+    std::fputs("</p>\n", g_page);
+}
+
+void lk_html_close() {
+    if (!g_page) return;
+    std::fputs("</body>\n</html>\n", g_page);
+    std::fclose(g_page);
+    g_page = nullptr;
+}
