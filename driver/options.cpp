@@ -9,6 +9,7 @@
 
 #include "alert.h"
 #include "alloc.h"
+#include "check.h"
 #include "chipconfig.h"
 #include "layout.h"
 #include "osdep.h"
@@ -21,71 +22,6 @@ namespace {
 
 DriverProgramHooks g_hooks{};
 
-// Identifiers of the rows, for the shared handler's switch.
-enum OptionId : int32_t {
-    ID_SETUP = 2,
-    ID_ERROR_FILE = 3,
-    ID_QUIET = 4,
-    ID_MSGDISABLE = 5,
-    ID_ERRFORMAT = 6,
-    ID_WARNFORMAT = 7,
-    ID_MSGFORMAT = 8,
-    ID_HELP = 9,
-    ID_CHIPINFO = 10,
-    ID_VER = 12,
-    ID_MEMMAP = 13,
-    ID_GETOPTION = 14,
-    ID_SETOPTION = 15,
-    ID_CHIP = 16,
-    ID_CR = 17,
-    ID_COMPILE = 18,
-    ID_SYMBOLS = 19,
-    ID_PRE = 20,
-    ID_PASS1 = 21,
-    ID_DEFINE = 22,
-    ID_INCLUDE = 23,
-    ID_LINKER = 24,
-    ID_ASSEMBLER = 25,
-    ID_MAP = 26,
-    ID_NOEXEC = 27,
-    ID_NODEL = 28,
-    ID_ASMLIST = 29,
-    ID_HTML = 30,
-    ID_SHROUD = 31,
-    ID_TIME = 32,
-    ID_PROTO = 33,
-    ID_SCANDEP = 34,
-    ID_IDENT = 35,
-    ID_OUTPUT_FILE = 36,
-    ID_OUTDIR = 37,
-    ID_PREPROCESS_ASM = 38,
-    ID_STRICT = 39,
-    ID_ASM_ONLY = 40,
-    ID_UNDEFINE = 41,
-    ID_VERBOSE = 42,
-    ID_STRIP = 43,
-    ID_WARN = 44,
-    ID_OPT = 45,
-    ID_RUNTIME = 46,
-    ID_OUTPUT = 47,
-    ID_SUMMARY = 48,
-    ID_CHAR = 49,
-    ID_DOUBLE = 50,
-    ID_FLOAT = 51,
-    ID_IDE = 52,
-    ID_DEBUGGER = 53,
-    ID_ROM = 54,
-    ID_RAM = 55,
-    ID_FILL = 56,
-    ID_SERIAL = 57,
-    ID_CHECKSUM = 58,
-    ID_LANG = 61,
-    ID_ERRORS = 62,
-    ID_OBJDIR = 63,
-    ID_ADDRQUAL = 64,
-    ID_ECHO = 65,
-    ID_CODEOFFSET = 1024,
-};
 
 // ---- keyword lists ----
 
@@ -647,103 +583,103 @@ void setup_end(int status) { program_exit(status); }
 constexpr uint32_t R = OPT_ARG_REQUIRED, O = OPT_ARG_OPTIONAL, STOP = OPT_STOP;
 
 OptionEntry option_table[] = {
-    {.id = ID_LANG, .name = "lang", .order = uint32_t(-2), .flags = O, .target = HANDLER, .help = &h_lang},
-    {.id = ID_SETUP, .name = "setup", .order = uint32_t(-5), .flags = O | STOP,
+    {.id = OPT_ID_LANG, .name = "lang", .order = uint32_t(-2), .flags = O, .target = HANDLER, .help = &h_lang},
+    {.id = OPT_ID_SETUP, .name = "setup", .order = uint32_t(-5), .flags = O | STOP,
      .target = static_cast<OptionHandler>(setup_option), .help = &h_setup},
     {.order = uint32_t(-11), .target = static_cast<OptionHook>(init_hook)},
-    {.id = ID_IDE, .name = "ide", .order = 9995, .flags = R, .kind = OPT_KEYWORD_VALUE, .target = &driver_options.ide,
+    {.id = OPT_ID_IDE, .name = "ide", .order = 9995, .flags = R, .kind = OPT_KEYWORD_VALUE, .target = &driver_options.ide,
      .choices = ide_choices, .help = &h_ide},
-    {.id = ID_DEBUGGER, .name = "debugger", .order = 9995, .flags = O, .kind = OPT_KEYWORD_ONE,
+    {.id = OPT_ID_DEBUGGER, .name = "debugger", .order = 9995, .flags = O, .kind = OPT_KEYWORD_ONE,
      .target = &driver_options.debugger, .choices = debugger_choices, .help = &h_debugger},
     {.order = 9993, .target = static_cast<OptionHook>(ide_format_hook)},
-    {.id = ID_ERROR_FILE, .name = "E", .order = 9990, .flags = R, .target = HANDLER, .help = &h_error_file},
-    {.id = ID_QUIET, .name = "Q", .order = 9980, .kind = OPT_FLAG, .target = &driver_options.quiet, .help = &h_quiet},
+    {.id = OPT_ID_ERROR_FILE, .name = "E", .order = 9990, .flags = R, .target = HANDLER, .help = &h_error_file},
+    {.id = OPT_ID_QUIET, .name = "Q", .order = 9980, .kind = OPT_FLAG, .target = &driver_options.quiet, .help = &h_quiet},
     {.order = 9974, .target = static_cast<OptionHook>(banner_hook)},
-    {.id = ID_HELP, .name = "help", .order = 9973, .flags = O | STOP,
+    {.id = OPT_ID_HELP, .name = "help", .order = 9973, .flags = O | STOP,
      .target = static_cast<OptionHandler>(option_help), .help = &h_help},
-    {.id = ID_MSGDISABLE, .name = "msgdisable", .order = 9970, .flags = O,
+    {.id = OPT_ID_MSGDISABLE, .name = "msgdisable", .order = 9970, .flags = O,
      .target = static_cast<OptionHandler>(msgdisable_option), .help = &h_msgdisable},
-    {.id = ID_ERRFORMAT, .name = "errformat", .order = 9970, .flags = O, .target = HANDLER, .help = &h_errformat},
-    {.id = ID_WARNFORMAT, .name = "warnformat", .order = 9960, .flags = O, .target = HANDLER, .help = &h_warnformat},
-    {.id = ID_MSGFORMAT, .name = "msgformat", .order = 9960, .flags = O, .target = HANDLER, .help = &h_msgformat},
-    {.id = ID_HTML, .name = "html", .order = 9955, .kind = OPT_FLAG, .target = &driver_options.html, .help = &h_html},
-    {.id = ID_VERBOSE, .name = "V", .order = 9955, .target = HANDLER, .help = &h_verbose},
-    {.id = ID_WARN, .name = "warn", .order = 2010, .flags = O, .kind = OPT_KEYWORD_ONE, .target = &driver_options.warn,
+    {.id = OPT_ID_ERRFORMAT, .name = "errformat", .order = 9970, .flags = O, .target = HANDLER, .help = &h_errformat},
+    {.id = OPT_ID_WARNFORMAT, .name = "warnformat", .order = 9960, .flags = O, .target = HANDLER, .help = &h_warnformat},
+    {.id = OPT_ID_MSGFORMAT, .name = "msgformat", .order = 9960, .flags = O, .target = HANDLER, .help = &h_msgformat},
+    {.id = OPT_ID_HTML, .name = "html", .order = 9955, .kind = OPT_FLAG, .target = &driver_options.html, .help = &h_html},
+    {.id = OPT_ID_VERBOSE, .name = "V", .order = 9955, .target = HANDLER, .help = &h_verbose},
+    {.id = OPT_ID_WARN, .name = "warn", .order = 2010, .flags = O, .kind = OPT_KEYWORD_ONE, .target = &driver_options.warn,
      .choices = warn_choices, .help = &h_warn},
     {.order = 2009, .target = static_cast<OptionHook>(warn_level_hook)},
-    {.id = ID_SUMMARY, .name = "summary", .order = 2005, .flags = O, .kind = OPT_KEYWORD_SET,
+    {.id = OPT_ID_SUMMARY, .name = "summary", .order = 2005, .flags = O, .kind = OPT_KEYWORD_SET,
      .target = &driver_options.summary, .choices = summary_choices, .help = &h_summary},
-    {.id = ID_CHIPINFO, .name = "chipinfo", .order = 2000, .flags = STOP, .target = HANDLER, .help = &h_chipinfo},
-    {.id = ID_VER, .name = "ver", .order = 2000, .flags = STOP, .target = HANDLER, .help = &h_ver},
-    {.id = ID_MEMMAP, .name = "memmap", .order = 2000, .flags = R | STOP, .target = HANDLER, .help = &h_memmap},
-    {.id = ID_GETOPTION, .name = "getoption", .order = 2000, .flags = R, .target = HANDLER, .help = &h_getoption},
-    {.id = ID_SETOPTION, .name = "setoption", .order = 2000, .flags = R, .target = HANDLER, .help = &h_setoption},
-    {.id = ID_CHIP, .name = "chip", .order = 1990, .flags = R, .target = HANDLER, .help = &h_chip},
+    {.id = OPT_ID_CHIPINFO, .name = "chipinfo", .order = 2000, .flags = STOP, .target = HANDLER, .help = &h_chipinfo},
+    {.id = OPT_ID_VER, .name = "ver", .order = 2000, .flags = STOP, .target = HANDLER, .help = &h_ver},
+    {.id = OPT_ID_MEMMAP, .name = "memmap", .order = 2000, .flags = R | STOP, .target = HANDLER, .help = &h_memmap},
+    {.id = OPT_ID_GETOPTION, .name = "getoption", .order = 2000, .flags = R, .target = HANDLER, .help = &h_getoption},
+    {.id = OPT_ID_SETOPTION, .name = "setoption", .order = 2000, .flags = R, .target = HANDLER, .help = &h_setoption},
+    {.id = OPT_ID_CHIP, .name = "chip", .order = 1990, .flags = R, .target = HANDLER, .help = &h_chip},
     {.order = 1985, .target = static_cast<OptionHook>(chip_required_hook)},
-    {.id = ID_ERRORS, .name = "errors", .order = 1980, .flags = R, .kind = OPT_DECIMAL,
+    {.id = OPT_ID_ERRORS, .name = "errors", .order = 1980, .flags = R, .kind = OPT_DECIMAL,
      .target = &driver_options.errors, .help = &h_errors},
-    {.id = ID_ROM, .name = "rom", .order = 1980, .flags = R, .target = static_cast<OptionHandler>(memory_range_option),
+    {.id = OPT_ID_ROM, .name = "rom", .order = 1980, .flags = R, .target = static_cast<OptionHandler>(memory_range_option),
      .help = &h_rom},
-    {.id = ID_RAM, .name = "ram", .order = 1980, .flags = R, .target = static_cast<OptionHandler>(memory_range_option),
+    {.id = OPT_ID_RAM, .name = "ram", .order = 1980, .flags = R, .target = static_cast<OptionHandler>(memory_range_option),
      .help = &h_ram},
     {.order = 1975, .target = static_cast<OptionHook>(error_limit_hook)},
-    {.id = ID_COMPILE, .name = "C", .order = 1010, .kind = OPT_FLAG, .target = &driver_options.compile_only,
+    {.id = OPT_ID_COMPILE, .name = "C", .order = 1010, .kind = OPT_FLAG, .target = &driver_options.compile_only,
      .help = &h_compile},
-    {.id = ID_SYMBOLS, .name = "G", .order = 1010, .flags = O, .target = HANDLER, .help = &h_symbols},
-    {.id = ID_PASS1, .name = "pass1", .order = 1010, .target = HANDLER, .help = &h_pass1},
-    {.id = ID_ASM_ONLY, .name = "S", .order = 1010, .kind = OPT_FLAG, .target = &driver_options.asm_only,
+    {.id = OPT_ID_SYMBOLS, .name = "G", .order = 1010, .flags = O, .target = HANDLER, .help = &h_symbols},
+    {.id = OPT_ID_PASS1, .name = "pass1", .order = 1010, .target = HANDLER, .help = &h_pass1},
+    {.id = OPT_ID_ASM_ONLY, .name = "S", .order = 1010, .kind = OPT_FLAG, .target = &driver_options.asm_only,
      .help = &h_asm_only},
-    {.id = ID_PRE, .name = "pre", .order = 1010, .target = HANDLER, .help = &h_pre},
-    {.id = ID_CR, .name = "cr", .order = 1000, .flags = O, .target = HANDLER, .help = &h_cr},
-    {.id = ID_NOEXEC, .name = "noexec", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.noexec,
+    {.id = OPT_ID_PRE, .name = "pre", .order = 1010, .target = HANDLER, .help = &h_pre},
+    {.id = OPT_ID_CR, .name = "cr", .order = 1000, .flags = O, .target = HANDLER, .help = &h_cr},
+    {.id = OPT_ID_NOEXEC, .name = "noexec", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.noexec,
      .help = &h_noexec},
-    {.id = ID_ECHO, .name = "echo", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.echo, .help = &h_echo},
-    {.id = ID_NODEL, .name = "nodel", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.nodel,
+    {.id = OPT_ID_ECHO, .name = "echo", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.echo, .help = &h_echo},
+    {.id = OPT_ID_NODEL, .name = "nodel", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.nodel,
      .help = &h_nodel},
-    {.id = ID_ASMLIST, .name = "asmlist", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.asmlist,
+    {.id = OPT_ID_ASMLIST, .name = "asmlist", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.asmlist,
      .help = &h_asmlist},
-    {.id = ID_SHROUD, .name = "shroud", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.shroud,
+    {.id = OPT_ID_SHROUD, .name = "shroud", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.shroud,
      .help = &h_shroud},
-    {.id = ID_TIME, .name = "time", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.time, .help = &h_time},
-    {.id = ID_PROTO, .name = "proto", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.proto,
+    {.id = OPT_ID_TIME, .name = "time", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.time, .help = &h_time},
+    {.id = OPT_ID_PROTO, .name = "proto", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.proto,
      .help = &h_proto},
-    {.id = ID_SCANDEP, .name = "scandep", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.scandep,
+    {.id = OPT_ID_SCANDEP, .name = "scandep", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.scandep,
      .help = &h_scandep},
-    {.id = ID_IDENT, .name = "N", .order = 1000, .flags = R, .kind = OPT_DECIMAL,
+    {.id = OPT_ID_IDENT, .name = "N", .order = 1000, .flags = R, .kind = OPT_DECIMAL,
      .target = &driver_options.ident_length, .help = &h_ident},
-    {.id = ID_OUTPUT_FILE, .name = "O", .order = 1000, .flags = R, .target = HANDLER, .help = &h_output_file},
-    {.id = ID_OUTDIR, .name = "outdir", .order = 1000, .flags = R, .target = HANDLER, .help = &h_outdir},
-    {.id = ID_OBJDIR, .name = "objdir", .order = 1000, .flags = R, .target = HANDLER, .help = &h_objdir},
-    {.id = ID_PREPROCESS_ASM, .name = "P", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.preprocess_asm,
+    {.id = OPT_ID_OUTPUT_FILE, .name = "O", .order = 1000, .flags = R, .target = HANDLER, .help = &h_output_file},
+    {.id = OPT_ID_OUTDIR, .name = "outdir", .order = 1000, .flags = R, .target = HANDLER, .help = &h_outdir},
+    {.id = OPT_ID_OBJDIR, .name = "objdir", .order = 1000, .flags = R, .target = HANDLER, .help = &h_objdir},
+    {.id = OPT_ID_PREPROCESS_ASM, .name = "P", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.preprocess_asm,
      .help = &h_preprocess_asm},
-    {.id = ID_STRICT, .name = "strict", .order = 1000, .target = HANDLER, .help = &h_strict},
-    {.id = ID_STRIP, .name = "X", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.strip_locals,
+    {.id = OPT_ID_STRICT, .name = "strict", .order = 1000, .target = HANDLER, .help = &h_strict},
+    {.id = OPT_ID_STRIP, .name = "X", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.strip_locals,
      .help = &h_strip},
-    {.id = ID_ADDRQUAL, .name = "addrqual", .order = 1000, .flags = O, .kind = OPT_KEYWORD_ONE,
+    {.id = OPT_ID_ADDRQUAL, .name = "addrqual", .order = 1000, .flags = O, .kind = OPT_KEYWORD_ONE,
      .target = &driver_options.addrqual, .choices = addrqual_choices, .help = &h_addrqual},
-    {.id = ID_OPT, .name = "opt", .order = 1000, .flags = O, .kind = OPT_KEYWORD_SET, .target = &driver_options.opt,
+    {.id = OPT_ID_OPT, .name = "opt", .order = 1000, .flags = O, .kind = OPT_KEYWORD_SET, .target = &driver_options.opt,
      .choices = opt_choices, .help = &h_opt},
-    {.id = ID_OUTPUT, .name = "output", .order = 1000, .flags = O, .kind = OPT_KEYWORD_SET,
+    {.id = OPT_ID_OUTPUT, .name = "output", .order = 1000, .flags = O, .kind = OPT_KEYWORD_SET,
      .target = &driver_options.output, .choices = output_choices, .help = &h_output},
-    {.id = ID_CHAR, .name = "char", .order = 1000, .flags = O, .kind = OPT_KEYWORD_ONE,
+    {.id = OPT_ID_CHAR, .name = "char", .order = 1000, .flags = O, .kind = OPT_KEYWORD_ONE,
      .target = &driver_options.char_type, .choices = char_choices, .help = &h_char},
-    {.id = ID_DOUBLE, .name = "double", .order = 1000, .flags = O, .kind = OPT_KEYWORD_ONE,
+    {.id = OPT_ID_DOUBLE, .name = "double", .order = 1000, .flags = O, .kind = OPT_KEYWORD_ONE,
      .target = &driver_options.double_size, .choices = double_choices, .help = &h_double},
-    {.id = ID_FLOAT, .name = "float", .order = 1000, .flags = O, .kind = OPT_KEYWORD_ONE,
+    {.id = OPT_ID_FLOAT, .name = "float", .order = 1000, .flags = O, .kind = OPT_KEYWORD_ONE,
      .target = &driver_options.float_size, .choices = float_choices, .help = &h_float},
-    {.id = ID_ASSEMBLER, .name = "a", .order = 1000, .flags = O, .target = HANDLER},
-    {.id = ID_LINKER, .name = "L", .order = 1000, .flags = O, .target = HANDLER, .help = &h_linker},
-    {.id = ID_RUNTIME, .name = "runtime", .order = 1000, .flags = O, .kind = OPT_KEYWORD_SET,
+    {.id = OPT_ID_ASSEMBLER, .name = "a", .order = 1000, .flags = O, .target = HANDLER},
+    {.id = OPT_ID_LINKER, .name = "L", .order = 1000, .flags = O, .target = HANDLER, .help = &h_linker},
+    {.id = OPT_ID_RUNTIME, .name = "runtime", .order = 1000, .flags = O, .kind = OPT_KEYWORD_SET,
      .target = &driver_options.runtime, .choices = runtime_choices, .help = &h_runtime},
-    {.id = ID_DEFINE, .name = "D", .order = 1000, .flags = R, .target = HANDLER, .help = &h_define},
-    {.id = ID_INCLUDE, .name = "I", .order = 1000, .flags = R, .target = HANDLER, .help = &h_include},
-    {.id = ID_MAP, .name = "M", .order = 1000, .flags = O, .target = HANDLER, .help = &h_map},
-    {.id = ID_UNDEFINE, .name = "U", .order = 1000, .flags = R, .target = HANDLER, .help = &h_undefine},
-    {.id = ID_FILL, .name = "fill", .order = 1000, .flags = R, .target = HANDLER, .help = &h_fill},
-    {.id = ID_SERIAL, .name = "serial", .order = 1000, .flags = R, .target = HANDLER, .help = &h_serial},
-    {.id = ID_CODEOFFSET, .name = "codeoffset", .order = 1000, .flags = R, .kind = OPT_HEX,
+    {.id = OPT_ID_DEFINE, .name = "D", .order = 1000, .flags = R, .target = HANDLER, .help = &h_define},
+    {.id = OPT_ID_INCLUDE, .name = "I", .order = 1000, .flags = R, .target = HANDLER, .help = &h_include},
+    {.id = OPT_ID_MAP, .name = "M", .order = 1000, .flags = O, .target = HANDLER, .help = &h_map},
+    {.id = OPT_ID_UNDEFINE, .name = "U", .order = 1000, .flags = R, .target = HANDLER, .help = &h_undefine},
+    {.id = OPT_ID_FILL, .name = "fill", .order = 1000, .flags = R, .target = HANDLER, .help = &h_fill},
+    {.id = OPT_ID_SERIAL, .name = "serial", .order = 1000, .flags = R, .target = HANDLER, .help = &h_serial},
+    {.id = OPT_ID_CODEOFFSET, .name = "codeoffset", .order = 1000, .flags = R, .kind = OPT_HEX,
      .target = static_cast<OptionNumberHandler>(codeoffset_option), .help = &h_codeoffset},
-    {.id = ID_CHECKSUM, .name = "checksum", .order = 999, .flags = R, .target = HANDLER, .help = &h_checksum},
+    {.id = OPT_ID_CHECKSUM, .name = "checksum", .order = 999, .flags = R, .target = HANDLER, .help = &h_checksum},
     {.order = 0},
 };
 
@@ -754,66 +690,66 @@ OptionEntry option_table[] = {
 void shared_option_handler(OptionEntry *row, const char *arg) {
     DriverOptions &o = driver_options;
     switch (option_id(row)) {
-    case ID_ERROR_FILE: error_file_option(arg); break;
-    case ID_ERRFORMAT: set_format("QOR_ERR_FORMAT", o.err_format, arg); break;
-    case ID_WARNFORMAT: set_format("QOR_WARN_FORMAT", o.warn_format, arg); break;
-    case ID_MSGFORMAT: set_format("QOR_MSG_FORMAT", o.msg_format, arg); break;
-    case ID_CHIPINFO:
+    case OPT_ID_ERROR_FILE: error_file_option(arg); break;
+    case OPT_ID_ERRFORMAT: set_format("QOR_ERR_FORMAT", o.err_format, arg); break;
+    case OPT_ID_WARNFORMAT: set_format("QOR_WARN_FORMAT", o.warn_format, arg); break;
+    case OPT_ID_MSGFORMAT: set_format("QOR_MSG_FORMAT", o.msg_format, arg); break;
+    case OPT_ID_CHIPINFO:
         if (g_hooks.chip_listing) g_hooks.chip_listing();
         break;
-    case ID_VER: break;  // the banner hook has printed the banner
-    case ID_MEMMAP: memmap_option(arg); break;
-    case ID_GETOPTION: option_set_option(row, arg, true); break;
-    case ID_SETOPTION: option_set_option(row, arg, false); break;
-    case ID_CHIP: chip_option(arg); break;
-    case ID_CR:
+    case OPT_ID_VER: break;  // the banner hook has printed the banner
+    case OPT_ID_MEMMAP: memmap_option(arg); break;
+    case OPT_ID_GETOPTION: option_set_option(row, arg, true); break;
+    case OPT_ID_SETOPTION: option_set_option(row, arg, false); break;
+    case OPT_ID_CHIP: chip_option(arg); break;
+    case OPT_ID_CR:
         o.cross_ref = true;
         if (arg) o.cr_listing = sc_intern(arg);
         break;
-    case ID_SYMBOLS:
+    case OPT_ID_SYMBOLS:
         if (arg && !iequal(arg, "off")) o.symbol_file = sc_intern(arg);
         break;
-    case ID_PRE:
+    case OPT_ID_PRE:
         o.preprocess_only = 1;
         o.compile_only = 1;
         break;
-    case ID_PASS1:
+    case OPT_ID_PASS1:
         o.pass1 = 1;
         o.compile_only = 1;
         break;
-    case ID_DEFINE:
+    case OPT_ID_DEFINE:
         if (!arg) break;
         o.preprocessor_options.push_back(sc_printf("-D%s", arg));
         if (std::strncmp(arg, "__DEBUG", 7) == 0) o.debug_build = true;
         break;
-    case ID_INCLUDE:
+    case OPT_ID_INCLUDE:
         if (arg) o.preprocessor_options.push_back(sc_printf("-I%s", arg));
         break;
-    case ID_UNDEFINE:
+    case OPT_ID_UNDEFINE:
         if (arg) o.preprocessor_options.push_back(sc_printf("-U%s", arg));
         break;
-    case ID_LINKER: linker_option(arg); break;
-    case ID_ASSEMBLER: o.assembler_words.push_back(sc_intern(arg ? arg : "")); break;
-    case ID_MAP:
+    case OPT_ID_LINKER: linker_option(arg); break;
+    case OPT_ID_ASSEMBLER: o.assembler_words.push_back(sc_intern(arg ? arg : "")); break;
+    case OPT_ID_MAP:
         o.map_given = true;
         if (arg) o.map_file = sc_intern(arg);
         break;
-    case ID_OUTPUT_FILE:
+    case OPT_ID_OUTPUT_FILE:
         if (arg) set_output_name(arg);
         break;
-    case ID_OUTDIR: outdir_option(arg); break;
-    case ID_OBJDIR: objdir_option(arg); break;
-    case ID_STRICT:
+    case OPT_ID_OUTDIR: outdir_option(arg); break;
+    case OPT_ID_OBJDIR: objdir_option(arg); break;
+    case OPT_ID_STRICT:
         alert_report(913, option_display_name(row));
         o.strict = true;
         break;
-    case ID_VERBOSE: ++o.verbose; break;
-    case ID_FILL:
+    case OPT_ID_VERBOSE: ++o.verbose; break;
+    case OPT_ID_FILL:
         if (arg) o.fill = sc_intern(arg);
         break;
-    case ID_SERIAL: serial_option(arg); break;
-    case ID_CHECKSUM: checksum_option(arg); break;
-    case ID_LANG:
+    case OPT_ID_SERIAL: serial_option(arg); break;
+    case OPT_ID_CHECKSUM: checksum_option(arg); break;
+    case OPT_ID_LANG:
         if (arg) {
             o.language = lang_id(arg);
             alert_load_lang(o.language);
@@ -861,7 +797,7 @@ void msgdisable_option(OptionEntry *row, const char *arg) {
 
 void memory_range_option(OptionEntry *row, const char *arg) {
     if (!arg) return;
-    bool rom = option_id(row) == ID_ROM;
+    bool rom = option_id(row) == OPT_ID_ROM;
     MemSpace *space = rom ? program_space : data_space;
     const char *rest = arg;
     if (sc_istarts_with(arg, "default")) {
@@ -876,7 +812,13 @@ void memory_range_option(OptionEntry *row, const char *arg) {
     if (!*rest || iequal(rest, "none")) return;
 
     if (std::strchr(rest, '-')) {
-        if (!apply_range_list(rest, row, memory_range_add_cb, memory_range_remove_cb))
+        auto add = [](void *context, uint32_t lo, uint32_t hi) {
+            memory_range_add(static_cast<OptionEntry *>(context), lo, hi);
+        };
+        auto remove = [](void *context, uint32_t lo, uint32_t hi) {
+            memory_range_remove(static_cast<OptionEntry *>(context), lo, hi);
+        };
+        if (!apply_range_list(rest, row, add, remove))
             alert_report(906, option_display_name(row));
         return;
     }
