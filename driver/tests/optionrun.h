@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -27,6 +28,15 @@ inline std::vector<int> messages(const std::string &err) {
         if (int n = std::stoi((*it)[1]); n != 1228) out.push_back(n);
     return out;
 }
+
+// One row of a table of cases: a command line (after --chip), what to look
+// at afterwards, what it should show, and the messages it should report.
+struct Case {
+    std::vector<std::string> args;
+    std::function<std::string()> observe;
+    std::string expected;
+    std::vector<int> messages;
+};
 
 class OptionRun : public testing::Test {
 protected:
@@ -69,6 +79,20 @@ protected:
     }
 
     std::vector<int> reported() const { return messages(err_); }
+
+    // Runs every case with the chip selected first.
+    void run_cases(const char *chip, const std::vector<Case> &cases) {
+        for (const Case &c : cases) {
+            std::vector<std::string> args = {std::string("--chip=") + chip};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            std::string shown = testing::PrintToString(c.args);
+            ASSERT_EQ(run(args), 0) << shown << err_;
+            EXPECT_EQ(c.observe(), c.expected) << shown;
+            EXPECT_EQ(reported(), c.messages) << shown << "\n" << err_;
+            TearDown();
+            SetUp();
+        }
+    }
 
     static void add_file(const char *word) { files_.push_back(word); }
 

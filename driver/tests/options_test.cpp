@@ -9,11 +9,11 @@
 #include "format.h"
 #include "optionrun.h"
 
+using optionrun::Case;
 using optionrun::OptionRun;
 
 namespace {
 
-using Observe = std::function<std::string()>;
 
 std::string hex(int32_t v) { return fmt("%X", static_cast<uint32_t>(v)); }
 std::string num(int32_t v) { return fmt("%d", v); }
@@ -32,13 +32,6 @@ std::string user_pp() { return join(driver_options.preprocessor_options, 4); }
 std::string env(const char *name) { return text(std::getenv(name)); }
 
 const DriverOptions &o = driver_options;
-
-struct Case {
-    std::vector<std::string> args;
-    Observe observe;
-    std::string expected;
-    std::vector<int> messages;
-};
 
 // Every row that sets a variable or a list, with the chip given so that only
 // the row's own messages are reported.
@@ -160,18 +153,7 @@ class DriverOptionsTest : public OptionRun {};
 
 }  // namespace
 
-TEST_F(DriverOptionsTest, EachRowSetsWhatItShould) {
-    for (const Case &c : kCases) {
-        std::vector<std::string> args = {"--chip=QL14D84"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        std::string shown = testing::PrintToString(c.args);
-        ASSERT_EQ(run(args), 0) << shown << err_;
-        EXPECT_EQ(c.observe(), c.expected) << shown;
-        EXPECT_EQ(reported(), c.messages) << shown << "\n" << err_;
-        TearDown();
-        SetUp();
-    }
-}
+TEST_F(DriverOptionsTest, EachRowSetsWhatItShould) { run_cases("QL14D84", kCases); }
 
 TEST_F(DriverOptionsTest, FlagRowsSetTheirVariable) {
     const struct {
