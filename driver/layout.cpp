@@ -54,6 +54,13 @@ uint32_t bank_top(uint32_t arch, uint32_t i) {
 // Bank b's offsets 0x20-0x6F follow each other from 0x2000 upward.
 uint32_t linear(uint32_t a) { return (a / 128) * 80 + (a % 128) + 0x1FE0; }
 
+// Adds the linear form of a banked range to BIGRAM. The mapping does not keep
+// order across a bank's top 48 bytes, so a range that crosses into the next
+// bank there has no linear form and adds nothing.
+void add_linear(MemClass *big, int list, uint32_t lo, uint32_t hi) {
+    if (linear(lo) <= linear(hi)) mc_add_range(big, list, linear(lo), linear(hi), 0);
+}
+
 // The class of that name in the space alone, or null.
 MemClass *find_class(const MemSpace *space, const char *name) {
     if (!space) return nullptr;
@@ -165,7 +172,7 @@ void layout_range_key(ChipInfo *chip, unsigned index, uint32_t low, uint32_t hig
         if (!data_space) return;
         uint32_t banks = banks_of(chip);
         for (uint32_t i = 0; i < banks; ++i) bank_class(i);
-        if (arch == CHIP_ARCH_QEL14E) mc_add_range(data_class("BIGRAM"), MC_RANGES, linear(low), linear(high), 0);
+        if (arch == CHIP_ARCH_QEL14E) add_linear(data_class("BIGRAM"), MC_RANGES, low, high);
         mc_add_range(data_class("RAM"), MC_RANGES, low, high, bank_size_of(arch));
         mc_add_range(data_class("ABS1"), MC_RANGES, low, high, 0);
         int bank = bank_holding(arch, banks, high);
@@ -193,7 +200,7 @@ void memory_range_add(OptionEntry *row, uint32_t low, uint32_t high) {
     uint32_t arch = arch_of(chip);
     if (!is_ram_option(row)) {
         uint32_t page = page_size_of(arch);
-        if (high - low + 1 > page) alert_report(1394, low, high, page);
+        if (uint64_t(high) - low + 1 > page) alert_report(1394, low, high, page);
         if (arch == CHIP_ARCH_QEL12) {
             mc_add_range(code_class("ENTRY", arch), MC_RANGES, low, high, 512);
             mc_add_range(code_class("STRING", arch), MC_RANGES, low, high, 512);
@@ -208,7 +215,7 @@ void memory_range_add(OptionEntry *row, uint32_t low, uint32_t high) {
         return;
     }
     uint32_t bank_size = bank_size_of(arch);
-    if (arch == CHIP_ARCH_QEL14E) mc_add_range(data_class("BIGRAM"), MC_RANGES, linear(low), linear(high), 0);
+    if (arch == CHIP_ARCH_QEL14E) add_linear(data_class("BIGRAM"), MC_RANGES, low, high);
     mc_add_range(data_class("RAM"), MC_RANGES, low, high, bank_size);
     mc_add_range(data_class("ABS1"), MC_RANGES, low, high, 0);
     if (high - low > bank_size - 1) alert_report(1053, low, high);
@@ -227,7 +234,7 @@ void memory_range_remove(OptionEntry *row, uint32_t low, uint32_t high) {
         return;
     }
     reserve_ram(low, high, true);
-    mc_add_range(data_class("BIGRAM"), MC_RESERVED, linear(low), linear(high), 0);
+    add_linear(data_class("BIGRAM"), MC_RESERVED, low, high);
 }
 
 void layout_take_ranges(MemSpace *space, MemSpace *other) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <strings.h>
+
 #include "alert.h"
 #include "alloc.h"
 #include "check.h"
@@ -21,6 +23,9 @@ DriverOptions driver_options;
 namespace {
 
 DriverProgramHooks g_hooks{};
+
+// The highest address that --rom and --ram take.
+constexpr uint32_t kMaxUserAddress = 0xFFFFF;
 
 
 // ---- keyword lists ----
@@ -347,14 +352,6 @@ HELP(h_checksum, "Calculate a checksum and store the result in program memory",
 
 // ---- helpers ----
 
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // A heap string from the host layer as an interned text.
 const char *take(char *s) {
     if (!s) return nullptr;
@@ -506,14 +503,14 @@ void serial_option(const char *arg) {
     uint32_t address = 0;
     if (*p == '@' && read_hex(++p, address) && words != 0) {
         driver_options.serial_address = address;
-        memory_range_remove(nullptr, address, address + words - 1);
+        if (address <= UINT32_MAX - (words - 1)) memory_range_remove(nullptr, address, address + words - 1);
     }
 }
 
 // The value of one --checksum item "name=value", read by `read`.
 template <typename Read>
 bool checksum_item(std::string_view item, std::string_view name, Read read) {
-    if (item.size() <= name.size() || !iequal(item.substr(0, name.size()), name)) return false;
+    if (item.size() <= name.size() || strncasecmp(item.data(), name.data(), name.size()) != 0) return false;
     std::string value(item.substr(name.size()));
     return read(value.c_str());
 }
@@ -564,11 +561,11 @@ void checksum_option(const char *arg) {
     }
     if (!o.fill) o.fill = sc_printf("%s@%lX-%lX", fill_word(), o.checksum_start, o.checksum_end);
     if (o.checksum_width != 0) {
-        uint32_t width = static_cast<uint32_t>(std::abs(o.checksum_width));
-        uint32_t last = o.checksum_code != 0 ? o.checksum_dest + width - 1
-                        : width / 3 == 3     ? o.checksum_dest + 1
+        uint64_t width = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(o.checksum_width)));
+        uint64_t last = o.checksum_code != 0 ? o.checksum_dest + width - 1
+                        : width / 3 == 3     ? o.checksum_dest + uint64_t(1)
                                              : o.checksum_dest;
-        memory_range_remove(nullptr, o.checksum_dest, last);
+        if (last <= UINT32_MAX) memory_range_remove(nullptr, o.checksum_dest, static_cast<uint32_t>(last));
     }
 }
 
@@ -707,7 +704,7 @@ void shared_option_handler(OptionEntry *row, const char *arg) {
         if (arg) o.cr_listing = sc_intern(arg);
         break;
     case OPT_ID_SYMBOLS:
-        if (arg && !iequal(arg, "off")) o.symbol_file = sc_intern(arg);
+        if (arg && strcasecmp(arg, "off") != 0) o.symbol_file = sc_intern(arg);
         break;
     case OPT_ID_PRE:
         o.preprocess_only = 1;
@@ -809,17 +806,26 @@ void memory_range_option(OptionEntry *row, const char *arg) {
     } else {
         ms_clear_ranges(space);
     }
-    if (!*rest || iequal(rest, "none")) return;
+    if (!*rest || strcasecmp(rest, "none") == 0) return;
 
     if (std::strchr(rest, '-')) {
+        // Ranges beyond any address of the family are left out (a range of
+        // the whole 32-bit space would be cut into millions of pieces).
+        static bool too_high;
+        too_high = false;
         auto add = [](void *context, uint32_t lo, uint32_t hi) {
-            memory_range_add(static_cast<OptionEntry *>(context), lo, hi);
+            if (hi > kMaxUserAddress)
+                too_high = true;
+            else
+                memory_range_add(static_cast<OptionEntry *>(context), lo, hi);
         };
         auto remove = [](void *context, uint32_t lo, uint32_t hi) {
-            memory_range_remove(static_cast<OptionEntry *>(context), lo, hi);
+            if (hi > kMaxUserAddress)
+                too_high = true;
+            else
+                memory_range_remove(static_cast<OptionEntry *>(context), lo, hi);
         };
-        if (!apply_range_list(rest, row, add, remove))
-            alert_report(906, option_display_name(row));
+        if (!apply_range_list(rest, row, add, remove) || too_high) alert_report(906, option_display_name(row));
         return;
     }
     bool add = rest[0] == '+';
@@ -953,6 +959,7 @@ void options_finish() {
         o.double_size = SIZE_32;
         alert_report(1371, 32);
     }
+    if (o.ident_length <= 30) o.ident_length = 31;
     uint32_t opt = static_cast<uint32_t>(o.opt);
     if ((opt & OPTIM_SPEED) && (opt & OPTIM_SPACE))
         o.opt = static_cast<int32_t>(opt == UINT32_MAX ? opt & ~OPTIM_SPEED : opt & ~OPTIM_SPACE);

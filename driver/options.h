@@ -252,8 +252,8 @@ int options_parse(int argc, char **argv, OptionFileFn file_fn);
 // classes, counts and lists empty.
 void options_reset();
 
-// Rules applied after parsing: the float rule (message 1371) and the
-// optimisation rule.
+// Rules applied after parsing: the float rule (message 1371), the
+// optimisation rule, and the least identifier length (31).
 void options_finish();
 
 // Output naming, shared with the main program: -O, --outdir and the default

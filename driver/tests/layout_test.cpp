@@ -235,6 +235,7 @@ TEST_F(LayoutTest, UserRangesOnQel14) {
             {{"--rom=defaultx"}, [] { return cls("CODE"); }, "CODE=00h-07FFhx2", {906}},
             {{"--rom=code"}, [] { return cls("CODE"); }, "CODE=", {906}},
             {{"--rom=nosuch"}, [] { return cls("CODE"); }, "CODE=", {907}},
+            {{"--rom=default,0-FFFFFFFF"}, [] { return cls("CODE"); }, "CODE=00h-07FFhx2", {906}},
             // RAM: a range is added to RAM, ABS1 and the bank it ends in.
             {{"--ram=default,1F0-1FF"}, [] { return cls("BANK3") + " " + cls("RAM"); },
              "BANK3=01A0h-01FDh RAM=020h-07Dh,0A0h-0EFh,0120h-016Fh,01A0h-01EFh,01F0h-01FDh", {}},
@@ -261,6 +262,11 @@ TEST_F(LayoutTest, UserRangesOnQel14) {
              "CODE=00h-0FFh,0101h-07FFh,0800h-0FFFh 100", {}},
             {{"--serial=12345@7FE"}, [] { return cls("CODE"); }, "CODE=00h-07FDh,0800h-0FFFh", {}},
             {{"--serial=1234"}, [] { return cls("CODE") + " " + driver_options.serial; }, "CODE=00h-07FFhx2 1234", {}},
+            // Nothing is reserved past the last address.
+            {{"--serial=12345678@FFFFFFFF"}, [] { return cls("CODE"); }, "CODE=00h-07FFhx2", {}},
+            {{"--checksum=0-1@FFFFFFFE,width=4,code=1"}, [] { return cls("CODE"); }, "CODE=00h-07FFhx2", {}},
+            {{"--checksum=0-1@7F8,width=-2147483648"}, [] { return cls("CODE"); },
+             "CODE=00h-07F7h,07F9h-07FFh,0800h-0FFFh", {}},
             {{"--checksum=0-7FD@7FE"}, [] { return cls("CODE") + " " + driver_options.fill; },
              "CODE=00h-07FDh,07FFh-07FFh,0800h-0FFFh FF3F@0-7FD", {}},
             {{"--checksum=0-7F0@7F8,width=9"}, [] { return cls("CODE"); }, "CODE=00h-07F7h,07FAh-07FFh,0800h-0FFFh",
@@ -314,6 +320,9 @@ TEST_F(LayoutTest, UserRangesOnQel12AndQel14E) {
                    "CONST=00h-0FFhx9 STRING=00h-0FFhx8", {}},
                   {{"--ram=default,220-26F"}, [] { return cls("BIGRAM"); }, "BIGRAM=02000h-0218Fh", {1054}},
                   {{"--ram=default,-A0-A7"}, [] { return cls("BIGRAM"); }, "BIGRAM=02000h-0204Fh,02058h-0213Fh", {}},
+                  // A range across the top of a bank has no linear form.
+                  {{"--ram=default,7F-80"}, [] { return cls("BIGRAM") + " " + cls("BANK1"); },
+                   "BIGRAM=02000h-0213Fh BANK1=07Fh-080h,0A0h-0EFh", {}},
                   {{"--codeoffset=10", "--runtime=+resetbits"}, [] { return cls("CONST") + " " + hex(resetbits_address); },
                    "CONST=010h-0FFh,0100h-01FFhx7 20", {}},
               });
