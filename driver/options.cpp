@@ -425,20 +425,19 @@ void option_set_option(OptionEntry *row, const char *arg, bool get) {
         return;
     }
     std::string app(arg, comma);
-    int searched = get ? TOOL_COUNT : TOOL_MORVID;
-    for (int tool = 0; tool < searched; ++tool) {
-        if (std::strstr(tool_names[tool], app.c_str())) {
-            driver_options.option_set_file[tool] = sc_intern(comma + 1);
-            if (get) {
-                driver_options.getoption = true;
-                driver_options.quiet = 1;
-            } else {
-                driver_options.setoption = true;
-            }
-            return;
-        }
+    int tool = tool_find(app.c_str(), get ? TOOL_COUNT : TOOL_MORVID);
+    if (tool < 0) {
+        alert_report(905, option_display_name(row));
+        return;
     }
-    alert_report(905, option_display_name(row));
+    pass_settings.optset_file[tool] = sc_intern(comma + 1);
+    pass_settings.optset_mode = get ? OPTSET_GET : OPTSET_SET;
+    if (get) {
+        driver_options.getoption = true;
+        driver_options.quiet = 1;
+    } else {
+        driver_options.setoption = true;
+    }
 }
 
 // --memmap=FILE: the summaries of a map file.
@@ -584,25 +583,28 @@ OptionEntry option_table[] = {
     {.id = OPT_ID_SETUP, .name = "setup", .order = uint32_t(-5), .flags = O | STOP,
      .target = static_cast<OptionHandler>(setup_option), .help = &h_setup},
     {.order = uint32_t(-11), .target = static_cast<OptionHook>(init_hook)},
-    {.id = OPT_ID_IDE, .name = "ide", .order = 9995, .flags = R, .kind = OPT_KEYWORD_VALUE, .target = &driver_options.ide,
-     .choices = ide_choices, .help = &h_ide},
+    {.id = OPT_ID_IDE, .name = "ide", .order = 9995, .flags = R, .kind = OPT_KEYWORD_VALUE,
+     .target = &driver_options.ide, .choices = ide_choices, .help = &h_ide},
     {.id = OPT_ID_DEBUGGER, .name = "debugger", .order = 9995, .flags = O, .kind = OPT_KEYWORD_ONE,
      .target = &driver_options.debugger, .choices = debugger_choices, .help = &h_debugger},
     {.order = 9993, .target = static_cast<OptionHook>(ide_format_hook)},
     {.id = OPT_ID_ERROR_FILE, .name = "E", .order = 9990, .flags = R, .target = HANDLER, .help = &h_error_file},
-    {.id = OPT_ID_QUIET, .name = "Q", .order = 9980, .kind = OPT_FLAG, .target = &driver_options.quiet, .help = &h_quiet},
+    {.id = OPT_ID_QUIET, .name = "Q", .order = 9980, .kind = OPT_FLAG, .target = &driver_options.quiet,
+     .help = &h_quiet},
     {.order = 9974, .target = static_cast<OptionHook>(banner_hook)},
     {.id = OPT_ID_HELP, .name = "help", .order = 9973, .flags = O | STOP,
      .target = static_cast<OptionHandler>(option_help), .help = &h_help},
     {.id = OPT_ID_MSGDISABLE, .name = "msgdisable", .order = 9970, .flags = O,
      .target = static_cast<OptionHandler>(msgdisable_option), .help = &h_msgdisable},
     {.id = OPT_ID_ERRFORMAT, .name = "errformat", .order = 9970, .flags = O, .target = HANDLER, .help = &h_errformat},
-    {.id = OPT_ID_WARNFORMAT, .name = "warnformat", .order = 9960, .flags = O, .target = HANDLER, .help = &h_warnformat},
+    {.id = OPT_ID_WARNFORMAT, .name = "warnformat", .order = 9960, .flags = O, .target = HANDLER,
+     .help = &h_warnformat},
     {.id = OPT_ID_MSGFORMAT, .name = "msgformat", .order = 9960, .flags = O, .target = HANDLER, .help = &h_msgformat},
-    {.id = OPT_ID_HTML, .name = "html", .order = 9955, .kind = OPT_FLAG, .target = &driver_options.html, .help = &h_html},
+    {.id = OPT_ID_HTML, .name = "html", .order = 9955, .kind = OPT_FLAG, .target = &driver_options.html,
+     .help = &h_html},
     {.id = OPT_ID_VERBOSE, .name = "V", .order = 9955, .target = HANDLER, .help = &h_verbose},
-    {.id = OPT_ID_WARN, .name = "warn", .order = 2010, .flags = O, .kind = OPT_KEYWORD_ONE, .target = &driver_options.warn,
-     .choices = warn_choices, .help = &h_warn},
+    {.id = OPT_ID_WARN, .name = "warn", .order = 2010, .flags = O, .kind = OPT_KEYWORD_ONE,
+     .target = &driver_options.warn, .choices = warn_choices, .help = &h_warn},
     {.order = 2009, .target = static_cast<OptionHook>(warn_level_hook)},
     {.id = OPT_ID_SUMMARY, .name = "summary", .order = 2005, .flags = O, .kind = OPT_KEYWORD_SET,
      .target = &driver_options.summary, .choices = summary_choices, .help = &h_summary},
@@ -615,10 +617,10 @@ OptionEntry option_table[] = {
     {.order = 1985, .target = static_cast<OptionHook>(chip_required_hook)},
     {.id = OPT_ID_ERRORS, .name = "errors", .order = 1980, .flags = R, .kind = OPT_DECIMAL,
      .target = &driver_options.errors, .help = &h_errors},
-    {.id = OPT_ID_ROM, .name = "rom", .order = 1980, .flags = R, .target = static_cast<OptionHandler>(memory_range_option),
-     .help = &h_rom},
-    {.id = OPT_ID_RAM, .name = "ram", .order = 1980, .flags = R, .target = static_cast<OptionHandler>(memory_range_option),
-     .help = &h_ram},
+    {.id = OPT_ID_ROM, .name = "rom", .order = 1980, .flags = R,
+     .target = static_cast<OptionHandler>(memory_range_option), .help = &h_rom},
+    {.id = OPT_ID_RAM, .name = "ram", .order = 1980, .flags = R,
+     .target = static_cast<OptionHandler>(memory_range_option), .help = &h_ram},
     {.order = 1975, .target = static_cast<OptionHook>(error_limit_hook)},
     {.id = OPT_ID_COMPILE, .name = "C", .order = 1010, .kind = OPT_FLAG, .target = &driver_options.compile_only,
      .help = &h_compile},
@@ -630,14 +632,16 @@ OptionEntry option_table[] = {
     {.id = OPT_ID_CR, .name = "cr", .order = 1000, .flags = O, .target = HANDLER, .help = &h_cr},
     {.id = OPT_ID_NOEXEC, .name = "noexec", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.noexec,
      .help = &h_noexec},
-    {.id = OPT_ID_ECHO, .name = "echo", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.echo, .help = &h_echo},
+    {.id = OPT_ID_ECHO, .name = "echo", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.echo,
+     .help = &h_echo},
     {.id = OPT_ID_NODEL, .name = "nodel", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.nodel,
      .help = &h_nodel},
     {.id = OPT_ID_ASMLIST, .name = "asmlist", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.asmlist,
      .help = &h_asmlist},
     {.id = OPT_ID_SHROUD, .name = "shroud", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.shroud,
      .help = &h_shroud},
-    {.id = OPT_ID_TIME, .name = "time", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.time, .help = &h_time},
+    {.id = OPT_ID_TIME, .name = "time", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.time,
+     .help = &h_time},
     {.id = OPT_ID_PROTO, .name = "proto", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.proto,
      .help = &h_proto},
     {.id = OPT_ID_SCANDEP, .name = "scandep", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.scandep,
@@ -647,8 +651,8 @@ OptionEntry option_table[] = {
     {.id = OPT_ID_OUTPUT_FILE, .name = "O", .order = 1000, .flags = R, .target = HANDLER, .help = &h_output_file},
     {.id = OPT_ID_OUTDIR, .name = "outdir", .order = 1000, .flags = R, .target = HANDLER, .help = &h_outdir},
     {.id = OPT_ID_OBJDIR, .name = "objdir", .order = 1000, .flags = R, .target = HANDLER, .help = &h_objdir},
-    {.id = OPT_ID_PREPROCESS_ASM, .name = "P", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.preprocess_asm,
-     .help = &h_preprocess_asm},
+    {.id = OPT_ID_PREPROCESS_ASM, .name = "P", .order = 1000, .kind = OPT_FLAG,
+     .target = &driver_options.preprocess_asm, .help = &h_preprocess_asm},
     {.id = OPT_ID_STRICT, .name = "strict", .order = 1000, .target = HANDLER, .help = &h_strict},
     {.id = OPT_ID_STRIP, .name = "X", .order = 1000, .kind = OPT_FLAG, .target = &driver_options.strip_locals,
      .help = &h_strip},
@@ -926,6 +930,7 @@ void options_reset() {
     const char *chip_file = driver_options.chip_file;
     driver_options = DriverOptions{};
     driver_options.chip_file = chip_file;
+    pass_settings = PassRunSettings{};
     for (ChoiceList &c : choice_lists()) std::copy(c.pristine.begin(), c.pristine.end(), c.list);
     for (OptionEntry *r = option_table; r->order != 0; ++r) r->use_count = 0;
     if (current_chip) {
@@ -963,4 +968,12 @@ void options_finish() {
     uint32_t opt = static_cast<uint32_t>(o.opt);
     if ((opt & OPTIM_SPEED) && (opt & OPTIM_SPACE))
         o.opt = static_cast<int32_t>(opt == UINT32_MAX ? opt & ~OPTIM_SPEED : opt & ~OPTIM_SPACE);
+
+    PassRunSettings &p = pass_settings;
+    p.warn_level = o.warn;
+    p.msgdisable = o.msgdisable;
+    p.error_limit = o.errors;
+    p.verbose = o.verbose;
+    p.noexec = o.noexec != 0;
+    p.formatted_messages = o.formatted;
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "arglist.h"
 #include "bravix.h"
-#include "tools.h"
 
 // Identifiers of the option rows (the shared handler switches on them).
 enum OptionId : int32_t {
@@ -206,8 +206,7 @@ struct DriverOptions {
     const char *output_dir = nullptr;  // absolute
     const char *object_dir = nullptr;
     bool debug_build = false;      // a -D__DEBUG... definition
-    bool getoption = false, setoption = false;
-    const char *option_set_file[TOOL_COUNT] = {};
+    bool getoption = false, setoption = false;  // the option-set files go to pass_settings
     const char *fill = nullptr;    // --fill text
     const char *serial = nullptr;  // --serial text
     uint32_t serial_address = 0;
@@ -253,7 +252,8 @@ int options_parse(int argc, char **argv, OptionFileFn file_fn);
 void options_reset();
 
 // Rules applied after parsing: the float rule (message 1371), the
-// optimisation rule, and the least identifier length (31).
+// optimisation rule and the least identifier length (31); then the settings
+// that the pass runner reads (pass_settings) are taken from the options.
 void options_finish();
 
 // Output naming, shared with the main program: -O, --outdir and the default

@@ -64,8 +64,7 @@ const std::vector<Case> kCases = {
     // --output and --summary.
     {{"--output=mot,binary"}, [] { return hex(o.output); }, "28", {}},
     {{"--output=+elf,+s19"}, [] { return hex(o.output); }, "5008", {}},
-    {{"--output=intel,tek,aahex,ubrof,cod,coff,lib,lpp,inhx032,velqcoff"}, [] { return hex(o.output); }, "E01C17",
-     {}},
+    {{"--output=intel,tek,aahex,ubrof,cod,coff,lib,lpp,inhx032,velqcoff"}, [] { return hex(o.output); }, "E01C17", {}},
     {{"--summary=psect,class,file"}, [] { return hex(o.summary); }, "19", {}},
     {{"--summary=+hex"}, [] { return hex(o.summary); }, "6", {}},
     // One-keyword options.
@@ -89,23 +88,29 @@ const std::vector<Case> kCases = {
     // --ide: a keyword to value; its hook sets the three formats.
     {{"--ide=torvik"},
      [] { return num(o.ide) + " " + env("QOR_ERR_FORMAT") + " | " + env("QOR_MSG_FORMAT") + " " + yes(o.formatted); },
-     "1 Error #%n: %f; %l: %s | Advisory #%n: %f; %l: %s yes", {}},
+     "1 Error #%n: %f; %l: %s | Advisory #%n: %f; %l: %s yes",
+     {}},
     {{"--ide=DRAXON"}, [] { return num(o.ide) + " " + env("QOR_WARN_FORMAT"); }, "2 Warning[%n] %f %l : %s", {}},
-    {{"--ide=other"}, [] { return num(o.ide) + " " + env("QOR_ERR_FORMAT") + " " + yes(o.formatted); },
-     "0 (none) no", {923}},
+    {{"--ide=other"},
+     [] { return num(o.ide) + " " + env("QOR_ERR_FORMAT") + " " + yes(o.formatted); },
+     "0 (none) no",
+     {923}},
     // Numbers and counts.
     {{"--errors=5"}, [] { return num(o.errors); }, "5", {}},
     {{"-N40"}, [] { return num(o.ident_length); }, "40", {}},
     {{"-V", "-v"}, [] { return num(o.verbose); }, "2", {}},
     // Preprocessor options, and the debug-build flag (case-sensitive prefix).
-    {{"-DX=1", "-d__DEBUG=2", "-Iinc", "-Uold"}, [] { return user_pp() + " " + yes(o.debug_build); },
-     "-DX=1 -D__DEBUG=2 -Iinc -Uold yes", {}},
+    {{"-DX=1", "-d__DEBUG=2", "-Iinc", "-Uold"},
+     [] { return user_pp() + " " + yes(o.debug_build); },
+     "-DX=1 -D__DEBUG=2 -Iinc -Uold yes",
+     {}},
     {{"-D__debug"}, [] { return user_pp() + " " + yes(o.debug_build); }, "-D__debug no", {}},
     {{"-D"}, [] { return user_pp(); }, "", {924}},
     // Linker options, library names and assembler words.
     {{"-L-Mextra", "-Lc", "-L"},
      [] { return join(o.linker_options) + "|" + join(o.linker_libraries) + "|" + join(o.codegen_libraries); },
-     "-Mextra|c |c ", {}},
+     "-Mextra|c |c ",
+     {}},
     {{"-a", "-a-x"}, [] { return "[" + join(o.assembler_words) + "]"; }, "[ -x]", {}},
     // Files kept or named.
     {{"-M"}, [] { return yes(o.map_given) + " " + text(o.map_file); }, "yes (none)", {}},
@@ -123,26 +128,50 @@ const std::vector<Case> kCases = {
     // Messages of the driver and of the passes.
     {{"--msgdisable=1296,1313"}, [] { return text(o.msgdisable); }, "1296,1313", {}},
     {{"--msgdisable"}, [] { return text(o.msgdisable); }, "(none)", {906}},
-    {{"--errformat=E %n %s"}, [] { return o.err_format + "|" + env("QOR_ERR_FORMAT") + " " + yes(o.formatted); },
-     "E %n %s|E %n %s yes", {}},
-    {{"--warnformat=W %n", "--msgformat=M %s"}, [] { return env("QOR_WARN_FORMAT") + "|" + env("QOR_MSG_FORMAT"); },
-     "W %n|M %s", {}},
+    {{"--errformat=E %n %s"},
+     [] { return o.err_format + "|" + env("QOR_ERR_FORMAT") + " " + yes(o.formatted); },
+     "E %n %s|E %n %s yes",
+     {}},
+    {{"--warnformat=W %n", "--msgformat=M %s"},
+     [] { return env("QOR_WARN_FORMAT") + "|" + env("QOR_MSG_FORMAT"); },
+     "W %n|M %s",
+     {}},
     {{"--msgformat"}, [] { return env("QOR_MSG_FORMAT") + " " + yes(o.formatted); }, "(none) yes", {}},
     {{"--lang=en"}, [] { return num(o.language); }, "9", {}},
     {{"--lang=french"}, [] { return num(o.language); }, "12", {}},
     // Option-set files: the first pass whose name holds APP; --setoption
     // searches the first ten passes only.
     {{"--getoption=brolk,set.txt"},
-     [] { return text(o.option_set_file[TOOL_BROLK]) + " " + yes(o.getoption) + " " + num(o.quiet); }, "set.txt yes 1",
+     [] {
+         return text(pass_settings.optset_file[TOOL_BROLK]) + " " + num(pass_settings.optset_mode) + " " +
+                yes(o.getoption) + " " + num(o.quiet);
+     },
+     "set.txt 1 yes 1",
      {}},
-    {{"--getoption=o,a.txt"}, [] { return text(o.option_set_file[TOOL_TOV]); }, "a.txt", {}},
-    {{"--getoption=morvid,m.txt"}, [] { return text(o.option_set_file[TOOL_MORVID]); }, "m.txt", {}},
-    {{"--setoption=vessik,off"}, [] { return text(o.option_set_file[TOOL_VESSIK]) + " " + yes(o.setoption); },
-     "off yes", {}},
-    {{"--setoption=morvid,m.txt"}, [] { return text(o.option_set_file[TOOL_MORVID]) + " " + yes(o.setoption); },
-     "(none) no", {905}},
+    {{"--getoption=o,a.txt"}, [] { return text(pass_settings.optset_file[TOOL_TOV]); }, "a.txt", {}},
+    {{"--getoption=morvid,m.txt"}, [] { return text(pass_settings.optset_file[TOOL_MORVID]); }, "m.txt", {}},
+    {{"--setoption=vessik,off"},
+     [] {
+         return text(pass_settings.optset_file[TOOL_VESSIK]) + " " + num(pass_settings.optset_mode) + " " +
+                yes(o.setoption);
+     },
+     "off 2 yes",
+     {}},
+    {{"--setoption=morvid,m.txt"},
+     [] { return text(pass_settings.optset_file[TOOL_MORVID]) + " " + yes(o.setoption); },
+     "(none) no",
+     {905}},
     {{"--getoption=brolk"}, [] { return yes(o.getoption) + " " + num(o.quiet); }, "no 0", {904}},
     {{"--getoption=nosuch,x"}, [] { return yes(o.getoption); }, "no", {905}},
+    // What the pass runner reads.
+    {{"--warn=3", "--errors=7", "-V", "--noexec", "--msgdisable=1296", "-E+"},
+     [] {
+         const PassRunSettings &p = pass_settings;
+         return fmt("W%d E%d V%d %s %s %s", p.warn_level, p.error_limit, p.verbose, yes(p.noexec), text(p.msgdisable),
+                    yes(p.formatted_messages));
+     },
+     "W3 E7 V1 yes 1296 yes",
+     {}},
     // Argument checks of the parser.
     {{"-chip=x"}, [] { return num(o.compile_only); }, "1", {925}},
     {{"--html=yes"}, [] { return num(o.html); }, "1", {925}},
