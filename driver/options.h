@@ -233,11 +233,11 @@ extern OptionEntry option_table[];
 // What the main program contributes to rows that belong to its own sequence.
 // Any of them may be null.
 struct DriverProgramHooks {
-    void (*init)();                 // the rest of the driver's initialisation (first hook row)
-    void (*banner)();               // prints the banner (banner hook, --setup, help)
-    void (*interrupt)(int signal);  // SIGINT handler: the exit hook with the signal number
-    void (*chip_listing)();         // --chipinfo
-    void (*memory_map)(std::FILE *map, const char *path);  // --memmap, with the opened file
+    void (*init)() = nullptr;                 // the rest of the driver's initialisation (first hook row)
+    void (*banner)() = nullptr;               // prints the banner (banner hook, --setup, help)
+    void (*interrupt)(int signal) = nullptr;  // SIGINT handler: the exit hook with the signal number
+    void (*chip_listing)() = nullptr;         // --chipinfo
+    void (*memory_map)(std::FILE *map, const char *path) = nullptr;  // --memmap, with the opened file
 };
 void options_set_program_hooks(const DriverProgramHooks &hooks);
 

@@ -22,13 +22,16 @@ qeltest::RunResult korrin(const std::vector<std::string> &args, RunOptions optio
 
 TEST(Korrin, HelpListsEveryOptionAndStops) {
     ScratchDir dir;
-    auto r = korrin({"--help", "--chip=QL14D84", "x.c"}, {.cwd = dir.path()});
+    RunOptions in_dir;
+    in_dir.cwd = dir.path();
+    auto r = korrin({"--help", "--chip=QL14D84", "x.c"}, in_dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("Zarvo C Compiler for Qel10/12/16 MCUs  V"), std::string::npos);
-    for (const OptionEntry *row = option_table; row->order != 0; ++row)
+    for (const OptionEntry *row = option_table; row->order != 0; ++row) {
         if (row->name && row->help)
             EXPECT_NE(r.out.find(" " + option_usage(row) + " "), std::string::npos) << row->name;
+    }
     EXPECT_EQ(qeltest::list_files(dir.path()), std::vector<std::string>{});
 }
 
@@ -74,7 +77,8 @@ TEST(Korrin, BadChipAndBadOptionValuesFail) {
 
 TEST(Korrin, SetupStoresTheInstallationDirectory) {
     ScratchDir config, inst;
-    RunOptions options{.env_set = {{"XDG_CONFIG_HOME", config.path().string()}}};
+    RunOptions options;
+    options.env_set = {{"XDG_CONFIG_HOME", config.path().string()}};
     auto r = korrin({"--lang=fr", "--setup=" + inst.path().string()}, options);
     EXPECT_EQ(r.status, 0) << r.err;
     std::string settings = qeltest::read_file(config / "korrin" / "settings");
