@@ -29,8 +29,8 @@ TEST(Korrin, HelpListsEveryOptionAndStops) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("Zarvo C Compiler for Qel10/12/16 MCUs  V"), std::string::npos);
     for (const OptionEntry *row = option_table; row->order != 0; ++row) {
-        if (row->name && row->help)
-            EXPECT_NE(r.out.find(" " + option_usage(row) + " "), std::string::npos) << row->name;
+        if (!row->name || !row->help) continue;
+        EXPECT_NE(r.out.find(" " + option_usage(row) + " "), std::string::npos) << row->name;
     }
     EXPECT_EQ(qeltest::list_files(dir.path()), std::vector<std::string>{});
 }
