@@ -17,7 +17,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "alert.h"
+#include "arglist.h"
+#include "lists.h"
 #include "stringcache.h"
 
 // What these helpers read of the driver's option state. The option handlers
@@ -28,6 +32,15 @@ struct UtilSettings {
     const char *object_dir = nullptr;   // absolute; null: the current directory
     bool nodel = false;                 // --nodel: remove_file deletes nothing
     int32_t verbose = 0;                // -V count: remove_file prints "del <path>"
+
+    // The user's linker options given with -L that begin with '-' (the text
+    // after -L, such as "-ACODE=0-FFF"), in command-line order.
+    std::vector<const char *> linker_options;
+
+    // --summary keywords and the IDE mode, for write_summaries.
+    bool summary_psect = false, summary_class = false, summary_mem = false, summary_hex = false;
+    bool ide_torvik = false;  // no screen reports; "Summary:" heading
+    bool ide_draxon = false;  // screen reports on standard output
 };
 
 extern UtilSettings util_settings;
@@ -51,3 +64,30 @@ bool is_assembly_source(const char *name);
 // "del <path>" first. The result of the removal (0 on success, also when
 // nothing was to be done).
 int remove_file(const char *path);
+
+// The driver's linker option after the merge with the user's -L options: the
+// text itself, the text cut before the first of its psect or class names
+// that a user option of the same letter also names (ignoring case), or null
+// when nothing is left of it.
+const char *merge_linker_cut(const char *text);
+
+// Adds a driver linker option to the list as a configurable argument, after
+// the merge above (nothing when the merge drops it).
+void merge_linker_option(ArgList *list, const char *text);
+void merge_linker_option_text(ArgList *list, const char *text);  // an interned copy
+void merge_linker_voptionf(ArgList *list, const char *format, FmtArgs args);
+template <typename... Args>
+void merge_linker_optionf(ArgList *list, const char *format, const Args &...args) {
+    QEL_ALERT_PACK(merge_linker_voptionf(list, format, pack))
+}
+
+// For each class of the space in order, "-A<class>=<ranges>" with the class's
+// available ranges, through merge_linker_option (classes without any skipped).
+void class_range_options(const MemSpace *space, ArgList *list);
+
+// The summaries after a link or for --memmap: the reports chosen by the
+// --summary keywords on the screen and, with `files`, in the summary files
+// .pum, .mcu, .mum and .hum beside the output. After a failure (a failed pass
+// or an error counted) only the psect map and the HEX usage map are shown and
+// no file is written.
+void write_summaries(MemSpace *spaces, bool files);
