@@ -157,7 +157,7 @@ void hex_report(std::FILE *out) {
 
 void write_summaries(MemSpace *spaces, bool files) {
     const UtilSettings &s = util_settings;
-    const bool failed = pass_failure_count != 0 || alert_error_count() != 0;
+    const bool failed = pass_failure_count != 0;
 
     if (!s.ide_torvik) {
         std::FILE *screen = s.ide_draxon ? stdout : nullptr;

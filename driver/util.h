@@ -87,7 +87,6 @@ void class_range_options(const MemSpace *space, ArgList *list);
 
 // The summaries after a link or for --memmap: the reports chosen by the
 // --summary keywords on the screen and, with `files`, in the summary files
-// .pum, .mcu, .mum and .hum beside the output. After a failure (a failed pass
-// or an error counted) only the psect map and the HEX usage map are shown and
-// no file is written.
+// .pum, .mcu, .mum and .hum beside the output. After a failed pass only the
+// psect map and the HEX usage map are shown and no file is written.
 void write_summaries(MemSpace *spaces, bool files);

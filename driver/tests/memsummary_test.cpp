@@ -10,8 +10,10 @@
 #include "alert.h"
 #include "memsummary.h"
 #include "testsupport.h"
+#include "util.h"
 
 using qeltest::ScratchDir;
+using qeltest::read_file;
 using qeltest::write_file;
 
 namespace {
@@ -374,6 +376,102 @@ TEST_F(Summary, HexUsageMapCopiesTheLogFromItsLegend) {
     std::rewind(log);
     EXPECT_EQ(report_text([&](std::FILE *f) { hex_usage_map(f, log); }), "\n");
     std::fclose(log);
+}
+
+// write_summaries over a build whose output is prog.hex in a scratch
+// directory, with a HEX usage log beside it.
+class Summaries : public Summary {
+protected:
+    void SetUp() override {
+        Summary::SetUp();
+        read_map(kMap);
+        out_dir_ = dir_.path().string();
+        util_settings.output_name = "prog.hex";
+        util_settings.output_dir = out_dir_.c_str();
+        util_settings.summary_psect = util_settings.summary_class = util_settings.summary_mem =
+            util_settings.summary_hex = true;
+        write_file(dir_ / "prog.hxl", "log head\n Legend:\n  c = Code\n00000000: cc\n");
+    }
+    void TearDown() override {
+        util_settings = UtilSettings{};
+        pass_failure_count = 0;
+        Summary::TearDown();
+    }
+    void run(bool files) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        write_summaries(spaces_, files);
+        err_ = testing::internal::GetCapturedStderr();
+        out_ = testing::internal::GetCapturedStdout();
+    }
+    bool exists(const char *ext) { return std::filesystem::exists(dir_ / (std::string("prog.") + ext)); }
+
+    std::string out_dir_, out_;
+    const std::string hex_ = "HEX File Usage Map:\n\n Legend:\n  c = Code\n00000000: cc\n\n";
+};
+
+TEST_F(Summaries, ScreenReportsInOrderAndTheSameInTheFiles) {
+    run(true);
+    const size_t psect = err_.find("Psect Usage Map:"), cls = err_.find("Memory Class Usage:"),
+                 mem = err_.find("Memory Summary:");
+    ASSERT_NE(psect, std::string::npos) << err_;
+    EXPECT_LT(psect, cls);
+    EXPECT_LT(cls, mem);
+    EXPECT_NE(mem, std::string::npos);
+    EXPECT_EQ(out_, hex_);  // the HEX map goes to standard output
+
+    EXPECT_EQ(read_file(dir_ / "prog.pum"), report_text([&](std::FILE *f) { psect_usage_map(f, spaces_); }));
+    EXPECT_EQ(read_file(dir_ / "prog.mcu"), report_text([&](std::FILE *f) { class_usage(f, spaces_); }));
+    EXPECT_EQ(read_file(dir_ / "prog.mum"), report_text([&](std::FILE *f) { memory_summary(f, spaces_, false); }));
+    EXPECT_EQ(read_file(dir_ / "prog.hum"), hex_);
+}
+
+TEST_F(Summaries, KeywordsChooseTheReports) {
+    util_settings.summary_psect = util_settings.summary_hex = false;
+    std::filesystem::remove(dir_ / "prog.hxl");
+    run(false);
+    EXPECT_EQ(err_.find("Psect Usage Map:"), std::string::npos);
+    EXPECT_NE(err_.find("Memory Summary:"), std::string::npos);
+    EXPECT_EQ(out_, "");
+    EXPECT_FALSE(exists("mum"));  // no files without the file keyword
+}
+
+TEST_F(Summaries, AfterAFailedPassOnlyThePsectAndHexMapsAndNoFiles) {
+    pass_failure_count = 1;
+    run(true);
+    EXPECT_NE(err_.find("Psect Usage Map:"), std::string::npos);
+    EXPECT_EQ(err_.find("Memory Class Usage:"), std::string::npos);
+    EXPECT_EQ(err_.find("Memory Summary:"), std::string::npos);
+    EXPECT_EQ(out_, hex_);
+    for (const char *ext : {"pum", "mcu", "mum", "hum"}) EXPECT_FALSE(exists(ext)) << ext;
+}
+
+TEST_F(Summaries, IdeModes) {
+    // One IDE takes no screen reports, only the files, and its own heading.
+    util_settings.ide_torvik = true;
+    run(true);
+    EXPECT_EQ(err_ + out_, "");
+    EXPECT_EQ(read_file(dir_ / "prog.mum").substr(0, 10), "\nSummary:\n");
+    // The other reads them all on standard output.
+    util_settings.ide_torvik = false;
+    util_settings.ide_draxon = true;
+    run(false);
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(out_, report_text([&](std::FILE *f) {
+                  psect_usage_map(f, spaces_);
+                  class_usage(f, spaces_);
+                  memory_summary(f, spaces_, false);
+              }) + hex_);
+}
+
+TEST_F(Summaries, FilesThatCannotBeCreatedAreReportedAndSkipped) {
+    const std::string missing = out_dir_ + "/no/such/dir";
+    util_settings.output_dir = missing.c_str();
+    run(true);
+    EXPECT_EQ(messages_of(err_), (std::vector<unsigned>{891, 891, 892, 893})) << err_;
+    for (const char *ext : {"pum", "mcu", "mum", "hum"})
+        EXPECT_NE(err_.find(missing + "/prog." + ext), std::string::npos) << ext;
+    EXPECT_NE(err_.find("Memory Summary:"), std::string::npos);  // the screen still gets them
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "testsupport.h"
 #include "util.h"
@@ -92,6 +93,75 @@ TEST_F(Naming, RemoveFileHonoursNodelAndVerbose) {
     EXPECT_NE(remove_file(path.c_str()), 0);
     EXPECT_EQ(remove_file(nullptr), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The texts and configurable flags of a list's items.
+std::vector<std::string> items_of(const ArgList *list) {
+    std::vector<std::string> out;
+    for (LListNode *n = llist_first(list->items); n; n = llist_next(n)) {
+        const ArgItem *item = static_cast<const ArgItem *>(llist_data(n));
+        out.push_back(std::string(item->flags & ARG_CONFIGURABLE ? "" : "!") + item->text);
+    }
+    return out;
+}
+
+TEST_F(Naming, UserLinkerOptionsReplaceTheDriversOwn) {
+    const char *reset = "-Preset_vec=0,intentry,init,end_init";
+    struct Case {
+        std::vector<const char *> user;
+        const char *driver;
+        const char *want;  // null: dropped
+    } cases[] = {
+        {{}, "-ACODE=00h-07FFh", "-ACODE=00h-07FFh"},
+        {{"-acode=0-fff"}, "-ACODE=00h-07FFh", nullptr},          // letter and name in any case
+        {{"-ACODEX=0-1", "-PCODE=0"}, "-ACODE=00h-07FFh", "-ACODE=00h-07FFh"},  // other name, other letter
+        {{"-Pinit=100"}, reset, "-Preset_vec=0,intentry"},       // cut before ",init"
+        {{"-Pfoo=1,INTENTRY=5"}, reset, "-Preset_vec=0"},        // a user name after a ','
+        {{"-Preset_vec=10"}, reset, nullptr},                    // only "-" would be left
+        {{"-Pend=1"}, reset, reset},                             // end is not end_init
+        {{"-Abar=3"}, "-Afoo=1,bar=2", "-Afoo=1,bar=2"},         // only -P is looked at after ','
+        {{"-Pa$b?=2"}, "-Pa$b?=1", nullptr},                     // names hold '$' and '?'
+        {{"-Pa$b=2"}, "-Pa$b?=1", "-Pa$b?=1"},
+        {{"-Qother"}, "-Qqel14", "-Qqel14"},                     // no '=': never merged
+    };
+    for (const Case &c : cases) {
+        util_settings.linker_options = c.user;
+        const char *got = merge_linker_cut(c.driver);
+        if (!c.want)
+            EXPECT_EQ(got, nullptr) << c.driver;
+        else
+            EXPECT_STREQ(got, c.want) << c.driver;
+    }
+
+    // Into a list: configurable, dropped options leave nothing.
+    util_settings.linker_options = {"-Pinit=100", "-ASTRING=0-1"};
+    ArgList *list = arglist_new(TOOL_BROLK);
+    merge_linker_option(list, reset);
+    merge_linker_optionf(list, "-A%s=%s", "STRING", "0-0FFh");
+    std::string scratch = "-Pcinit=CODE";
+    merge_linker_option_text(list, scratch.c_str());
+    scratch = "overwritten";
+    EXPECT_EQ(items_of(list), (std::vector<std::string>{"-Preset_vec=0,intentry", "-Pcinit=CODE"}));
+    arglist_free(list);
+}
+
+TEST_F(Naming, ClassRangeOptionsGoThroughTheMerge) {
+    MemSpace *spaces = nullptr;
+    MemSpace *code = ms_new(&spaces, MS_PROGRAM, "code", "Program space", UNIT_WORD);
+    mc_add_range(ms_class(code, "CODE", UNIT_WORD, 0, 0), MC_RANGES, 0, 0xFFF, 0x800);
+    ms_class(code, "EMPTY", UNIT_WORD, 0, 0);
+    MemClass *entry = ms_class(code, "ENTRY", UNIT_WORD, 0, 0x100);
+    mc_add_range(entry, MC_RANGES, 0, 0x1FF, 0);
+    MemClass *strcode = ms_class(code, "STRCODE", UNIT_WORD, 0, 0);
+    mc_add_range(strcode, MC_RANGES, 0, 0xFFF, 0);
+    mc_add_range(strcode, MC_RESERVED, 0, 0xFF, 0);
+
+    util_settings.linker_options = {"-AENTRY=0-1FF"};  // from -L-AENTRY=0-1FF
+    ArgList *list = arglist_new(TOOL_BROLK);
+    class_range_options(code, list);
+    EXPECT_EQ(items_of(list), (std::vector<std::string>{"-ACODE=00h-07FFhx2", "-ASTRCODE=0100h-0FFFh"}));
+    arglist_free(list);
+    ms_free_all(&spaces);
 }
 
 }  // namespace
