@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,18 +12,11 @@
 #include "util.h"
 
 using qeltest::ScratchDir;
+using qeltest::message_numbers;
 using qeltest::read_file;
 using qeltest::write_file;
 
 namespace {
-
-std::vector<unsigned> messages_of(const std::string &err) {
-    std::vector<unsigned> numbers;
-    static const std::regex number(R"(\((\d{3,5})\))");
-    for (std::sregex_iterator it(err.begin(), err.end(), number), end; it != end; ++it)
-        numbers.push_back(static_cast<unsigned>(std::stoul((*it)[1].str())));
-    return numbers;
-}
 
 // What a report wrote into a file.
 std::string report_text(const std::function<void(std::FILE *)> &report) {
@@ -196,7 +188,7 @@ TEST_F(Summary, ColumnsFollowTheHeading) {
     EXPECT_EQ(ps->link, 0x100u);
     EXPECT_EQ(ps->length, 0x20u);
     // The short line lacks its name (column 4): 162 with the line, then 1285.
-    EXPECT_EQ(messages_of(err_), (std::vector<unsigned>{162, 1285}));
+    EXPECT_EQ(message_numbers(err_), (std::vector<unsigned>{162, 1285}));
     EXPECT_NE(err_.find("   1"), std::string::npos) << err_;
 }
 
@@ -236,7 +228,7 @@ TEST_F(Summary, MalformedMapLinesAreReportedAndSkipped) {
         free_chip(&spaces_);
         spaces_ = small_chip();
         read_map(kHeading + c.table);
-        EXPECT_EQ(messages_of(err_), c.messages) << err_;
+        EXPECT_EQ(message_numbers(err_), c.messages) << err_;
         for (const char *name : c.present) EXPECT_NE(find("CODE", name), nullptr) << name;
         for (const char *name : c.absent) EXPECT_EQ(find("CODE", name), nullptr) << name;
     }
@@ -250,7 +242,7 @@ TEST_F(Summary, MapWithoutHeadingAddsNothingAndMissingMapIsReported) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(map_read_file((dir_ / "absent.map").c_str(), &spaces_));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(messages_of(err), std::vector<unsigned>{141});
+    EXPECT_EQ(message_numbers(err), std::vector<unsigned>{141});
     EXPECT_NE(err.find("absent.map"), std::string::npos) << err;
 }
 
@@ -468,7 +460,7 @@ TEST_F(Summaries, FilesThatCannotBeCreatedAreReportedAndSkipped) {
     const std::string missing = out_dir_ + "/no/such/dir";
     util_settings.output_dir = missing.c_str();
     run(true);
-    EXPECT_EQ(messages_of(err_), (std::vector<unsigned>{891, 891, 892, 893})) << err_;
+    EXPECT_EQ(message_numbers(err_), (std::vector<unsigned>{891, 891, 892, 893})) << err_;
     for (const char *ext : {"pum", "mcu", "mum", "hum"})
         EXPECT_NE(err_.find(missing + "/prog." + ext), std::string::npos) << ext;
     EXPECT_NE(err_.find("Memory Summary:"), std::string::npos);  // the screen still gets them
