@@ -1,6 +1,7 @@
 #include "link.h"
 
 #include "alert.h"
+#include "callgraph.h"
 #include "check.h"
 #include "io.h"
 #include "lib.h"
@@ -40,6 +41,9 @@ void end_pass2() {
     psect_end_record();
 }
 
+// End of pass 1: the frames of the compiled stack come before placement.
+void end_of_pass1() { callgraph_end_of_pass1(); }
+
 // End of pass 2: the rest of the pending TEXT and of the buffered record,
 // then the END record that closes the linked object.
 void end_of_pass2() {
@@ -67,8 +71,8 @@ const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* SEGMENT    */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* XSYM       */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* SIGNAT     */ {signat_record, rec_skip_body, rec_skip_body},
-    /* FNINFO     */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* FNCONF     */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* FNINFO     */ {fninfo_record, rec_skip_body, rec_skip_body},
+    /* FNCONF     */ {fnconf_record, rec_skip_body, rec_skip_body},
     /* SEGSTART   */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* PSECTLIM   */ {psectlim_record, rec_skip_body, rec_skip_body},
     /* LISTRELOC  */ {rec_skip_body, rec_skip_body, rec_skip_body},
@@ -77,9 +81,9 @@ const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* CONDSKIP   */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* RESERVE    */ {reserve_record, rec_skip_body, rec_skip_body},
     /* SPACELIM   */ {spacelim_record, rec_skip_body, rec_skip_body},
-    /* FNGROUP    */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* FNGROUP    */ {fngroup_record, rec_skip_body, rec_skip_body},
     /* PSECTBOUND */ {psectbound_record, rec_skip_body, rec_skip_body},
-    /* end of pass */ {nothing, nothing, end_of_pass2},
+    /* end of pass */ {nothing, end_of_pass1, end_of_pass2},
 };
 
 // ---- Message position --------------------------------------------------------
@@ -243,6 +247,13 @@ InputRecord *current_module() {
     return &g_link.records[g_link.input_index];
 }
 
+InputRecord *module_record(unsigned input_index, unsigned module_index) {
+    if (input_index >= g_link.records.size()) return nullptr;
+    const auto &mods = g_link.lib_modules[input_index];
+    if (module_index < mods.size() && mods[module_index]) return mods[module_index];
+    return module_index == 0 ? &g_link.records[input_index] : nullptr;
+}
+
 std::string module_origin(unsigned input_index, unsigned module_index) {
     if (input_index >= g_link.records.size()) return std::string();
     const auto &mods = g_link.lib_modules[input_index];
@@ -264,6 +275,7 @@ int link_main(const std::vector<std::string> &argv) {
     io_reset();
     sym_init();
     psect_init();
+    callgraph_reset();
     alert_set_limit(30);
     alert_set_pre_hook(position_hook);
     options_parse(argv);

@@ -59,6 +59,10 @@ void read_module(bool symbol_only);
 // none past the last input.
 InputRecord *current_module();
 
+// The InputRecord of an input (module index 0) or of a library module taken
+// from it; none when there is no such record.
+InputRecord *module_record(unsigned input_index, unsigned module_index);
+
 // Where a module came from, for messages: "%s: %s" (library, module) for a
 // library module, else the input's name; empty for an index past the inputs.
 std::string module_origin(unsigned input_index, unsigned module_index);
