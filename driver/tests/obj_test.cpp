@@ -2,6 +2,7 @@
 // byte order, malformed input and the link order.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "alert.h"
 #include "obj.h"
 #include "objbuilder.h"
 #include "testsupport.h"
@@ -34,7 +36,10 @@ std::vector<std::string> names_of(Vector *v) {
 
 class ObjScan : public testing::Test {
 protected:
-    void SetUp() override { obj_reset(); }
+    void SetUp() override {
+        alert_set_limit(UINT32_MAX);  // the tests report far more errors than a run may
+        obj_reset();
+    }
     void TearDown() override { obj_reset(); }
 
     std::string put(const std::string &name, const ob::Bytes &bytes) {
