@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <unordered_set>
 #include <vector>
 
 #include "alert.h"
 #include "alloc.h"
+#include "dag.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ constexpr unsigned kMsgLength = 506;
 constexpr unsigned kMsgOpcode = 512;
 constexpr unsigned kMsgShortBody = 1044;
 constexpr unsigned kMsgBadMaps = 2101;
-constexpr unsigned kMsgEntry = 2140;
+constexpr unsigned kMsgShortEntry = 2103;
 
 struct ByteOrder {
     uint8_t map4[4];
@@ -41,6 +44,7 @@ struct ScanState {
     Vector *calls = nullptr;
     Vector *sizes = nullptr;
     Vector *modules = nullptr;  // every ObjModule made, for obj_reset
+    DagUniverse *universe = nullptr;
     ObjLibraryOrderFn library_order = nullptr;
     // Message position: the file being read and its record count.
     const char *file = nullptr;
@@ -76,6 +80,8 @@ ObjModule *new_module(const char *name) {
     m->name = sc_intern(name);
     m->defined = vec_new();
     m->referenced = vec_new();
+    if (!g.universe) g.universe = dag_new();
+    m->node = dag_node_new(g.universe, m);
     vec_push(lazy(g.modules), m);
     return m;
 }
@@ -144,7 +150,7 @@ const char *type_name(unsigned type) {
 }
 
 // Reports a record whose last entry runs past its body.
-void entry_broken(unsigned type, const ObjModule *m) { alert_report(kMsgEntry, type_name(type), m->name); }
+void entry_broken(unsigned type) { alert_report(kMsgShortEntry, type_name(type)); }
 
 bool maps_valid(const ByteOrder &o) {
     bool seen4[4] = {}, seen2[2] = {};
@@ -192,7 +198,7 @@ void sym_record(ObjModule *m, const uint8_t *data, unsigned length) {
         InternedString psect = body.name();
         InternedString name = body.name();
         if (body.broken()) {
-            entry_broken(kSym, m);
+            entry_broken(kSym);
             return;
         }
         unsigned kind = flags & OBJ_SYM_KIND_MASK;
@@ -256,7 +262,7 @@ void reloc_record(ObjModule *m, const uint8_t *data, unsigned length) {
         unsigned type = body.byte();
         bool ok = expression_follows(type) ? walk_expression(m, body) : body.name() != nullptr;
         if (!ok || body.broken()) {
-            entry_broken(kReloc, m);
+            entry_broken(kReloc);
             return;
         }
     }
@@ -309,7 +315,7 @@ void fninfo_record(ObjModule *m, const uint8_t *data, unsigned length) {
             return;
         }
         if (body.broken()) {
-            entry_broken(kFnInfo, m);
+            entry_broken(kFnInfo);
             return;
         }
     }
@@ -340,6 +346,78 @@ long file_size(std::FILE *f) {
     long size = std::ftell(f);
     std::fseek(f, here, SEEK_SET);
     return size;
+}
+
+ObjModule *module_of(const DagNode *n) { return static_cast<ObjModule *>(n->data); }
+
+// Most outgoing edges first; equal counts keep the order in which the modules
+// were read.
+int by_edges_desc(const void *a, const void *b) {
+    const DagNode *x = *static_cast<DagNode *const *>(a);
+    const DagNode *y = *static_cast<DagNode *const *>(b);
+    unsigned ex = vec_size(x->edges), ey = vec_size(y->edges);
+    if (ex != ey) return ex > ey ? -1 : 1;
+    return x->id < y->id ? -1 : x->id > y->id;
+}
+
+// An edge from each module to every other module that defines a symbol it
+// references.
+void add_reference_edges() {
+    for (unsigned i = 0; i < vec_size(g.universe->nodes); ++i) {
+        auto *n = static_cast<DagNode *>(vec_get(g.universe->nodes, i));
+        ObjModule *m = module_of(n);
+        if (m->is_library) continue;
+        for (unsigned k = 0; k < vec_size(m->referenced); ++k) {
+            auto *s = static_cast<ObjSymbol *>(vec_get(m->referenced, k));
+            if (s->module && s->module != m) dag_add_edge(n, s->module->node, 1, 0);
+        }
+    }
+}
+
+// Puts a placed module where it belongs: a library module among its
+// library's names, any other into the object order.
+void place(ObjModule *m, Vector *object_order) {
+    if (m->library) vec_push(m->library->referenced, const_cast<char *>(m->name));
+    else vec_push(object_order, const_cast<char *>(m->name));
+}
+
+// The object order; the library records collect their placed modules.
+Vector *link_order() {
+    Vector *object_order = vec_new();
+    if (!g.universe) return object_order;
+    add_reference_edges();
+    Vector *nodes = vec_copy(g.universe->nodes);
+    vec_sort(nodes, by_edges_desc);
+    std::unordered_set<const DagNode *> placed;
+    for (unsigned i = 0; i < vec_size(nodes); ++i) {
+        auto *n = static_cast<DagNode *>(vec_get(nodes, i));
+        if (placed.count(n) || module_of(n)->is_library || vec_size(n->edges) == 0) continue;
+        // Everything this module needs, shallowest first, then the most
+        // dependent first; laid out alternately at the front and the end.
+        Vector *reach = dag_sort(n, 0, 0);
+        vec_sort(reach, by_edges_desc);
+        std::deque<ObjModule *> group;
+        bool front = true;
+        for (unsigned k = 0; k < vec_size(reach); ++k) {
+            auto *r = static_cast<DagNode *>(vec_get(reach, k));
+            if (placed.count(r) || module_of(r)->is_library) continue;
+            placed.insert(r);
+            if (front) group.push_front(module_of(r));
+            else group.push_back(module_of(r));
+            front = !front;
+        }
+        vec_free(reach);
+        for (ObjModule *m : group) place(m, object_order);
+    }
+    for (unsigned i = 0; i < vec_size(nodes); ++i) {
+        auto *n = static_cast<DagNode *>(vec_get(nodes, i));
+        ObjModule *m = module_of(n);
+        if (placed.count(n) || m->is_library) continue;
+        placed.insert(n);
+        if (!m->library) vec_push(object_order, const_cast<char *>(m->name));
+    }
+    vec_free(nodes);
+    return object_order;
 }
 
 }  // namespace
@@ -485,6 +563,7 @@ void obj_reset() {
         }
         vec_free(g.modules);
     }
+    if (g.universe) dag_free(g.universe);
     ObjLibraryOrderFn order = g.library_order;
     g = ScanState{};
     g.library_order = order;
@@ -507,7 +586,14 @@ void obj_scan(Vector *objects) {
         }
         std::fclose(f);
     }
-    // Ordering follows once the module graph is in place.
+    Vector *order = link_order();
     vec_clear(objects);
+    vec_append(objects, order);
+    vec_free(order);
+    for (unsigned i = 0; i < vec_size(libraries); ++i) {
+        auto *lib = static_cast<ObjModule *>(vec_get(libraries, i));
+        if (vec_size(lib->referenced) != 0 && g.library_order) g.library_order(lib->name, lib->referenced);
+        vec_push(objects, const_cast<char *>(lib->name));
+    }
     vec_free(libraries);
 }

@@ -261,13 +261,13 @@ TEST_F(ObjScan, MalformedRecords) {
         {"type 24", framing({0, 0, 24, 6, 0, 0}), {380}},
         {"body of 510 bytes", framing({0xFE, 0x01, 1}), {506}},
         {"body cut short", framing({9, 0, 4, 1, 2, 3}), {1044}},
-        {"SYM name without its end", entry({8, 0, 4, 0, 0, 0, 0, 0x10, 0, 0, '_'}), {2140}},
-        {"SYM entry cut in its flags", entry({5, 0, 4, 0, 0, 0, 0, 0x10}), {2140}},
-        {"RELOC name without its end", entry({5, 0, 3, 0, 0, 0x21, '_', 'x'}), {2140}},
-        {"expression without opcode 0", entry({6, 0, 3, 0, 0, 0x32, 1, 4, 13}), {2140}},
-        {"expression constant cut short", entry({6, 0, 3, 0, 0, 0x32, 3, 1, 2}), {2140}},
-        {"expression name without its end", entry({6, 0, 3, 0, 0, 0x32, 32, '_', 'x'}), {2140}},
-        {"FNINFO sizes cut short", entry({6, 0, 12, 5, 'f', 0, 1, 0, 0}), {2140}},
+        {"SYM name without its end", entry({8, 0, 4, 0, 0, 0, 0, 0x10, 0, 0, '_'}), {2103}},
+        {"SYM entry cut in its flags", entry({5, 0, 4, 0, 0, 0, 0, 0x10}), {2103}},
+        {"RELOC name without its end", entry({5, 0, 3, 0, 0, 0x21, '_', 'x'}), {2103}},
+        {"expression without opcode 0", entry({6, 0, 3, 0, 0, 0x32, 1, 4, 13}), {2103}},
+        {"expression constant cut short", entry({6, 0, 3, 0, 0, 0x32, 3, 1, 2}), {2103}},
+        {"expression name without its end", entry({6, 0, 3, 0, 0, 0x32, 32, '_', 'x'}), {2103}},
+        {"FNINFO sizes cut short", entry({6, 0, 12, 5, 'f', 0, 1, 0, 0}), {2103}},
     };
     for (const Case &c : cases) {
         obj_reset();
@@ -357,6 +357,56 @@ TEST_F(ObjScan, FilesThatCannotBeOpenedAreLeftOut) {
     EXPECT_EQ(msgs_, U{});
     EXPECT_EQ(vec_size(obj_fn_calls()), 0u);
     EXPECT_EQ(vec_size(obj_fn_sizes()), 0u);
+}
+
+// A module that defines `defines` and references `uses` through relocation
+// expressions that name them.
+ob::Bytes module(const std::vector<std::string> &defines, const std::vector<std::string> &uses) {
+    ob::ObjModule m;
+    m.ident();
+    for (const std::string &d : defines) m.sym(d, 0, ob::F_GLOBAL, "text");
+    for (const std::string &u : uses) m.reloc(0, ob::R_EXPR | 2, ob::Expr().text(u).sym(u));
+    return m.end().bytes();
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> g_orders;
+bool record_order(const char *library, Vector *names) {
+    std::string lib = library;
+    g_orders.emplace_back(lib.substr(lib.rfind('/') + 1), names_of(names));
+    return true;
+}
+
+TEST_F(ObjScan, ModulesThatOthersNeedComeFirst) {
+    // a needs b and c, b needs c; d stands alone.
+    put("a.obj", module({"_a"}, {"_b", "_c"}));
+    put("b.obj", module({"_b"}, {"_c"}));
+    put("c.obj", module({"_c"}, {}));
+    put("d.obj", module({"_d"}, {"_nowhere"}));  // a reference that no module defines is no edge...
+    put("e.obj", module({"_e"}, {"_e"}));  // ...and neither is one to the module itself
+    EXPECT_EQ(scan({"d.obj", "e.obj", "a.obj", "b.obj", "c.obj"}),
+              (std::vector<std::string>{"c.obj", "a.obj", "b.obj", "d.obj", "e.obj"}));
+    EXPECT_EQ(msgs_, U{});
+}
+
+TEST_F(ObjScan, LibraryModulesAreReorderedAndLibrariesFollowTheObjects) {
+    g_orders.clear();
+    ObjLibraryOrderFn old = obj_set_library_order(record_order);
+    ob::ObjLibrary lib, unused;
+    lib.add("m1.obj", module({"_x"}, {"_y"}), {{"_x", true}})
+        .add("m2.obj", module({"_y"}, {}), {{"_y", true}})
+        .add("m3.obj", module({"_z"}, {}), {{"_z", true}});
+    unused.add("u.obj", module({"_u"}, {}), {{"_u", true}});
+    put("o.obj", module({"_main"}, {"_x"}));
+    put("p.obj", module({"_p"}, {}));
+    lib.write(dir_ / "lib1.lib");
+    unused.write(dir_ / "UNUSED.LIB");
+    EXPECT_EQ(scan({"UNUSED.LIB", "o.obj", "lib1.lib", "p.obj"}),
+              (std::vector<std::string>{"o.obj", "p.obj", "UNUSED.LIB", "lib1.lib"}));
+    EXPECT_EQ(msgs_, U{});
+    ASSERT_EQ(g_orders.size(), 1u);
+    EXPECT_EQ(g_orders[0].first, "lib1.lib");
+    EXPECT_EQ(g_orders[0].second, (std::vector<std::string>{"m2.obj", "m1.obj"}));
+    obj_set_library_order(old);
 }
 
 }  // namespace
