@@ -96,20 +96,8 @@ public:
     bool at_end() const { return broken_ || pos_ >= length_; }
 
     uint8_t byte() { return have(1) ? data_[pos_++] : 0; }
-    uint32_t u16() {
-        if (!have(2)) return 0;
-        uint32_t v = 0;
-        for (unsigned k = 0; k < 2; ++k) v |= uint32_t{data_[pos_ + g.order.map2[k]]} << (8 * k);
-        pos_ += 2;
-        return v;
-    }
-    uint32_t u32() {
-        if (!have(4)) return 0;
-        uint32_t v = 0;
-        for (unsigned k = 0; k < 4; ++k) v |= uint32_t{data_[pos_ + g.order.map4[k]]} << (8 * k);
-        pos_ += 4;
-        return v;
-    }
+    uint32_t u16() { return field(g.order.map2, 2); }
+    uint32_t u32() { return field(g.order.map4, 4); }
     void skip(unsigned n) {
         if (have(n)) pos_ += n;
     }
@@ -127,6 +115,15 @@ public:
     }
 
 private:
+    // An n-byte field in the order of the map (entry k: the position of the
+    // byte of significance k).
+    uint32_t field(const uint8_t *map, unsigned n) {
+        if (!have(n)) return 0;
+        uint32_t v = 0;
+        for (unsigned k = 0; k < n; ++k) v |= uint32_t{data_[pos_ + map[k]]} << (8 * k);
+        pos_ += n;
+        return v;
+    }
     bool have(unsigned n) {
         if (!broken_ && length_ - pos_ >= n) return true;
         broken_ = true;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,14 +18,6 @@ namespace ob = objb;
 using qeltest::ScratchDir;
 
 namespace {
-
-std::vector<unsigned> messages_of(const std::string &err) {
-    std::vector<unsigned> numbers;
-    static const std::regex number(R"(\((\d{3,5})\))");
-    for (std::sregex_iterator it(err.begin(), err.end(), number), end; it != end; ++it)
-        numbers.push_back(static_cast<unsigned>(std::stoul((*it)[1].str())));
-    return numbers;
-}
 
 std::vector<std::string> names_of(Vector *v) {
     std::vector<std::string> out;
@@ -51,7 +42,7 @@ protected:
     void capture(const std::function<void()> &f) {
         testing::internal::CaptureStderr();
         f();
-        msgs_ = messages_of(testing::internal::GetCapturedStderr());
+        msgs_ = qeltest::message_numbers(testing::internal::GetCapturedStderr());
     }
     // Reads bytes as one object module (or as a library).
     ObjModule *read(const ob::Bytes &bytes, bool library = false) {
