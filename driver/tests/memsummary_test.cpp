@@ -9,6 +9,7 @@
 #include "alert.h"
 #include "memsummary.h"
 #include "testsupport.h"
+#include "options.h"
 #include "util.h"
 
 using qeltest::ScratchDir;
@@ -378,14 +379,13 @@ protected:
         Summary::SetUp();
         read_map(kMap);
         out_dir_ = dir_.path().string();
-        util_settings.output_name = "prog.hex";
-        util_settings.output_dir = out_dir_.c_str();
-        util_settings.summary_psect = util_settings.summary_class = util_settings.summary_mem =
-            util_settings.summary_hex = true;
+        driver_options.output_name = "prog.hex";
+        driver_options.output_dir = out_dir_.c_str();
+        driver_options.summary = SUMMARY_PSECT | SUMMARY_CLASS | SUMMARY_MEM | SUMMARY_HEX;
         write_file(dir_ / "prog.hxl", "log head\n Legend:\n  c = Code\n00000000: cc\n");
     }
     void TearDown() override {
-        util_settings = UtilSettings{};
+        options_reset();
         pass_failure_count = 0;
         Summary::TearDown();
     }
@@ -419,7 +419,7 @@ TEST_F(Summaries, ScreenReportsInOrderAndTheSameInTheFiles) {
 }
 
 TEST_F(Summaries, KeywordsChooseTheReports) {
-    util_settings.summary_psect = util_settings.summary_hex = false;
+    driver_options.summary = SUMMARY_CLASS | SUMMARY_MEM;
     std::filesystem::remove(dir_ / "prog.hxl");
     run(false);
     EXPECT_EQ(err_.find("Psect Usage Map:"), std::string::npos);
@@ -440,13 +440,12 @@ TEST_F(Summaries, AfterAFailedPassOnlyThePsectAndHexMapsAndNoFiles) {
 
 TEST_F(Summaries, IdeModes) {
     // One IDE takes no screen reports, only the files, and its own heading.
-    util_settings.ide_torvik = true;
+    driver_options.ide = IDE_TORVIK;
     run(true);
     EXPECT_EQ(err_ + out_, "");
     EXPECT_EQ(read_file(dir_ / "prog.mum").substr(0, 10), "\nSummary:\n");
     // The other reads them all on standard output.
-    util_settings.ide_torvik = false;
-    util_settings.ide_draxon = true;
+    driver_options.ide = IDE_DRAXON;
     run(false);
     EXPECT_EQ(err_, "");
     EXPECT_EQ(out_, report_text([&](std::FILE *f) {
@@ -458,7 +457,7 @@ TEST_F(Summaries, IdeModes) {
 
 TEST_F(Summaries, FilesThatCannotBeCreatedAreReportedAndSkipped) {
     const std::string missing = out_dir_ + "/no/such/dir";
-    util_settings.output_dir = missing.c_str();
+    driver_options.output_dir = missing.c_str();
     run(true);
     EXPECT_EQ(message_numbers(err_), (std::vector<unsigned>{891, 891, 892, 893})) << err_;
     for (const char *ext : {"pum", "mcu", "mum", "hum"})
