@@ -3,6 +3,18 @@
 // (dat/<lang>_msgs.txt). The reports take their arguments type-safely, so a
 // text whose conversions do not match the caller's arguments never reads past
 // them (see format.h).
+//
+// Message description file: one description per line, "<number> <severity>
+// <text>"; "#" starts a comment line. The severity is F (fatal), E (error),
+// M (plain message) or a signed warning level; the text is a printf format
+// over the report's arguments, where %m also gives the text of the system
+// error number saved when the report started. Without --edf the file of the
+// message language is found in the installation's dat directory; a number
+// missing from it is looked up in dat/en_msgs.txt.
+//
+// A fatal message, an error past the error limit, and a message file that
+// cannot be found once one had been loaded end the program through
+// program_exit(1) (check.h), which runs the program's exit hook first.
 #pragma once
 
 #include "format.h"
@@ -26,8 +38,17 @@ enum AlertNumState : int {
     ALERT_OFF = 4,
 };
 
+// Receives every finished output line (ending in its newline) in place of
+// standard error; the buffer is reused, so the hook copies what it keeps.
 using AlertOutputHook = void (*)(const char *line);
+// Called just before a numbered or alert_report_text report is laid out.
 using AlertPreHook = void (*)();
+// The built-in layout of a report that is not a plain message, for programs
+// that echo the source line: the hook gets the number, the kind and the
+// report's text (number prefix included) and either builds the body of the
+// line with alert_append and returns true, or returns false for the usual
+// file and line prefix. " (warning)" and the newline are added afterwards.
+using AlertEchoHook = bool (*)(unsigned number, int kind, const char *text);
 
 // The component name printed by %a and by the version banner
 // ("driver", "preprocessor", "linker", ...). Set once at the start of main.
@@ -97,8 +118,20 @@ void alert_set_position(const char *file, const unsigned *line, const char *cons
                         const char *const *current);
 void alert_set_output_hook(AlertOutputHook hook);
 void alert_set_pre_hook(AlertPreHook hook);
+void alert_set_echo_hook(AlertEchoHook hook);
+// Enable/disable stack: commands 0 to 4 set the number's AlertNumState on the
+// top level; the others ignore the number.
+enum AlertCommand : int {
+    ALERT_PUSH = 5,              // push a copy of the top level
+    ALERT_POP = 6,               // drop the top level (never the last one)
+    ALERT_DISABLE_WARNINGS = 7,  // disable every warning of the message file in use
+    ALERT_RESET = 8,             // every number back to enabled
+};
 void alert_control(unsigned number, int command);
 int alert_state(unsigned number);
+// A list given with --msgdisable=: "0" disables every warning of the message
+// file in use; otherwise numbers separated by commas, each disabled, or, with
+// ":off" after it, switched off (everything but fatal messages dropped).
 void alert_disable_list(const char *list);
 
 // Message files.
@@ -106,8 +139,9 @@ const char *alert_msgfile();
 bool alert_load_msgfile(const char *path);
 int alert_load_lang(int language_id);
 
-// Language table.
-int lang_id(const char *name);
-const char *lang_code(int id);
-int lang_get();
-int lang_set(int id);
+// Language table: ids 7 German (de), 9 English (en), 12 French (fr); 255
+// stands for the stored setting `language` (registry.h).
+int lang_id(const char *name);     // 255 when unknown
+const char *lang_code(int id);     // "en" for an id not in the table
+int lang_get();                    // the stored language, 9 when unreadable
+int lang_set(int id);              // stores it; 0 on success

@@ -7,19 +7,6 @@
 
 namespace {
 
-#ifndef QEL_VERSION_NUMBER
-#define QEL_VERSION_NUMBER "1.00"
-#endif
-#ifndef QEL_VERSION_SUFFIX
-#define QEL_VERSION_SUFFIX " "
-#endif
-#ifndef QEL_RELEASE_TEXT
-#define QEL_RELEASE_TEXT ""
-#endif
-#ifndef QEL_BUILD_NUMBER
-#define QEL_BUILD_NUMBER "1"
-#endif
-
 FILE *g_page = nullptr;
 
 void html_text(const char *s) {
@@ -77,12 +64,6 @@ std::vector<std::string> lk_read_args(FILE *in, const char *prompt_name) {
     }
     if (in_word) args.push_back(word);
     return args;
-}
-
-void lk_version_banner(const char *component) {
-    std::printf("\nProduct:\tKORRIN\nComponent:\t%s\nVersion:\t%s%s\nBuild date:\t%s\nRelease:\t%s\nBuild number:\t%s\n",
-                component, QEL_VERSION_NUMBER, QEL_VERSION_SUFFIX, __DATE__, QEL_RELEASE_TEXT, QEL_BUILD_NUMBER);
-    std::fflush(stdout);
 }
 
 bool lk_redirect(FILE *stream, const char *name, const char *mode) {

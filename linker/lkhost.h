@@ -1,5 +1,5 @@
 // Services the linker needs that the support library does not offer yet:
-// reading arguments from a stream, the version banner, pointing a standard
+// reading arguments from a stream, pointing a standard
 // stream at a file, the file-identity test and a minimal information page.
 // Each is kept behind one small function so that the library's own version
 // can replace it.
@@ -14,9 +14,6 @@
 // next line. On a terminal "<name>> " is prompted before each line and a line
 // without a final backslash ends the arguments.
 std::vector<std::string> lk_read_args(FILE *in, const char *prompt_name);
-
-// The version banner of option --ver, on standard output.
-void lk_version_banner(const char *component);
 
 // Makes a standard stream write to a file opened with the mode ("w" or "a").
 // The stream stays as it was when the file cannot be opened (false).

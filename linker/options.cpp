@@ -10,6 +10,7 @@
 #include "check.h"
 #include "getnum.h"
 #include "lkhost.h"
+#include "registry.h"
 
 LinkOptions g_opt;
 
@@ -337,7 +338,7 @@ void long_emax(const std::string &value) {
     alert_set_limit(static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10)));
 }
 void long_ver(const std::string &) {
-    lk_version_banner(alert_component());
+    version_banner();
     program_exit(0);
 }
 void long_norlf(const std::string &) { g_opt.norlf = true; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "alert.h"
 #include "rangetext.h"
 
 namespace {
@@ -21,6 +22,7 @@ std::vector<unsigned> numbers_in(const std::string &err) {
 // The message numbers reported on standard error while `f` runs.
 template <typename F>
 std::vector<unsigned> messages_of(F f) {
+    alert_set_limit(UINT32_MAX);  // the tests report far more errors than a run may
     testing::internal::CaptureStderr();
     f();
     return numbers_in(testing::internal::GetCapturedStderr());
@@ -125,6 +127,7 @@ TEST(RangeSpecText, EachMalformedFormHasItsMessage) {
     };
     for (const Case &c : cases) {
         RangeSpec spec;
+        alert_set_limit(UINT32_MAX);
         testing::internal::CaptureStderr();
         const bool ok = range_spec_read(c.text, c.form, spec);
         const std::string err = testing::internal::GetCapturedStderr();

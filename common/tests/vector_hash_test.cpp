@@ -162,7 +162,7 @@ TEST(Hash, StringHashAndRandomAgainstStdMap) {
     });
     std::mt19937 rng(3);
     std::vector<std::string> keys;
-    for (int i = 0; i < 200; ++i) keys.push_back("k" + std::to_string(rng() % 100));
+    for (int i = 0; i < 200; ++i) keys.push_back(std::string("k").append(std::to_string(rng() % 100)));
     std::map<std::string, int> model;
     for (size_t i = 0; i < keys.size(); ++i) {
         bool fresh = !model.count(keys[i]);

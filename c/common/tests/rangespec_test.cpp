@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "alert.h"
 #include "listtest_support.h"
 
 using namespace listtest;
@@ -20,6 +21,7 @@ struct SpaceFixture {
 
 // Parses with the reports captured; returns the message numbers.
 std::vector<unsigned> parse(MemClass *mc, const char *text, bool *ok = nullptr) {
+    alert_set_limit(UINT32_MAX);  // the tests report far more errors than a run may
     testing::internal::CaptureStderr();
     const bool good = mc_parse_ranges(mc, text);
     if (ok) *ok = good;
