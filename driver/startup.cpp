@@ -51,7 +51,7 @@ struct Writer {
         if (s.debugger) put("\tnop\t; NOP inserted due to debugger requirements\n\n");
     }
     void resetbits_block() {
-        if (!runtime(RUNTIME_RESETBITS)) return;
+        if (!runtime(tgt::kRuntimeResetbits)) return;
         put("\n\t; Save the TO, PD bit states before they are cleared by clrwdt instruction\n");
         put("\tglobal\t___resetbits\n\tglobal\t___powerdown\n\tglobal\t___timeout\n");
         putf("\t___resetbits\tequ\t%lu\n", s.resetbits_addr);
@@ -78,7 +78,7 @@ void Writer::qel12() {
            "\tpsect\tclrtext,class=ENTRY,delta=2", "\tpsect\tjmp_tab,class=ENTRY,delta=2",
            "\tpsect\tstrings,class=STRING,delta=2", ""});
     put("\tpsect\treset_vec,class=CODE,delta=2\nreset_vec:\n");
-    if (runtime(RUNTIME_OSCVAL)) {
+    if (runtime(tgt::kRuntimeOscval)) {
         putf("\tmovlw 0%Xh\t;user defined oscillator calibration value\n", s.oscval);
     } else {
         put("\t;oscillator constant would be pre-programmed here\n");
@@ -86,7 +86,7 @@ void Writer::qel12() {
     put("\tpsect\treset_wrap\nreset_wrap:\n");
     debugger_line();
     // A chip without a calibration register has nothing to store W into.
-    if (runtime(RUNTIME_OSCCAL) && osccal() != 0) putf("\tmovwf\t%ld\t\t;calibrate oscillator\n", osccal());
+    if (runtime(tgt::kRuntimeOsccal) && osccal() != 0) putf("\tmovwf\t%ld\t\t;calibrate oscillator\n", osccal());
     put("\tclrf FSR\n");
     if (has_powerup) {
         powerup_announcement();
@@ -108,7 +108,7 @@ void Writer::qel14() {
     if (osccal() != 0) {
         putf("\tOSCCAL\tequ\t0x%lX\n", osccal());
         put(osccal_head);
-        if (runtime(RUNTIME_OSCVAL)) {
+        if (runtime(tgt::kRuntimeOscval)) {
             putf("\tretlw\t0x%X\t;user defined oscillator constant\n", s.oscval);
         } else {
             put("\t;oscillator constant would be pre-programmed here\n");
@@ -129,7 +129,7 @@ void Writer::qel14() {
         put("\tgoto\tpowerup & 0x7FF | (reset_vec & not 0x7FF)\n\n");
     } else {
         put("\t; No powerup routine\n");
-        if (has_interrupt || runtime(RUNTIME_DOWNLOAD)) {
+        if (has_interrupt || runtime(tgt::kRuntimeDownload)) {
             put("\tglobal start\n\n; jump to start\n");
             put("\tgoto\tstart & 0x7FF | (reset_vec & not 0x7FF)\n\n");
         }
@@ -142,7 +142,7 @@ void Writer::qel14() {
         put("\tclrf\tSTATUS\n");
         banks.clear();
     }
-    if (osccal() != 0 && runtime(RUNTIME_OSCCAL)) {
+    if (osccal() != 0 && runtime(tgt::kRuntimeOsccal)) {
         uint32_t reg = osccal();
         // RP1:RP0 select the 128-byte bank that holds the register.
         if ((reg >= 128 && reg < 256) || reg >= 384) {

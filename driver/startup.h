@@ -10,15 +10,8 @@
 #include <string>
 
 #include "chipconfig.h"
+#include "chipopts.h"
 #include "lists.h"
-
-// --runtime keyword bits that change the module.
-enum : uint32_t {
-    RUNTIME_OSCCAL = 0x10000,
-    RUNTIME_RESETBITS = 0x20000,
-    RUNTIME_DOWNLOAD = 0x40000,
-    RUNTIME_OSCVAL = 0x400000,
-};
 
 // What the module is made from besides the chip: the driver's option values.
 struct StartupSettings {

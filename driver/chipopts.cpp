@@ -1,0 +1,230 @@
+#include "chipopts.h"
+
+#include <cstdio>
+#include <string>
+
+#include "alert.h"
+#include "format.h"
+#include "stringcache.h"
+
+uint32_t chip_oscillator_value = 0;
+
+namespace {
+
+bool chip_has_common(const ChipInfo *chip) { return chip->common_range.low != 0 || chip->common_range.high != 0; }
+
+int type_size(int bits) { return bits == 32 ? 4 : 3; }
+
+void print(const std::string &text) { std::fputs(text.c_str(), stdout); }
+
+}  // namespace
+
+unsigned bits_for_count(unsigned count) {
+    unsigned bits = 0;
+    while (count > 1 && (1u << bits) < count) ++bits;
+    return bits;
+}
+
+void chip_macro_options(ArgList *list, const ChipInfo *chip, const TargetValues &v) {
+    arglist_addf(list, "-D_%s", chip->chip_name);
+    arglist_add_text(list, "-D_VOK_");
+    switch (chip->arch) {
+    case CHIP_ARCH_QEL12: arglist_add_text(list, "-D_QEL12"); break;
+    case CHIP_ARCH_QEL14: arglist_add_text(list, "-D_QEL14"); break;
+    case CHIP_ARCH_QEL14E: arglist_add_text(list, "-D_QEL14E"); break;
+    default: break;
+    }
+    if ((chip->arch == CHIP_ARCH_QEL14 || chip->arch == CHIP_ARCH_QEL14E) && chip->flash_type != CHIP_FLASH_NONE &&
+        (v.opt & tgt::kOptSpace))
+        arglist_addf(list, "-D_PROGMEM_=%d", chip->flash_type);
+    arglist_addf(list, "-S1,2,2,3,4,%d,%d", type_size(v.float_bits), type_size(v.double_bits));
+    switch (v.debugger) {
+    case tgt::kDebuggerOstik: arglist_add_text(list, "-DDRAXON_OSTIK=1"); break;
+    case tgt::kDebuggerOstik2: arglist_add_text(list, "-DDRAXON_OSTIK=2"); break;
+    case tgt::kDebuggerOstik3: arglist_add_text(list, "-DDRAXON_OSTIK=3"); break;
+    default: break;
+    }
+    arglist_addf(list, "-D_COMMON_=%d", chip_has_common(chip) ? 1 : 0);
+    arglist_addf(list, "-D_BANKCOUNT_=%d", chip->banks);
+    arglist_addf(list, "-D_BANKBITS_=%d", bits_for_count(chip->banks));
+    arglist_addf(list, "-D_GPRBITS_=%d", bits_for_count(chip->rambank_count));
+    if (!(chip->eepromsize == 0 && chip->flash_type == 0)) arglist_addf(list, "-D__DATABANK=%d", chip->databank);
+    if (chip->flash_type != CHIP_FLASH_NONE) arglist_addf(list, "-D__FLASHTYPE=%d", chip->flash_type);
+    arglist_addf(list, "-D_ROMSIZE=%d", chip->romsize);
+    arglist_addf(list, "-D_EEPROMSIZE=%d", chip->eepromsize);
+    arglist_addf(list, "-DEEPROM_SIZE=%d", chip->eepromsize);
+    arglist_addf(list, "-D_FLASH_ERASE_SIZE=%d", chip->flash_erase);
+    arglist_addf(list, "-D_FLASH_WRITE_SIZE=%d", chip->flash_write);
+    if (v.runtime & tgt::kRuntimeResetbits) arglist_addf(list, "-D__RESETBITS_ADDR=%d", v.resetbits_addr);
+}
+
+Vector *qualifier_options(uint32_t arch) {
+    Vector *texts = vec_new();
+    for (const char *t : {"-QP,bank0", "-QX,bank1", "-QY,bank2", "-QZ,bank3", "-QF,far", "-QN,near", "-QI,interrupt",
+                          "-QS,persistent", "-QCu,const"})
+        vec_push(texts, const_cast<char *>(t));
+    if (arch == CHIP_ARCH_QEL12) {
+        vec_push(texts, const_cast<char *>("-QTi,fastcall"));
+        vec_push(texts, const_cast<char *>("-QWi,control"));
+    }
+    return texts;
+}
+
+void parser_chip_options(ArgList *list, const ChipInfo *chip, const TargetValues &v) {
+    for (const char *t : {"-Gstrings,const", "-M", "-B", "-J", "-Y", "-r"}) arglist_add_text(list, t);
+    Vector *texts = qualifier_options(chip->arch);
+    for (unsigned i = 0; i < vec_size(texts); ++i) {
+        const auto *text = static_cast<const char *>(vec_get(texts, i));
+        // With address-space qualifiers rejected, the parser does not learn
+        // the bank, far and near keywords; the others stay.
+        if (v.addrqual == tgt::kAddrqualReject &&
+            (std::string_view(text).find(",bank") != std::string_view::npos ||
+             sc_ends_with(text, ",far") || sc_ends_with(text, ",near")))
+            continue;
+        arglist_add_text(list, text);
+    }
+    vec_free(texts);
+}
+
+void codegen_chip_options(ArgList *list, const ChipInfo *chip, const TargetValues &v) {
+    if (v.double_bits == 32) arglist_add_text(list, "-MIEEE_DBL");
+    if (v.float_bits == 32) arglist_add_text(list, "-MIEEE_FLT");
+    if (v.runtime & tgt::kRuntimeOscval) {
+        uint32_t value = 0;
+        if (!v.oscval_text || !chip_read_hex(v.oscval_text, &value)) {
+            alert_report(930, "--runtime=oscval");
+            value = 0;
+        }
+        chip_oscillator_value = value;
+    }
+    // The last field tells that btemp can only be reached with bank 0 selected.
+    arglist_addf(list, "-PKORRINP%s,%d,%lu,%d,%d,%d,%d,%d", chip->chip_name, chip->arch, chip->romsize, chip->banks,
+                 chip->stackdepth, 0, (v.runtime & tgt::kRuntimeStackcall) ? 1 : 0, chip_has_common(chip) ? 0 : 1);
+}
+
+void assembler_chip_options(ArgList *list, const ChipInfo *chip, const TargetValues &v, bool first, bool startup) {
+    arglist_addf(list, "--chip=%s", chip->chip_name);
+    arglist_addf(list, "-R%lX", chip->romsize);
+    if (v.debugger != tgt::kDebuggerNone) arglist_add_text(list, "-ostik");
+    arglist_add_text(list, "-I");
+    if ((v.opt_at_layout & 0xFF) == 0) arglist_add_text(list, "-no_split");
+    arglist_add_text(list, "-no_bankop");
+    if (first && !startup) arglist_add_text(list, "-no_gotobits");
+    InternedString ranges = mc_ranges_text(v.code_class, "--prog", "");
+    if (ranges && *ranges) arglist_add_text(list, ranges);
+}
+
+// ---- --chipinfo ----
+
+void chip_list_head(const ChipListing *listing) {
+    if (listing->verbose > 0) {
+        print(fmt("\nSupported device information:\n%10s\t%6s\t%6s\tBanks\tROM\tEEPROM\tMirror\n", "Device", "Arch.",
+                  "ID"));
+        print(std::string(66, '-') + "\n");
+    } else {
+        print(";name:romsize:numbanks\n");
+    }
+}
+
+int chip_list_row(void *argument, ChipInfo *chip) {
+    const auto *listing = static_cast<const ChipListing *>(argument);
+    if (listing->verbose > 0) {
+        std::string line = fmt("%10s\t%6s\t%6s\t%d (%d)\t0x%lX\t0x%lX\t", chip->chip_name,
+                               chip->arch == CHIP_ARCH_QEL12 ? "12-bit" : "14-bit", chip->procid ? chip->procid : "-",
+                               chip->banks, chip->rambank_count, chip->romsize, chip->eepromsize);
+        for (unsigned i = 0; i < CHIP_MIRROR_BANKS; ++i)
+            if (chip->mirror[i] != 0) line += fmt("%d->%d ", i, chip->mirror[i] & 0xF);
+        print(line + "\n");
+    } else {
+        print(fmt("%s:%lX:%X\n", chip->chip_name, chip->romsize, chip->banks));
+    }
+    return 0;
+}
+
+void chip_list_tail(const ChipListing *) { std::fflush(stdout); }
+
+// ---- Psect descriptions ----
+
+namespace {
+
+struct Describer {
+    MemSpace *spaces;
+
+    void add(const char *klass, const char *psect, int unit, const char *text) {
+        MemClass *mc = ms_find_class(spaces, klass);
+        if (mc) mc_add_psect(mc, psect, unit, text, 0, 0, 0);
+    }
+};
+
+}  // namespace
+
+void psect_describe(MemSpace *spaces, const ChipInfo *chip) {
+    Describer d{spaces};
+    const unsigned banks = chip ? chip->banks : 0;
+    const bool qel12_or_none = !chip || chip->arch == CHIP_ARCH_QEL12;
+    for (unsigned i = 0; i < banks; ++i) {
+        const std::string bank = fmt("BANK%u", i);
+        const char *b = bank.c_str();
+        d.add(b, sc_printf("cstackBANK%u", i), UNIT_BYTE, sc_printf("Stack in bank %u", i));
+        d.add(b, sc_printf("bssBANK%u", i), UNIT_BYTE, sc_printf("BSS variables in bank %u", i));
+        d.add(b, sc_printf("dataBANK%u", i), UNIT_BYTE, sc_printf("Data variables in bank %u", i));
+        d.add(b, sc_printf("nvBANK%u", i), UNIT_BYTE, sc_printf("Persistent variables in bank %u", i));
+        d.add(b, sc_printf("bitbssBANK%u", i), UNIT_BIT, sc_printf("Bit variables in bank %u", i));
+        d.add(b, sc_printf("bitnvBANK%u", i), UNIT_BIT, sc_printf("Persistent Bank %u bit variables", i));
+    }
+    for (unsigned i = 0; i < banks; ++i)
+        d.add("CODE", sc_printf("idataBANK%u", i), UNIT_WORD, sc_printf("Bank %u data (ROM image)", i));
+    d.add("COMMON", "cstackCOMMON", UNIT_BYTE, "Stack in common memory");
+    d.add("COMMON", "bssCOMMON", UNIT_BYTE, "RAM variables in common memory");
+    d.add("COMMON", "dataCOMMON", UNIT_BYTE, "RAM initialized data in common memory");
+    d.add("COMMON", "nvCOMMON", UNIT_BYTE, "Persistent RAM variables in common memory");
+    d.add("COMMON", "bitbssCOMMON", UNIT_BIT, "Bit variables in common memory");
+    d.add("COMMON", "bitnvCOMMON", UNIT_BIT, "Persistent bit variables in common memory");
+
+    const char *strings_text = "Strings and constant data";
+    const char *init_text = "Initialization code";
+    d.add("CODE", "maintext", UNIT_WORD, "Program code for main() function");
+    d.add("CODE", "text", UNIT_WORD, "Program and library code");
+    d.add("CODE", "ctext", UNIT_WORD, "Program and library code");
+    d.add("CODE", "intentry", UNIT_WORD, "Interrupt context entry code");
+    d.add("CODE", "powerup", UNIT_WORD, "Power on reset code");
+    d.add("CODE", "cinit", UNIT_WORD, init_text);
+    d.add("CODE", "reset_vec", UNIT_WORD, "Reset vector");
+    d.add("CODE", "clrtext", UNIT_WORD, "Memory clearing code");
+    d.add("CODE", "stringtext", UNIT_WORD, strings_text);
+    d.add("STRCODE", "stringtext", UNIT_WORD, strings_text);
+    d.add("CODE", "jmp_tab", UNIT_WORD, "Function return jump table");
+    d.add("CODE", "functab", UNIT_WORD, "Jump table for indirect calls");
+    // The strings psect is of class STRING in every family.
+    d.add("STRING", "strings", UNIT_WORD, strings_text);
+    if (qel12_or_none) {
+        d.add("ENTRY", "init", UNIT_WORD, init_text);
+        d.add("ENTRY", "end_init", UNIT_WORD, init_text);
+        d.add("CODE", "idata12", UNIT_WORD, "Image for initialized data");
+    } else {
+        d.add("CODE", "idata", UNIT_WORD, "Image for initialized data");
+    }
+    if (!chip || chip->arch != CHIP_ARCH_QEL12) {
+        d.add("CODE", "init", UNIT_WORD, init_text);
+        d.add("CODE", "end_init", UNIT_WORD, init_text);
+    }
+    d.add("CODE", "intentry", UNIT_WORD, "Interrupt context entry code");
+    d.add("CODE", "powerup", UNIT_WORD, "Power on reset code");
+    d.add("CODE", "functab", UNIT_WORD, "Function pointer table");
+    d.add("CODE", "reset_vec", UNIT_WORD, "Reset vector");
+    d.add("CODE", "clrtext", UNIT_WORD, "Memory clearing code");
+    d.add("CODE", "stringta", UNIT_WORD, strings_text);
+    if (qel12_or_none) {
+        d.add("ENTRY", "strings12", UNIT_WORD, strings_text);
+    } else {
+        d.add("STRING", "strings", UNIT_WORD, strings_text);
+    }
+    d.add("CODE", "cstrings", UNIT_WORD, strings_text);
+    d.add("CODE", "const", UNIT_WORD, strings_text);
+    d.add("CODE", "jmp_tab", UNIT_WORD, "Function return jump table");
+    d.add("CODE", "code", UNIT_WORD, "Initialized ROM data");
+    d.add("CONFIG", "config", UNIT_WORD, "User-programmed configuration bits");
+    d.add("IDLOC", "idloc", UNIT_BYTE, "User-programmed ID locations");
+    d.add("ABS1", "abs_s1", UNIT_BYTE, "Absolute RAM variables");
+    if (!chip || chip->eepromsize != 0) d.add("EEDATA", "eeprom_data", UNIT_BYTE, "User-programmed EEPROM data");
+}
