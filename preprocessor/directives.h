@@ -1,0 +1,14 @@
+// What happens after a "#" at the start of a line.
+#pragma once
+
+#include <cstdint>
+
+// Carries out the directive after the "#"; `pending` is the number of
+// blank lines not yet written. Returns the new count.
+int do_directive(int pending);
+// True while text is being output (not inside a false conditional group).
+bool compiling();
+// The line of the outermost open conditional; false when none is open.
+bool open_conditional_line(int32_t *line);
+// Assembler-source mode: called at the start of every text line.
+void kavrim_line();

@@ -1,0 +1,24 @@
+// Include files: the search, opening, the set of files opened, and the
+// main input stream.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Longest path an include file is opened under.
+constexpr size_t kMaxIncludePath = 255;
+// Size of a file stream's line buffer in units.
+constexpr uint32_t kFileStreamSize = 8192;
+
+// Creates the set of include files opened (path -> path).
+void include_names_create();
+unsigned include_name_hash(const void *path);
+
+// Finds and opens an include file; quoted is true for "name", false for
+// <name>. True when a file was opened (or, in list-only mode, is known).
+bool include_search(const std::string &name, bool quoted);
+// Opens the file and pushes it as the current input stream.
+bool open_include(const std::string &path);
+// Makes `file` the main input stream under `name` (line 1, marker due).
+struct SourceStream;
+SourceStream *open_main_stream(FILE *file, const char *name);

@@ -1,0 +1,291 @@
+#include "output.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "alert.h"
+#include "check.h"
+#include "directives.h"
+#include "expand.h"
+#include "format.h"
+#include "include.h"
+#include "macropage.h"
+#include "options.h"
+#include "ppalert.h"
+#include "pphost.h"
+#include "pphtml.h"
+#include "scanner.h"
+#include "stringcache.h"
+#include "streams.h"
+#include "wstr.h"
+
+PrexelState pp;
+
+namespace {
+
+bool g_output_closed = false;
+
+void out_sink(Unit u) { out_unit(u); }
+
+// Writes one path of the include list or the dependency rule.
+int write_dependency(void *, void *key, void *) {
+    const char *path = static_cast<const char *>(key);
+    FILE *f = pp.list_file;
+    if (pp.rule_mode && !pp.rule_head_done) {
+        const char *rule = pp.list_name ? pp.list_name : "";
+        const char *source = pp.source_name;
+        const char *rule_dot = std::strrchr(rule, '.');
+        const char *source_dot = std::strrchr(source, '.');
+        if (rule_dot && source_dot) {
+            std::fputs(fmt("%s %s.%s: %s.%s", rule, std::string(rule, rule_dot), "tov",
+                           std::string(source, source_dot), source_dot + 1).c_str(), f);
+            pp.rule_head_done = true;
+        } else {
+            pp.rule_mode = false;
+        }
+    }
+    if (pp.rule_mode) {
+        std::fputc(' ', f);
+        for (const char *p = path; *p; ++p) {
+            if (*p == '\\') std::fputc('/', f);
+            else if (*p == ' ') std::fputs("\\ ", f);
+            else std::fputc(*p, f);
+        }
+    } else {
+        std::fprintf(f, "%s\n", path);
+    }
+    return 0;
+}
+
+// Flushes and closes a file written by this run; a failure to write it is
+// reported and ends the run with status 1.
+void close_written(FILE *f, const char *what, const char *name) {
+    bool failed = std::fflush(f) != 0 || std::ferror(f);
+    if (f != stdout) failed = std::fclose(f) != 0 || failed;
+    if (failed) {
+        alert_report(1421, what, name);
+        program_exit(1);
+    }
+}
+
+void write_list() {
+    if (!pp.list_file || !pp.include_names) return;
+    hash_foreach(pp.include_names, nullptr, write_dependency);
+    if (pp.list_file != pp.out) {
+        FILE *f = pp.list_file;
+        pp.list_file = nullptr;
+        close_written(f, "list", pp.list_name ? pp.list_name : "");
+    }
+    pp.list_file = nullptr;
+}
+
+void close_output() {
+    if (g_output_closed || !pp.out) return;
+    g_output_closed = true;
+    close_written(pp.out, "output", pp.out_name);
+}
+
+// Opens the input file; null (after a message) when it cannot be opened.
+FILE *open_input(const std::string &name) {
+    if (name == "-") return stdin;
+    FILE *f = std::fopen(host_path(name).c_str(), "rb");
+    if (!f) alert_report(141, "input", name);
+    return f;
+}
+
+// One output line per iteration; returns at the end of all input.
+void main_loop() {
+    for (;;) {
+        int indent = 0, pending = 0;
+        Unit u;
+        for (;;) {
+            u = next_unit();
+            if (is_blank_unit(u)) {
+                if (pp.in_asm) ++indent;
+                continue;
+            }
+            if (u == '\n') {
+                ++pending;
+                continue;
+            }
+            if (u == '#') {
+                scanner_set_comment_copy(false);
+                pending = do_directive(pending);
+                scanner_set_comment_copy(pp.keep_comments && compiling());
+                continue;
+            }
+            if (u == 0) {
+                if (pending > 0) out_text("\n");
+                return;
+            }
+            if (!compiling()) {
+                skip_line();
+                ++pending;
+                continue;
+            }
+            break;
+        }
+        // A text line.
+        flush_blank_lines(pending);
+        unget_unit();
+        if (pp.kavrim) kavrim_line();
+        for (int i = 0; i < indent; ++i) out_unit(' ');
+        for (;;) {
+            int blanks = 0;
+            for (;;) {
+                u = next_unit();
+                if (u == kEndExpansion) continue;
+                if (!is_blank_unit(u)) break;
+                ++blanks;
+            }
+            if (u == '\n' || u == 0) break;
+            if (blanks > 0) out_unit(' ');
+            u = expand_at(u);
+            int cls = char_class(u);
+            if (may_paste_after(cls) && paste_tokens()) continue;
+            if (u == '\n' || u == 0) break;
+            if (cls == kClassDigit || cls == kClassPoint) {
+                scan_number(u, out_sink);
+            } else if (cls == kClassLetter) {
+                for (Unit t : token_text())
+                    if (t != kNoExpand) out_unit(t);
+            } else if (cls == kClassQuote) {
+                scan_string(u, out_sink);
+            } else {
+                out_unit(u);
+            }
+        }
+        if (u == '\n') {
+            out_text("\n");
+            if (!current_is_file()) pp.need_marker = true;
+        }
+    }
+}
+
+}  // namespace
+
+void out_unit(Unit u) {
+    if (pp.list_only || !is_output_unit(u)) return;
+    putc_unlocked(static_cast<int>(u), pp.out);
+}
+
+void out_text(std::string_view text) {
+    if (pp.list_only) return;
+    std::fwrite(text.data(), 1, text.size(), pp.out);
+}
+
+void write_marker() {
+    pp.need_marker = false;
+    if (pp.list_only) return;
+    int32_t line = pp.line;
+    if (pp.in_asm) {
+        out_text("\n#endasm");
+        --line;
+    }
+    out_text(fmt("\n# %d", line));
+    SourceStream *s = current_stream();
+    if (s && s->is_file) {
+        const UnitString &name = s->shown_name();
+        if (!pp.have_marker_name || name != pp.marker_name) {
+            out_text(" \"");
+            out_text(bytes_from_units(name));
+            out_text("\"");
+            pp.marker_name = name;
+            pp.have_marker_name = true;
+        }
+    }
+    // Inside an #asm block the "#asm" line takes the place of the line the
+    // marker names, so the text that follows is the current line.
+    out_text(pp.in_asm ? "\n#asm\n" : "\n");
+}
+
+int flush_blank_lines(int n) {
+    if ((pp.need_marker && current_is_file()) || n > 4) {
+        write_marker();
+    } else if (!pp.list_only) {
+        for (int i = 0; i < n; ++i) out_text("\n");
+    }
+    pp.need_marker = false;
+    return 0;
+}
+
+void prexel_exit_hook(int) {
+    // The information page is completed on every exit, not only after a
+    // run without errors, so that it never ends in the middle of a table.
+    if (pphtml_is_open()) {
+        if (pphtml_table_is_open()) pphtml_table_close();
+        pphtml_close();
+    }
+    write_list();
+    close_output();
+}
+
+void prexel_main(int argc, char **argv) {
+    alert_set_component("preprocessor");
+    set_exit_hook(prexel_exit_hook);
+    pp.out = stdout;
+    alert_set_formats("%f: %l: (%n) %s (error)", "%f: %l: (%n) %s (warning)", "%f: %l: %s");
+    alert_set_pre_hook(stream_position_hook);
+    alert_set_output_hook(stream_output_hook);
+
+    std::vector<std::string> args(argv, argv + argc);
+    if (argc == 1) {
+        args = pp_read_arguments("prexel");
+    } else if (argc == 2 && argv[1][0] == '@') {
+        const char *name = argv[1] + 1;
+        const std::string host = host_path(name);
+        if (FILE *f = std::fopen(host.c_str(), "r")) {
+            std::fclose(f);
+            if (!std::freopen(host.c_str(), "r", stdin)) alert_report(141, "command", name);
+        } else {
+            alert_report(141, "command", name);
+        }
+        args = pp_read_arguments("prexel");
+    }
+    if (args.empty()) args.emplace_back("");
+
+    predefine_macros();
+    const int names = parse_options(args);
+    std::string input_name;
+    FILE *input = stdin;
+    if (names > 3) program_exit(1);
+    if (names == 3 && args[2] != "-") {
+        FILE *f = std::fopen(host_path(args[2]).c_str(), "w");
+        if (!f) {
+            alert_report(141, "output", args[2]);
+            program_exit(1);
+        }
+        pp.out = f;
+        pp.out_name = sc_intern(args[2].c_str());
+    }
+    std::setvbuf(pp.out, nullptr, _IOFBF, 1 << 16);
+    if (names >= 2) {
+        input = open_input(args[1]);
+        if (!input) program_exit(1);
+        if (args[1] != "-") input_name = args[1];
+    }
+
+    alert_set_limit(pp.list_only ? 1 : pp.emax);
+    if (!pp.list_file && pp.list_only) pp.list_file = pp.out;
+    include_names_create();
+    pp.source_name = (pp.forced_source && *pp.forced_source) ? pp.forced_source : sc_intern(input_name.c_str());
+    SourceStream *main_stream = open_main_stream(input, pp.source_name);
+    scanner_set_comment_copy(pp.keep_comments);
+
+    if (pphtml_is_open()) {
+        pphtml_anchor("symbol_table");
+        pphtml_heading(2, "PREXEL symbol table");
+        html_macro_table();
+    }
+    write_marker();
+
+    main_loop();
+
+    int32_t open_line = 0;
+    if (open_conditional_line(&open_line)) alert_report(100, open_line);
+    if (alert_failed()) program_exit(1);
+    while (current_stream()) pop_stream();
+    release_stream(main_stream);
+    program_exit(0);
+}

@@ -1,0 +1,131 @@
+// Include search, the include list and the dependency rule.
+#include <gtest/gtest.h>
+
+#include "include.h"
+#include "pphost.h"
+#include "prexel_run.h"
+
+using namespace prexeltest;
+
+TEST(PrexelInclude, QuotedNamesTryTheIncludingDirectoryFirstAngleNamesOnlyTheDirectories) {
+    PrexelRun p;
+    p.file("a.c", "#include \"h.h\"\n#include <g.h>\n#include \"only2.h\"\n");
+    p.file("h.h", "h-here\n");
+    p.file("g.h", "g-here\n");
+    p.file("inc1/h.h", "h-inc1\n");
+    p.file("inc1/g.h", "g-inc1\n");
+    p.file("inc2/g.h", "g-inc2\n");
+    p.file("inc2/only2.h", "only2\n");
+    RunResult r = p.run({"-Iinc1", "-Iinc2/", "-Llist", "a.c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("h-here"), std::string::npos);
+    EXPECT_NE(r.out.find("g-inc1"), std::string::npos);
+    EXPECT_NE(r.out.find("only2"), std::string::npos);
+    EXPECT_EQ(r.out.find("g-here"), std::string::npos);
+    // The list holds the paths as the search built them, in bucket order.
+    EXPECT_EQ(p.read("list"), "h.h\ninc2/only2.h\ninc1/g.h\n");  // buckets 104, 143, 180
+}
+
+TEST(PrexelInclude, AbsoluteAndBackslashNamesAreFound) {
+    PrexelRun p;
+    p.file("d/abs.h", "abs\n");
+    p.file("d/back.h", "back\n");
+    const std::string abs = (p.dir / "d/abs.h").string();
+    p.file("a.c", "#include \"" + abs + "\"\n#include <d\\back.h>\n");
+    RunResult r = p.run({"-I.", "a.c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("abs"), std::string::npos);
+    EXPECT_NE(r.out.find("back"), std::string::npos);
+}
+
+TEST(PrexelInclude, LowerCaseFallbackIsReported) {
+    PrexelRun p;
+    p.file("lower.h", "found\n");
+    p.file("a.c", "#include \"LOWER.H\"\n");
+    RunResult r = p.run({"a.c"});
+    EXPECT_TRUE(reported(r, 164)) << r.err;
+    EXPECT_NE(r.out.find("found"), std::string::npos);
+}
+
+TEST(PrexelInclude, ExactCaseTestComparesTheStoredName) {
+    ScratchDir d;
+    write_file(d / "Mixed.h", "");
+    EXPECT_TRUE(pp_exists_exact((d / "Mixed.h").c_str()));
+    EXPECT_FALSE(pp_exists_exact((d / "mixed.h").c_str()));
+    EXPECT_FALSE(pp_exists_exact((d / "none.h").c_str()));
+    EXPECT_TRUE(pp_exists_exact((d.path().string() + "\\Mixed.h").c_str()));
+}
+
+TEST(PrexelInclude, HashSkipsTheFinalDotH) {
+    EXPECT_EQ(include_name_hash("a.h"), 97u);
+    EXPECT_EQ(include_name_hash("ab.h"), 97u * 4 + 98);
+    EXPECT_EQ(include_name_hash("a.hh"), include_name_hash("a") * 4 * 4 * 4 + 46 * 16 + 104 * 4 + 104);
+    EXPECT_EQ(include_name_hash("\xff"), 0xFFFFFFFFu);
+}
+
+TEST(PrexelInclude, MissingFileIsAnErrorAndTheListStillHoldsWhatWasOpened) {
+    PrexelRun p;
+    p.file("a.h", "a\n");
+    p.file("a.c", "#include \"a.h\"\n#include \"nope.h\"\nafter\n");
+    RunResult r = p.run({"-Llist", "a.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(reported(r, 141)) << r.err;
+    EXPECT_TRUE(reported(r, 109)) << r.err;
+    EXPECT_EQ(p.read("list"), "a.h\n");
+}
+
+TEST(PrexelInclude, TooLongPathsAndNamesAreRefused) {
+    PrexelRun p;
+    p.file("inc/x.h", "found\n");
+    p.file("a.c", "#include <x.h>\n");
+    RunResult r = p.run({"-I" + std::string(300, 'd'), "-Iinc", "a.c"});
+    EXPECT_TRUE(reported(r, 146)) << r.err;
+    EXPECT_NE(r.out.find("found"), std::string::npos);
+
+    p.file("b.c", "#include \"" + std::string(3000, 'n') + "\"\nnext\n");
+    r = p.run({"b.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(reported(r, 1423)) << r.err;
+    EXPECT_NE(r.out.find("next"), std::string::npos);
+}
+
+TEST(PrexelInclude, DependencyRuleNamesTargetSourceAndEscapedPaths) {
+    PrexelRun p;
+    p.file("main.c", "#include \"a.h\"\n#include <my file.h>\n");
+    p.file("a.h", "");
+    p.file("sys/my file.h", "");
+    RunResult r = p.run({"-LM-x.d", "-Isys\\", "main.c", "main.pre"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Bucket order: "sys\my file.h" hashes to 47, "a.h" to 97.
+    EXPECT_EQ(p.read("x.d"), "x.d x.tov: main.c sys/my\\ file.h a.h");
+    EXPECT_EQ(p.read("main.pre").find("x.tov"), std::string::npos);
+
+    // A rule file name without a point gives one path per line.
+    r = p.run({"-LM-deps", "-Isys\\", "main.c", "main.pre"});
+    EXPECT_EQ(p.read("deps"), "sys\\my file.h\na.h\n");
+
+    // A run that opened no include file writes nothing.
+    p.file("plain.c", "x\n");
+    r = p.run({"-LM-y.d", "plain.c", "plain.pre"});
+    EXPECT_EQ(p.read("y.d"), "");
+}
+
+TEST(PrexelInclude, ListOnlyModeWritesJustTheListAndReadsEachFileOnce) {
+    PrexelRun p;
+    p.file("self.h", "#include \"self.h\"\ntext\n");
+    p.file("ab.h", "");
+    p.file("a.c", "#include \"self.h\"\n#include \"ab.h\"\n#include \"self.h\"\ncode\n");
+    RunResult r = p.run({"-L", "a.c", "out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(p.read("out"), "ab.h\nself.h\n");
+}
+
+TEST(PrexelInclude, ListFileThatCannotBeMadeIsAnErrorNotPartOfTheText) {
+    PrexelRun p;
+    p.file("a.h", "");
+    p.file("a.c", "#include \"a.h\"\nx\n");
+    RunResult r = p.run({"-Lno/such/dir/list", "a.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(reported(r, 141)) << r.err;
+    EXPECT_EQ(r.out, "\n# 1 \"a.c\"\n\n# 2\nx\n");
+}

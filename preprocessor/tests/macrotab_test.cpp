@@ -1,0 +1,49 @@
+// The macro table and its page.
+#include <gtest/gtest.h>
+
+#include "macropage.h"
+#include "macrotab.h"
+#include "pphtml.h"
+#include "testsupport.h"
+
+TEST(PrexelMacroTable, NamesOfOneKeyAreOrderedAndRedefinitionReplaces) {
+    // "ab" and "ba" have the same key, so they share a bucket.
+    ASSERT_EQ(macro_key(u"ab"), macro_key(u"ba"));
+    macro_define_object(u"ba", u"2");
+    macro_define_object(u"ab", u"1");
+    const unsigned bucket = static_cast<unsigned>(macro_key(u"ab")) % kMacroBuckets;
+    std::u16string order;
+    for (MacroDef *m = macro_bucket(bucket); m; m = m->next)
+        if (m->key == macro_key(u"ab")) order += m->name + u",";
+    EXPECT_EQ(order, u"ab,ba,");
+    MacroDef *again = macro_define_object(u"ab", u"3");
+    EXPECT_EQ(macro_table_find(u"ab", MacroFind::Lookup), again);
+    EXPECT_EQ(again->text, u"3");
+    EXPECT_NE(macro_table_find(u"ab", MacroFind::Delete), nullptr);
+    EXPECT_EQ(macro_table_find(u"ab", MacroFind::Delete), nullptr);
+    EXPECT_EQ(macro_table_find(u"ab", MacroFind::Lookup), nullptr);
+    macro_table_find(u"ba", MacroFind::Delete);
+}
+
+TEST(PrexelMacroTable, PageRowsShowParametersMarkersAndEscapedText) {
+    qeltest::ScratchDir d;
+    const std::string page = (d / "p.html").string();
+    ASSERT_TRUE(pphtml_open(page.c_str(), nullptr, nullptr, nullptr));
+    pphtml_table_open(3);
+    MacroDef m;
+    m.name = u"F<x>";
+    m.params = 2;
+    m.has_text = true;
+    m.text = std::u16string(u"a<") + char16_t(0x7F7F) + u"&" + char16_t(0x7F1C) + char16_t(0x7F80) + u"\x01\xE9";
+    html_macro_row(&m);
+    MacroDef dyn;
+    dyn.name = u"__LINE__";
+    dyn.params = -2;
+    html_macro_row(&dyn);
+    pphtml_table_close();
+    pphtml_close();
+    EXPECT_EQ(qeltest::read_file(page),
+              "<HTML>\n<HEAD>\n</HEAD>\n<table class=\"\">\n"
+              "<tr><td><code>F&lt;x&gt;</code></td><td>2</td><td>a&lt;&lt;0&gt;&amp;&lt;1&gt;&lt;^A&gt;&lt;\\0351&gt;</td></tr>\n"
+              "<tr><td><code>__LINE__</code></td><td>none</td><td><i>dynamic replacement</i></td></table>\n</HTML>\n");
+}
