@@ -147,84 +147,99 @@ void chip_list_tail(const ChipListing *) { std::fflush(stdout); }
 
 namespace {
 
-struct Describer {
-    MemSpace *spaces;
+// Which chips a description row is for.
+enum class RowFor { All, Qel12OrNone, OtherArch, NotQel12, WithEeprom };
 
-    void add(const char *klass, const char *psect, int unit, const char *text) {
-        MemClass *mc = ms_find_class(spaces, klass);
-        if (mc) mc_add_psect(mc, psect, unit, text, 0, 0, 0);
-    }
+struct PsectRow {
+    RowFor when;
+    const char *klass;
+    const char *psect;
+    int unit;
+    const char *text;
 };
+
+constexpr const char *kStrings = "Strings and constant data";
+constexpr const char *kInit = "Initialization code";
+
+// In entry order; a later row for the same class and psect replaces the text.
+// The strings psect is of class STRING in every family.
+constexpr PsectRow kPsectRows[] = {
+    {RowFor::All, "COMMON", "cstackCOMMON", UNIT_BYTE, "Stack in common memory"},
+    {RowFor::All, "COMMON", "bssCOMMON", UNIT_BYTE, "RAM variables in common memory"},
+    {RowFor::All, "COMMON", "dataCOMMON", UNIT_BYTE, "RAM initialized data in common memory"},
+    {RowFor::All, "COMMON", "nvCOMMON", UNIT_BYTE, "Persistent RAM variables in common memory"},
+    {RowFor::All, "COMMON", "bitbssCOMMON", UNIT_BIT, "Bit variables in common memory"},
+    {RowFor::All, "COMMON", "bitnvCOMMON", UNIT_BIT, "Persistent bit variables in common memory"},
+    {RowFor::All, "CODE", "maintext", UNIT_WORD, "Program code for main() function"},
+    {RowFor::All, "CODE", "text", UNIT_WORD, "Program and library code"},
+    {RowFor::All, "CODE", "ctext", UNIT_WORD, "Program and library code"},
+    {RowFor::All, "CODE", "intentry", UNIT_WORD, "Interrupt context entry code"},
+    {RowFor::All, "CODE", "powerup", UNIT_WORD, "Power on reset code"},
+    {RowFor::All, "CODE", "cinit", UNIT_WORD, kInit},
+    {RowFor::All, "CODE", "reset_vec", UNIT_WORD, "Reset vector"},
+    {RowFor::All, "CODE", "clrtext", UNIT_WORD, "Memory clearing code"},
+    {RowFor::All, "CODE", "stringtext", UNIT_WORD, kStrings},
+    {RowFor::All, "STRCODE", "stringtext", UNIT_WORD, kStrings},
+    {RowFor::All, "CODE", "jmp_tab", UNIT_WORD, "Function return jump table"},
+    {RowFor::All, "CODE", "functab", UNIT_WORD, "Jump table for indirect calls"},
+    {RowFor::All, "STRING", "strings", UNIT_WORD, kStrings},
+    {RowFor::Qel12OrNone, "ENTRY", "init", UNIT_WORD, kInit},
+    {RowFor::Qel12OrNone, "ENTRY", "end_init", UNIT_WORD, kInit},
+    {RowFor::Qel12OrNone, "CODE", "idata12", UNIT_WORD, "Image for initialized data"},
+    {RowFor::OtherArch, "CODE", "idata", UNIT_WORD, "Image for initialized data"},
+    {RowFor::NotQel12, "CODE", "init", UNIT_WORD, kInit},
+    {RowFor::NotQel12, "CODE", "end_init", UNIT_WORD, kInit},
+    {RowFor::All, "CODE", "intentry", UNIT_WORD, "Interrupt context entry code"},
+    {RowFor::All, "CODE", "powerup", UNIT_WORD, "Power on reset code"},
+    {RowFor::All, "CODE", "functab", UNIT_WORD, "Function pointer table"},
+    {RowFor::All, "CODE", "reset_vec", UNIT_WORD, "Reset vector"},
+    {RowFor::All, "CODE", "clrtext", UNIT_WORD, "Memory clearing code"},
+    {RowFor::All, "CODE", "stringta", UNIT_WORD, kStrings},
+    {RowFor::Qel12OrNone, "ENTRY", "strings12", UNIT_WORD, kStrings},
+    {RowFor::OtherArch, "STRING", "strings", UNIT_WORD, kStrings},
+    {RowFor::All, "CODE", "cstrings", UNIT_WORD, kStrings},
+    {RowFor::All, "CODE", "const", UNIT_WORD, kStrings},
+    {RowFor::All, "CODE", "jmp_tab", UNIT_WORD, "Function return jump table"},
+    {RowFor::All, "CODE", "code", UNIT_WORD, "Initialized ROM data"},
+    {RowFor::All, "CONFIG", "config", UNIT_WORD, "User-programmed configuration bits"},
+    {RowFor::All, "IDLOC", "idloc", UNIT_BYTE, "User-programmed ID locations"},
+    {RowFor::All, "ABS1", "abs_s1", UNIT_BYTE, "Absolute RAM variables"},
+    {RowFor::WithEeprom, "EEDATA", "eeprom_data", UNIT_BYTE, "User-programmed EEPROM data"},
+};
+
+// Rows of each data bank: psect and text formats take the bank number.
+constexpr PsectRow kBankRows[] = {
+    {RowFor::All, "BANK%u", "cstackBANK%u", UNIT_BYTE, "Stack in bank %u"},
+    {RowFor::All, "BANK%u", "bssBANK%u", UNIT_BYTE, "BSS variables in bank %u"},
+    {RowFor::All, "BANK%u", "dataBANK%u", UNIT_BYTE, "Data variables in bank %u"},
+    {RowFor::All, "BANK%u", "nvBANK%u", UNIT_BYTE, "Persistent variables in bank %u"},
+    {RowFor::All, "BANK%u", "bitbssBANK%u", UNIT_BIT, "Bit variables in bank %u"},
+    {RowFor::All, "BANK%u", "bitnvBANK%u", UNIT_BIT, "Persistent Bank %u bit variables"},
+    {RowFor::All, "CODE", "idataBANK%u", UNIT_WORD, "Bank %u data (ROM image)"},
+};
+
+bool row_applies(RowFor when, const ChipInfo *chip) {
+    switch (when) {
+    case RowFor::Qel12OrNone: return !chip || chip->arch == CHIP_ARCH_QEL12;
+    case RowFor::OtherArch: return chip && chip->arch != CHIP_ARCH_QEL12;
+    case RowFor::NotQel12: return !chip || chip->arch != CHIP_ARCH_QEL12;
+    case RowFor::WithEeprom: return !chip || chip->eepromsize != 0;
+    default: return true;
+    }
+}
+
+// A row whose class does not exist adds nothing.
+void describe(MemSpace *spaces, const char *klass, const char *psect, int unit, const char *text) {
+    if (MemClass *mc = ms_find_class(spaces, klass)) mc_add_psect(mc, psect, unit, text, 0, 0, 0);
+}
 
 }  // namespace
 
 void psect_describe(MemSpace *spaces, const ChipInfo *chip) {
-    Describer d{spaces};
     const unsigned banks = chip ? chip->banks : 0;
-    const bool qel12_or_none = !chip || chip->arch == CHIP_ARCH_QEL12;
-    for (unsigned i = 0; i < banks; ++i) {
-        const std::string bank = fmt("BANK%u", i);
-        const char *b = bank.c_str();
-        d.add(b, sc_printf("cstackBANK%u", i), UNIT_BYTE, sc_printf("Stack in bank %u", i));
-        d.add(b, sc_printf("bssBANK%u", i), UNIT_BYTE, sc_printf("BSS variables in bank %u", i));
-        d.add(b, sc_printf("dataBANK%u", i), UNIT_BYTE, sc_printf("Data variables in bank %u", i));
-        d.add(b, sc_printf("nvBANK%u", i), UNIT_BYTE, sc_printf("Persistent variables in bank %u", i));
-        d.add(b, sc_printf("bitbssBANK%u", i), UNIT_BIT, sc_printf("Bit variables in bank %u", i));
-        d.add(b, sc_printf("bitnvBANK%u", i), UNIT_BIT, sc_printf("Persistent Bank %u bit variables", i));
-    }
-    for (unsigned i = 0; i < banks; ++i)
-        d.add("CODE", sc_printf("idataBANK%u", i), UNIT_WORD, sc_printf("Bank %u data (ROM image)", i));
-    d.add("COMMON", "cstackCOMMON", UNIT_BYTE, "Stack in common memory");
-    d.add("COMMON", "bssCOMMON", UNIT_BYTE, "RAM variables in common memory");
-    d.add("COMMON", "dataCOMMON", UNIT_BYTE, "RAM initialized data in common memory");
-    d.add("COMMON", "nvCOMMON", UNIT_BYTE, "Persistent RAM variables in common memory");
-    d.add("COMMON", "bitbssCOMMON", UNIT_BIT, "Bit variables in common memory");
-    d.add("COMMON", "bitnvCOMMON", UNIT_BIT, "Persistent bit variables in common memory");
-
-    const char *strings_text = "Strings and constant data";
-    const char *init_text = "Initialization code";
-    d.add("CODE", "maintext", UNIT_WORD, "Program code for main() function");
-    d.add("CODE", "text", UNIT_WORD, "Program and library code");
-    d.add("CODE", "ctext", UNIT_WORD, "Program and library code");
-    d.add("CODE", "intentry", UNIT_WORD, "Interrupt context entry code");
-    d.add("CODE", "powerup", UNIT_WORD, "Power on reset code");
-    d.add("CODE", "cinit", UNIT_WORD, init_text);
-    d.add("CODE", "reset_vec", UNIT_WORD, "Reset vector");
-    d.add("CODE", "clrtext", UNIT_WORD, "Memory clearing code");
-    d.add("CODE", "stringtext", UNIT_WORD, strings_text);
-    d.add("STRCODE", "stringtext", UNIT_WORD, strings_text);
-    d.add("CODE", "jmp_tab", UNIT_WORD, "Function return jump table");
-    d.add("CODE", "functab", UNIT_WORD, "Jump table for indirect calls");
-    // The strings psect is of class STRING in every family.
-    d.add("STRING", "strings", UNIT_WORD, strings_text);
-    if (qel12_or_none) {
-        d.add("ENTRY", "init", UNIT_WORD, init_text);
-        d.add("ENTRY", "end_init", UNIT_WORD, init_text);
-        d.add("CODE", "idata12", UNIT_WORD, "Image for initialized data");
-    } else {
-        d.add("CODE", "idata", UNIT_WORD, "Image for initialized data");
-    }
-    if (!chip || chip->arch != CHIP_ARCH_QEL12) {
-        d.add("CODE", "init", UNIT_WORD, init_text);
-        d.add("CODE", "end_init", UNIT_WORD, init_text);
-    }
-    d.add("CODE", "intentry", UNIT_WORD, "Interrupt context entry code");
-    d.add("CODE", "powerup", UNIT_WORD, "Power on reset code");
-    d.add("CODE", "functab", UNIT_WORD, "Function pointer table");
-    d.add("CODE", "reset_vec", UNIT_WORD, "Reset vector");
-    d.add("CODE", "clrtext", UNIT_WORD, "Memory clearing code");
-    d.add("CODE", "stringta", UNIT_WORD, strings_text);
-    if (qel12_or_none) {
-        d.add("ENTRY", "strings12", UNIT_WORD, strings_text);
-    } else {
-        d.add("STRING", "strings", UNIT_WORD, strings_text);
-    }
-    d.add("CODE", "cstrings", UNIT_WORD, strings_text);
-    d.add("CODE", "const", UNIT_WORD, strings_text);
-    d.add("CODE", "jmp_tab", UNIT_WORD, "Function return jump table");
-    d.add("CODE", "code", UNIT_WORD, "Initialized ROM data");
-    d.add("CONFIG", "config", UNIT_WORD, "User-programmed configuration bits");
-    d.add("IDLOC", "idloc", UNIT_BYTE, "User-programmed ID locations");
-    d.add("ABS1", "abs_s1", UNIT_BYTE, "Absolute RAM variables");
-    if (!chip || chip->eepromsize != 0) d.add("EEDATA", "eeprom_data", UNIT_BYTE, "User-programmed EEPROM data");
+    for (const PsectRow &row : kBankRows)
+        for (unsigned i = 0; i < banks; ++i)
+            describe(spaces, sc_printf(row.klass, i), sc_printf(row.psect, i), row.unit, sc_printf(row.text, i));
+    for (const PsectRow &row : kPsectRows)
+        if (row_applies(row.when, chip)) describe(spaces, row.klass, row.psect, row.unit, row.text);
 }
