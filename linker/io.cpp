@@ -254,7 +254,7 @@ void io_set_ident_hooks(const IdentHooks &hooks) { io().hooks = hooks; }
 
 void ident_record() {
     RecBody body;
-    rec_read_body(body);
+    if (!rec_read_body(body)) return;
     IoState &s = io();
     if (body.length < 6) {
         alert_report(2101);

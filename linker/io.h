@@ -123,7 +123,8 @@ enum class HeaderResult { Ok, EndOfFile, Bad };
 // (506); the caller skips the body and does not dispatch the record.
 HeaderResult rec_read_header();
 // Reads the current body (at most 509 bytes; message 1044 when the input
-// ends first, the body then holds what was read). False when short.
+// ends first, the body then holds what was read). False when short: the
+// handlers do not use a record that the end of its input cut.
 bool rec_read_body(RecBody &body);
 // Reads and drops the current body (any length).
 void rec_skip_body();

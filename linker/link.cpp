@@ -6,7 +6,9 @@
 #include "lib.h"
 #include "lkhost.h"
 #include "options.h"
+#include "psect.h"
 #include "stringcache.h"
+#include "sym.h"
 
 LinkState g_link;
 
@@ -18,6 +20,25 @@ char g_out_buffer[IO_STREAM_BUFFER];
 // ---- Handlers of this module ---------------------------------------------------
 
 void nothing() {}
+
+// Every module starts with its own object-code version (0.0 until its
+// IDENT is read in pass 0; in passes 1 and 2, which skip IDENT, the version
+// its IDENT gave) and with no current source file.
+void begin_module() {
+    InputRecord *m = current_module();
+    io_set_version(g_link.pass == 0 || !m ? 0 : m->version);
+    sym_module_start();
+}
+
+void ident_pass0() {
+    ident_record();
+    if (InputRecord *m = current_module()) m->version = io_version();
+}
+
+void end_pass2() {
+    sym_clear_source_file();
+    psect_end_record();
+}
 
 // End of pass 2: the rest of the pending TEXT and of the buffered record,
 // then the END record that closes the linked object.
@@ -35,29 +56,29 @@ void end_of_pass2() {
 // row 24 the end of the pass; one handler per pass.
 const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* module start */ {nothing, nothing, nothing},
-    /* TEXT       */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* PSECT      */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* TEXT       */ {rec_skip_body, text_scan, rec_skip_body},
+    /* PSECT      */ {psect_record, rec_skip_body, rec_skip_body},
     /* RELOC      */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* SYM        */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* SYM        */ {sym_record_pass0, sym_record_pass1, sym_record_pass2},
     /* START      */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* END        */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* IDENT      */ {ident_record, rec_skip_body, rec_skip_body},
-    /* XPSECT     */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* END        */ {rec_skip_body, psect_end_record, end_pass2},
+    /* IDENT      */ {ident_pass0, rec_skip_body, rec_skip_body},
+    /* XPSECT     */ {xpsect_record, rec_skip_body, rec_skip_body},
     /* SEGMENT    */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* XSYM       */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* SIGNAT     */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* SIGNAT     */ {signat_record, rec_skip_body, rec_skip_body},
     /* FNINFO     */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* FNCONF     */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* SEGSTART   */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* PSECTLIM   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* PSECTLIM   */ {psectlim_record, rec_skip_body, rec_skip_body},
     /* LISTRELOC  */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* LISTTEXT   */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* LISTFIX    */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* CONDSKIP   */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* RESERVE    */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* SPACELIM   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* RESERVE    */ {reserve_record, rec_skip_body, rec_skip_body},
+    /* SPACELIM   */ {spacelim_record, rec_skip_body, rec_skip_body},
     /* FNGROUP    */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* PSECTBOUND */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* PSECTBOUND */ {psectbound_record, rec_skip_body, rec_skip_body},
     /* end of pass */ {nothing, nothing, end_of_pass2},
 };
 
@@ -72,14 +93,10 @@ struct MessagePosition {
 };
 MessagePosition g_pos;
 
-void position_hook() {
-    if (g_pos.one_shot) {
-        g_pos.one_shot = false;
-        g_pos.file = g_pos.shot_file;
-        g_pos.line = g_pos.shot_line;
-        alert_set_position(g_pos.file.c_str(), &g_pos.line, nullptr, nullptr);
-        return;
-    }
+// The position of the current record: the input (or library module) and
+// the record count as the line. It is kept current as records are read, so
+// that once-only reports compare the right positions.
+void standard_position() {
     if (g_link.current_library) {
         g_pos.file = g_link.current_name ? fmt("%s(%s)", g_link.current_library, g_link.current_name)
                                          : std::string(g_link.current_library);
@@ -89,29 +106,19 @@ void position_hook() {
         alert_set_position(nullptr, nullptr, nullptr, nullptr);
         return;
     }
-    g_pos.line = g_in.count;
-    alert_set_position(g_pos.file.c_str(), &g_pos.line, nullptr, nullptr);
+    alert_set_position(g_pos.file.c_str(), &g_in.count, nullptr, nullptr);
 }
 
-// ---- Start-up ------------------------------------------------------------------
-
-// The argument vector: as given, from standard input (no arguments) or from
-// the file of a single "@file" argument.
-std::vector<std::string> obtain_args(const std::vector<std::string> &argv) {
-    std::string program = argv.empty() ? std::string() : argv[0];
-    if (argv.size() > 2 || (argv.size() == 2 && argv[1].compare(0, 1, "@") != 0)) return argv;
-    FILE *in = stdin;
-    if (argv.size() == 2) {
-        in = std::fopen(argv[1].c_str() + 1, "r");
-        if (!in) {
-            alert_report(141, "command", argv[1].substr(1));
-            return {program};
-        }
+// Before each message: a source line found by relocation is shown once.
+void position_hook() {
+    if (!g_pos.one_shot) {
+        standard_position();
+        return;
     }
-    std::vector<std::string> args = lk_read_args(in, "brolk");
-    if (in != stdin) std::fclose(in);
-    args.insert(args.begin(), program);
-    return args;
+    g_pos.one_shot = false;
+    g_pos.file = g_pos.shot_file;
+    g_pos.line = g_pos.shot_line;
+    alert_set_position(g_pos.file.c_str(), &g_pos.line, nullptr, nullptr);
 }
 
 // An output file that would overwrite an input is refused, so that no input
@@ -170,6 +177,7 @@ void run_pass(int pass) {
         bool library = is_library_name(name);
         g_link.module_index = 0;
         g_link.current_name = g_link.records[g_link.input_index].name;
+        standard_position();
         FILE *in = std::fopen(name.c_str(), "rb");
         if (!in) {
             alert_report(141, library ? "library" : "object", name);
@@ -190,6 +198,7 @@ void run_pass(int pass) {
         g_in.count = 0;
         g_link.current_name = nullptr;
     }
+    standard_position();
     g_in.length = 0;
     kDispatch[ROW_END_OF_PASS][pass]();
 }
@@ -204,9 +213,11 @@ RecHandler dispatch_handler(unsigned row, int pass) {
 void read_module(bool symbol_only) {
     const int pass = g_link.pass;
     g_link.skip = false;
+    begin_module();
     if (!symbol_only) kDispatch[ROW_MODULE_START][pass]();
     for (;;) {
         HeaderResult r = rec_read_header();
+        standard_position();  // after a one-shot line, the record's own position again
         if (r == HeaderResult::EndOfFile) break;
         const unsigned type = g_in.type;
         if (r == HeaderResult::Bad) {
@@ -250,10 +261,12 @@ void link_exit_hook(int) {}
 
 int link_main(const std::vector<std::string> &argv) {
     g_link = LinkState();
+    io_reset();
+    sym_init();
+    psect_init();
     alert_set_limit(30);
     alert_set_pre_hook(position_hook);
-    std::vector<std::string> args = obtain_args(argv);
-    options_parse(args);
+    options_parse(argv);
     options_check();
 
     if (!g_opt.udf_file.empty()) {
@@ -270,6 +283,12 @@ int link_main(const std::vector<std::string> &argv) {
     io_set_ident_hooks({g_opt.map, g_opt.machine_given ? sc_intern(g_opt.machine.c_str()) : nullptr});
     open_outputs();
     if (g_opt.map) options_print_banner();
+
+    for (const std::string &u : g_opt.undefined) sym_enter(u.c_str(), SYM_GLOBAL);
+    // The default psect holds the symbols of an empty psect name.
+    sym_enter("", SYM_PSECT | SYM_GLOBAL | SYM_OVERLAID | SYM_ABSOLUTE);
+    for (const std::string &c : g_opt.psect_classes) psect_class_option(c);
+    psect_collect_placement_names(g_opt.placements);
     make_input_records();
 
     for (int pass = 0; pass < PASS_COUNT; ++pass) run_pass(pass);

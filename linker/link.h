@@ -66,8 +66,8 @@ std::string module_origin(unsigned input_index, unsigned module_index);
 // The position of the next message only (a source line found by relocation).
 void link_set_message_line(const char *file, unsigned line);
 
-// The program: arguments from argv, or from standard input (none given), or
-// from a file (a single "@file"). Returns the exit status.
+// The link of one argument vector (slot 0 the program). Returns the exit
+// status.
 int link_main(const std::vector<std::string> &argv);
 
 // The exit hook: nothing to clean up (no file is removed).

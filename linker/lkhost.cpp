@@ -23,49 +23,6 @@ void html_text(const char *s) {
 
 }  // namespace
 
-std::vector<std::string> lk_read_args(FILE *in, const char *prompt_name) {
-    std::vector<std::string> args;
-    const bool tty = ::isatty(::fileno(in)) != 0;
-    std::string word;
-    bool in_word = false;
-    char quote = 0;
-    bool more = true;
-    while (more) {
-        if (tty) {
-            std::fprintf(stderr, "%s> ", prompt_name);
-            std::fflush(stderr);
-        }
-        std::string line;
-        int c;
-        while ((c = std::fgetc(in)) != EOF && c != '\n') line += static_cast<char>(c);
-        bool at_end = c == EOF;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        bool joined = !line.empty() && line.back() == '\\';
-        if (joined) line.pop_back();
-        else if (!at_end) line += '\n';
-        for (char ch : line) {
-            if (quote) {
-                if (ch == quote) quote = 0;
-                else word += ch;
-            } else if (ch == '"' || ch == '\'') {
-                quote = ch;
-                in_word = true;
-            } else if (ch == ' ' || ch == '\t' || ch == '\n') {
-                if (in_word) args.push_back(word);
-                word.clear();
-                in_word = false;
-            } else {
-                word += ch;
-                in_word = true;
-            }
-        }
-        if (at_end) more = false;
-        else if (tty && !joined) more = false;
-    }
-    if (in_word) args.push_back(word);
-    return args;
-}
-
 bool lk_redirect(FILE *stream, const char *name, const char *mode) {
     FILE *f = std::fopen(name, mode);
     if (!f) return false;

@@ -1,19 +1,11 @@
 // Services the linker needs that the support library does not offer yet:
-// reading arguments from a stream, pointing a standard
-// stream at a file, the file-identity test and a minimal information page.
+// pointing a standard stream at a file, the file-identity test and a minimal
+// information page.
 // Each is kept behind one small function so that the library's own version
 // can replace it.
 #pragma once
 
 #include <cstdio>
-#include <string>
-#include <vector>
-
-// Reads arguments from a stream: words separated by blanks, tabs and line
-// ends; single and double quotes group; a backslash at a line end joins the
-// next line. On a terminal "<name>> " is prompted before each line and a line
-// without a final backslash ends the arguments.
-std::vector<std::string> lk_read_args(FILE *in, const char *prompt_name);
 
 // Makes a standard stream write to a file opened with the mode ("w" or "a").
 // The stream stays as it was when the file cannot be opened (false).

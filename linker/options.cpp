@@ -8,8 +8,9 @@
 
 #include "alert.h"
 #include "check.h"
-#include "getnum.h"
 #include "lkhost.h"
+#include "rangetext.h"
+#include "registry.h"
 #include "registry.h"
 
 LinkOptions g_opt;
@@ -72,7 +73,7 @@ size_t opt_c(std::string_view rest) {
     std::string text(rest);
     const char *p = text.c_str();
     uint32_t base = 0;
-    if (!get_num(&p, &base) || *p != '\0') {
+    if (mc_parse_number(&p, &base) != 0 || *p != '\0') {
         alert_report(168, "C" + text);
         return 0;
     }

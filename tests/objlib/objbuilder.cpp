@@ -140,7 +140,7 @@ Bytes Expr::encode(const ByteOrder &order) const {
 // ---- Modules -------------------------------------------------------------------
 
 ObjModule &ObjModule::whole(uint8_t type, const Bytes &body) {
-    recs_.push_back({type, body, false, {}, {}});
+    recs_.push_back({type, body, false, {}, false});
     return *this;
 }
 
@@ -152,7 +152,7 @@ ObjModule &ObjModule::entry(uint8_t type, const Bytes &e, const Bytes &prefix) {
             return *this;
         }
     }
-    Rec r{type, prefix, true, prefix, {}};
+    Rec r{type, prefix, true, prefix, false};
     r.body.insert(r.body.end(), e.begin(), e.end());
     recs_.push_back(std::move(r));
     return *this;
@@ -417,15 +417,15 @@ ObjModule &ObjModule::psectbound(const std::string &name, uint16_t flags, uint32
 ObjModule &ObjModule::record(uint8_t type, const Bytes &body) { return whole(type, body); }
 
 ObjModule &ObjModule::raw(const Bytes &bytes) {
-    recs_.push_back({0, {}, false, {}, bytes});
+    recs_.push_back({0, bytes, false, {}, true});
     return *this;
 }
 
 Bytes ObjModule::bytes() const {
     Bytes out;
     for (const Rec &r : recs_) {
-        if (!r.raw.empty() || r.type == 0) {
-            out.insert(out.end(), r.raw.begin(), r.raw.end());
+        if (r.is_raw) {
+            out.insert(out.end(), r.body.begin(), r.body.end());
             continue;
         }
         put_le16(out, static_cast<uint32_t>(r.body.size()));

@@ -188,7 +188,7 @@ private:
         Bytes body;
         bool entries = false;  // open for more entries of its type
         Bytes prefix;          // head repeated in every record of the entries (FNGROUP)
-        Bytes raw;             // raw bytes in place of a record
+        bool is_raw = false;   // body holds raw bytes written in place of a record
     };
     ObjModule &whole(uint8_t type, const Bytes &body);
     ObjModule &entry(uint8_t type, const Bytes &entry, const Bytes &prefix = {});

@@ -1,0 +1,68 @@
+// Psect records: the attributes, size and placement of every psect and
+// class of a link. Pass 0 fills the attributes from PSECT, XPSECT, PSECTLIM
+// and PSECTBOUND records; pass 1 makes up the sizes module by module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LinkSymbol;
+struct FreeRange;
+
+struct PsectRecord {
+    uint32_t link = 0;            // link address
+    uint32_t load = 0;            // load address
+    uint32_t boundary = 0;
+    uint32_t limit = 0;
+    uint32_t alignment = 0;
+    uint32_t size = 0;            // pass 1: the offset of the current module's part; then the total
+    uint32_t module_size = 0;     // the current module's part
+    uint32_t allocated_length = 0;
+    uint32_t common_size = 0;
+    uint32_t selector = 0;
+    uint32_t bounds_low = 0;
+    uint32_t bounds_high = 0;
+    LinkSymbol *owner = nullptr;
+    std::vector<PsectRecord *> members;   // psects chained to this one
+    uint32_t chain_total = 0;
+    LinkSymbol *cls = nullptr;            // class symbol, or none
+    std::vector<FreeRange *> ranges;      // a class's free ranges
+    uint8_t attribute = 0;
+    uint8_t space = 0;
+    uint8_t placement_space = 0;
+    uint8_t scale = 1;
+    uint8_t delta = 0;
+    uint8_t placement_state = 0;
+    uint8_t member_flag = 0;
+    uint32_t range_total = 0;
+};
+
+// A new record for a psect or class symbol (scale 8 for a bit psect),
+// appended to the list of all records.
+PsectRecord *psect_new(LinkSymbol *owner, bool bit_psect);
+// Every record in creation order.
+const std::vector<PsectRecord *> &psect_all();
+void psect_init();
+
+// The -C<psect>=<class> table, read from the options before pass 0.
+void psect_class_option(const std::string &text);
+// The class name the -C options give a psect, or null.
+const char *psect_class_for(const char *psect);
+
+// The names that occur in -P options, sorted; asked whether a psect is
+// named by a placement.
+void psect_collect_placement_names(const std::vector<std::string> &placements);
+bool psect_named_by_placement(const char *name);
+
+// Record handlers.
+void psect_record();
+void xpsect_record();
+void psectlim_record();
+void psectbound_record();
+// TEXT in pass 1: the psect's part of the current module grows to the end
+// of the record's data.
+void text_scan();
+void text_measure(uint32_t offset, const char *psect, uint32_t data_length);
+// END in passes 1 and 2: the module's parts are folded into the sizes.
+void psect_end_record();

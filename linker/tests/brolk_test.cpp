@@ -1,0 +1,246 @@
+// brolk run as a user runs it: argument sources, the checks after the
+// options, the outputs it opens, the map banner, and the record framing and
+// IDENT handling of its passes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "linktest.h"
+#include "objbuilder.h"
+#include "testsupport.h"
+
+using namespace objb;
+using qeltest::RunResult;
+using qeltest::ScratchDir;
+
+namespace {
+
+RunResult brolk(const ScratchDir &dir, const std::vector<std::string> &args,
+                std::optional<std::string> input = std::nullopt) {
+    qeltest::RunOptions o;
+    o.cwd = dir.path();
+    o.stdin_text = input;
+    o.timeout_seconds = 30;
+    return qeltest::run_program(qeltest::stage_program("brolk"), args, o);
+}
+
+size_t count(const std::vector<unsigned> &v, unsigned n) { return std::count(v.begin(), v.end(), n); }
+
+ObjModule simple(const std::string &machine = "QEL14") {
+    ObjModule m;
+    m.ident(machine, Version{3, 4}).psect("text", F_GLOBAL).text(0, "text", {1, 2}).end();
+    return m;
+}
+
+TEST(BrolkRun, ArgumentsFromStandardInputAndFromAFile) {
+    ScratchDir dir;
+    simple().write(dir / "a.obj");
+    // A backslash at a line end joins the next line.
+    RunResult r = brolk(dir, {}, "-Mmap.txt \\\n-oout.obj\n a.obj\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.obj"));
+    EXPECT_NE(qeltest::read_file(dir / "map.txt").find("Machine type is QEL14"), std::string::npos);
+
+    qeltest::write_file(dir / "args.txt", "-o'b c.obj' a.obj\n");
+    r = brolk(dir, {"@args.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "b c.obj"));
+
+    r = brolk(dir, {"@missing.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(message_numbers(r.err), (std::vector<unsigned>{141, 397}));
+}
+
+TEST(BrolkRun, ChecksAfterTheOptions) {
+    ScratchDir dir;
+    simple().write(dir / "a.obj");
+    RunResult r = brolk(dir, {"-M"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{397});
+
+    // Binary output is named l.bin; with -R it draws 616.
+    r = brolk(dir, {"-C0", "a.obj"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "l.bin"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "l.obj"));
+    r = brolk(dir, {"-C0", "-R", "a.obj"});
+    EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{616});
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(BrolkRun, NoInputIsEverOverwritten) {
+    ScratchDir dir;
+    simple().write(dir / "a.obj");
+    const Bytes before = read_file(dir / "a.obj");
+    const std::vector<std::string> cases[] = {
+        {"-oa.obj", "a.obj"},
+        {"-o./a.obj", "a.obj"},  // another name of the same file
+        {"-Ma.obj", "a.obj"},
+        {"-Ha.obj", "a.obj"},
+    };
+    for (const auto &args : cases) {
+        RunResult r = brolk(dir, args);
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(count(message_numbers(r.err), 398), 1u) << r.err;
+        EXPECT_EQ(read_file(dir / "a.obj"), before);
+    }
+}
+
+TEST(BrolkRun, MissingInputsAreReportedByKind) {
+    ScratchDir dir;
+    simple().write(dir / "a.obj");
+    // Only ".lib" and ".LIB" name libraries.
+    RunResult r = brolk(dir, {"x.Lib", "y.LIB", "a.obj"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(count(message_numbers(r.err), 141), 6u);  // each input in each pass
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("x.Lib") != std::string::npos) {
+            EXPECT_NE(line.find("object"), std::string::npos) << line;
+        }
+        if (line.find("y.LIB") != std::string::npos) {
+            EXPECT_NE(line.find("library"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(BrolkRun, MapBannerAndCommandLine) {
+    ScratchDir dir;
+    simple().write(dir / "a.obj");
+    RunResult r = brolk(dir, {"-VER=Pro#9.1", "-W30", "-Bignored", "-Mmap.txt", "-Qqel14e", "a.obj",
+                              "a_rather_long_argument.obj"});
+    std::string map = qeltest::read_file(dir / "map.txt");
+    EXPECT_EQ(map.rfind("Zarvo Software Pro Compiler 9.1\n\nLinker command line:\n\n"
+                        "-VER=Pro#9.1 -W30 \\\n  -Mmap.txt -Qqel14e \\\n  a.obj \\\n  a_rather_long_argument.obj \n\n",
+                        0),
+              0u)
+        << map;
+    EXPECT_NE(map.find("Object code version is 3.4\n\nMachine type is qel14e\n\n"), std::string::npos);
+
+    r = brolk(dir, {"-M", "a.obj"});
+    EXPECT_EQ(r.out.rfind("Zarvo Software C Compiler \n\n", 0), 0u) << r.out;
+}
+
+TEST(BrolkRun, VersionBanner) {
+    ScratchDir dir;
+    RunResult r = brolk(dir, {"--VER"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Component:\tlinker\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(qeltest::list_files(dir.path()).empty());
+}
+
+TEST(BrolkRun, DiagnosticsAppendedToAFile) {
+    ScratchDir dir;
+    simple().write(dir / "a.obj");
+    qeltest::write_file(dir / "err.txt", "before\n");
+    RunResult r = brolk(dir, {"-Eerr.txt", "-b", "a.obj"});
+    EXPECT_EQ(r.status, 1);
+    std::string err = qeltest::read_file(dir / "err.txt");
+    EXPECT_EQ(err.rfind("before\n", 0), 0u);
+    EXPECT_EQ(message_numbers(err), std::vector<unsigned>{168});
+}
+
+TEST(BrolkRun, InformationPage) {
+    ScratchDir dir;
+    simple().write(dir / "a.obj");
+    RunResult r = brolk(dir, {"--UDF=info.html", "-Z", "a.obj"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string page = qeltest::read_file(dir / "info.html");
+    EXPECT_NE(page.find("Linker information for info.html"), std::string::npos) << page;
+    EXPECT_NE(page.find("name=\"LINK\""), std::string::npos);
+    EXPECT_NE(page.find("--UDF=info.html -Z a.obj"), std::string::npos);
+}
+
+// ---- Records -------------------------------------------------------------------
+
+TEST(BrolkRecords, FramingErrorsSkipTheRecordAndGoOn) {
+    ScratchDir dir;
+    ObjModule m;
+    m.ident()
+        .record(LISTTEXT, Bytes(509, 'x'))  // the longest body
+        .record(LISTTEXT, Bytes(510, 'y'))  // one too long: skipped
+        .record(0, {1, 2})                  // unknown types: skipped
+        .record(24, {})
+        .psect("text", F_GLOBAL)
+        .end();
+    m.write(dir / "a.obj");
+    RunResult r = brolk(dir, {"a.obj"});
+    EXPECT_EQ(r.status, 1);
+    // Each pass reads the module to its END.
+    EXPECT_EQ(message_numbers(r.err), (std::vector<unsigned>{506, 380, 380, 506, 380, 380, 506, 380, 380})) << r.err;
+    std::vector<Record> out;
+    ASSERT_TRUE(parse_records(read_file(dir / "l.obj"), out));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].type, IDENT);
+    EXPECT_EQ(out[1].type, END);
+}
+
+TEST(BrolkRecords, EndOfFileStopsTheModule) {
+    struct Case {
+        const char *what;
+        ObjModule module;
+        std::vector<unsigned> per_pass;
+    } cases[] = {
+        {"no END", ObjModule().ident().psect("text", F_GLOBAL), {505}},
+        {"cut header", ObjModule().ident().raw({4, 0}), {505}},
+        {"cut body", ObjModule().ident().raw({20, 0, TEXT, 0, 0}), {1044}},
+        {"cut long body", ObjModule().ident().raw({0xF0, 0x03, LISTTEXT, 'a'}), {506, 1044}},
+        {"empty file", ObjModule(), {505}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        c.module.write(dir / "a.obj");
+        simple().write(dir / "b.obj");
+        RunResult r = brolk(dir, {"a.obj", "b.obj"});
+        EXPECT_FALSE(r.signalled);
+        EXPECT_EQ(r.status, 1);
+        // Once per pass; the next input is still read.
+        std::vector<unsigned> expected;
+        for (int pass = 0; pass < 3; ++pass) expected.insert(expected.end(), c.per_pass.begin(), c.per_pass.end());
+        EXPECT_EQ(message_numbers(r.err), expected) << r.err;
+    }
+}
+
+TEST(BrolkRecords, IdentSetsTheLinkAndIsCopiedFirst) {
+    ScratchDir dir;
+    ObjModule a;
+    a.ident("QEL14", Version{3, 11}).psect("text", F_GLOBAL).end();
+    a.write(dir / "a.obj");
+    ObjModule b;
+    b.ident_maps(ByteOrder::big(), "QEL12", std::nullopt).end();  // another byte order
+    b.write(dir / "b.obj");
+    RunResult r = brolk(dir, {"-M", "a.obj", "b.obj"});
+    std::vector<unsigned> n = message_numbers(r.err);
+    EXPECT_EQ(count(n, 504), 1u) << r.err;
+    EXPECT_EQ(count(n, 503), 6u) << r.err;  // one per differing map byte
+    EXPECT_NE(r.out.find("Object code version is 3.11\n\nMachine type is QEL14\n"), std::string::npos) << r.out;
+
+    std::vector<Record> out;
+    ASSERT_TRUE(parse_records(read_file(dir / "l.obj"), out));
+    ASSERT_FALSE(out.empty());
+    std::vector<Record> in;
+    ASSERT_TRUE(parse_records(a.bytes(), in));
+    EXPECT_EQ(out[0].type, IDENT);
+    EXPECT_EQ(out[0].body, in[0].body);
+
+    // Without version bytes: no version line.
+    ObjModule c;
+    c.ident("QEL12", std::nullopt).end();
+    c.write(dir / "c.obj");
+    r = brolk(dir, {"-M", "c.obj"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Object code version"), std::string::npos);
+    EXPECT_NE(r.out.find("Machine type is QEL12"), std::string::npos);
+
+    // Maps that are no byte order at all are refused.
+    ObjModule d;
+    d.ident_maps({{0, 0, 2, 3}, {0, 1}}, "QEL12", Version{3, 0}).end();
+    d.write(dir / "d.obj");
+    r = brolk(dir, {"d.obj"});
+    EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{2101});
+}
+
+}  // namespace
