@@ -1,10 +1,12 @@
 #include "chipopts.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "alert.h"
 #include "format.h"
+#include "html.h"
 #include "stringcache.h"
 
 uint32_t chip_oscillator_value = 0;
@@ -116,7 +118,14 @@ void assembler_chip_options(ArgList *list, const ChipInfo *chip, const TargetVal
 
 // ---- --chipinfo ----
 
-void chip_list_head(const ChipListing *listing) {
+namespace {
+
+constexpr unsigned kCellsPerRow = 5;
+constexpr const char *kProduct = "Zarvo C Compiler for Qel10/12/16 MCUs ";
+
+}  // namespace
+
+void chip_list_head(ChipListing *listing) {
     if (listing->verbose > 0) {
         print(fmt("\nSupported device information:\n%10s\t%6s\t%6s\tBanks\tROM\tEEPROM\tMirror\n", "Device", "Arch.",
                   "ID"));
@@ -124,10 +133,16 @@ void chip_list_head(const ChipListing *listing) {
     } else {
         print(";name:romsize:numbanks\n");
     }
+    if (listing->html_page) {
+        listing->cells = 0;
+        html_open(listing->html_page, kProduct, "Supported Devices ", "");
+        html_raw("<table bgcolor=\"lightgray\" width=\"100%\" sty><tbody><th colspan=\"5\"><div align=\"center\">"
+                 "Zarvo C Compiler for Qel10/12/16 MCUs compiler supported devices</div></th>\n</tr>");
+    }
 }
 
 int chip_list_row(void *argument, ChipInfo *chip) {
-    const auto *listing = static_cast<const ChipListing *>(argument);
+    auto *listing = static_cast<ChipListing *>(argument);
     if (listing->verbose > 0) {
         std::string line = fmt("%10s\t%6s\t%6s\t%d (%d)\t0x%lX\t0x%lX\t", chip->chip_name,
                                chip->arch == CHIP_ARCH_QEL12 ? "12-bit" : "14-bit", chip->procid ? chip->procid : "-",
@@ -138,10 +153,22 @@ int chip_list_row(void *argument, ChipInfo *chip) {
     } else {
         print(fmt("%s:%lX:%X\n", chip->chip_name, chip->romsize, chip->banks));
     }
+    // Emulation headers are listed on the console only.
+    if (listing->html_page && std::strncmp(chip->chip_name, "RZT", 3) != 0) {
+        if (listing->cells % kCellsPerRow == 0) html_raw("\n<tr bgcolor=\"white\">");
+        html_printf("<td><div align=\"center\">%s</div></td>", chip->chip_name);
+        if (++listing->cells % kCellsPerRow == 0) html_raw("</tr>");
+    }
     return 0;
 }
 
-void chip_list_tail(const ChipListing *) { std::fflush(stdout); }
+void chip_list_tail(ChipListing *listing) {
+    std::fflush(stdout);
+    if (listing->html_page) {
+        html_raw("</tbody></table>");
+        html_close();
+    }
+}
 
 // ---- Psect descriptions ----
 

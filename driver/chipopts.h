@@ -75,13 +75,16 @@ void assembler_chip_options(ArgList *list, const ChipInfo *chip, const TargetVal
 
 // ---- --chipinfo ----
 
+// The console listing, and with --html the device page as well.
 struct ChipListing {
-    int verbose;  // -V count: table form when above 0
+    int verbose;            // -V count: table form when above 0
+    const char *html_page;  // path of "chipinfo.html"; null: no page
+    unsigned cells;         // device cells on the page so far
 };
-void chip_list_head(const ChipListing *listing);
+void chip_list_head(ChipListing *listing);
 // A ChipListFn: `argument` is the ChipListing. Always 0 (go on).
 int chip_list_row(void *argument, ChipInfo *chip);
-void chip_list_tail(const ChipListing *listing);
+void chip_list_tail(ChipListing *listing);
 
 // ---- Psect descriptions ----
 

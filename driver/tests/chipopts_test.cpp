@@ -160,7 +160,7 @@ TEST(ChipOptions, AssemblerOptions) {
 
 TEST(ChipOptions, ChipListing) {
     const std::string ini = std::string(QEL_STAGE_DIR) + "/dat/korrin.ini";
-    ChipListing brief{0}, table{1};
+    ChipListing brief{0, nullptr, 0}, table{1, nullptr, 0};
     const std::string b = captured_stdout([&] {
         chip_list_head(&brief);
         chip_list_all(ini.c_str(), &brief, chip_list_row);
@@ -179,6 +179,33 @@ TEST(ChipOptions, ChipListing) {
     EXPECT_NE(t.find("\n   QL12B10\t12-bit\t  12B1\t2 (2)\t0x400\t0x0\t\n"), std::string::npos) << t;
     EXPECT_NE(t.find("\n   QL14M42\t14-bit\t  14M4\t4 (2)\t0x800\t0x0\t0->2 1->3 \n"), std::string::npos) << t;
     EXPECT_NE(t.find("\n  QL14EC13\t14-bit\t  E0C1\t13 (13)\t0x2000\t0x100\t\n"), std::string::npos) << t;
+}
+
+TEST(ChipOptions, ChipListingPage) {
+    qeltest::ScratchDir dir;
+    const std::string body = "ARCH=QEL14\nROMSIZE=800\nBANKS=2\nRAMBANK=20-7F,A0-BF\n";
+    std::string ini;
+    for (const char *name : {"C1", "C2", "C3", "RZT9", "C4", "C5", "C6", "C7"}) ini += std::string("[") + name + "]\n" + body;
+    qeltest::write_file(dir / "chips.ini", ini);
+    const std::string page = (dir / "chipinfo.html").string();
+    ChipListing listing{0, page.c_str(), 0};
+    const std::string console = captured_stdout([&] {
+        chip_list_head(&listing);
+        chip_list_all((dir / "chips.ini").string().c_str(), &listing, chip_list_row);
+        chip_list_tail(&listing);
+    });
+    EXPECT_NE(console.find("RZT9:800:2\n"), std::string::npos);  // listed on the console only
+
+    auto cell = [](const char *name) { return std::string("<td><div align=\"center\">") + name + "</div></td>"; };
+    std::string rows = "\n<tr bgcolor=\"white\">";
+    for (const char *n : {"C1", "C2", "C3", "C4", "C5"}) rows += cell(n);
+    rows += "</tr>\n<tr bgcolor=\"white\">" + cell("C6") + cell("C7");
+    EXPECT_EQ(qeltest::read_file(page),
+              "<HTML>\n<HEAD>\n<TITLE>Zarvo C Compiler for Qel10/12/16 MCUs Supported Devices </TITLE>\n"
+              "<LINK rel=stylesheet href=\"\" type=\"text/css\">\n</HEAD>\n"
+              "<table bgcolor=\"lightgray\" width=\"100%\" sty><tbody><th colspan=\"5\"><div align=\"center\">"
+              "Zarvo C Compiler for Qel10/12/16 MCUs compiler supported devices</div></th>\n</tr>" +
+                  rows + "</tbody></table></HTML>\n");
 }
 
 // The data and code spaces of a chip, with every class the descriptions name
