@@ -7,6 +7,8 @@
 #include "alert.h"
 #include "format.h"
 #include "html.h"
+#include "layout.h"
+#include "registry.h"
 #include "stringcache.h"
 
 uint32_t chip_oscillator_value = 0;
@@ -37,13 +39,13 @@ void chip_macro_options(ArgList *list, const ChipInfo *chip, const TargetValues 
     default: break;
     }
     if ((chip->arch == CHIP_ARCH_QEL14 || chip->arch == CHIP_ARCH_QEL14E) && chip->flash_type != CHIP_FLASH_NONE &&
-        (v.opt & tgt::kOptSpace))
+        (v.opt & OPTIM_SPACE))
         arglist_addf(list, "-D_PROGMEM_=%d", chip->flash_type);
     arglist_addf(list, "-S1,2,2,3,4,%d,%d", type_size(v.float_bits), type_size(v.double_bits));
     switch (v.debugger) {
-    case tgt::kDebuggerOstik: arglist_add_text(list, "-DDRAXON_OSTIK=1"); break;
-    case tgt::kDebuggerOstik2: arglist_add_text(list, "-DDRAXON_OSTIK=2"); break;
-    case tgt::kDebuggerOstik3: arglist_add_text(list, "-DDRAXON_OSTIK=3"); break;
+    case DEBUGGER_OSTIK: arglist_add_text(list, "-DDRAXON_OSTIK=1"); break;
+    case DEBUGGER_OSTIK2: arglist_add_text(list, "-DDRAXON_OSTIK=2"); break;
+    case DEBUGGER_OSTIK3: arglist_add_text(list, "-DDRAXON_OSTIK=3"); break;
     default: break;
     }
     arglist_addf(list, "-D_COMMON_=%d", chip_has_common(chip) ? 1 : 0);
@@ -57,7 +59,7 @@ void chip_macro_options(ArgList *list, const ChipInfo *chip, const TargetValues 
     arglist_addf(list, "-DEEPROM_SIZE=%d", chip->eepromsize);
     arglist_addf(list, "-D_FLASH_ERASE_SIZE=%d", chip->flash_erase);
     arglist_addf(list, "-D_FLASH_WRITE_SIZE=%d", chip->flash_write);
-    if (v.runtime & tgt::kRuntimeResetbits) arglist_addf(list, "-D__RESETBITS_ADDR=%d", v.resetbits_addr);
+    if (v.runtime & RUNTIME_RESETBITS) arglist_addf(list, "-D__RESETBITS_ADDR=%d", v.resetbits_addr);
 }
 
 Vector *qualifier_options(uint32_t arch) {
@@ -79,7 +81,7 @@ void parser_chip_options(ArgList *list, const ChipInfo *chip, const TargetValues
         const auto *text = static_cast<const char *>(vec_get(texts, i));
         // With address-space qualifiers rejected, the parser does not learn
         // the bank, far and near keywords; the others stay.
-        if (v.addrqual == tgt::kAddrqualReject &&
+        if (v.addrqual == ADDRQUAL_REJECT &&
             (std::string_view(text).find(",bank") != std::string_view::npos ||
              sc_ends_with(text, ",far") || sc_ends_with(text, ",near")))
             continue;
@@ -91,7 +93,7 @@ void parser_chip_options(ArgList *list, const ChipInfo *chip, const TargetValues
 void codegen_chip_options(ArgList *list, const ChipInfo *chip, const TargetValues &v) {
     if (v.double_bits == 32) arglist_add_text(list, "-MIEEE_DBL");
     if (v.float_bits == 32) arglist_add_text(list, "-MIEEE_FLT");
-    if (v.runtime & tgt::kRuntimeOscval) {
+    if (v.runtime & RUNTIME_OSCVAL) {
         uint32_t value = 0;
         if (!v.oscval_text || !chip_read_hex(v.oscval_text, &value)) {
             alert_report(930, "--runtime=oscval");
@@ -101,13 +103,13 @@ void codegen_chip_options(ArgList *list, const ChipInfo *chip, const TargetValue
     }
     // The last field tells that btemp can only be reached with bank 0 selected.
     arglist_addf(list, "-PKORRINP%s,%d,%lu,%d,%d,%d,%d,%d", chip->chip_name, chip->arch, chip->romsize, chip->banks,
-                 chip->stackdepth, 0, (v.runtime & tgt::kRuntimeStackcall) ? 1 : 0, chip_has_common(chip) ? 0 : 1);
+                 chip->stackdepth, 0, (v.runtime & RUNTIME_STACKCALL) ? 1 : 0, chip_has_common(chip) ? 0 : 1);
 }
 
 void assembler_chip_options(ArgList *list, const ChipInfo *chip, const TargetValues &v, bool first, bool startup) {
     arglist_addf(list, "--chip=%s", chip->chip_name);
     arglist_addf(list, "-R%lX", chip->romsize);
-    if (v.debugger != tgt::kDebuggerNone) arglist_add_text(list, "-ostik");
+    if (v.debugger != DEBUGGER_NONE) arglist_add_text(list, "-ostik");
     arglist_add_text(list, "-I");
     if ((v.opt_at_layout & 0xFF) == 0) arglist_add_text(list, "-no_split");
     arglist_add_text(list, "-no_bankop");
@@ -269,4 +271,49 @@ void psect_describe(MemSpace *spaces, const ChipInfo *chip) {
             describe(spaces, sc_printf(row.klass, i), sc_printf(row.psect, i), row.unit, sc_printf(row.text, i));
     for (const PsectRow &row : kPsectRows)
         if (row_applies(row.when, chip)) describe(spaces, row.klass, row.psect, row.unit, row.text);
+}
+
+// ---- From the driver's state ----
+
+TargetValues target_values() {
+    const DriverOptions &o = driver_options;
+    TargetValues v;
+    v.runtime = static_cast<uint32_t>(o.runtime);
+    v.opt = static_cast<uint32_t>(o.opt);
+    v.opt_at_layout = layout_opt_mask;
+    v.debugger = o.debugger ? static_cast<uint32_t>(o.debugger) : DEBUGGER_NONE;
+    v.addrqual = static_cast<uint32_t>(o.addrqual);
+    v.float_bits = o.float_size == static_cast<int32_t>(SIZE_32) ? 32 : 24;
+    v.double_bits = o.double_size == static_cast<int32_t>(SIZE_32) ? 32 : 24;
+    v.oscval_text = o.oscval.empty() ? nullptr : o.oscval.c_str();
+    v.resetbits_addr = resetbits_address;
+    v.code_class = ms_find_class(program_space, "CODE");
+    return v;
+}
+
+void chip_macro_options(ArgList *list) {
+    if (current_chip) chip_macro_options(list, current_chip, target_values());
+}
+
+void parser_chip_options(ArgList *list) {
+    if (current_chip) parser_chip_options(list, current_chip, target_values());
+}
+
+void codegen_chip_options(ArgList *list) {
+    if (current_chip) codegen_chip_options(list, current_chip, target_values());
+}
+
+void assembler_chip_options(ArgList *list, bool first, bool startup) {
+    if (current_chip) assembler_chip_options(list, current_chip, target_values(), first, startup);
+}
+
+void psect_descriptions() { psect_describe(memory_spaces, current_chip); }
+
+void chip_info_listing() {
+    const DriverOptions &o = driver_options;
+    ChipListing listing{o.verbose, o.html ? "chipinfo.html" : nullptr, 0};
+    const char *path = o.chip_file ? o.chip_file : install_path(INSTALL_DAT, "korrin.ini");
+    chip_list_head(&listing);
+    if (path) chip_list_all(path, &listing, chip_list_row);
+    chip_list_tail(&listing);
 }

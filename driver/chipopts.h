@@ -10,41 +10,20 @@
 #include "arglist.h"
 #include "chipconfig.h"
 #include "lists.h"
+#include "options.h"
 #include "vector.h"
 
-// Keyword values of the options these functions read.
-namespace tgt {
-// --runtime
-constexpr uint32_t kRuntimeInit = 0x1;
-constexpr uint32_t kRuntimeClear = 0x2;
-constexpr uint32_t kRuntimeKeep = 0x10;
-constexpr uint32_t kRuntimeOsccal = 0x10000;
-constexpr uint32_t kRuntimeResetbits = 0x20000;
-constexpr uint32_t kRuntimeDownload = 0x40000;
-constexpr uint32_t kRuntimeStackcall = 0x200000;
-constexpr uint32_t kRuntimeOscval = 0x400000;
+// The defaults of --runtime and --opt.
 constexpr uint32_t kRuntimeDefault = 0xFF99FFDF;
-// --opt
-constexpr uint32_t kOptAsm = 0x1;
-constexpr uint32_t kOptAsmfile = 0x2;
-constexpr uint32_t kOptSpace = 0x40000;
 constexpr uint32_t kOptDefault = 0x50001;
-// --debugger
-constexpr uint32_t kDebuggerNone = 0x1;
-constexpr uint32_t kDebuggerOstik = 0x2;
-constexpr uint32_t kDebuggerOstik2 = 0x4;
-constexpr uint32_t kDebuggerOstik3 = 0x40;
-// --addrqual
-constexpr uint32_t kAddrqualReject = 0x8;
-}  // namespace tgt
 
 // The driver's option values that the chip options read.
 struct TargetValues {
-    uint32_t runtime = tgt::kRuntimeDefault;
-    uint32_t opt = tgt::kOptDefault;
-    uint32_t opt_at_layout = tgt::kOptDefault;  // the --opt mask as the layout was finished
-    uint32_t debugger = tgt::kDebuggerNone;
-    uint32_t addrqual = 0x1;
+    uint32_t runtime = kRuntimeDefault;
+    uint32_t opt = kOptDefault;
+    uint32_t opt_at_layout = kOptDefault;  // the --opt mask as the layout was finished
+    uint32_t debugger = DEBUGGER_NONE;
+    uint32_t addrqual = ADDRQUAL_IGNORE;
     int float_bits = 24;
     int double_bits = 24;
     const char *oscval_text = nullptr;  // the text of the oscval keyword
@@ -59,6 +38,22 @@ extern uint32_t chip_oscillator_value;
 // Bits needed to number `count` items (0 for 0 and 1).
 unsigned bits_for_count(unsigned count);
 
+// The values above from the driver's option state and the target layout.
+TargetValues target_values();
+
+// The option functions of the passes, for the current chip and the driver's
+// option state.
+void chip_macro_options(ArgList *list);
+void parser_chip_options(ArgList *list);
+void codegen_chip_options(ArgList *list);
+void assembler_chip_options(ArgList *list, bool first, bool startup);
+// The psect descriptions of the driver's memory spaces.
+void psect_descriptions();
+// The --chipinfo listing of every chip of the chip configuration file; with
+// --html also the page "chipinfo.html" in the current directory.
+void chip_info_listing();
+
+// The same functions for a given chip and option values:
 // Preprocessor: predefined macros and type sizes.
 void chip_macro_options(ArgList *list, const ChipInfo *chip, const TargetValues &values);
 // Parser: fixed options, then the qualifier keywords.

@@ -5,11 +5,20 @@
 
 #include "alert.h"
 #include "format.h"
+#include "layout.h"
+#include "options.h"
 #include "symt.h"
+
+#ifndef QEL_VERSION_NUMBER
+#define QEL_VERSION_NUMBER "0.00"
+#endif
 
 namespace {
 
 constexpr size_t kCommentWidth = 70;
+
+int g_argc;
+const char *const *g_argv;
 
 // Bank selections made while writing; a set one is undone at the end.
 struct BankTrackers {
@@ -51,7 +60,7 @@ struct Writer {
         if (s.debugger) put("\tnop\t; NOP inserted due to debugger requirements\n\n");
     }
     void resetbits_block() {
-        if (!runtime(tgt::kRuntimeResetbits)) return;
+        if (!runtime(RUNTIME_RESETBITS)) return;
         put("\n\t; Save the TO, PD bit states before they are cleared by clrwdt instruction\n");
         put("\tglobal\t___resetbits\n\tglobal\t___powerdown\n\tglobal\t___timeout\n");
         putf("\t___resetbits\tequ\t%lu\n", s.resetbits_addr);
@@ -78,7 +87,7 @@ void Writer::qel12() {
            "\tpsect\tclrtext,class=ENTRY,delta=2", "\tpsect\tjmp_tab,class=ENTRY,delta=2",
            "\tpsect\tstrings,class=STRING,delta=2", ""});
     put("\tpsect\treset_vec,class=CODE,delta=2\nreset_vec:\n");
-    if (runtime(tgt::kRuntimeOscval)) {
+    if (runtime(RUNTIME_OSCVAL)) {
         putf("\tmovlw 0%Xh\t;user defined oscillator calibration value\n", s.oscval);
     } else {
         put("\t;oscillator constant would be pre-programmed here\n");
@@ -86,7 +95,7 @@ void Writer::qel12() {
     put("\tpsect\treset_wrap\nreset_wrap:\n");
     debugger_line();
     // A chip without a calibration register has nothing to store W into.
-    if (runtime(tgt::kRuntimeOsccal) && osccal() != 0) putf("\tmovwf\t%ld\t\t;calibrate oscillator\n", osccal());
+    if (runtime(RUNTIME_OSCCAL) && osccal() != 0) putf("\tmovwf\t%ld\t\t;calibrate oscillator\n", osccal());
     put("\tclrf FSR\n");
     if (has_powerup) {
         powerup_announcement();
@@ -108,7 +117,7 @@ void Writer::qel14() {
     if (osccal() != 0) {
         putf("\tOSCCAL\tequ\t0x%lX\n", osccal());
         put(osccal_head);
-        if (runtime(tgt::kRuntimeOscval)) {
+        if (runtime(RUNTIME_OSCVAL)) {
             putf("\tretlw\t0x%X\t;user defined oscillator constant\n", s.oscval);
         } else {
             put("\t;oscillator constant would be pre-programmed here\n");
@@ -129,7 +138,7 @@ void Writer::qel14() {
         put("\tgoto\tpowerup & 0x7FF | (reset_vec & not 0x7FF)\n\n");
     } else {
         put("\t; No powerup routine\n");
-        if (has_interrupt || runtime(tgt::kRuntimeDownload)) {
+        if (has_interrupt || runtime(RUNTIME_DOWNLOAD)) {
             put("\tglobal start\n\n; jump to start\n");
             put("\tgoto\tstart & 0x7FF | (reset_vec & not 0x7FF)\n\n");
         }
@@ -142,7 +151,7 @@ void Writer::qel14() {
         put("\tclrf\tSTATUS\n");
         banks.clear();
     }
-    if (osccal() != 0 && runtime(tgt::kRuntimeOsccal)) {
+    if (osccal() != 0 && runtime(RUNTIME_OSCCAL)) {
         uint32_t reg = osccal();
         // RP1:RP0 select the 128-byte bank that holds the register.
         if ((reg >= 128 && reg < 256) || reg >= 384) {
@@ -255,4 +264,31 @@ bool startup_write(bool prelink, const char *path, const StartupSettings &settin
     ok = std::fclose(f) == 0 && ok;
     if (!ok) alert_report(141, "runtime startup", path);
     return ok;
+}
+
+void startup_command_line(int argc, const char *const *argv) {
+    g_argc = argc;
+    g_argv = argv;
+}
+
+StartupSettings startup_settings() {
+    const DriverOptions &o = driver_options;
+    StartupSettings s{};
+    s.chip = current_chip;
+    s.version = QEL_VERSION_NUMBER;
+    s.argc = g_argc;
+    s.argv = g_argv;
+    s.runtime = static_cast<uint32_t>(o.runtime);
+    s.oscval = chip_oscillator_value;
+    s.debugger = o.debugger != 0 && static_cast<uint32_t>(o.debugger) != DEBUGGER_NONE;
+    s.checksum = o.checksum != nullptr;
+    s.serial = o.serial != nullptr;
+    s.resetbits_addr = resetbits_address;
+    s.data_space = data_space;
+    return s;
+}
+
+bool startup_write(bool prelink, const char *path) {
+    if (!current_chip) return false;
+    return startup_write(prelink, path, startup_settings());
 }

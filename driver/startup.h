@@ -28,6 +28,15 @@ struct StartupSettings {
     const MemSpace *data_space;      // null: no data space
 };
 
+// The driver's command line (without the program name) for the module's
+// comment; the main program gives it once.
+void startup_command_line(int argc, const char *const *argv);
+// The settings from the current chip, the driver's option state and layout.
+StartupSettings startup_settings();
+// Writes the module for the current chip and options to `path`. False after
+// message 141 when it cannot be created.
+bool startup_write(bool prelink, const char *path);
+
 // The whole module for the prelink or the final link.
 std::string startup_text(bool prelink, const StartupSettings &settings);
 // The middle of the module: the chip's reset code and psect declarations.

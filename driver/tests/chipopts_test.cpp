@@ -7,6 +7,8 @@
 
 #include "chipopts.h"
 #include "drivertest_support.h"
+#include "optionrun.h"
+#include "startup.h"
 
 using drivertest::ChipPtr;
 using drivertest::load_chip;
@@ -58,8 +60,8 @@ TEST(ChipOptions, PreprocessorMacrosPerFamily) {
 
     TargetValues v;
     v.float_bits = v.double_bits = 32;
-    v.debugger = tgt::kDebuggerOstik2;
-    v.runtime |= tgt::kRuntimeResetbits;
+    v.debugger = DEBUGGER_OSTIK2;
+    v.runtime |= RUNTIME_RESETBITS;
     v.resetbits_addr = 0x20;
     EXPECT_EQ(options([&](ArgList *l) { chip_macro_options(l, q14.get(), v); }),
               (Texts{"-D_QL14C80", "-D_VOK_", "-D_QEL14", "-D_PROGMEM_=1", "-S1,2,2,3,4,4,4", "-DDRAXON_OSTIK=2",
@@ -77,7 +79,7 @@ TEST(ChipOptions, PreprocessorMacrosPerFamily) {
     v = TargetValues{};
     v.opt = 0x20001;
     v.double_bits = 32;
-    v.debugger = tgt::kDebuggerOstik3;
+    v.debugger = DEBUGGER_OSTIK3;
     const Texts t = options([&](ArgList *l) { chip_macro_options(l, q13.get(), v); });
     EXPECT_EQ(Texts(t.begin() + 2, t.begin() + 9),
               (Texts{"-D_QEL14E", "-S1,2,2,3,4,3,4", "-DDRAXON_OSTIK=3", "-D_COMMON_=1", "-D_BANKCOUNT_=13",
@@ -101,7 +103,7 @@ TEST(ChipOptions, ParserQualifiers) {
     // Rejected address-space qualifiers: the parser learns none of the bank,
     // far and near keywords.
     TargetValues reject;
-    reject.addrqual = tgt::kAddrqualReject;
+    reject.addrqual = ADDRQUAL_REJECT;
     Texts want_reject = head;
     want_reject.insert(want_reject.end(), {"-QI,interrupt", "-QS,persistent", "-QCu,const", "-QTi,fastcall",
                                            "-QWi,control"});
@@ -116,7 +118,7 @@ TEST(ChipOptions, CodeGeneratorDescription) {
 
     TargetValues v;
     v.float_bits = v.double_bits = 32;
-    v.runtime |= tgt::kRuntimeStackcall | tgt::kRuntimeOscval;
+    v.runtime |= RUNTIME_STACKCALL | RUNTIME_OSCVAL;
     v.oscval_text = "5c";
     chip_oscillator_value = 0;
     EXPECT_EQ(options([&](ArgList *l) { codegen_chip_options(l, q14.get(), v); }),
@@ -146,7 +148,7 @@ TEST(ChipOptions, AssemblerOptions) {
                      "--prog=00h-07FFhx3,01800h-01EFFh"}));
 
     // A debugger, and --opt without asm and asmfile when the layout was finished.
-    v.debugger = tgt::kDebuggerOstik;
+    v.debugger = DEBUGGER_OSTIK;
     v.opt_at_layout = 0x40000;
     EXPECT_EQ(options([&](ArgList *l) { assembler_chip_options(l, chip.get(), v, true, true); }),
               (Texts{"--chip=QL14C80", "-R2000", "-ostik", "-I", "-no_split", "-no_bankop",
@@ -222,13 +224,7 @@ struct Spaces {
         ms_class(ms_new(&list, MS_IDLOC, "idloc", "ID Location space", UNIT_BYTE), "IDLOC", UNIT_BYTE, 0, 0);
     }
     ~Spaces() {
-        // The classes leave their psect records to their owner.
-        for (MemSpace *sp = list; sp; sp = sp->next)
-            for (MemClass *mc = sp->classes; mc; mc = mc->next)
-                while (MemPsect *p = mc->psects) {
-                    mc->psects = p->next;
-                    std::free(p);
-                }
+        drivertest::free_psects(list);
         ms_free_all(&list);
     }
     MemClass *cls(const char *name) const { return ms_find_class(list, name); }
@@ -290,6 +286,64 @@ TEST(PsectDescriptions, Qel12ChipAndNoChip) {
         EXPECT_EQ(s.names("EEDATA"), Texts{"eeprom_data"});
         EXPECT_EQ(s.names("COMMON").size(), 6u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The chip options as the driver's option state and layout give them.
+class TargetFromOptions : public optionrun::OptionRun {};
+
+TEST_F(TargetFromOptions, OptionsAndLayoutReachThePasses) {
+    ASSERT_EQ(run({"--chip=QL14C80", "--runtime=resetbits,oscval:5C", "--debugger=ostik2", "--double=32"}), 0)
+        << err_;
+    const Texts macros = options([](ArgList *l) { chip_macro_options(l); });
+    ASSERT_FALSE(macros.empty());
+    EXPECT_EQ(macros[4], "-S1,2,2,3,4,3,4");
+    EXPECT_EQ(macros[5], "-DDRAXON_OSTIK=2");
+    EXPECT_EQ(macros.back(), "-D__RESETBITS_ADDR=32");  // the lowest address of bank 0
+
+    // The second debugger's program memory is reserved.
+    EXPECT_EQ(options([](ArgList *l) { assembler_chip_options(l, false, false); }),
+              (Texts{"--chip=QL14C80", "-R2000", "-ostik", "-I", "-no_bankop", "--prog=00h-07FFhx3,01800h-01DFFh"}));
+    EXPECT_EQ(options([](ArgList *l) { codegen_chip_options(l); }),
+              (Texts{"-MIEEE_DBL", "-PKORRINPQL14C80,2,8192,4,8,0,0,0"}));
+
+    const StartupSettings s = startup_settings();
+    EXPECT_EQ(s.oscval, 0x5Cu);
+    const std::string module = startup_text(false, s);
+    for (const char *line : {"\tretlw\t0x5C\t;user defined oscillator constant\n", "\t___resetbits\tequ\t32\n",
+                             "\tnop\t; NOP inserted due to debugger requirements\n",
+                             "\tpsect bank3,class=BANK3,space=1\n", "\tpsect sfr0,class=SFR0,space=1\n"})
+        EXPECT_NE(module.find(line), std::string::npos) << line;
+
+    psect_descriptions();
+    const MemPsect *functab = mc_find_psect(ms_find_class(memory_spaces, "CODE"), "functab");
+    ASSERT_NE(functab, nullptr);
+    EXPECT_STREQ(functab->text, "Function pointer table");
+    drivertest::free_psects(memory_spaces);
+    chip_oscillator_value = 0;
+}
+
+TEST(ChipInfoRun, ListsEveryChipAndWritesThePage) {
+    qeltest::ScratchDir dir;
+    qeltest::RunOptions in_dir;
+    in_dir.cwd = dir.path();
+    in_dir.env_unset.push_back("KORRIN_OPTIONS");
+    const auto korrin = qeltest::stage_program("korrin");
+    auto brief = qeltest::run_program(korrin, {"--chipinfo", "-Q"}, in_dir);
+    EXPECT_EQ(brief.status, 0) << brief.err;
+    EXPECT_NE(brief.out.find(";name:romsize:numbanks\nQL12A05:200:1\n"), std::string::npos) << brief.out;
+    EXPECT_EQ(qeltest::list_files(dir.path()), std::vector<std::string>{});
+
+    auto table = qeltest::run_program(korrin, {"--chipinfo", "-Q", "-V", "--html"}, in_dir);
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("\n   QL14M42\t14-bit\t  14M4\t4 (2)\t0x800\t0x0\t0->2 1->3 \n"), std::string::npos)
+        << table.out;
+    const std::string page = qeltest::read_file(dir / "chipinfo.html");
+    EXPECT_NE(page.find("<td><div align=\"center\">QL14EF32</div></td></tr>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("RZT14E02"), std::string::npos);
 }
 
 }  // namespace

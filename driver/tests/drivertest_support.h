@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chipconfig.h"
+#include "lists.h"
 #include "testsupport.h"
 
 namespace drivertest {
@@ -30,6 +31,17 @@ inline void expect_golden(const std::string &name, const std::string &text) {
     }
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     EXPECT_EQ(text, qeltest::read_file(path)) << "golden file " << name;
+}
+
+// The driver keeps psect records to the end of its run; tests free them
+// before the spaces.
+inline void free_psects(MemSpace *spaces) {
+    for (MemSpace *sp = spaces; sp; sp = sp->next)
+        for (MemClass *mc = sp->classes; mc; mc = mc->next)
+            while (MemPsect *p = mc->psects) {
+                mc->psects = p->next;
+                std::free(p);
+            }
 }
 
 }  // namespace drivertest

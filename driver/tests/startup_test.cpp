@@ -18,7 +18,6 @@ using qeltest::write_file;
 
 namespace {
 
-constexpr uint32_t kRuntimeDefault = tgt::kRuntimeDefault;
 
 const char *const kArgs[] = {"--chip=CHIP", "-O", "prog.hex", "main.c"};
 
@@ -69,7 +68,7 @@ TEST_F(Startup, Qel12Modules) {
     // Calibration value given, no calibration store, a debugger, reset bits,
     // checksum and serial number, and a powerup routine.
     program_with({"powerup"});
-    s.runtime = (kRuntimeDefault & ~tgt::kRuntimeOsccal) | tgt::kRuntimeOscval | tgt::kRuntimeResetbits;
+    s.runtime = (kRuntimeDefault & ~RUNTIME_OSCCAL) | RUNTIME_OSCVAL | RUNTIME_RESETBITS;
     s.oscval = 0x24;
     s.debugger = s.checksum = s.serial = true;
     s.resetbits_addr = 0x0A;
@@ -93,7 +92,7 @@ TEST_F(Startup, Qel14Modules) {
 
     symt_new();
     program_with({"powerup"});
-    s.runtime = (kRuntimeDefault & ~tgt::kRuntimeOsccal) | tgt::kRuntimeOscval | tgt::kRuntimeResetbits;
+    s.runtime = (kRuntimeDefault & ~RUNTIME_OSCCAL) | RUNTIME_OSCVAL | RUNTIME_RESETBITS;
     s.oscval = 0x5C;
     s.resetbits_addr = 0x40;
     s.debugger = true;
@@ -109,7 +108,7 @@ TEST_F(Startup, Qel14EModules) {
     expect_golden("startup/qel14e_prelink.as", startup_text(true, s));
 
     program_with({"powerup", "intentry"});
-    s.runtime |= tgt::kRuntimeResetbits;
+    s.runtime |= RUNTIME_RESETBITS;
     s.resetbits_addr = 0x20;
     s.checksum = true;
     expect_golden("startup/qel14e_final.as", startup_text(false, s));
@@ -129,9 +128,9 @@ TEST_F(Startup, Qel14ResetVectorJumps) {
         bool jump, powerup, no_interrupt;
     } cases[] = {
         {{}, kRuntimeDefault, false, false, true},
-        {{}, kRuntimeDefault | tgt::kRuntimeDownload, true, false, true},
+        {{}, kRuntimeDefault | RUNTIME_DOWNLOAD, true, false, true},
         {{"intentry"}, kRuntimeDefault, true, false, false},
-        {{"powerup"}, kRuntimeDefault | tgt::kRuntimeDownload, false, true, true},
+        {{"powerup"}, kRuntimeDefault | RUNTIME_DOWNLOAD, false, true, true},
         {{"powerup", "intentry"}, kRuntimeDefault, false, true, false},
     };
     const std::string plain = startup_text(false, settings(chip.get()));
@@ -179,7 +178,7 @@ TEST_F(Startup, Qel14OscillatorRegisterBanks) {
     for (const auto &c : cases) {
         chip->osccal = c.osccal;
         StartupSettings s = settings(chip.get());
-        if (!c.keyword) s.runtime &= ~tgt::kRuntimeOsccal;
+        if (!c.keyword) s.runtime &= ~RUNTIME_OSCCAL;
         const std::string out = startup_body(s);
         EXPECT_NE(out.find(c.code), std::string::npos) << std::hex << c.osccal << "\n" << out;
         EXPECT_NE(out.find(fmt("\tOSCCAL\tequ\t0x%X\n", c.osccal)), std::string::npos);
