@@ -190,9 +190,9 @@ void symbol_line(Reader &r, std::string_view line, std::vector<std::string_view>
 }
 
 void segment_line(Reader &r, const std::vector<std::string_view> &words) {
-    uint32_t start, end, selector;
+    uint32_t start, end, load;
     if (words.size() < 5) return r.malformed("segment line");
-    if (!parse_hex(words[1], &start) || !parse_hex(words[2], &end) || !parse_hex(words[4], &selector))
+    if (!parse_hex(words[1], &start) || !parse_hex(words[2], &end) || !parse_hex(words[4], &load))
         return r.malformed("segment address");
     if (end < start) return r.malformed("segment bounds");
     auto *seg = alloc_new<SymtSegment>();
@@ -200,7 +200,7 @@ void segment_line(Reader &r, const std::vector<std::string_view> &words) {
     seg->start = start;
     seg->size = end - start + 1;
     seg->klass = intern(words[3]);
-    seg->selector = selector;
+    seg->load = load;
     vec_push(g_segments, seg);
 }
 

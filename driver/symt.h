@@ -38,7 +38,7 @@ struct SymtSegment {
     InternedString klass;
     uint32_t start;
     uint32_t size;
-    uint32_t selector;
+    uint32_t load;          // the last field: the load address of the segment
 };
 
 struct SymtFunction {

@@ -101,7 +101,7 @@ TEST_F(SymbolFile, PsectBoundsAndSegments) {
     ASSERT_EQ(vec_size(segs), 3u);
     const struct {
         const char *name, *klass;
-        uint32_t start, size, selector;
+        uint32_t start, size, load;
     } want[] = {{"reset_vec", "CODE", 0, 4, 0}, {"intentry", "CODE", 4, 0x20, 0}, {"bssBANK0", "BANK0", 0x20, 0x10, 0x20}};
     for (unsigned i = 0; i < 3; ++i) {
         const auto *seg = static_cast<const SymtSegment *>(vec_get(segs, i));
@@ -109,7 +109,7 @@ TEST_F(SymbolFile, PsectBoundsAndSegments) {
         EXPECT_STREQ(seg->klass, want[i].klass);
         EXPECT_EQ(seg->start, want[i].start);
         EXPECT_EQ(seg->size, want[i].size);
-        EXPECT_EQ(seg->selector, want[i].selector);
+        EXPECT_EQ(seg->load, want[i].load);
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(SymbolFile, MalformedLinesAreReportedAndSkipped) {
         "_a XYZ\n",                    // value not hexadecimal
         "_a 100000000\n",              // wider than 32 bits
         "_a 10 -123456789 CODE\n",     // delta wider than 32 bits
-        "%segments\nseg 0 3 CODE\n",   // selector missing
+        "%segments\nseg 0 3 CODE\n",   // load address missing
         "%segments\nseg 0 G CODE 0\n", // end not hexadecimal
         "%segments\nseg 10 5 CODE 0\n" // end below start
     };
