@@ -190,8 +190,9 @@ struct PsectRow {
 constexpr const char *kStrings = "Strings and constant data";
 constexpr const char *kInit = "Initialization code";
 
-// In entry order; a later row for the same class and psect replaces the text.
-// The strings psect is of class STRING in every family.
+// In entry order; a later row for the same class and psect replaces the text
+// (functab), so rows that would repeat a text are left out. The strings psect
+// is of class STRING in every family.
 constexpr PsectRow kPsectRows[] = {
     {RowFor::All, "COMMON", "cstackCOMMON", UNIT_BYTE, "Stack in common memory"},
     {RowFor::All, "COMMON", "bssCOMMON", UNIT_BYTE, "RAM variables in common memory"},
@@ -218,17 +219,12 @@ constexpr PsectRow kPsectRows[] = {
     {RowFor::OtherArch, "CODE", "idata", UNIT_WORD, "Image for initialized data"},
     {RowFor::NotQel12, "CODE", "init", UNIT_WORD, kInit},
     {RowFor::NotQel12, "CODE", "end_init", UNIT_WORD, kInit},
-    {RowFor::All, "CODE", "intentry", UNIT_WORD, "Interrupt context entry code"},
-    {RowFor::All, "CODE", "powerup", UNIT_WORD, "Power on reset code"},
     {RowFor::All, "CODE", "functab", UNIT_WORD, "Function pointer table"},
-    {RowFor::All, "CODE", "reset_vec", UNIT_WORD, "Reset vector"},
-    {RowFor::All, "CODE", "clrtext", UNIT_WORD, "Memory clearing code"},
     {RowFor::All, "CODE", "stringta", UNIT_WORD, kStrings},
     {RowFor::Qel12OrNone, "ENTRY", "strings12", UNIT_WORD, kStrings},
     {RowFor::OtherArch, "STRING", "strings", UNIT_WORD, kStrings},
     {RowFor::All, "CODE", "cstrings", UNIT_WORD, kStrings},
     {RowFor::All, "CODE", "const", UNIT_WORD, kStrings},
-    {RowFor::All, "CODE", "jmp_tab", UNIT_WORD, "Function return jump table"},
     {RowFor::All, "CODE", "code", UNIT_WORD, "Initialized ROM data"},
     {RowFor::All, "CONFIG", "config", UNIT_WORD, "User-programmed configuration bits"},
     {RowFor::All, "IDLOC", "idloc", UNIT_BYTE, "User-programmed ID locations"},

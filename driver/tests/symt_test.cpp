@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "testsupport.h"
 
 using qeltest::CurrentDir;
+using qeltest::message_numbers;
 using qeltest::read_file;
 using qeltest::ScratchDir;
 using qeltest::write_file;
@@ -16,14 +16,6 @@ using qeltest::write_file;
 namespace {
 
 const std::string kFixture = std::string(QEL_TEST_DATA) + "/symfile.sym";
-
-std::vector<unsigned> message_numbers(const std::string &err) {
-    std::vector<unsigned> numbers;
-    static const std::regex number(R"(\((\d{3,5})\))");
-    for (std::sregex_iterator it(err.begin(), err.end(), number), end; it != end; ++it)
-        numbers.push_back(static_cast<unsigned>(std::stoul((*it)[1].str())));
-    return numbers;
-}
 
 // Reads `path` in a scratch directory (where "funclist" lands); the text of
 // standard error goes to *err.
