@@ -90,7 +90,7 @@ struct Reader {
     const char *path;
     unsigned line_number = 0;
 
-    void malformed(const char *what) { alert_report(2131, path, line_number, what); }
+    void malformed(const char *what) { alert_report(1470, path, line_number, what); }
 };
 
 SymtPsect *psect_for(const char *name, InternedString klass) {

@@ -56,7 +56,7 @@ void symt_new();
 void symt_clear();
 // Reads a symbol file into the tables and writes "funclist". False, with the
 // tables unchanged, when the file cannot be opened. Malformed lines are
-// reported (message 2131) and skipped.
+// reported (message 1470) and skipped.
 bool symt_read(const char *path);
 
 uint32_t symt_value(const char *name);      // 0 when absent

@@ -166,7 +166,7 @@ TEST_F(SymbolFile, MalformedLinesAreReportedAndSkipped) {
         std::string err;
         symt_new();
         ASSERT_TRUE(read_text(std::string("_good 5\n") + text, &err)) << text;
-        EXPECT_EQ(message_numbers(err), std::vector<unsigned>{2131}) << text << err;
+        EXPECT_EQ(message_numbers(err), std::vector<unsigned>{1470}) << text << err;
         EXPECT_EQ(symt_value("_good"), 5u) << text;
         EXPECT_EQ(symt_symbol("_a"), nullptr) << text;
         EXPECT_EQ(vec_size(symt_segments()), 0u) << text;
