@@ -7,6 +7,7 @@
 
 #include "alert.h"
 #include "check.h"
+#include "chipopts.h"
 #include "layout.h"
 #include "options.h"
 
@@ -42,7 +43,7 @@ int main(int argc, char **argv) {
     options_set_program_hooks({.init = nullptr,
                                .banner = print_banner,
                                .interrupt = on_interrupt,
-                               .chip_listing = nullptr,
+                               .chip_listing = chip_info_listing,
                                .memory_map = nullptr});
     if (options_parse(argc, argv, add_input_word) == 1) program_exit(0);
     options_finish();
