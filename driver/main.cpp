@@ -10,6 +10,7 @@
 #include "chipopts.h"
 #include "layout.h"
 #include "options.h"
+#include "util.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int main(int argc, char **argv) {
                                .banner = print_banner,
                                .interrupt = on_interrupt,
                                .chip_listing = chip_info_listing,
-                               .memory_map = nullptr});
+                               .memory_map = memory_map_summaries});
     if (options_parse(argc, argv, add_input_word) == 1) program_exit(0);
     options_finish();
     layout_finish();

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "alert.h"
+#include "chipopts.h"
+#include "layout.h"
 #include "memsummary.h"
 #include "options.h"
 #include "osdep.h"
@@ -187,4 +189,10 @@ void write_summaries(MemSpace *spaces, bool files) {
         else
             f.report(file.get(), spaces, torvik);
     }
+}
+
+void memory_map_summaries(std::FILE *map, const char *) {
+    map_read(map, &memory_spaces);
+    psect_descriptions();
+    write_summaries(memory_spaces, false);
 }

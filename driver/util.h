@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "alert.h"
 #include "arglist.h"
@@ -72,3 +73,7 @@ void class_range_options(const MemSpace *space, ArgList *list);
 // .pum, .mcu, .mum and .hum beside the output. After a failed pass only the
 // psect map and the HEX usage map are shown and no file is written.
 void write_summaries(MemSpace *spaces, bool files);
+
+// --memmap: reads the open map file into the driver's memory spaces, completes
+// the psect descriptions and prints the summaries (no summary files).
+void memory_map_summaries(std::FILE *map, const char *path);

@@ -13,6 +13,7 @@
 #include "testsupport.h"
 #include "optionrun.h"
 #include "options.h"
+#include "chipopts.h"
 #include "layout.h"
 #include "util.h"
 
@@ -560,8 +561,7 @@ TEST_F(ChipSummary, FiguresOfEveryAuthoredChip) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(run({"--chip=" + c.name}), 0) << err_;
         layout_drop_sfr_classes();
-        // The bit psect is described as the target's descriptions do it.
-        mc_add_psect(ms_find_class(memory_spaces, "BANK0"), "bitbssBANK0", UNIT_BIT, "Bit variables", 0, 0, 0);
+        psect_descriptions();  // as before a link: bit psects are counted in bytes
 
         std::string table = class_line("CODE") + psect("text", 0, 0, 0x20, 0) +
                             psect("maintext", c.romsize - 0x10, c.romsize - 0x10, 0x10, 0) + "\n" +
@@ -597,6 +597,41 @@ TEST_F(ChipSummary, FiguresOfEveryAuthoredChip) {
         TearDown();
         SetUp();
     }
+}
+
+// ---- korrin --memmap ----------------------------------------------------------
+
+TEST(MemoryMapOption, PrintsTheSummariesOfAMapFile) {
+    ScratchDir dir;
+    write_file(dir / "good.map", kMap);
+    write_file(dir / "bad.map", kHeading + class_line("CODE") + "                a 10\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<unsigned> messages;
+        std::vector<std::string> shown, hidden;
+    } cases[] = {
+        {{"--summary=psect,class,mem", "--memmap=good.map"}, 0, {},
+         // No chip: every class of the map is listed under the extra space.
+         {"Psect Usage Map:", " maintext   |", "Extra space:\n    CONST ",
+          "    CODE                 used    31h (    49) of     1h unit    (4900.0%)",
+          "Memory Summary:\n    Program space        None available\n"},
+         {}},
+        {{"--memmap=good.map"}, 0, {}, {"Memory Summary:"}, {"Psect Usage Map:", "Memory Class Usage:"}},
+        {{"--memmap=bad.map"}, 1, {162, 1287}, {"Memory Summary:"}, {}},
+        {{"--memmap=none.map"}, 1, {141}, {"none.map"}, {"Memory Summary:"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        qeltest::RunOptions options;
+        options.cwd = dir.path();
+        const qeltest::RunResult r = qeltest::run_program(qeltest::stage_program("korrin"), c.args, options);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(message_numbers(r.err), c.messages) << r.err;
+        for (const std::string &text : c.shown) EXPECT_NE(r.err.find(text), std::string::npos) << text << r.err;
+        for (const std::string &text : c.hidden) EXPECT_EQ(r.err.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(qeltest::list_files(dir.path()), (std::vector<std::string>{"bad.map", "good.map"}));
 }
 
 }  // namespace
