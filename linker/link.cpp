@@ -2,6 +2,7 @@
 
 #include "alert.h"
 #include "check.h"
+#include "classes.h"
 #include "io.h"
 #include "lib.h"
 #include "lkhost.h"
@@ -264,10 +265,16 @@ int link_main(const std::vector<std::string> &argv) {
     io_reset();
     sym_init();
     psect_init();
+    classes_init();
     alert_set_limit(30);
     alert_set_pre_hook(position_hook);
     options_parse(argv);
     options_check();
+    // The classes first: a class option without "=" ends the link before
+    // any output is opened.
+    for (const std::string &a : g_opt.class_ranges) class_range_option(a);
+    for (const std::string &d : g_opt.class_deltas) class_delta_option(d);
+    for (const std::string &b : g_opt.class_bounds) class_bounds_option(b);
 
     if (!g_opt.udf_file.empty()) {
         std::string title = "Linker information for " + g_opt.udf_file;

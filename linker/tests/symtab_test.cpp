@@ -15,39 +15,7 @@ using namespace objb;
 
 namespace {
 
-class SymTab : public ::testing::Test {
-protected:
-    // Links the modules (written as <name>) with the options; the messages
-    // are kept in `messages`.
-    void link(const std::vector<std::pair<std::string, ObjModule>> &modules,
-              const std::vector<std::string> &options = {}) {
-        std::vector<std::string> argv{"brolk", "--emax=100000", "-o" + (dir_ / "l.obj").string()};
-        argv.insert(argv.end(), options.begin(), options.end());
-        for (const auto &[name, m] : modules) {
-            m.write(dir_ / name);
-            argv.push_back((dir_ / name).string());
-        }
-        testing::internal::CaptureStderr();
-        link_main(argv);
-        err_ = testing::internal::GetCapturedStderr();
-        messages = message_numbers(err_);
-    }
-    size_t count(unsigned n) const { return std::count(messages.begin(), messages.end(), n); }
-    static LinkSymbol *global(const char *name) { return sym_lookup(name, 0); }
-    static PsectRecord *psect(const char *name) {
-        LinkSymbol *p = sym_lookup(name, SYM_PSECT);
-        return p ? p->rec : nullptr;
-    }
-    static ObjModule v3() {
-        ObjModule m;
-        m.ident("QEL14", Version{3, 5});
-        return m;
-    }
-
-    qeltest::ScratchDir dir_;
-    std::string err_;
-    std::vector<unsigned> messages;
-};
+class SymTab : public LinkFixture {};
 
 TEST(SymHash, SumsUnsignedBytesShiftedByTheirIndex) {
     EXPECT_EQ(sym_hash(""), 0u);
