@@ -7,7 +7,9 @@
 #include "lib.h"
 #include "lkhost.h"
 #include "options.h"
+#include "place.h"
 #include "psect.h"
+#include "segments.h"
 #include "stringcache.h"
 #include "sym.h"
 
@@ -80,7 +82,7 @@ const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* SPACELIM   */ {spacelim_record, rec_skip_body, rec_skip_body},
     /* FNGROUP    */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* PSECTBOUND */ {psectbound_record, rec_skip_body, rec_skip_body},
-    /* end of pass */ {nothing, nothing, end_of_pass2},
+    /* end of pass */ {nothing, end_of_pass1, end_of_pass2},
 };
 
 // ---- Message position --------------------------------------------------------
@@ -266,6 +268,8 @@ int link_main(const std::vector<std::string> &argv) {
     sym_init();
     psect_init();
     classes_init();
+    place_init();
+    segments_init();
     alert_set_limit(30);
     alert_set_pre_hook(position_hook);
     options_parse(argv);

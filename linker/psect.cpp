@@ -154,8 +154,13 @@ void xpsect_record() {
         }
     }
     if (v >= (3 << 8 | 5) && chained[0]) {
-        if (LinkSymbol *to = sym_lookup(chained, SYM_PSECT); to && to->rec) to->rec->members.push_back(p->rec);
-        else alert_report(485, name);
+        if (LinkSymbol *to = sym_lookup(chained, SYM_PSECT); to && to->rec) {
+            // Every module may declare the same chain: it is kept once.
+            auto &members = to->rec->members;
+            if (std::find(members.begin(), members.end(), p->rec) == members.end()) members.push_back(p->rec);
+        } else {
+            alert_report(485, name);
+        }
     }
 
     PsectRecord *r = p->rec;

@@ -66,7 +66,7 @@ TEST_F(Library, ModulesTakenForUndefinedSymbols) {
         EXPECT_EQ(taken(), c.taken) << c.what;
         // Passes 1 and 2 read the taken modules: each adds its two bytes.
         const size_t modules = 1 + std::count(c.taken.begin(), c.taken.end(), true);
-        EXPECT_EQ(psect("text")->size, 2 * modules) << c.what;
+        EXPECT_EQ(pass1_size("text"), 2 * modules) << c.what;
         EXPECT_EQ(sym_kind(global("a")), c.library_first ? KIND_UNDEFINED : KIND_LABEL) << c.what;
     }
 }
@@ -136,7 +136,7 @@ TEST_F(Library, DirectoriesThatCannotBeTrusted) {
         EXPECT_EQ(messages, std::vector<unsigned>{c.message}) << c.what << "\n" << err_;
         EXPECT_TRUE(taken().empty()) << c.what;
         EXPECT_EQ(sym_kind(global("z")), KIND_LABEL) << c.what;
-        EXPECT_EQ(psect("text")->size, 4u) << c.what;
+        EXPECT_EQ(pass1_size("text"), 4u) << c.what;
     }
 
     // A module that runs on past its length into the next one is reported

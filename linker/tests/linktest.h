@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "link.h"
+#include "place.h"
 #include "objbuilder.h"
 #include "psect.h"
 #include "sym.h"
@@ -28,6 +30,26 @@ inline std::vector<unsigned> message_numbers(const std::string &text) {
 // placement can be inspected after the passes.
 class LinkFixture : public ::testing::Test {
 protected:
+    // The end of pass 1 starts with the frame hook: the psect sizes that
+    // pass 1 made up are noted there, before placement clears them.
+    void SetUp() override {
+        place_set_hooks({.frames = [] {
+            sizes().clear();
+            for (const PsectRecord *r : psect_all()) sizes()[r->owner] = r->size;
+            return false;
+        }});
+    }
+    void TearDown() override { place_set_hooks({}); }
+    static std::map<const LinkSymbol *, uint32_t> &sizes() {
+        static std::map<const LinkSymbol *, uint32_t> s;
+        return s;
+    }
+    static uint32_t pass1_size(const LinkSymbol *p) {
+        auto it = sizes().find(p);
+        return it == sizes().end() ? 0xDEADu : it->second;
+    }
+    static uint32_t pass1_size(const char *psect) { return pass1_size(sym_lookup(psect, SYM_PSECT)); }
+
     // Links the modules (written as <name>) with the options; the messages
     // are kept in `messages`.
     void link(const std::vector<std::pair<std::string, objb::ObjModule>> &modules,
@@ -40,6 +62,8 @@ protected:
         link_files(inputs, options);
     }
     // Links files already in the scratch directory, in the order given.
+    // Message 526 (a psect placed by default) is left out of `messages`
+    // unless asked for.
     void link_files(const std::vector<std::string> &inputs, const std::vector<std::string> &options = {}) {
         std::vector<std::string> argv{"brolk", "--emax=100000", "-o" + (dir_ / "l.obj").string()};
         argv.insert(argv.end(), options.begin(), options.end());
@@ -48,6 +72,7 @@ protected:
         link_main(argv);
         err_ = testing::internal::GetCapturedStderr();
         messages = message_numbers(err_);
+        if (!default_placement_noted) std::erase(messages, 526u);
     }
     size_t count(unsigned n) const { return std::count(messages.begin(), messages.end(), n); }
     static LinkSymbol *global(const char *name) { return sym_lookup(name, 0); }
@@ -65,6 +90,7 @@ protected:
         return m;
     }
 
+    bool default_placement_noted = false;
     qeltest::ScratchDir dir_;
     std::string err_;
     std::vector<unsigned> messages;
