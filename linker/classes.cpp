@@ -21,8 +21,9 @@ struct MapEntry {
     uint32_t link, length, load;
 };
 
-// Repeat counts above this are refused: each copy is a range of its own.
-constexpr uint32_t kMaxRepeat = 0xFFFF;
+// Repeat counts above this are refused: each copy is a range of its own,
+// and every range is compared with the others.
+constexpr uint32_t kMaxRepeat = 0x1000;
 constexpr size_t kMaxSpaceTops = 16;
 
 struct ClassState {

@@ -69,6 +69,11 @@ uint32_t units_of(const PsectRecord *r) {
 // Power-of-two rounding: the bits of a - 1 cleared from x + a - 1.
 uint32_t round_up(uint32_t x, uint32_t a) { return a ? (x + a - 1) & ~(a - 1) : x; }
 
+// Whether x is a multiple of scale x alignment (anything is, of none).
+bool multiple(uint32_t x, uint32_t scale, uint32_t alignment) {
+    return !alignment || uint64_t(x) % (uint64_t(scale) * alignment) == 0;
+}
+
 const char *name_of(const PsectRecord *r) { return r->owner ? r->owner->name : ""; }
 const char *class_of(const PsectRecord *r) { return r->cls ? r->cls->name : ""; }
 bool align64k(const PsectRecord *r) { return r->owner && (r->owner->flags & SYM_ALIGN64K); }
@@ -439,7 +444,7 @@ void place_psect_item(Item &it, bool down, uint32_t prev) {
         if (v < it.link_min) v = it.link_min;
         k.link = round_up(v, it.scale * it.align);
     }
-    if (!align64k(r) && it.align && k.link % (it.scale * it.align)) alert_report(455, name, it.align);
+    if (!align64k(r) && !multiple(k.link, it.scale, it.align)) alert_report(455, name, it.align);
     if (multiplied(c.link_kind)) k.link *= it.delta;
     if (down && c.link_kind != Kind::InClass) k.link -= it.delta * it.size_du + prev;
     r->link = k.link;
@@ -462,7 +467,7 @@ void place_psect_item(Item &it, bool down, uint32_t prev) {
     } else if (c.load_kind == Kind::AsLink) {
         k.load = (k.link + it.scale - 1) / it.scale;
     }
-    if (!align64k(r) && it.align && k.load % it.align) alert_report(456, name, it.align);
+    if (!align64k(r) && !multiple(k.load, 1, it.align)) alert_report(456, name, it.align);
     if (multiplied(c.load_kind)) k.load *= it.delta;
     if (down && c.load_kind != Kind::InClass) k.load -= it.delta * it.size_du + prev;
 
@@ -510,7 +515,7 @@ void place_class_item(Item &it, bool down) {
             segmented = true;
         }
         if (multiplied(c.link_kind)) k.link *= dc;
-        if (!align64k(r) && align && k.link % (scale * align)) alert_report(455, name_of(r), align);
+        if (!align64k(r) && !multiple(k.link, scale, align)) alert_report(455, name_of(r), align);
         r->link = k.link;
         k.link += scale * units;
         if (!align64k(r)) k.load = round_up(k.load, align);
