@@ -10,9 +10,14 @@
 //     not to;
 //   - ends as <root>/standin.ctl tells it. Each line of that file is the
 //     program name followed by words: a number (the exit status, 0 without
-//     one), "kill" (ends through SIGKILL) or "nowrite" (no output files).
+//     one), "kill" (ends through SIGKILL), "nowrite" (no output files),
+//     "text=<text>" (what the output files hold, with the escapes above and
+//     "\s" for a blank; "<name> output\n" without it) or "wait" (before
+//     ending: creates <root>/standin.waiting, then waits until
+//     <root>/standin.go exists, at most a minute).
 #include <sys/auxv.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -57,6 +63,19 @@ std::string escape(const char *s) {
         case '\t': out += "\\t"; break;
         default: out += *s;
         }
+    }
+    return out;
+}
+
+std::string unescape(const std::string &s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        char c = s[++i];
+        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c == 's' ? ' ' : c;
     }
     return out;
 }
@@ -107,7 +126,8 @@ int main(int argc, char **argv) {
     }
 
     int status = 0;
-    bool kill = false, write = true;
+    bool kill = false, write = true, wait = false;
+    std::string text = name + " output\n";
     std::ifstream ctl(root / "standin.ctl");
     for (std::string line; std::getline(ctl, line);) {
         std::istringstream words(line);
@@ -118,13 +138,22 @@ int main(int argc, char **argv) {
                 kill = true;
             else if (word == "nowrite")
                 write = false;
+            else if (word == "wait")
+                wait = true;
+            else if (word.rfind("text=", 0) == 0)
+                text = unescape(word.substr(5));
             else
                 status = std::atoi(word.c_str());
         }
     }
 
+    if (wait) {
+        std::ofstream(root / "standin.waiting") << name << "\n";
+        for (int i = 0; i < 6000 && !fs::exists(root / "standin.go"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (write)
-        for (const std::string &out : output_names(name, argc, argv)) std::ofstream(out) << name << " output\n";
+        for (const std::string &out : output_names(name, argc, argv)) std::ofstream(out) << text;
     if (kill) std::raise(SIGKILL);
     return status;
 }
