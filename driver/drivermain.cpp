@@ -109,6 +109,19 @@ void sync_util_settings() {
     u.ide_draxon = o.ide == IDE_DRAXON;
 }
 
+// The memory of a space that a program can use: the special-function
+// register classes that the layout adds to every data bank do not count.
+uint64_t usable_memory(const MemSpace *space) {
+    uint64_t total = 0;
+    for (const MemClass *mc = space ? space->classes : nullptr; mc; mc = mc->next) {
+        const char *name = mc->name ? mc->name : "";
+        const bool sfr = std::strncmp(name, "SFR", 3) == 0 && name[3] &&
+                         std::strspn(name + 3, "0123456789") == std::strlen(name + 3);
+        if (!sfr) total += mc_size(mc);
+    }
+    return total;
+}
+
 // Standard error becomes the -E file, or standard output; the passes inherit
 // it.
 void redirect_stderr() {
@@ -422,8 +435,8 @@ void after_parsing() {
 
     layout_finish();
     if (!o.asm_only && !o.compile_only && !o.scandep) {
-        if (ms_size(data_space) == 0) alert_report(896);
-        if (ms_size(program_space) == 0) alert_report(897);
+        if (usable_memory(data_space) == 0) alert_report(896);
+        if (usable_memory(program_space) == 0) alert_report(897);
     }
 
     sync_util_settings();
