@@ -15,6 +15,7 @@
 #include "alert.h"
 #include "arglist.h"
 #include "check.h"
+#include "chipopts.h"
 #include "html.h"
 #include "layout.h"
 #include "memsummary.h"
@@ -60,9 +61,6 @@ bool failed_so_far() {
 // information, link order). Nothing is scanned yet: the object list keeps the
 // order given.
 void scan_objects() {}
-
-// The descriptions of the known psects in the memory summary. None yet.
-void psect_descriptions() {}
 
 // The C source made from a USB descriptor file. No descriptor compiler yet:
 // the file is reported and its compilation fails.
@@ -651,7 +649,7 @@ void driver_main(int argc, char **argv) {
     options_set_program_hooks({.init = driver_init,
                                .banner = print_banner,
                                .interrupt = on_interrupt,
-                               .chip_listing = nullptr,
+                               .chip_listing = chip_info_listing,
                                .memory_map = memory_map});
     run_pass_set_check(check_interrupt);
     alert_set_output_hook(message_line_out);
