@@ -65,7 +65,7 @@ void scan_objects() {}
 // The C source made from a USB descriptor file. No descriptor compiler yet:
 // the file is reported and its compilation fails.
 bool usb_compile(const char *input, const char *) {
-    alert_report(1470, input);
+    alert_report(1519, input);
     return false;
 }
 

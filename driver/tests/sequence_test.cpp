@@ -271,7 +271,7 @@ TEST_F(Sequence, ChecksBeforeThePasses) {
         // the object file of the single source stays.
         {{"x.as", "notes.txt"}, 0, {894}},
         {{"notes.txt"}, 1, {894, 836}},
-        {{"main.usb"}, 1, {1470}},
+        {{"main.usb"}, 1, {1519}},
     };
     for (const auto &c : cases) {
         fs::remove(tree_.root() / "standin.log");
