@@ -472,6 +472,7 @@ void after_parsing() {
 }
 
 void end_run() {
+    check_interrupt();
     if (driver_options.time) {
         stage_start(nullptr);
         stage_report();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +93,19 @@ protected:
         for (const StandinRun &run : tree_.runs())
             if (run.program == program && n-- == 0) return Strings(run.args.begin() + 2, run.args.end());
         return {};
+    }
+
+    // The environment of a korrin started by hand: no options from the
+    // variable, the temporary files in the scratch directory.
+    std::vector<std::string> child_env() const {
+        std::vector<std::string> env;
+        for (char **e = environ; *e; ++e) {
+            std::string_view entry(*e);
+            if (!entry.starts_with("KORRIN_OPTIONS=") && !entry.starts_with("TEMP=") && !entry.starts_with("TMP"))
+                env.emplace_back(entry);
+        }
+        for (const char *name : {"TEMP=", "TMP=", "TMPDIR="}) env.push_back(name + temp_.path().string());
+        return env;
     }
 
     Strings work_files() const { return qeltest::list_files(work_.path()); }
@@ -315,6 +330,38 @@ TEST_F(Sequence, OptionsFromEnvironmentFileAndStandardInput) {
     EXPECT_EQ(passes(), (kCompileC + Strings{"genmar", "genmar", "vessik"}));
 }
 
+TEST_F(Sequence, NoArgumentsOnATerminalStops) {
+    std::vector<std::string> env = child_env();
+    std::vector<char *> envp;
+    for (std::string &e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string program = korrin_path().string(), cwd = work_.path().string();
+    char name[] = "korrin";
+    char *argv[] = {name, nullptr};
+    int terminal = -1;
+    pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) == 0) execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    std::string out;
+    char buffer[512];
+    pollfd p{terminal, POLLIN, 0};
+    while (poll(&p, 1, 60000) > 0) {
+        ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << out;
+    EXPECT_TRUE(contains(out, "Zarvo C Compiler")) << out;
+    EXPECT_EQ(qeltest::message_numbers(out), std::vector<unsigned>{880}) << out;
+    EXPECT_FALSE(contains(out, "Enter KORRIN")) << out;
+}
+
 TEST_F(Sequence, StageTimesEchoAndErrorFile) {
     auto r = korrin({"--time", "--echo", "x.as", "notes.txt"});
     EXPECT_EQ(r.status, 0) << r.out;
@@ -383,12 +430,7 @@ protected:
         std::vector<char *> argv;
         for (std::string &w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char **e = environ; *e; ++e)
-            if (!std::string_view(*e).starts_with("KORRIN_OPTIONS=") && !std::string_view(*e).starts_with("TEMP=") &&
-                !std::string_view(*e).starts_with("TMP"))
-                env.push_back(*e);
-        for (const char *name : {"TEMP=", "TMP=", "TMPDIR="}) env.push_back(name + temp_.path().string());
+        std::vector<std::string> env = child_env();
         std::vector<char *> envp;
         for (std::string &e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
