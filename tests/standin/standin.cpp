@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "standin_escape.h"
+
 extern char **environ;
 
 namespace {
@@ -52,33 +54,6 @@ constexpr OutputRule kOutputs[] = {
     {"zemlor", Where::After, "r"},       {"morvid", Where::Prefix, "-o"},
     {"kasvel", Where::Prefix, "-O"},
 };
-
-std::string escape(const char *s) {
-    std::string out;
-    for (; *s; ++s) {
-        switch (*s) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += *s;
-        }
-    }
-    return out;
-}
-
-std::string unescape(const std::string &s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        char c = s[++i];
-        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c == 's' ? ' ' : c;
-    }
-    return out;
-}
 
 std::vector<std::string> output_names(const std::string &name, int argc, char **argv) {
     std::vector<std::string> names;
@@ -119,9 +94,9 @@ int main(int argc, char **argv) {
     {
         std::ofstream log(root / "standin.log", std::ios::app | std::ios::binary);
         log << "run " << name << "\n";
-        for (int i = 0; i < argc; ++i) log << "arg " << escape(argv[i]) << "\n";
+        for (int i = 0; i < argc; ++i) log << "arg " << qeltest::standin_escape(argv[i]) << "\n";
         for (char **e = environ; *e; ++e)
-            if (std::strncmp(*e, "QOR_", 4) == 0) log << "env " << escape(*e) << "\n";
+            if (std::strncmp(*e, "QOR_", 4) == 0) log << "env " << qeltest::standin_escape(*e) << "\n";
         log << "end\n";
     }
 
@@ -141,7 +116,7 @@ int main(int argc, char **argv) {
             else if (word == "wait")
                 wait = true;
             else if (word.rfind("text=", 0) == 0)
-                text = unescape(word.substr(5));
+                text = qeltest::standin_unescape(word.substr(5));
             else
                 status = std::atoi(word.c_str());
         }
