@@ -88,25 +88,6 @@ const char *extension_of(const char *word) {
     return dot ? dot + 1 : "";
 }
 
-// What util.h reads of the options.
-void sync_util_settings() {
-    const DriverOptions &o = driver_options;
-    UtilSettings &u = util_settings;
-    u.output_name = o.output_name;
-    u.output_dir = o.output_dir;
-    u.object_dir = o.object_dir;
-    u.nodel = o.nodel != 0;
-    u.verbose = o.verbose;
-    u.linker_options = o.linker_options;
-    const uint32_t summary = static_cast<uint32_t>(o.summary);
-    u.summary_psect = summary & SUMMARY_PSECT;
-    u.summary_class = summary & SUMMARY_CLASS;
-    u.summary_mem = summary & SUMMARY_MEM;
-    u.summary_hex = summary & SUMMARY_HEX;
-    u.ide_torvik = o.ide == IDE_TORVIK;
-    u.ide_draxon = o.ide == IDE_DRAXON;
-}
-
 // The memory of a space that a program can use: the special-function
 // register classes that the layout adds to every data bank do not count.
 uint64_t usable_memory(const MemSpace *space) {
@@ -158,15 +139,6 @@ int64_t elapsed_ms() {
     timeval now{};
     gettimeofday(&now, nullptr);
     return (int64_t(now.tv_sec) - g_program_start.tv_sec) * 1000 + (int64_t(now.tv_usec) - g_program_start.tv_usec) / 1000;
-}
-
-// ---- --memmap --------------------------------------------------------------------------
-
-void memory_map(std::FILE *map, const char *) {
-    sync_util_settings();
-    map_read(map, &memory_spaces);
-    psect_descriptions();
-    write_summaries(memory_spaces, false);
 }
 
 // ---- HTML pages ------------------------------------------------------------------------
@@ -437,7 +409,6 @@ void after_parsing() {
         if (usable_memory(program_space) == 0) alert_report(897);
     }
 
-    sync_util_settings();
     const std::vector<const char *> words = std::move(d.input_words);
     d.input_words.clear();
     for (const char *word : words) classify_input(word);
@@ -456,7 +427,6 @@ void after_parsing() {
         else
             alert_report(836);
     }
-    sync_util_settings();
 
     if (o.cross_ref)
         if (std::FILE *f = std::fopen("morvid.tmp", "w")) std::fclose(f);
@@ -570,7 +540,6 @@ void exitHook(int status) {
     html_index_close();
     const DriverState &d = driver_state;
     if (d.initialised) {
-        sync_util_settings();
         for (const char *temp : {d.temp0, d.temp1, d.temp2}) remove_file(temp);
         if (d.map_is_temp) remove_file(d.map_file);
         for (const char *file : d.delete_at_exit) remove_file(file);
@@ -651,7 +620,7 @@ void driver_main(int argc, char **argv) {
                                .banner = print_banner,
                                .interrupt = on_interrupt,
                                .chip_listing = chip_info_listing,
-                               .memory_map = memory_map});
+                               .memory_map = memory_map_summaries});
     run_pass_set_check(check_interrupt);
     alert_set_output_hook(message_line_out);
     alert_set_limit(20);
