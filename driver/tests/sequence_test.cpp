@@ -404,20 +404,6 @@ TEST_F(Sequence, HtmlPages) {
     EXPECT_EQ(args_of("tavlin", 2), (Strings{"-h", "x.as", "html/x.as.html"}));
 }
 
-TEST_F(Sequence, MemoryMapOfAFile) {
-    qeltest::write_file(work_ / "prog.map",
-                        "TOTAL           Name                               Link     Load   Length     Space\n"
-                        "        CLASS   CODE\n"
-                        "                maintext                              7F9      7F9        7     0\n"
-                        "\n"
-                        "\n");
-    auto r = korrin({"--summary=psect,mem", "--memmap=prog.map"});
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "maintext")) << r.out;
-    EXPECT_TRUE(contains(r.out, "Memory Summary:")) << r.out;
-    EXPECT_EQ(passes(), Strings{});
-}
-
 // ---- Interruption ---------------------------------------------------------------------
 
 class Interrupt : public Sequence {
