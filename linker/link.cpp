@@ -2,11 +2,14 @@
 
 #include "alert.h"
 #include "check.h"
+#include "classes.h"
 #include "io.h"
 #include "lib.h"
 #include "lkhost.h"
 #include "options.h"
+#include "place.h"
 #include "psect.h"
+#include "segments.h"
 #include "stringcache.h"
 #include "sym.h"
 
@@ -79,7 +82,7 @@ const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* SPACELIM   */ {spacelim_record, rec_skip_body, rec_skip_body},
     /* FNGROUP    */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* PSECTBOUND */ {psectbound_record, rec_skip_body, rec_skip_body},
-    /* end of pass */ {nothing, nothing, end_of_pass2},
+    /* end of pass */ {nothing, end_of_pass1, end_of_pass2},
 };
 
 // ---- Message position --------------------------------------------------------
@@ -264,10 +267,18 @@ int link_main(const std::vector<std::string> &argv) {
     io_reset();
     sym_init();
     psect_init();
+    classes_init();
+    place_init();
+    segments_init();
     alert_set_limit(30);
     alert_set_pre_hook(position_hook);
     options_parse(argv);
     options_check();
+    // The classes first: a class option without "=" ends the link before
+    // any output is opened.
+    for (const std::string &a : g_opt.class_ranges) class_range_option(a);
+    for (const std::string &d : g_opt.class_deltas) class_delta_option(d);
+    for (const std::string &b : g_opt.class_bounds) class_bounds_option(b);
 
     if (!g_opt.udf_file.empty()) {
         std::string title = "Linker information for " + g_opt.udf_file;
