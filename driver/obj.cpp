@@ -9,6 +9,7 @@
 #include "alert.h"
 #include "alloc.h"
 #include "dag.h"
+#include "passes.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct ScanState {
     Vector *sizes = nullptr;
     Vector *modules = nullptr;  // every ObjModule made, for obj_reset
     DagUniverse *universe = nullptr;
-    ObjLibraryOrderFn library_order = nullptr;
+    ObjLibraryOrderFn library_order = build_library_order;
     // Message position: the file being read and its record count.
     const char *file = nullptr;
     unsigned record = 0;

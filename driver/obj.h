@@ -92,8 +92,9 @@ unsigned obj_symbol_hash(const void *name);
 int obj_symbol_compare(const void *a, const void *b);
 
 // Called by obj_scan for a library with placed modules: the library's name
-// and a Vector of the module names in order. The driver sets it to the pass
-// that has the librarian reorder the library; null: not called.
+// and a Vector of the module names in order. By default the librarian
+// reorders the library (build_library_order); null: not called. Returns
+// the one in place before.
 using ObjLibraryOrderFn = bool (*)(const char *library, Vector *names);
 ObjLibraryOrderFn obj_set_library_order(ObjLibraryOrderFn fn);
 

@@ -1,11 +1,13 @@
 #include "placement.h"
 
+#include <cstring>
 #include <string>
 
 #include "chipconfig.h"
 #include "layout.h"
 #include "options.h"
 #include "registry.h"
+#include "symt.h"
 #include "util.h"
 
 namespace {
@@ -17,8 +19,11 @@ bool has_eeprom() { return current_chip && current_chip->eepromsize != 0; }
 bool runtime(uint32_t keyword) { return (static_cast<uint32_t>(driver_options.runtime) & keyword) != 0; }
 
 // The program has an interrupt routine: the prelink's symbol file showed
-// a psect intentry of nonzero size.
-bool interrupt_routine() { return false; }
+// a psect intentry of nonzero size (none during the prelink).
+bool interrupt_routine() { return symt_psect_size("intentry") != 0; }
+
+// Set once the prelink's linker run has been prepared.
+bool g_prelink_seen = false;
 
 uint32_t page_size() { return arch() == CHIP_ARCH_QEL12 ? 512 : 2048; }
 uint32_t bank_size() { return arch() == CHIP_ARCH_QEL12 ? 32 : 128; }
@@ -72,6 +77,28 @@ void placement_options(ArgList *list) {
 }
 
 }  // namespace
+
+void absolute_function_placement(ArgList *list) {
+    if (!g_prelink_seen) {
+        g_prelink_seen = true;
+        return;
+    }
+    MemClass *code = program_space ? ms_find_class(program_space, "CODE") : nullptr;
+    symt_next_symbol(0);
+    while (const char *name = symt_next_symbol(1)) {
+        const char *cut = std::strrchr(name, '_');
+        if (!cut || std::strcmp(cut + 1, "absaddr") != 0) continue;
+        const std::string function(name, cut);
+        const uint32_t address = symt_value(name);
+        const std::string psect = function + "_text";
+        merge_linker_optionf(list, "-p%s=%lXh", psect, address);
+        // A psect of unknown size reserves nothing.
+        const uint32_t size = symt_psect_size(psect.c_str());
+        if (code && size != 0) mc_add_range(code, MC_RESERVED, address, address + size - 1, 0);
+    }
+}
+
+void absolute_function_placement_reset() { g_prelink_seen = false; }
 
 void link_placement_options(ArgList *list) { placement_options(list); }
 

@@ -6,6 +6,7 @@
 #include "optionrun.h"
 #include "placement.h"
 #include "registry.h"
+#include "symt.h"
 #include "util.h"
 
 using optionrun::Case;
@@ -48,7 +49,19 @@ class PlacementTest : public OptionRun {
 protected:
     void SetUp() override {
         OptionRun::SetUp();
-        util_settings.linker_options.clear();
+        symt_new();
+        absolute_function_placement_reset();
+    }
+    void TearDown() override {
+        symt_clear();
+        OptionRun::TearDown();
+    }
+    // Reads a symbol file of the given lines, as after a prelink.
+    void prelink_symbols(const std::string &lines) {
+        const auto path = dir_ / "prelink.sym";
+        qeltest::write_file(path, lines);
+        symt_new();
+        ASSERT_TRUE(symt_read(path.c_str()));
     }
 };
 
@@ -100,10 +113,34 @@ TEST_F(PlacementTest, LinkPlacementByFamily) {
                            {}}});
 }
 
+TEST_F(PlacementTest, InterruptEntryAndAbsoluteFunctionsFromThePrelink) {
+    ASSERT_EQ(run({"--chip=QL14D84", "--codeoffset=800"}), 0);
+    const std::string symbols =
+        "__Lintentry 804 0 CODE\n__Hintentry 810 0 CODE\n"
+        "_isr_absaddr 900\n_isr_absaddr2 A00\n_isr2_absaddr A00\n"
+        "__L_isr_text 900 0 CODE\n__H_isr_text 920 0 CODE\n";
+    // The prelink: empty tables, and no absolute placements.
+    auto reset_vector = [] {
+        std::string p = placement();
+        return p.substr(0, p.find(' '));
+    };
+    EXPECT_EQ(reset_vector(), "-preset_vec=0800h,intentry,init,end_init");
+    EXPECT_EQ(args_of(absolute_function_placement), "");
+    prelink_symbols(symbols);
+    EXPECT_EQ(reset_vector(), "-preset_vec=0800h,intentry=0804h,init,end_init");
+    // The final link: _isr_text is placed and its 0x20 words reserved (as
+    // are the words below the code offset and the oscillator constant); the
+    // psect of _isr2 has no size and reserves nothing; _isr_absaddr2 is no
+    // placement.
+    std::string abs = args_of(absolute_function_placement);
+    EXPECT_TRUE(abs == "-p_isr_text=900h -p_isr2_text=A00h" || abs == "-p_isr2_text=A00h -p_isr_text=900h") << abs;
+    EXPECT_STREQ(mc_ranges_text(ms_find_class(program_space, "CODE"), "", "CODE"),
+                 "CODE=0800h-08FFh,0920h-0FFEh");
+}
+
 TEST_F(PlacementTest, UserPlacementTakesThePlaceOfTheDrivers) {
     run_cases("QL14D84", {{{"-L-Pinit=100h", "-L-ACONFIG=2007-2007", "-L-posccal=FFEh"},
                            [] {
-                               util_settings.linker_options = driver_options.linker_options;
                                ArgList *list = arglist_new(TOOL_BROLK);
                                link_placement_options(list);
                                std::string p = take(list, true);
