@@ -3,11 +3,14 @@
 #include "alert.h"
 #include "callgraph.h"
 #include "check.h"
+#include "classes.h"
 #include "io.h"
 #include "lib.h"
 #include "lkhost.h"
 #include "options.h"
+#include "place.h"
 #include "psect.h"
+#include "segments.h"
 #include "stringcache.h"
 #include "sym.h"
 
@@ -40,9 +43,6 @@ void end_pass2() {
     sym_clear_source_file();
     psect_end_record();
 }
-
-// End of pass 1: the frames of the compiled stack come before placement.
-void end_of_pass1() { callgraph_end_of_pass1(); }
 
 // End of pass 2: the rest of the pending TEXT and of the buffered record,
 // then the END record that closes the linked object.
@@ -268,6 +268,10 @@ void link_set_message_line(const char *file, unsigned line) {
     g_pos.shot_line = line;
 }
 
+void link_install_hooks() {
+    place_set_hooks({.frames = callgraph_end_of_pass1, .avmap = nullptr, .finish = nullptr});
+}
+
 void link_exit_hook(int) {}
 
 int link_main(const std::vector<std::string> &argv) {
@@ -276,10 +280,18 @@ int link_main(const std::vector<std::string> &argv) {
     sym_init();
     psect_init();
     callgraph_reset();
+    classes_init();
+    place_init();
+    segments_init();
     alert_set_limit(30);
     alert_set_pre_hook(position_hook);
     options_parse(argv);
     options_check();
+    // The classes first: a class option without "=" ends the link before
+    // any output is opened.
+    for (const std::string &a : g_opt.class_ranges) class_range_option(a);
+    for (const std::string &d : g_opt.class_deltas) class_delta_option(d);
+    for (const std::string &b : g_opt.class_bounds) class_bounds_option(b);
 
     if (!g_opt.udf_file.empty()) {
         std::string title = "Linker information for " + g_opt.udf_file;

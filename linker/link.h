@@ -74,5 +74,10 @@ void link_set_message_line(const char *file, unsigned line);
 // status.
 int link_main(const std::vector<std::string> &argv);
 
+// Gives placement the steps of the end of pass 1 that other parts of the
+// link fill in (frame layout, the address-space map). The program does it
+// once before its link; tests that want other steps set their own.
+void link_install_hooks();
+
 // The exit hook: nothing to clean up (no file is removed).
 void link_exit_hook(int status);

@@ -36,23 +36,17 @@ ObjModule module(const std::vector<Fn> &fns, const std::vector<std::string> &ref
     return m.start(0, "text");
 }
 
-class CallGraph : public ::testing::Test {
+class CallGraph : public LinkFixture {
 protected:
+    void SetUp() override { link_install_hooks(); }
+
     // Links the modules with the options, the map going to standard output
-    // (kept in `map_`), the messages in `messages`.
+    // (kept in `map_`).
     void link(const std::vector<std::pair<std::string, ObjModule>> &modules, std::vector<std::string> options = {}) {
-        std::vector<std::string> argv{"brolk", "--emax=100000", "-o" + (dir_ / "l.obj").string(), "-M"};
-        argv.insert(argv.end(), options.begin(), options.end());
-        for (const auto &[name, m] : modules) {
-            m.write(dir_ / name);
-            argv.push_back((dir_ / name).string());
-        }
+        options.insert(options.begin(), "-M");
         testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        link_main(argv);
-        err_ = testing::internal::GetCapturedStderr();
+        LinkFixture::link(modules, options);
         map_ = testing::internal::GetCapturedStdout();
-        messages = message_numbers(err_);
     }
     void link(const ObjModule &m, std::vector<std::string> options = {}) { link({{"a.obj", m}}, std::move(options)); }
 
@@ -73,15 +67,7 @@ protected:
     }
     static uint32_t arg_at(const char *name) { return fn(name).arg ? fn(name).arg->offset : ~0u; }
     static uint32_t auto_at(const char *name) { return fn(name).autos ? fn(name).autos->offset : ~0u; }
-    static PsectRecord *psect(const char *name) {
-        LinkSymbol *p = sym_lookup(name, SYM_PSECT);
-        return p ? p->rec : nullptr;
-    }
-    size_t count(unsigned n) const { return std::count(messages.begin(), messages.end(), n); }
-
-    qeltest::ScratchDir dir_;
-    std::string err_, map_;
-    std::vector<unsigned> messages;
+    std::string map_;
 };
 
 // main calls a and b, a calls c; an interrupt level calls isr. Callees of
