@@ -1,6 +1,7 @@
 #include "link.h"
 
 #include "alert.h"
+#include "av.h"
 #include "callgraph.h"
 #include "check.h"
 #include "classes.h"
@@ -269,7 +270,7 @@ void link_set_message_line(const char *file, unsigned line) {
 }
 
 void link_install_hooks() {
-    place_set_hooks({.frames = callgraph_end_of_pass1, .avmap = nullptr, .finish = nullptr});
+    place_set_hooks({.frames = callgraph_end_of_pass1, .avmap = avmap_load, .finish = nullptr});
 }
 
 void link_exit_hook(int) {}
@@ -280,6 +281,7 @@ int link_main(const std::vector<std::string> &argv) {
     sym_init();
     psect_init();
     callgraph_reset();
+    avmap_reset();
     classes_init();
     place_init();
     segments_init();
