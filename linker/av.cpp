@@ -118,12 +118,14 @@ const char *avmap_lookup(const char *name) {
     return space ? space : default_space();
 }
 
+const char *avmap_space(const char *psect, const char *cls) {
+    if (const char *space = entry_space(psect)) return space;
+    if (const char *space = cls && cls[0] ? entry_space(cls) : nullptr) return space;
+    return default_space();
+}
+
 const char *avmap_space_of(const LinkSymbol *psect) {
     if (!psect) return avmap_lookup("");
-    if (const char *space = entry_space(psect->name)) return space;
     const LinkSymbol *cls = psect->rec ? psect->rec->cls : nullptr;
-    if (cls) {
-        if (const char *space = entry_space(cls->name)) return space;
-    }
-    return default_space();
+    return avmap_space(psect->name, cls ? cls->name : nullptr);
 }

@@ -26,5 +26,9 @@ const char *avmap_lookup(const char *name);
 // Without a psect: the default psect's.
 const char *avmap_space_of(const LinkSymbol *psect);
 
+// The space of a psect given by its name and its class's name: the psect's
+// entry, else the class's, else the default.
+const char *avmap_space(const char *psect, const char *cls);
+
 // Back to an empty table.
 void avmap_reset();

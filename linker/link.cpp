@@ -14,6 +14,7 @@
 #include "segments.h"
 #include "stringcache.h"
 #include "sym.h"
+#include "symfile.h"
 
 LinkState g_link;
 
@@ -60,7 +61,7 @@ void end_of_pass2() {
 // The record dispatch table: row 0 module start, rows 1-23 the record types,
 // row 24 the end of the pass; one handler per pass.
 const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
-    /* module start */ {nothing, nothing, nothing},
+    /* module start */ {nothing, nothing, symfile_module_start},
     /* TEXT       */ {rec_skip_body, text_scan, rec_skip_body},
     /* PSECT      */ {psect_record, rec_skip_body, rec_skip_body},
     /* RELOC      */ {rec_skip_body, rec_skip_body, rec_skip_body},
@@ -269,8 +270,22 @@ void link_set_message_line(const char *file, unsigned line) {
     g_pos.shot_line = line;
 }
 
+namespace {
+
+// After placement: the global symbols in slot order to the symbol writer,
+// then the segment lines of the symbol file.
+void finish_symbols() {
+    if (!g_opt.no_symbols)
+        for (LinkSymbol *s : sym_slots())
+            if (s && !sym_namespace(s->flags)) symfile_write(s->name, s->value, s->flags & 0xFFFF, s->link);
+    rec_flush();
+    symfile_segments();
+}
+
+}  // namespace
+
 void link_install_hooks() {
-    place_set_hooks({.frames = callgraph_end_of_pass1, .avmap = avmap_load, .finish = nullptr});
+    place_set_hooks({.frames = callgraph_end_of_pass1, .avmap = avmap_load, .finish = finish_symbols});
 }
 
 void link_exit_hook(int) {}
@@ -282,6 +297,8 @@ int link_main(const std::vector<std::string> &argv) {
     psect_init();
     callgraph_reset();
     avmap_reset();
+    symfile_reset();
+    sym_set_writer(symfile_write);
     classes_init();
     place_init();
     segments_init();
