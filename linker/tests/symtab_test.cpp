@@ -21,7 +21,9 @@ protected:
     // are kept in `messages`.
     void link(const std::vector<std::pair<std::string, ObjModule>> &modules,
               const std::vector<std::string> &options = {}) {
-        std::vector<std::string> argv{"brolk", "--emax=100000", "-o" + (dir_ / "l.obj").string()};
+        // The end-of-link reports (undefined symbols, no start address) are not what these tests are about.
+        std::vector<std::string> argv{"brolk", "--emax=100000", "--msgdisable=499:off,500:off,528",
+                                      "-o" + (dir_ / "l.obj").string()};
         argv.insert(argv.end(), options.begin(), options.end());
         for (const auto &[name, m] : modules) {
             m.write(dir_ / name);
