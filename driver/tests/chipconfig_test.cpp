@@ -20,15 +20,6 @@ namespace {
 
 using ChipPtr = std::unique_ptr<ChipInfo, decltype(&chip_free)>;
 
-// The message numbers reported on standard error while `f` ran, in order.
-std::vector<unsigned> messages_of(const std::string &err) {
-    std::vector<unsigned> numbers;
-    static const std::regex number(R"(\((\d{3,5})\))");
-    for (std::sregex_iterator it(err.begin(), err.end(), number), end; it != end; ++it)
-        numbers.push_back(static_cast<unsigned>(std::stoul((*it)[1].str())));
-    return numbers;
-}
-
 std::string capture_stderr(const std::function<void()> &f) {
     testing::internal::CaptureStderr();
     f();
@@ -52,7 +43,7 @@ protected:
         err_ = capture_stderr([&] { chip = chip_select(path.c_str(), name); });
         return ChipPtr(chip, chip_free);
     }
-    std::vector<unsigned> messages() const { return messages_of(err_); }
+    std::vector<unsigned> messages() const { return qeltest::message_numbers(err_); }
 
     ScratchDir dir_;
     std::string err_;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -213,6 +214,14 @@ CurrentDir::CurrentDir(const fs::path &dir) : saved_(fs::current_path()) { fs::c
 CurrentDir::~CurrentDir() {
     std::error_code ec;
     fs::current_path(saved_, ec);
+}
+
+std::vector<unsigned> message_numbers(const std::string &text) {
+    std::vector<unsigned> numbers;
+    static const std::regex number(R"(\((\d{3,5})\))");
+    for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
+        numbers.push_back(static_cast<unsigned>(std::stoul((*it)[1].str())));
+    return numbers;
 }
 
 }  // namespace qeltest

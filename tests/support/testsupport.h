@@ -85,4 +85,8 @@ private:
     fs::path saved_;
 };
 
+// The message numbers in a program's message output, in order: every
+// "(NNN)" of three to five digits.
+std::vector<unsigned> message_numbers(const std::string &text);
+
 }  // namespace qeltest

@@ -1,0 +1,341 @@
+#include "memsummary.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "alert.h"
+#include "format.h"
+
+namespace {
+
+// ---- Printing ---------------------------------------------------------------
+
+// While quiet, nothing is printed (the memory summary computes the per-class
+// figures without listing them).
+bool g_quiet = false;
+
+template <typename... Args>
+void out_line(std::FILE *out, const char *format, const Args &...args) {
+    if (g_quiet) return;
+    std::string text = fmt(format, args...);
+    if (out) {
+        std::fputs(text.c_str(), out);
+        std::fputc('\n', out);
+    } else {
+        alert_print("%s", text);
+    }
+}
+
+// ---- Units ------------------------------------------------------------------
+
+struct UnitRow {
+    const char *name;
+    uint32_t divisor;
+};
+constexpr UnitRow kUnits[] = {{"unit", 1}, {"bit", 8}, {"byte", 1}, {"word", 1}, {"byte", 2}};
+
+const UnitRow &unit_row(int unit) {
+    return kUnits[unit >= 0 && unit < int(std::size(kUnits)) ? unit : 0];
+}
+
+std::string unit_name(int unit, uint64_t count) {
+    std::string name = unit_row(unit).name;
+    if (count != 1) name += 's';
+    return name;
+}
+
+// ---- Map file lines -----------------------------------------------------------
+
+constexpr const char *kBlanks = " \t\n\r";
+
+// One line of any length, without its newline; false at the end of the file.
+bool read_line(std::FILE *f, std::string &line) {
+    line.clear();
+    int c;
+    while ((c = std::fgetc(f)) != EOF && c != '\n') line += char(c);
+    return c != EOF || !line.empty();
+}
+
+std::vector<std::string_view> words_of(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t p = 0;
+    while ((p = line.find_first_not_of(kBlanks, p)) != std::string_view::npos) {
+        size_t e = line.find_first_of(kBlanks, p);
+        if (e == std::string_view::npos) e = line.size();
+        words.push_back(line.substr(p, e - p));
+        p = e;
+    }
+    return words;
+}
+
+std::string_view skip_blanks(std::string_view line) {
+    size_t p = line.find_first_not_of(" \t");
+    return p == std::string_view::npos ? std::string_view() : line.substr(p);
+}
+
+bool white_only(std::string_view line) { return line.find_first_not_of(kBlanks) == std::string_view::npos; }
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+bool table_end(std::string_view line) {
+    return starts_with(line, "SEGMENTS") || white_only(line) || starts_with(skip_blanks(line), "NON-CLASSED");
+}
+
+// Word positions of the psect columns (1 for the first word), found from the
+// heading; a column the heading lacks reads the first word.
+struct Columns {
+    int pos[4] = {};  // name, link, load, length
+};
+
+Columns heading_columns(std::string_view heading) {
+    static constexpr const char *kTitles[4] = {"Name", "Link", "Load", "Length"};
+    Columns cols;
+    std::vector<std::string_view> words = words_of(heading);
+    for (int c = 0; c < 4; ++c)
+        for (size_t w = 0; w < words.size(); ++w)
+            if (starts_with(words[w], kTitles[c])) {
+                cols.pos[c] = int(w);  // word number w + 1, less one
+                break;
+            }
+    return cols;
+}
+
+uint32_t hex_value(std::string_view word) {
+    std::string text(word);
+    return static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 16));
+}
+
+MemClass *class_for(MemSpace **spaces, const char *name) {
+    MemClass *mc = ms_find_class(*spaces, name);
+    if (mc) return mc;
+    MemSpace *other = ms_find(*spaces, "OTHER");
+    if (!other) other = ms_new(spaces, MS_OTHER, "OTHER", "", UNIT_NONE);
+    mc = ms_class(other, name, UNIT_NONE, 0, 0);
+    mc_add_range(mc, MC_RANGES, 0, 0, 0);
+    return mc;
+}
+
+enum class PsectLine { Added, Skipped, EndBlock };
+
+PsectLine read_psect_line(MemClass *mc, const std::string &line, const Columns &cols) {
+    std::vector<std::string_view> words = words_of(line);
+    std::string_view field[4];
+    for (int c = 0; c < 4; ++c) {
+        size_t w = size_t(std::max(cols.pos[c], 1)) - 1;
+        if (w >= words.size()) {
+            alert_report(162, line);
+            alert_report(1285 + c, cols.pos[c]);
+            return c < 2 ? PsectLine::Skipped : PsectLine::EndBlock;
+        }
+        field[c] = words[w];
+    }
+    InternedString name = sc_intern(std::string(field[0]).c_str());
+    int unit = mc_psect_unit(mc, name);
+    uint32_t link = unit_convert(hex_value(field[1]), unit, mc->unit);
+    uint32_t load = unit_convert(hex_value(field[2]), unit, mc->unit);
+    uint32_t length = unit_convert(hex_value(field[3]), unit, mc->unit);
+    mc_add_psect(mc, name, mc->unit, nullptr, link, load, length);
+    return PsectLine::Added;
+}
+
+// ---- Report helpers -----------------------------------------------------------
+
+int hex_digits(uint64_t v) {
+    int n = 1;
+    while (v >>= 4) ++n;
+    return n;
+}
+
+int dec_digits(uint64_t v) {
+    int n = 1;
+    while (v /= 10) ++n;
+    return n;
+}
+
+template <typename F>
+void each_psect(MemSpace *spaces, F f) {
+    for (MemSpace *ms = spaces; ms; ms = ms->next)
+        for (MemClass *mc = ms->classes; mc; mc = mc->next)
+            for (MemPsect *ps = mc->psects; ps; ps = ps->next)
+                if (ps->length) f(ms, mc, ps);
+}
+
+}  // namespace
+
+// ---- Map reader -----------------------------------------------------------------
+
+void map_read(std::FILE *map, MemSpace **spaces) {
+    std::string line;
+    bool found = false;
+    while (read_line(map, line)) {
+        std::string_view text = skip_blanks(line);
+        if (starts_with(text, "TOTAL") && text.find("Name") != std::string_view::npos) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) return;
+    const Columns cols = heading_columns(line);
+
+    while (read_line(map, line) && !table_end(line)) {
+        std::vector<std::string_view> words = words_of(line);
+        if (!starts_with(skip_blanks(line), "CLASS") || words.size() < 2) {
+            alert_report(162, line);
+            alert_report(1284);
+            if (!starts_with(skip_blanks(line), "CLASS")) continue;
+            // A class line without a name: its block is skipped.
+            while (read_line(map, line) && !white_only(line)) {
+            }
+            continue;
+        }
+        MemClass *mc = class_for(spaces, sc_intern(std::string(words[1]).c_str()));
+        while (read_line(map, line) && !white_only(line))
+            if (read_psect_line(mc, line, cols) == PsectLine::EndBlock) break;
+    }
+}
+
+bool map_read_file(const char *path, MemSpace **spaces) {
+    std::FILE *map = path ? std::fopen(path, "r") : nullptr;
+    if (!map) {
+        alert_report(141, "map", path ? path : "");
+        return false;
+    }
+    map_read(map, spaces);
+    std::fclose(map);
+    return true;
+}
+
+// ---- Reports --------------------------------------------------------------------
+
+void psect_usage_map(std::FILE *out, MemSpace *spaces) {
+    out_line(out, "\nPsect Usage Map:\n");
+
+    size_t w1 = 5, w2 = 8;
+    int w3 = 4, w4 = 1;
+    each_psect(spaces, [&](MemSpace *, MemClass *, MemPsect *ps) {
+        w1 = std::max(w1, std::strlen(ps->name));
+        if (ps->text) w2 = std::max(w2, std::strlen(ps->text));
+        w3 = std::max(w3, hex_digits(uint64_t(ps->link) + ps->length - 1));
+        w4 = std::max(w4, dec_digits(ps->length));
+    });
+    w1 = std::min<size_t>(w1, 10);
+    w2 = std::min<size_t>(w2, 34);
+    w3 = std::min(w3, 8);
+    w4 = std::min(w4, 5);
+
+    const int runs[4] = {int(w1) + 2, int(w2) + 2, 2 * w3 + 7, w4 + 10};
+    std::string rule, blank_row;
+    for (int i = 0; i < 4; ++i) {
+        if (i) {
+            rule += '|';
+            blank_row += '|';
+        }
+        rule.append(size_t(runs[i]), '-');
+        blank_row.append(size_t(runs[i]), ' ');
+    }
+
+    out_line(out, " %-*.*s | %-*.*s | %-*.*s | Size", int(w1), int(w1), "Psect", int(w2), int(w2), "Contents",
+             2 * w3 + 5, 2 * w3 + 5, "Memory Range");
+    out_line(out, "%s", rule);
+    for (MemSpace *ms = spaces; ms; ms = ms->next) {
+        bool printed = false;
+        for (MemClass *mc = ms->classes; mc; mc = mc->next) {
+            mc_sort_psects(mc, 1);
+            bool first_in_class = true;
+            const UnitRow &unit = unit_row(mc->unit);
+            for (MemPsect *ps = mc->psects; ps; ps = ps->next) {
+                if (!ps->length) continue;
+                if (first_in_class && mc != ms->classes) out_line(out, "%s", blank_row);
+                first_in_class = false;
+                printed = true;
+                uint32_t count = ps->length / unit.divisor;
+                out_line(out, " %-*.*s | %-*.*s | %*.*lXh - %*.*lXh | %*lu %-7.7s", int(w1), int(w1), ps->name,
+                         int(w2), int(w2), ps->text ? ps->text : "", w3, w3, ps->link, w3, w3,
+                         uint64_t(ps->link) + ps->length - 1, w4, count, unit_name(mc->unit, count));
+            }
+        }
+        if (printed) out_line(out, "%s", rule);
+    }
+    out_line(out, "");
+}
+
+void memory_usage(std::FILE *out, MemSpace *spaces, int mode, bool torvik) {
+    constexpr size_t kSummaryMax = 7680;
+    out_line(out, "");
+    if (mode == 0)
+        out_line(out, "Memory Class Usage:\n");
+    else
+        g_quiet = true;
+
+    std::string summary;
+    for (MemSpace *ms = spaces; ms; ms = ms->next) {
+        if (ms->hidden || (ms->description && std::strcmp(ms->description, "OTHER") == 0)) continue;
+        const char *description = ms->description ? ms->description : "";
+        if (*description)
+            out_line(out, "%s:", description);
+        else
+            out_line(out, "Extra space:");
+        MemRange *merged = nullptr;
+        uint64_t used_total = 0;
+        if (!ms->classes) out_line(out, "                         None available");
+        for (MemClass *mc = ms->classes; mc; mc = mc->next) {
+            for (const MemRange *r = mc->lists[MC_RANGES]; r; r = r->next) mr_add(&merged, r->lo, r->hi, 0, true);
+            uint64_t used = mc_psect_total(mc);
+            used_total += used;
+            uint64_t size = mc_size(mc);
+            if (size == 0 || mc->hidden) continue;
+            const UnitRow &unit = unit_row(mc->unit);
+            uint64_t u = used / unit.divisor, s = size / unit.divisor;
+            out_line(out, "    %-20.20s used %5lXh (%6ld) of %5lXh %-7.7s (%5.1f%%)", mc->name, u, u, s,
+                     unit_name(mc->unit, s), percent_of(uint32_t(u), uint32_t(s)));
+        }
+        out_line(out, "");
+        uint64_t n = mr_free_size(merged);
+        std::string text;
+        if (n) {
+            const UnitRow &unit = unit_row(ms->unit);
+            uint64_t total = n / unit.divisor;
+            text = fmt("    %-20.20s used %5lXh (%6ld) of %5lXh %-7.7s (%5.1f%%)\n", description, used_total,
+                       used_total, total, unit_name(ms->unit, n), percent_of(uint32_t(used_total), uint32_t(total)));
+        } else {
+            text = fmt("    %-20.20s None available\n", description);
+        }
+        if (summary.size() + text.size() <= kSummaryMax) summary += text;
+        ms->used_total = uint32_t(used_total);
+    }
+    g_quiet = false;
+
+    if (mode == 1) {
+        out_line(out, torvik ? "Summary:" : "Memory Summary:");
+        size_t p = 0;
+        while (p < summary.size()) {
+            size_t e = summary.find('\n', p);
+            if (e == std::string::npos) e = summary.size();
+            out_line(out, "%s", summary.substr(p, e - p));
+            p = e + 1;
+        }
+        out_line(out, "");
+    }
+}
+
+void class_usage(std::FILE *out, MemSpace *spaces) { memory_usage(out, spaces, 0, false); }
+
+void memory_summary(std::FILE *out, MemSpace *spaces, bool torvik) { memory_usage(out, spaces, 1, torvik); }
+
+void hex_usage_map(std::FILE *out, std::FILE *usage_log) {
+    if (!out) out = stdout;
+    char buf[1024];
+    bool copying = false;
+    while (usage_log && std::fgets(buf, sizeof buf, usage_log)) {
+        if (!copying && std::strncmp(buf, " Legend:", 8) == 0) {
+            out_line(out, "HEX File Usage Map:\n");
+            copying = true;
+        }
+        if (copying) std::fputs(buf, out);
+    }
+    std::fputs("\n", out);
+}

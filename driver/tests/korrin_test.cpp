@@ -1,0 +1,97 @@
+// The staged korrin run as a user runs it: help, chip selection, setup.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "testsupport.h"
+
+using qeltest::RunOptions;
+using qeltest::ScratchDir;
+
+namespace {
+
+qeltest::RunResult korrin(const std::vector<std::string> &args, RunOptions options = {}) {
+    options.env_unset.push_back("KORRIN_OPTIONS");
+    return qeltest::run_program(qeltest::stage_program("korrin"), args, options);
+}
+
+}  // namespace
+
+TEST(Korrin, HelpListsEveryOptionAndStops) {
+    ScratchDir dir;
+    RunOptions in_dir;
+    in_dir.cwd = dir.path();
+    auto r = korrin({"--help", "--chip=QL14D84", "x.c"}, in_dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("Zarvo C Compiler for Qel10/12/16 MCUs  V"), std::string::npos);
+    for (const OptionEntry *row = option_table; row->order != 0; ++row) {
+        if (!row->name || !row->help) continue;
+        EXPECT_NE(r.out.find(" " + option_usage(row) + " "), std::string::npos) << row->name;
+    }
+    EXPECT_EQ(qeltest::list_files(dir.path()), std::vector<std::string>{});
+}
+
+TEST(Korrin, EveryAuthoredChipIsAccepted) {
+    std::ifstream ini(QEL_SOURCE_DIR "/dat/korrin.ini");
+    int chips = 0;
+    for (std::string line; std::getline(ini, line);) {
+        if (line.empty() || line[0] != '[') continue;
+        std::string name = line.substr(1, line.find(']') - 1);
+        auto r = korrin({"--chip=" + name, "--rom=default", "--ram=default", "-Q"});
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.err, "") << name;
+        ++chips;
+    }
+    EXPECT_GE(chips, 3);
+}
+
+TEST(Korrin, BadChipAndBadOptionValuesFail) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{"x.c"}, {"(902)"}},
+        {{"--chip=NOSUCH"}, {"(922)", "(902)"}},
+        {{"--chip=QL14D84", "--rom=0-1-2"}, {"(906)"}},
+        {{"--chip=QL14D84", "--ram=nosuch"}, {"(907)"}},
+        {{"--chip=QL14D84", "--codeoffset=xyz"}, {"(928)"}},
+        {{"--chip=QL14D84", "--checksum=0-7FF"}, {"(1243)"}},
+        {{"--chip=QL14D84", "--getoption=brolk"}, {"(904)"}},
+        {{"--chip=QL14D84", "--opt=fastest"}, {"(923)"}},
+    };
+    for (const auto &c : cases) {
+        auto r = korrin(c.args);
+        std::string shown = testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, 1) << shown;
+        size_t at = 0;
+        for (const std::string &m : c.messages) {
+            at = r.err.find(m, at);
+            EXPECT_NE(at, std::string::npos) << shown << " " << m << "\n" << r.err;
+        }
+    }
+}
+
+TEST(Korrin, SetupStoresTheInstallationDirectory) {
+    ScratchDir config, inst;
+    RunOptions options;
+    options.env_set = {{"XDG_CONFIG_HOME", config.path().string()}};
+    auto r = korrin({"--lang=fr", "--setup=" + inst.path().string()}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string settings = qeltest::read_file(config / "korrin" / "settings");
+    EXPECT_NE(settings.find("instdir string " + inst.path().string() + "\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("language number 12\n"), std::string::npos) << settings;
+
+    r = korrin({"--setup=" + (inst / "none").string(), "--chip=QL14D84"}, options);
+    EXPECT_EQ(r.status, 8);
+    EXPECT_NE(r.err.find("(1180)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(883)"), std::string::npos) << r.err;
+
+    // Without an argument the directory that the program runs from is shown.
+    r = korrin({"--setup"}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(qeltest::stage_bin().parent_path().string() + "\n"), std::string::npos) << r.out;
+}

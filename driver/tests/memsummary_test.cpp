@@ -1,0 +1,469 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "alert.h"
+#include "memsummary.h"
+#include "testsupport.h"
+#include "util.h"
+
+using qeltest::ScratchDir;
+using qeltest::message_numbers;
+using qeltest::read_file;
+using qeltest::write_file;
+
+namespace {
+
+// What a report wrote into a file.
+std::string report_text(const std::function<void(std::FILE *)> &report) {
+    std::FILE *f = std::tmpfile();
+    report(f);
+    std::rewind(f);
+    std::string text;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+// A small chip of the 14-bit family as the driver lays it out: 2K words of
+// program memory, two data banks with common memory at 70-7F, 128 bytes of
+// EEPROM, one configuration word and four ID locations; the RAM class hidden.
+MemSpace *small_chip() {
+    MemSpace *spaces = nullptr;
+    MemSpace *code = ms_new(&spaces, MS_PROGRAM, "code", "Program space", UNIT_WORD);
+    MemSpace *data = ms_new(&spaces, MS_DATA, "data", "Data space", UNIT_BYTE);
+    MemSpace *ee = ms_new(&spaces, MS_EEPROM, "eedata", "EEPROM space", UNIT_BYTE);
+    for (const char *name : {"CONST", "CODE", "STRCODE", "ENTRY", "STRING"})
+        mc_add_range(ms_class(code, name, UNIT_WORD, 0, 0), MC_RANGES, 0, 0x7FF, 0);
+    MemClass *bank0 = ms_class(data, "BANK0", UNIT_BYTE, 0, 0);
+    MemClass *bank1 = ms_class(data, "BANK1", UNIT_BYTE, 0, 0);
+    MemClass *ram = ms_class(data, "RAM", UNIT_BYTE, 0, 0);
+    MemClass *abs1 = ms_class(data, "ABS1", UNIT_BYTE, 0, 0);
+    MemClass *common = ms_class(data, "COMMON", UNIT_BYTE, 0, 0);
+    mc_add_range(bank0, MC_RANGES, 0x20, 0x7F, 0);
+    mc_add_range(bank1, MC_RANGES, 0xA0, 0xEF, 0);
+    for (MemClass *mc : {ram, abs1}) {
+        mc_add_range(mc, MC_RANGES, 0x20, 0x7F, 0);
+        mc_add_range(mc, MC_RANGES, 0xA0, 0xEF, 0);
+    }
+    mc_add_range(common, MC_RANGES, 0x70, 0x7F, 0);
+    mc_add_range(bank0, MC_RESERVED, 0x70, 0x7F, 0);
+    mc_add_range(ram, MC_RESERVED, 0x70, 0x7F, 0);
+    ram->hidden = 1;
+    mc_add_range(ms_class(ee, "EEDATA", UNIT_BYTE, 0x2100, 0), MC_RANGES, 0, 0x7F, 0);
+    mc_add_range(ms_class(ms_new(&spaces, MS_CONFIG, "config", "Configuration bits", UNIT_WORD), "CONFIG",
+                          UNIT_WORD, 0, 0),
+                 MC_RANGES, 0x2007, 0x2007, 0);
+    mc_add_range(ms_class(ms_new(&spaces, MS_IDLOC, "idloc", "ID Location space", UNIT_BYTE), "IDLOC",
+                          UNIT_BYTE, 0, 0),
+                 MC_RANGES, 0x2000, 0x2003, 0);
+
+    // Some of the target's psect descriptions.
+    MemClass *cls = ms_find_class(spaces, "CODE");
+    mc_add_psect(cls, "maintext", UNIT_WORD, "Program code for main() function", 0, 0, 0);
+    mc_add_psect(cls, "text", UNIT_WORD, "Program and library code", 0, 0, 0);
+    mc_add_psect(cls, "reset_vec", UNIT_WORD, "Reset vector", 0, 0, 0);
+    mc_add_psect(bank0, "bitbssBANK0", UNIT_BIT, "Bit variables in bank 0", 0, 0, 0);
+    mc_add_psect(bank0, "bssBANK0", UNIT_BYTE, "BSS variables in bank 0", 0, 0, 0);
+    mc_add_psect(common, "cstackCOMMON", UNIT_BYTE, "Stack in common memory", 0, 0, 0);
+    return spaces;
+}
+
+// Psects are never freed by the driver; the tests free them with the spaces.
+void free_chip(MemSpace **spaces) {
+    for (MemSpace *ms = *spaces; ms; ms = ms->next)
+        for (MemClass *mc = ms->classes; mc; mc = mc->next)
+            while (MemPsect *ps = mc->psects) {
+                mc->psects = ps->next;
+                std::free(ps);
+            }
+    ms_free_all(spaces);
+}
+
+// The parts of a map around the class table that the reader must pass over.
+const std::string kMapHead =
+    "Linker command line:\n\n-z -Mx.map -Qqel14 -ACODE=0-7FFh\n\nMachine type is qel14\n\n\n"
+    "                Name                               Link     Load   Length Selector   Space Scale\n"
+    "x.obj           maintext                              7F0      7F0       10       FE0       0\n\n";
+const std::string kHeading =
+    "TOTAL           Name                               Link     Load   Length     Space\n";
+const std::string kMapTail =
+    "        NON-CLASSED\n"
+    "                loose                                   0        0       40         0\n\n\n"
+    "SEGMENTS        Name                           Load    Length   Top    Selector   Space  Class\n\n"
+    "                reset_vec                      000000  000001  000001         0       0  CODE\n";
+
+std::string psect(const char *name, unsigned link, unsigned load, unsigned length, int space) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%16s%-30.30s %8X %8X %8X %9d\n", "", name, link, load, length, space);
+    return line;
+}
+
+std::string class_line(const char *name) { return "        CLASS   " + std::string(name) + "\n"; }
+
+const std::string kMap = kMapHead + kHeading +                                  //
+                         class_line("CONST") + "\n" +                            //
+                         class_line("CODE") + psect("reset_vec", 0, 0, 1, 0) +   //
+                         psect("maintext", 0x7F0, 0x7F0, 0x10, 0) +             //
+                         psect("text12", 0x700, 0x700, 0x20, 0) + "\n" +        //
+                         class_line("BANK0") + psect("bitbssBANK0", 0x100, 0x100, 0x11, 1) +
+                         psect("bssBANK0", 0x20, 0x20, 8, 1) + "\n" +             //
+                         class_line("COMMON") + psect("cstackCOMMON", 0x70, 0x70, 6, 1) + "\n" +
+                         class_line("EEDATA") + psect("eeprom_data", 0, 0x2100, 4, 3) + "\n" +
+                         class_line("MYCLASS") + psect("mine", 0x10, 0x10, 2, 0) + "\n" +
+                         class_line("CONFIG") + psect("config", 0x2007, 0x2007, 1, 4) + "\n" + kMapTail;
+
+class Summary : public testing::Test {
+protected:
+    void SetUp() override {
+        spaces_ = small_chip();
+        alert_set_limit(1000);
+    }
+    void TearDown() override { free_chip(&spaces_); }
+
+    // Reads `text` as a map file; the messages go to err_.
+    void read_map(const std::string &text) {
+        const auto path = dir_ / "x.map";
+        write_file(path, text);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(map_read_file(path.c_str(), &spaces_));
+        err_ = testing::internal::GetCapturedStderr();
+    }
+    MemPsect *find(const char *cls, const char *name) {
+        return mc_lookup_psect(ms_find_class(spaces_, cls), name);
+    }
+
+    ScratchDir dir_;
+    MemSpace *spaces_ = nullptr;
+    std::string err_;
+};
+
+TEST_F(Summary, MapClassTableBecomesPsectsOfTheClasses) {
+    read_map(kMap);
+    EXPECT_EQ(err_, "");
+    struct Want {
+        const char *cls, *name;
+        uint32_t link, load, length;
+    } wants[] = {
+        {"CODE", "reset_vec", 0, 0, 1},
+        {"CODE", "maintext", 0x7F0, 0x7F0, 0x10},
+        {"CODE", "text12", 0x700, 0x700, 0x20},
+        {"BANK0", "bitbssBANK0", 0x20, 0x20, 3},  // bits: (n + 7) / 8 bytes
+        {"BANK0", "bssBANK0", 0x20, 0x20, 8},
+        {"COMMON", "cstackCOMMON", 0x70, 0x70, 6},
+        {"EEDATA", "eeprom_data", 0, 0x2100, 4},
+        {"MYCLASS", "mine", 0x10, 0x10, 2},
+        {"CONFIG", "config", 0x2007, 0x2007, 1},
+    };
+    for (const Want &w : wants) {
+        MemPsect *ps = find(w.cls, w.name);
+        ASSERT_NE(ps, nullptr) << w.name;
+        EXPECT_EQ(ps->link, w.link) << w.name;
+        EXPECT_EQ(ps->load, w.load) << w.name;
+        EXPECT_EQ(ps->length, w.length) << w.name;
+    }
+    // text12 takes the description of text; nothing outside the table is read.
+    EXPECT_STREQ(find("CODE", "text12")->text, "Program and library code");
+    EXPECT_EQ(find("CODE", "loose"), nullptr);
+    EXPECT_EQ(mc_psect_total(ms_find_class(spaces_, "CODE")), 0x31u);
+    // The unknown class lives in a space OTHER with an empty description.
+    MemClass *mine = ms_find_class(spaces_, "MYCLASS");
+    EXPECT_STREQ(mine->space->name, "OTHER");
+    EXPECT_EQ(mine->space->number, -1);
+    EXPECT_STREQ(mine->space->description, "");
+    EXPECT_EQ(mc_size(mine), 1u);
+}
+
+TEST_F(Summary, ColumnsFollowTheHeading) {
+    // Words of the heading in another order move the columns with them.
+    read_map("TOTAL Length Link Load Name\n" + class_line("CODE") + "   20 100 100 moved\n   1\n\n");
+    MemPsect *ps = find("CODE", "moved");
+    ASSERT_NE(ps, nullptr);
+    EXPECT_EQ(ps->link, 0x100u);
+    EXPECT_EQ(ps->length, 0x20u);
+    // The short line lacks its name (column 4): 162 with the line, then 1285.
+    EXPECT_EQ(message_numbers(err_), (std::vector<unsigned>{162, 1285}));
+    EXPECT_NE(err_.find("   1"), std::string::npos) << err_;
+}
+
+TEST_F(Summary, MalformedMapLinesAreReportedAndSkipped) {
+    struct Case {
+        const char *what;
+        std::string table;
+        std::vector<unsigned> messages;
+        std::vector<const char *> present, absent;  // psects of CODE afterwards
+    } cases[] = {
+        {"stray line between classes",
+         class_line("CODE") + psect("a", 0, 0, 1, 0) + "\n" + "garbage here\n" + class_line("CODE") +
+             psect("b", 1, 1, 1, 0) + "\n",
+         {162, 1284}, {"a", "b"}, {}},
+        {"no link address: the next line is read",
+         class_line("CODE") + "                a\n" + psect("b", 1, 1, 1, 0) + "\n", {162, 1286}, {"b"}, {"a"}},
+        // After a missing load address or length the class block ends: its
+        // remaining lines are stray lines, and its empty line ends the table.
+        {"no load address: the class block ends",
+         class_line("CODE") + "                a 10\n" + psect("b", 1, 1, 1, 0) + "\n" + class_line("CODE") +
+             psect("c", 2, 2, 1, 0) + "\n",
+         {162, 1287, 162, 1284}, {}, {"a", "b", "c"}},
+        {"no length: the class block ends",
+         class_line("CODE") + "                a 10 10\n" + psect("b", 1, 1, 1, 0) + "\n", {162, 1288, 162, 1284},
+         {}, {"a", "b"}},
+        {"class line without a name: its block is skipped",
+         "        CLASS\n" + psect("a", 0, 0, 1, 0) + "\n" + class_line("CODE") + psect("b", 1, 1, 1, 0) + "\n",
+         {162, 1284}, {"b"}, {"a"}},
+        {"file cut inside a psect line", class_line("CODE") + psect("a", 0, 0, 1, 0) + "                b  7F",
+         {162, 1287}, {"a"}, {"b"}},
+        {"file cut after a class line", class_line("CODE"), {}, {}, {"a"}},
+        {"carriage returns", "        CLASS   CODE\r\n                a 5 5 2 0\r\n\r\n        CLASS   X\r\n", {},
+         {"a"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        free_chip(&spaces_);
+        spaces_ = small_chip();
+        read_map(kHeading + c.table);
+        EXPECT_EQ(message_numbers(err_), c.messages) << err_;
+        for (const char *name : c.present) EXPECT_NE(find("CODE", name), nullptr) << name;
+        for (const char *name : c.absent) EXPECT_EQ(find("CODE", name), nullptr) << name;
+    }
+}
+
+TEST_F(Summary, MapWithoutHeadingAddsNothingAndMissingMapIsReported) {
+    read_map(kMapHead + class_line("CODE") + psect("a", 0, 0, 1, 0));
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(find("CODE", "a"), nullptr);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(map_read_file((dir_ / "absent.map").c_str(), &spaces_));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message_numbers(err), std::vector<unsigned>{141});
+    EXPECT_NE(err.find("absent.map"), std::string::npos) << err;
+}
+
+TEST_F(Summary, PsectUsageMap) {
+    read_map(kMap);
+    const std::string rule = "------------|----------------------------------|---------------|------------\n";
+    const std::string blank = "            |                                  |               |            \n";
+    EXPECT_EQ(report_text([&](std::FILE *f) { psect_usage_map(f, spaces_); }),
+              "\nPsect Usage Map:\n\n"
+              " Psect      | Contents                         | Memory Range  | Size\n" +
+                  rule + blank +  // CODE is not the first class of its space
+                  " reset_vec  | Reset vector                     | 0000h - 0000h |  1 word   \n"
+                  " text12     | Program and library code         | 0700h - 071Fh | 32 words  \n"
+                  " maintext   | Program code for main() function | 07F0h - 07FFh | 16 words  \n" +
+                  rule +
+                  " bitbssBANK | Bit variables in bank 0          | 0020h - 0022h |  3 bytes  \n"
+                  " bssBANK0   | BSS variables in bank 0          | 0020h - 0027h |  8 bytes  \n" +
+                  blank +
+                  " cstackCOMM | Stack in common memory           | 0070h - 0075h |  6 bytes  \n" +
+                  rule +
+                  " eeprom_dat |                                  | 0000h - 0003h |  4 bytes  \n" +
+                  rule +
+                  " config     |                                  | 2007h - 2007h |  1 word   \n" +
+                  rule +
+                  " mine       |                                  | 0010h - 0011h |  2 units  \n" +
+                  rule + "\n");
+}
+
+TEST_F(Summary, PsectUsageMapWidthsAreBounded) {
+    // Nothing to list: the narrowest columns. A long name and description
+    // are cut to 10 and 34 characters; a wide address and length widen
+    // their columns up to 8 and 5 digits.
+    EXPECT_EQ(report_text([&](std::FILE *f) { psect_usage_map(f, spaces_); }),
+              "\nPsect Usage Map:\n\n Psect | Contents | Memory Range  | Size\n"
+              "-------|----------|---------------|-----------\n\n");
+    MemClass *code = ms_find_class(spaces_, "CODE");
+    mc_add_psect(code, "averylongnam", UNIT_WORD, "A description of forty characters, long.", 0x12345678, 0,
+                 0x1FFFFF);
+    const std::string text = report_text([&](std::FILE *f) { psect_usage_map(f, spaces_); });
+    EXPECT_NE(text.find(" averylongn | A description of forty characters, | 12345678h - 12545676h |"
+                        " 2097151 words  \n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(Summary, ClassUsageAndMemorySummary) {
+    read_map(kMap);
+    EXPECT_EQ(report_text([&](std::FILE *f) { class_usage(f, spaces_); }),
+              "\nMemory Class Usage:\n\n"
+              "Program space:\n"
+              "    CONST                used     0h (     0) of   800h words   (  0.0%)\n"
+              "    CODE                 used    31h (    49) of   800h words   (  2.4%)\n"
+              "    STRCODE              used     0h (     0) of   800h words   (  0.0%)\n"
+              "    ENTRY                used     0h (     0) of   800h words   (  0.0%)\n"
+              "    STRING               used     0h (     0) of   800h words   (  0.0%)\n"
+              "\n"
+              "Data space:\n"
+              "    BANK0                used     Bh (    11) of    50h bytes   ( 13.8%)\n"
+              "    BANK1                used     0h (     0) of    50h bytes   (  0.0%)\n"
+              "    ABS1                 used     0h (     0) of    B0h bytes   (  0.0%)\n"
+              "    COMMON               used     6h (     6) of    10h bytes   ( 37.5%)\n"
+              "\n"
+              "EEPROM space:\n"
+              "    EEDATA               used     4h (     4) of    80h bytes   (  3.1%)\n"
+              "\n"
+              "Configuration bits:\n"
+              "    CONFIG               used     1h (     1) of     1h word    (100.0%)\n"
+              "\n"
+              "ID Location space:\n"
+              "    IDLOC                used     0h (     0) of     4h bytes   (  0.0%)\n"
+              "\n"
+              "Extra space:\n"
+              "    MYCLASS              used     2h (     2) of     1h unit    (200.0%)\n"
+              "\n");
+    EXPECT_EQ(report_text([&](std::FILE *f) { memory_summary(f, spaces_, false); }),
+              "\nMemory Summary:\n"
+              "    Program space        used    31h (    49) of   800h words   (  2.4%)\n"
+              "    Data space           used    11h (    17) of    B0h bytes   (  9.7%)\n"
+              "    EEPROM space         used     4h (     4) of    80h bytes   (  3.1%)\n"
+              "    Configuration bits   used     1h (     1) of     1h word    (100.0%)\n"
+              "    ID Location space    used     0h (     0) of     4h bytes   (  0.0%)\n"
+              "                         used     2h (     2) of     1h unit    (200.0%)\n"
+              "\n");
+    EXPECT_EQ(ms_find(spaces_, "data")->used_total, 0x11u);
+    EXPECT_EQ(report_text([&](std::FILE *f) { memory_summary(f, spaces_, true); }).substr(0, 10), "\nSummary:\n");
+}
+
+TEST_F(Summary, SpacesLeftOutOrWithoutClasses) {
+    ms_find(spaces_, "config")->hidden = 1;
+    ms_find(spaces_, "idloc")->description = sc_intern("OTHER");
+    ms_free_classes(ms_find(spaces_, "eedata"));
+    const std::string text = report_text([&](std::FILE *f) { class_usage(f, spaces_); });
+    EXPECT_EQ(text.find("Configuration bits"), std::string::npos);
+    EXPECT_EQ(text.find("IDLOC"), std::string::npos);
+    EXPECT_NE(text.find("EEPROM space:\n                         None available\n\n"), std::string::npos) << text;
+    EXPECT_NE(report_text([&](std::FILE *f) { memory_summary(f, spaces_, false); })
+                  .find("    EEPROM space         None available\n"),
+              std::string::npos);
+}
+
+TEST_F(Summary, ReportsWithoutFileGoThroughTheMessageOutput) {
+    read_map(kMap);
+    testing::internal::CaptureStderr();
+    memory_summary(nullptr, spaces_, false);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Memory Summary:\n    Program space        used    31h"), std::string::npos) << err;
+}
+
+TEST_F(Summary, HexUsageMapCopiesTheLogFromItsLegend) {
+    const std::string legend =
+        " Legend:\n  c = Program code\n  d = Data\n"
+        "00000000: cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc\n"
+        "00000040: cccccccc........................................................";  // cut short
+    std::FILE *log = std::tmpfile();
+    std::fputs(("Checksums\nSerial 1234\n\n### Hex Memory Map ###\n" + legend).c_str(), log);
+    std::rewind(log);
+    EXPECT_EQ(report_text([&](std::FILE *f) { hex_usage_map(f, log); }), "HEX File Usage Map:\n\n" + legend + "\n");
+    std::fclose(log);
+
+    // No legend: no heading, only the final empty line.
+    log = std::tmpfile();
+    std::fputs("### Hex Memory Map ###\nLegend: missing its blank\n", log);
+    std::rewind(log);
+    EXPECT_EQ(report_text([&](std::FILE *f) { hex_usage_map(f, log); }), "\n");
+    std::fclose(log);
+}
+
+// write_summaries over a build whose output is prog.hex in a scratch
+// directory, with a HEX usage log beside it.
+class Summaries : public Summary {
+protected:
+    void SetUp() override {
+        Summary::SetUp();
+        read_map(kMap);
+        out_dir_ = dir_.path().string();
+        util_settings.output_name = "prog.hex";
+        util_settings.output_dir = out_dir_.c_str();
+        util_settings.summary_psect = util_settings.summary_class = util_settings.summary_mem =
+            util_settings.summary_hex = true;
+        write_file(dir_ / "prog.hxl", "log head\n Legend:\n  c = Code\n00000000: cc\n");
+    }
+    void TearDown() override {
+        util_settings = UtilSettings{};
+        pass_failure_count = 0;
+        Summary::TearDown();
+    }
+    void run(bool files) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        write_summaries(spaces_, files);
+        err_ = testing::internal::GetCapturedStderr();
+        out_ = testing::internal::GetCapturedStdout();
+    }
+    bool exists(const char *ext) { return std::filesystem::exists(dir_ / (std::string("prog.") + ext)); }
+
+    std::string out_dir_, out_;
+    const std::string hex_ = "HEX File Usage Map:\n\n Legend:\n  c = Code\n00000000: cc\n\n";
+};
+
+TEST_F(Summaries, ScreenReportsInOrderAndTheSameInTheFiles) {
+    run(true);
+    const size_t psect = err_.find("Psect Usage Map:"), cls = err_.find("Memory Class Usage:"),
+                 mem = err_.find("Memory Summary:");
+    ASSERT_NE(psect, std::string::npos) << err_;
+    EXPECT_LT(psect, cls);
+    EXPECT_LT(cls, mem);
+    EXPECT_NE(mem, std::string::npos);
+    EXPECT_EQ(out_, hex_);  // the HEX map goes to standard output
+
+    EXPECT_EQ(read_file(dir_ / "prog.pum"), report_text([&](std::FILE *f) { psect_usage_map(f, spaces_); }));
+    EXPECT_EQ(read_file(dir_ / "prog.mcu"), report_text([&](std::FILE *f) { class_usage(f, spaces_); }));
+    EXPECT_EQ(read_file(dir_ / "prog.mum"), report_text([&](std::FILE *f) { memory_summary(f, spaces_, false); }));
+    EXPECT_EQ(read_file(dir_ / "prog.hum"), hex_);
+}
+
+TEST_F(Summaries, KeywordsChooseTheReports) {
+    util_settings.summary_psect = util_settings.summary_hex = false;
+    std::filesystem::remove(dir_ / "prog.hxl");
+    run(false);
+    EXPECT_EQ(err_.find("Psect Usage Map:"), std::string::npos);
+    EXPECT_NE(err_.find("Memory Summary:"), std::string::npos);
+    EXPECT_EQ(out_, "");
+    EXPECT_FALSE(exists("mum"));  // no files without the file keyword
+}
+
+TEST_F(Summaries, AfterAFailedPassOnlyThePsectAndHexMapsAndNoFiles) {
+    pass_failure_count = 1;
+    run(true);
+    EXPECT_NE(err_.find("Psect Usage Map:"), std::string::npos);
+    EXPECT_EQ(err_.find("Memory Class Usage:"), std::string::npos);
+    EXPECT_EQ(err_.find("Memory Summary:"), std::string::npos);
+    EXPECT_EQ(out_, hex_);
+    for (const char *ext : {"pum", "mcu", "mum", "hum"}) EXPECT_FALSE(exists(ext)) << ext;
+}
+
+TEST_F(Summaries, IdeModes) {
+    // One IDE takes no screen reports, only the files, and its own heading.
+    util_settings.ide_torvik = true;
+    run(true);
+    EXPECT_EQ(err_ + out_, "");
+    EXPECT_EQ(read_file(dir_ / "prog.mum").substr(0, 10), "\nSummary:\n");
+    // The other reads them all on standard output.
+    util_settings.ide_torvik = false;
+    util_settings.ide_draxon = true;
+    run(false);
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(out_, report_text([&](std::FILE *f) {
+                  psect_usage_map(f, spaces_);
+                  class_usage(f, spaces_);
+                  memory_summary(f, spaces_, false);
+              }) + hex_);
+}
+
+TEST_F(Summaries, FilesThatCannotBeCreatedAreReportedAndSkipped) {
+    const std::string missing = out_dir_ + "/no/such/dir";
+    util_settings.output_dir = missing.c_str();
+    run(true);
+    EXPECT_EQ(message_numbers(err_), (std::vector<unsigned>{891, 891, 892, 893})) << err_;
+    for (const char *ext : {"pum", "mcu", "mum", "hum"})
+        EXPECT_NE(err_.find(missing + "/prog." + ext), std::string::npos) << ext;
+    EXPECT_NE(err_.find("Memory Summary:"), std::string::npos);  // the screen still gets them
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "util.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "alert.h"
+#include "memsummary.h"
+#include "osdep.h"
+
+UtilSettings util_settings;
+
+namespace {
+
+// The base name (after the last '\', '/' or ':') up to its last '.', with
+// '.' and the extension, in `dir` when one is given.
+InternedString name_in_dir(const char *dir, const char *file, const char *extension) {
+    std::string_view base(file ? file : "");
+    size_t cut = base.find_last_of("\\/:");
+    if (cut != std::string_view::npos) base.remove_prefix(cut + 1);
+    size_t dot = base.rfind('.');
+    if (dot != std::string_view::npos) base = base.substr(0, dot);
+    std::string name(base);
+    name += '.';
+    name += extension ? extension : "";
+    if (!dir || !*dir) return sc_intern(name.c_str());
+    std::unique_ptr<char, decltype(&std::free)> joined(os_path_join(dir, name.c_str()), std::free);
+    std::unique_ptr<char, decltype(&std::free)> rel(os_rel_path(joined.get()), std::free);
+    return sc_intern(rel.get());
+}
+
+}  // namespace
+
+InternedString replace_extension(const char *path, const char *extension) {
+    std::string_view p(path ? path : "");
+    size_t dot = p.rfind('.');
+    std::string out(dot == std::string_view::npos ? p : p.substr(0, dot));
+    out += '.';
+    out += extension ? extension : "";
+    return sc_intern(out.c_str());
+}
+
+InternedString object_name(const char *file, const char *extension) {
+    return name_in_dir(util_settings.object_dir, file, extension);
+}
+
+InternedString output_name(const char *extension) {
+    return name_in_dir(util_settings.output_dir, util_settings.output_name, extension);
+}
+
+bool is_assembly_source(const char *name) {
+    return name && (sc_iends_with(name, ".as") || sc_iends_with(name, ".asm"));
+}
+
+int remove_file(const char *path) {
+    if (util_settings.nodel || !path) return 0;
+    if (util_settings.verbose) alert_print("del %s", path);
+    return std::remove(path);
+}
+
+// ---- Linker option merge --------------------------------------------------------
+
+namespace {
+
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '?'; }
+
+// The run of name characters starting at p.
+std::string_view name_at(std::string_view text, size_t p) {
+    size_t e = p;
+    while (e < text.size() && name_char(text[e])) ++e;
+    return text.substr(p, e - p);
+}
+
+// The starts of the names of an option: right after its letter, and after
+// every ',' when `after_commas` is set. The second of each pair is where a cut
+// at that name goes (the letter, or the ',').
+std::vector<std::pair<size_t, size_t>> name_positions(std::string_view text, bool after_commas) {
+    std::vector<std::pair<size_t, size_t>> positions{{2, 1}};
+    if (after_commas)
+        for (size_t p = text.find(','); p != std::string_view::npos; p = text.find(',', p + 1))
+            positions.push_back({p + 1, p});
+    return positions;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+const char *merge_linker_cut(const char *text) {
+    if (!text) return nullptr;
+    std::string_view t(text);
+    if (t.size() < 2 || t.find('=') == std::string_view::npos || util_settings.linker_options.empty()) return text;
+    const int letter = std::tolower(static_cast<unsigned char>(t[1]));
+    for (auto [start, cut] : name_positions(t, letter == 'p')) {
+        std::string_view name = name_at(t, start);
+        if (name.empty()) continue;
+        for (const char *user : util_settings.linker_options) {
+            std::string_view u(user ? user : "");
+            if (u.size() < 2 || std::tolower(static_cast<unsigned char>(u[1])) != letter) continue;
+            for (auto [ustart, ucut] : name_positions(u, true)) {
+                (void)ucut;
+                if (!same_name(name_at(u, ustart), name)) continue;
+                if (cut <= 1) return nullptr;  // only "-" would be left
+                return sc_intern(std::string(t.substr(0, cut)).c_str());
+            }
+        }
+    }
+    return text;
+}
+
+void merge_linker_option(ArgList *list, const char *text) {
+    const char *merged = merge_linker_cut(text);
+    if (merged) arglist_add(list, ARG_CONFIGURABLE, merged);
+}
+
+void merge_linker_option_text(ArgList *list, const char *text) { merge_linker_option(list, sc_intern(text)); }
+
+void merge_linker_voptionf(ArgList *list, const char *format, FmtArgs args) {
+    merge_linker_option(list, sc_intern(fmt_format(format ? format : "", args).c_str()));
+}
+
+void class_range_options(const MemSpace *space, ArgList *list) {
+    if (!space) return;
+    for (const MemClass *mc = space->classes; mc; mc = mc->next) {
+        InternedString text = mc_ranges_text(mc, "-A", mc->name);
+        if (text && *text) merge_linker_option(list, text);
+    }
+}
+
+// ---- Summaries ----------------------------------------------------------------------
+
+namespace {
+
+using FilePtr = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+FilePtr open_file(const char *path, const char *mode) {
+    return FilePtr(path ? std::fopen(path, mode) : nullptr, &std::fclose);
+}
+
+// Copies the HEX usage log into `out` (null: standard output) when it can be
+// opened.
+void hex_report(std::FILE *out) {
+    FilePtr log = open_file(output_name("hxl"), "r");
+    if (log) hex_usage_map(out, log.get());
+}
+
+}  // namespace
+
+void write_summaries(MemSpace *spaces, bool files) {
+    const UtilSettings &s = util_settings;
+    const bool failed = pass_failure_count != 0;
+
+    if (!s.ide_torvik) {
+        std::FILE *screen = s.ide_draxon ? stdout : nullptr;
+        if (s.summary_psect) psect_usage_map(screen, spaces);
+        if (!failed && s.summary_class) class_usage(screen, spaces);
+        if (!failed && s.summary_mem) memory_summary(screen, spaces, false);
+        if (s.summary_hex) hex_report(screen);
+        if (screen) std::fflush(screen);
+    }
+    if (!files || failed) return;
+
+    const bool torvik = s.ide_torvik;
+    struct SummaryFile {
+        bool wanted;
+        const char *extension;
+        unsigned message;
+        void (*report)(std::FILE *out, MemSpace *spaces, bool torvik);
+    } const kFiles[] = {
+        {s.summary_psect, "pum", 891, [](std::FILE *out, MemSpace *sp, bool) { psect_usage_map(out, sp); }},
+        {s.summary_class, "mcu", 891, [](std::FILE *out, MemSpace *sp, bool) { class_usage(out, sp); }},
+        {s.summary_mem, "mum", 892, memory_summary},
+        {s.summary_hex, "hum", 893, [](std::FILE *out, MemSpace *, bool) { hex_report(out); }},
+    };
+    for (const SummaryFile &f : kFiles) {
+        if (!f.wanted) continue;
+        InternedString path = output_name(f.extension);
+        FilePtr file = open_file(path, "w+");
+        if (!file)
+            alert_report(f.message, path);
+        else
+            f.report(file.get(), spaces, torvik);
+    }
+}

@@ -1,0 +1,92 @@
+// Small services of the driver that the main program and the pass builders
+// share: how every file name of a build is formed (from a source, or from the
+// output name), how files are deleted (kept under --nodel), the merge that
+// lets a user's linker option replace the driver's own, and the memory
+// summaries written after a link.
+//
+// File names of a build:
+//   intermediate code of a C source      object_name(source, "tov")
+//   object file of an assembly source    object_name(source, "obj")
+//   preprocessed file, dependency list,  stem + "pre", "dep", "lst", "pro"
+//   listing, prototype file              (stem = object_name(source, ""))
+//   assembly, debug, object of C code    output_name("as"), ("sdb"), ("obj")
+//   symbol, map, HEX file                output_name("sym"), ("map"), ("hex")
+//   HEX usage log, summary files         output_name("hxl"), ("pum"), ("mcu"),
+//                                        ("mum"), ("hum")
+// Every result is an interned string.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "alert.h"
+#include "arglist.h"
+#include "lists.h"
+#include "stringcache.h"
+
+// What these helpers read of the driver's option state. The option handlers
+// and the main program fill it; the helpers only read it.
+struct UtilSettings {
+    const char *output_name = nullptr;  // base name with its extension, no directory
+    const char *output_dir = nullptr;   // absolute; null: the current directory
+    const char *object_dir = nullptr;   // absolute; null: the current directory
+    bool nodel = false;                 // --nodel: remove_file deletes nothing
+    int32_t verbose = 0;                // -V count: remove_file prints "del <path>"
+
+    // The user's linker options given with -L that begin with '-' (the text
+    // after -L, such as "-ACODE=0-FFF"), in command-line order.
+    std::vector<const char *> linker_options;
+
+    // --summary keywords and the IDE mode, for write_summaries.
+    bool summary_psect = false, summary_class = false, summary_mem = false, summary_hex = false;
+    bool ide_torvik = false;  // no screen reports; "Summary:" heading
+    bool ide_draxon = false;  // screen reports on standard output
+};
+
+extern UtilSettings util_settings;
+
+// The path with the text from its last '.' on replaced by '.' and the
+// extension; '.' and the extension appended when it has no '.'.
+InternedString replace_extension(const char *path, const char *extension);
+
+// The file's base name cut at its last '.', then '.' and the extension; in
+// the object directory when one is set (relative to the current directory
+// when it lies inside it). An empty extension leaves the name ending in '.'.
+InternedString object_name(const char *file, const char *extension);
+
+// The same from the output name, in the output directory.
+InternedString output_name(const char *extension);
+
+// True for names ending in ".as" or ".asm", ignoring case.
+bool is_assembly_source(const char *name);
+
+// Deletes a file unless --nodel is on or the path is null; under -V prints
+// "del <path>" first. The result of the removal (0 on success, also when
+// nothing was to be done).
+int remove_file(const char *path);
+
+// The driver's linker option after the merge with the user's -L options: the
+// text itself, the text cut before the first of its psect or class names
+// that a user option of the same letter also names (ignoring case), or null
+// when nothing is left of it.
+const char *merge_linker_cut(const char *text);
+
+// Adds a driver linker option to the list as a configurable argument, after
+// the merge above (nothing when the merge drops it).
+void merge_linker_option(ArgList *list, const char *text);
+void merge_linker_option_text(ArgList *list, const char *text);  // an interned copy
+void merge_linker_voptionf(ArgList *list, const char *format, FmtArgs args);
+template <typename... Args>
+void merge_linker_optionf(ArgList *list, const char *format, const Args &...args) {
+    QEL_ALERT_PACK(merge_linker_voptionf(list, format, pack))
+}
+
+// For each class of the space in order, "-A<class>=<ranges>" with the class's
+// available ranges, through merge_linker_option (classes without any skipped).
+void class_range_options(const MemSpace *space, ArgList *list);
+
+// The summaries after a link or for --memmap: the reports chosen by the
+// --summary keywords on the screen and, with `files`, in the summary files
+// .pum, .mcu, .mum and .hum beside the output. After a failed pass only the
+// psect map and the HEX usage map are shown and no file is written.
+void write_summaries(MemSpace *spaces, bool files);
