@@ -10,5 +10,6 @@ int do_directive(int pending);
 bool compiling();
 // The line of the outermost open conditional; false when none is open.
 bool open_conditional_line(int32_t *line);
-// Assembler-source mode: called at the start of every text line.
+// Assembler-source mode: called at the start of every text line that
+// starts in column 1.
 void kavrim_line();

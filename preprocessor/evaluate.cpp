@@ -301,7 +301,7 @@ std::optional<Value> Evaluator::size_of() {
     int bits = 0;
     for (;;) {
         u = expand_at(skip_blanks());
-        if (may_paste_after(char_class(u)) && paste_tokens()) continue;
+        if (may_paste_after(char_class(u)) && paste_tokens(u)) continue;
         if (u == ')') break;
         if (is_letter_unit(u)) {
             std::u16string_view word = token_text();
@@ -390,7 +390,7 @@ std::optional<int32_t> Evaluator::step() {
         token = kEnd;
     } else {
         const int cls = char_class(u);
-        if (may_paste_after(cls) && paste_tokens()) return std::nullopt;
+        if (may_paste_after(cls) && paste_tokens(u)) return std::nullopt;
         if (cls == kClassOther) {
             if (!skipping()) {
                 const bool printable = u < 0x80 && (std::isprint(static_cast<int>(u)) || u == '\t');

@@ -8,7 +8,7 @@
 #include "alert.h"
 #include "alloc.h"
 #include "options.h"
-#include "pphost.h"
+#include "osdep.h"
 #include "prexel.h"
 #include "streams.h"
 #include "wstr.h"
@@ -79,6 +79,13 @@ bool include_search(const std::string &name, bool quoted) {
     return false;
 }
 
+std::string host_path(std::string_view path) {
+    std::string p(path);
+    for (char &c : p)
+        if (c == '\\') c = '/';
+    return p;
+}
+
 bool open_include(const std::string &path) {
     const std::string host = host_path(path);
     FILE *f = std::fopen(host.c_str(), "rb");
@@ -96,7 +103,7 @@ bool open_include(const std::string &path) {
         return false;
     }
     if (lower) alert_report(164, path);
-    else if (!pp_exists_exact(path.c_str())) alert_report(165, path);
+    else if (!os_exists_exact(host.c_str())) alert_report(165, path);
     SourceStream *s = push_file_stream(kFileStreamSize, units_from_bytes(path));
     s->file = f;
     pp.line = 1;

@@ -4,11 +4,15 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // Longest path an include file is opened under.
 constexpr size_t kMaxIncludePath = 255;
 // Size of a file stream's line buffer in units.
 constexpr uint32_t kFileStreamSize = 8192;
+
+// The path as the host opens it: every "\" becomes "/".
+std::string host_path(std::string_view path);
 
 // Creates the set of include files opened (path -> path).
 void include_names_create();

@@ -13,8 +13,10 @@
 #include "check.h"
 #include "format.h"
 #include "macrotab.h"
-#include "pphost.h"
-#include "pphtml.h"
+#include "include.h"
+#include "registry.h"
+#include "html.h"
+#include "macropage.h"
 #include "prexel.h"
 #include "scanner.h"
 #include "stringcache.h"
@@ -130,7 +132,7 @@ const LongOption kLongOptions[] = {
      }},
     {"udf=", true,
      [](const std::string &v) {
-         if (pphtml_open(v.c_str(), "PREXEL information for ", v.c_str(), "udf_styles.css")) pphtml_frames(3);
+         macro_page_open(v.c_str());
      }},
     {"disl=", true, [](const std::string &v) { alert_disable_list(v.c_str()); }},
     {"emax=", true,
@@ -141,7 +143,7 @@ const LongOption kLongOptions[] = {
     {"msgdisable=", true, [](const std::string &v) { alert_disable_list(v.c_str()); }},
     {"ver", false,
      [](const std::string &) {
-         pp_version_banner("preprocessor");
+         version_banner();
          program_exit(0);
      }},
     {"kavrim", false, [](const std::string &) { pp.kavrim = true; }},
@@ -249,9 +251,11 @@ int parse_options(std::vector<std::string> &args) {
 
     pp.ident_limit = g_ident_limit <= 30 ? 31 : g_ident_limit > 255 ? 255 : g_ident_limit;
     token_buffer_init(pp.ident_limit);
-    if (pphtml_is_open()) {
-        pphtml_anchor("PREXEL");
-        pphtml_args(given, "PREXEL");
+    if (macro_page_is_open()) {
+        html_anchor("PREXEL");
+        std::vector<const char *> argv;
+        for (const std::string &a : given) argv.push_back(a.c_str());
+        html_args(argv.data(), static_cast<int>(argv.size()), "PREXEL");
     }
     if (files.size() > 2) alert_report(110);
     return static_cast<int>(files.size()) + 1;

@@ -9,12 +9,13 @@
 #include "directives.h"
 #include "expand.h"
 #include "format.h"
+#include "getargs.h"
 #include "include.h"
 #include "macropage.h"
 #include "options.h"
 #include "ppalert.h"
-#include "pphost.h"
-#include "pphtml.h"
+#include "include.h"
+#include "html.h"
 #include "scanner.h"
 #include "stringcache.h"
 #include "streams.h"
@@ -27,6 +28,32 @@ namespace {
 bool g_output_closed = false;
 
 void out_sink(Unit u) { out_unit(u); }
+
+// The last unit written to the output.
+Unit g_last_out = '\n';
+
+UnitString g_number;
+uint32_t g_number_end = 0;  // stream changes when its last unit was read
+void number_sink(Unit u) {
+    g_number.push_back(u);
+    g_number_end = stream_changes();
+}
+
+bool is_word_byte(Unit u) {
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '$';
+}
+
+// True when the output units a and b, written next to each other, would
+// read as one token.
+bool would_join(Unit a, Unit b) {
+    if (is_word_byte(a) && (is_word_byte(b) || b == '"' || b == '\'')) return true;
+    if ((is_digit_unit(a) && b == '.') || (a == '.' && (is_digit_unit(b) || b == '.'))) return true;
+    static constexpr const char *kPairs[] = {"++", "--", "+=", "-=", "->", "*=", "/=", "%=", "&&", "&=", "||",
+                                             "|=", "^=", "<<", "<=", ">>", ">=", "==", "!=", "##", "/*", "//"};
+    for (const char *p : kPairs)
+        if (a == static_cast<unsigned char>(p[0]) && b == static_cast<unsigned char>(p[1])) return true;
+    return false;
+}
 
 // Writes one path of the include list or the dependency rule.
 int write_dependency(void *, void *key, void *) {
@@ -98,20 +125,27 @@ FILE *open_input(const std::string &name) {
 void main_loop() {
     for (;;) {
         int indent = 0, pending = 0;
+        bool indented = false;  // blanks before the first unit of this line
         Unit u;
         for (;;) {
             u = next_unit();
+            // The end of an expansion (a directive may have read the macro
+            // that supplied its operand) starts no text line.
+            if (u == kEndExpansion) continue;
             if (is_blank_unit(u)) {
                 if (pp.in_asm) ++indent;
+                indented = true;
                 continue;
             }
             if (u == '\n') {
+                indented = false;
                 ++pending;
                 continue;
             }
             if (u == '#') {
                 scanner_set_comment_copy(false);
                 pending = do_directive(pending);
+                indented = false;
                 scanner_set_comment_copy(pp.keep_comments && compiling());
                 continue;
             }
@@ -121,6 +155,7 @@ void main_loop() {
             }
             if (!compiling()) {
                 skip_line();
+                indented = false;
                 ++pending;
                 continue;
             }
@@ -129,32 +164,61 @@ void main_loop() {
         // A text line.
         flush_blank_lines(pending);
         unget_unit();
-        if (pp.kavrim) kavrim_line();
+        if (pp.kavrim && !indented) kavrim_line();
         for (int i = 0; i < indent; ++i) out_unit(' ');
+        // Tokens: one blank where the input had blanks between two tokens,
+        // and one where two tokens meet at the edge of an expansion and
+        // would otherwise read as one.
+        g_last_out = '\n';
+        uint32_t prev_end = 0;  // stream changes when the last token written ended
+        bool written = false, blank = false;
         for (;;) {
-            int blanks = 0;
             for (;;) {
                 u = next_unit();
                 if (u == kEndExpansion) continue;
                 if (!is_blank_unit(u)) break;
-                ++blanks;
+                blank = true;
             }
             if (u == '\n' || u == 0) break;
-            if (blanks > 0) out_unit(' ');
+            uint32_t start = stream_changes();
+            const uint32_t made = expansions_made();
             u = expand_at(u);
+            if (expansions_made() != made) start = stream_changes();
             int cls = char_class(u);
-            if (may_paste_after(cls) && paste_tokens()) continue;
+            if (cls != kClassDigit && may_paste_after(cls) && paste_tokens(u)) continue;
             if (u == '\n' || u == 0) break;
+            Unit first = u;
             if (cls == kClassDigit || cls == kClassPoint) {
-                scan_number(u, out_sink);
+                g_number.clear();
+                scan_number(u, number_sink);
+                if (cls == kClassDigit && paste_text(g_number)) continue;
+            } else if (cls == kClassLetter) {
+                first = 0;
+                for (Unit t : token_text())
+                    if (t != kNoExpand) {
+                        first = t;
+                        break;
+                    }
+            }
+            if (!is_output_unit(first) || first == 0) continue;
+            if (written && (blank || (start != prev_end && would_join(g_last_out, first)))) out_unit(' ');
+            uint32_t end = start;
+            if (cls == kClassDigit || cls == kClassPoint) {
+                for (Unit t : g_number) out_unit(t);
+                end = g_number_end;
             } else if (cls == kClassLetter) {
                 for (Unit t : token_text())
                     if (t != kNoExpand) out_unit(t);
+                end = token_end_changes();
             } else if (cls == kClassQuote) {
                 scan_string(u, out_sink);
+                end = stream_changes();
             } else {
                 out_unit(u);
             }
+            written = true;
+            blank = false;
+            prev_end = end;
         }
         if (u == '\n') {
             out_text("\n");
@@ -167,6 +231,7 @@ void main_loop() {
 
 void out_unit(Unit u) {
     if (pp.list_only || !is_output_unit(u)) return;
+    g_last_out = u;
     putc_unlocked(static_cast<int>(u), pp.out);
 }
 
@@ -213,10 +278,7 @@ int flush_blank_lines(int n) {
 void prexel_exit_hook(int) {
     // The information page is completed on every exit, not only after a
     // run without errors, so that it never ends in the middle of a table.
-    if (pphtml_is_open()) {
-        if (pphtml_table_is_open()) pphtml_table_close();
-        pphtml_close();
-    }
+    macro_page_close();
     write_list();
     close_output();
 }
@@ -227,22 +289,20 @@ void prexel_main(int argc, char **argv) {
     pp.out = stdout;
     alert_set_formats("%f: %l: (%n) %s (error)", "%f: %l: (%n) %s (warning)", "%f: %l: %s");
     alert_set_pre_hook(stream_position_hook);
-    alert_set_output_hook(stream_output_hook);
+    alert_set_echo_hook(stream_echo_hook);
 
-    std::vector<std::string> args(argv, argv + argc);
-    if (argc == 1) {
-        args = pp_read_arguments("prexel");
-    } else if (argc == 2 && argv[1][0] == '@') {
+    if (argc == 2 && argv[1][0] == '@') {
         const char *name = argv[1] + 1;
-        const std::string host = host_path(name);
-        if (FILE *f = std::fopen(host.c_str(), "r")) {
-            std::fclose(f);
-            if (!std::freopen(host.c_str(), "r", stdin)) alert_report(141, "command", name);
-        } else {
-            alert_report(141, "command", name);
-        }
-        args = pp_read_arguments("prexel");
+        if (!getargs_reopen_stdin(host_path(name).c_str())) alert_report(141, "command", name);
     }
+    char **read = nullptr;
+    if (argc == 1 || (argc == 2 && argv[1][0] == '@')) {
+        read = getargs(nullptr, "prexel");
+        argc = getargs_argc;
+        argv = read;
+    }
+    std::vector<std::string> args(argv, argv + argc);
+    if (read) getargs_free(read);
     if (args.empty()) args.emplace_back("");
 
     predefine_macros();
@@ -273,9 +333,9 @@ void prexel_main(int argc, char **argv) {
     SourceStream *main_stream = open_main_stream(input, pp.source_name);
     scanner_set_comment_copy(pp.keep_comments);
 
-    if (pphtml_is_open()) {
-        pphtml_anchor("symbol_table");
-        pphtml_heading(2, "PREXEL symbol table");
+    if (macro_page_is_open()) {
+        html_anchor("symbol_table");
+        html_heading(2, "PREXEL symbol table");
         html_macro_table();
     }
     write_marker();

@@ -56,14 +56,11 @@ std::string echo_source_line(std::u16string_view line, std::u16string_view name,
     return r;
 }
 
-std::string caret_line(std::u16string_view line, uint32_t current, std::string_view text, bool warning) {
+std::string caret_line(std::u16string_view line, uint32_t current, std::string_view text) {
     int column = 0;
     for (uint32_t i = 0; i + 1 < current && i < line.size(); ++i) column = line[i] == '\t' ? (column / 8 + 1) * 8 : column + 1;
-    std::string r;
-    if (static_cast<int>(text.size()) < column) r = fmt("\t%*s ^", column - 1, std::string(text));
-    else r = fmt("\t%*c %s", column + 1, '^', std::string(text));
-    if (warning) r += " (warning)";
-    return r + "\n";
+    if (static_cast<int>(text.size()) < column) return fmt("\t%*s ^", column - 1, std::string(text));
+    return fmt("\t%*c %s", column + 1, '^', std::string(text));
 }
 
 void stream_position_hook() {
@@ -78,14 +75,12 @@ void stream_position_hook() {
     // The current character is known only for a file stream, whose buffer
     // holds the current line.
     const bool in_line = s->is_file && s->pos > 0 && s->pos <= s->len;
-    if (in_line && !pp.use_formats) {
+    if (in_line) {
         g_echo.pending = true;
         g_echo.line.assign(s->buffer.data(), s->len);
         g_echo.current = s->pos;
         g_echo.name = s->name;
         g_echo.line_number = pp.line;
-        alert_set_position(nullptr, nullptr, nullptr, nullptr);
-        return;
     }
     g_line_start = g_column_base;
     g_current = g_column_base + (in_line ? s->pos : 0);
@@ -93,26 +88,12 @@ void stream_position_hook() {
                        in_line ? &g_current : nullptr);
 }
 
-void stream_output_hook(const char *line) {
-    if (g_echo.pending) {
-        g_echo.pending = false;
-        std::string_view text(line);
-        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-        if (!text.empty() && text.front() == '(') {
-            constexpr std::string_view kWarning = " (warning)";
-            bool warning = text.size() >= kWarning.size() && text.substr(text.size() - kWarning.size()) == kWarning;
-            if (warning) text.remove_suffix(kWarning.size());
-            std::string out = echo_source_line(g_echo.line, g_echo.name, g_echo.line_number);
-            std::fputs(out.c_str(), stderr);
-            std::fputs(caret_line(g_echo.line, g_echo.current, text, warning).c_str(), stderr);
-            std::fflush(stderr);
-            return;
-        }
-        // A plain message: the base layout with the position.
-        std::fprintf(stderr, "%s: %d: %s", bytes_from_units(g_echo.name).c_str(), g_echo.line_number, line);
-        std::fflush(stderr);
-        return;
-    }
-    std::fputs(line, stderr);
+bool stream_echo_hook(unsigned, int, const char *text) {
+    if (!g_echo.pending) return false;
+    g_echo.pending = false;
+    std::string echo = echo_source_line(g_echo.line, g_echo.name, g_echo.line_number);
+    std::fputs(echo.c_str(), stderr);
     std::fflush(stderr);
+    alert_append("%s", caret_line(g_echo.line, g_echo.current, text));
+    return true;
 }

@@ -2,12 +2,10 @@
 // narrowing of 16-bit texts for report arguments, and the built-in layout
 // that echoes the source line with a caret under the current character.
 //
-// The shared message system lays a report out on one line. The position
-// hook (installed as its pre-report hook) decides whether the report can be
-// placed under an echo of the source line; if so it gives the message system
-// no position, and the output hook (installed as its output hook) receives
-// the bare "(number) text" line and writes the echo and the caret line in
-// its place. Every other line passes through unchanged.
+// The position hook (the message system's pre-report hook) notes the current
+// stream's line; the echo hook then writes that line once and lays the report
+// out under it with a caret. Plain messages and formatted reports keep the
+// usual layout.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +23,15 @@ void source_line_changed();
 
 // Pre-report hook: sets the position from the current stream.
 void stream_position_hook();
-// Output hook: writes a finished line of the message system.
-void stream_output_hook(const char *line);
+// Echo hook: echoes the source line and builds the caret line when the
+// position hook found the current character within it.
+bool stream_echo_hook(unsigned number, int kind, const char *text);
 
 // The echo of a source line: "<name>:\n" when the name differs from the
 // last one echoed, then the line number in six places, ":", a tab and the
 // line. Empty when this line was echoed already.
 std::string echo_source_line(std::u16string_view line, std::u16string_view name, int32_t line_number);
-// The line placed under the echo: the report text and a caret under the
-// unit before `current` (tabs advance to the next multiple of 8).
-std::string caret_line(std::u16string_view line, uint32_t current, std::string_view text, bool warning);
+// The line placed under the echo, without " (warning)" and the newline: the
+// report text and a caret under the unit before `current` (tabs advance to
+// the next multiple of 8).
+std::string caret_line(std::u16string_view line, uint32_t current, std::string_view text);

@@ -16,6 +16,7 @@ bool g_param_subst = true;
 bool g_comment_copy = false;
 std::vector<Unit> g_token(32);
 size_t g_token_len = 0;
+uint32_t g_token_end = 0;
 int g_token_limit = 31;
 
 // Reads the next line of a file stream into its buffer, at most size - 1
@@ -262,10 +263,13 @@ void token_buffer_init(int limit) {
 
 std::u16string_view token_text() { return {g_token.data(), g_token_len}; }
 
+uint32_t token_end_changes() { return g_token_end; }
+
 void read_identifier(Unit u) {
     g_token_len = 0;
     for (;;) {
         if (g_token_len < static_cast<size_t>(g_token_limit)) g_token[g_token_len++] = u;
+        g_token_end = stream_changes();
         u = next_unit();
         int cls = char_class(u);
         if (cls != kClassLetter && cls != kClassDigit) break;

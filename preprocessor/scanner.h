@@ -2,6 +2,7 @@
 // small readers for identifiers, numbers and literals build on it.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "prexel.h"
@@ -24,6 +25,9 @@ std::u16string_view token_text();
 // Reads the identifier starting with u into the token buffer; the unit
 // after it is pushed back.
 void read_identifier(Unit u);
+// The count of stream changes (stream_changes) when the last unit of the
+// identifier in the token buffer was read.
+uint32_t token_end_changes();
 // The next unit that is not a blank, paste marker or end-of-expansion separator.
 Unit skip_blanks();
 // Reads up to and including the end of the line (or the end of input).

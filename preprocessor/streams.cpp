@@ -44,6 +44,7 @@ struct ClassTable {
 constexpr ClassTable kClasses;
 
 SourceStream *g_current = nullptr;
+uint32_t g_changes = 0;
 std::vector<std::unique_ptr<SourceStream>> g_all;  // owns every stream record
 std::vector<SourceStream *> g_free;                // recycled records
 
@@ -77,6 +78,7 @@ SourceStream *take_stream(uint32_t size) {
 }
 
 void push(SourceStream *s) {
+    ++g_changes;
     if (g_current) g_current->saved_line = pp.line;
     s->next = g_current;
     g_current = s;
@@ -102,6 +104,8 @@ bool may_paste_after(int cls) {
         return false;
     }
 }
+
+uint32_t stream_changes() { return g_changes; }
 
 SourceStream *current_stream() { return g_current; }
 bool current_is_file() { return g_current && g_current->is_file; }
@@ -142,6 +146,7 @@ void pop_stream() {
     SourceStream *s = g_current;
     if (!s) return;
     g_current = s->next;
+    ++g_changes;
     if (g_current) pp.line = g_current->saved_line;
     if (!s->is_main) release_stream(s);
 }
@@ -183,3 +188,7 @@ void save_unit(Unit u) {
 }
 
 std::u16string_view work_text() { return g_work; }
+
+void work_drop_last() {
+    if (!g_work.empty()) g_work.pop_back();
+}

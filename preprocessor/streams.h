@@ -78,6 +78,10 @@ void pop_stream();
 // Releases a stream that is off the stack (the main stream at the end).
 void release_stream(SourceStream *s);
 
+// Counts every push and end of a stream, so that a reader can tell whether
+// two tokens came from different streams (the edge of an expansion).
+uint32_t stream_changes();
+
 // The read position of the current stream goes back by one unit.
 void unget_unit();
 
@@ -89,3 +93,5 @@ void work_clear();
 // is reported (once until the buffer is emptied).
 void save_unit(Unit u);
 std::u16string_view work_text();
+// Drops the last unit of the work buffer (none when it is empty).
+void work_drop_last();

@@ -41,25 +41,6 @@ int wstr_cmp_bytes(const Unit *units, const char *bytes) {
     }
 }
 
-size_t wstr_len(const Unit *s) {
-    size_t n = 0;
-    while (s[n]) ++n;
-    return n;
-}
-
-Unit *wstr_copy(Unit *target, const Unit *source) {
-    Unit *t = target;
-    while ((*t++ = *source++) != 0) {
-    }
-    return target;
-}
-
-int wstr_cmp(const Unit *a, const Unit *b) {
-    for (; *a == *b; ++a, ++b)
-        if (*a == 0) return 0;
-    return *a > *b ? 1 : -1;
-}
-
 UnitString units_from_bytes(std::string_view bytes) {
     UnitString s;
     s.reserve(bytes.size());

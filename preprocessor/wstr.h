@@ -23,12 +23,6 @@ const Unit *wstr_rchr(const Unit *units, Unit u);
 // unequal pair, 0 when equal through the terminator.
 int wstr_cmp_bytes(const Unit *units, const char *bytes);
 
-// Host-style helpers for 16-bit strings.
-size_t wstr_len(const Unit *s);
-Unit *wstr_copy(Unit *target, const Unit *source);
-// 0 when equal; else 1 or -1 by the first differing unit (unsigned).
-int wstr_cmp(const Unit *a, const Unit *b);
-
 // Conversions to and from the standard containers.
 UnitString units_from_bytes(std::string_view bytes);
 // The low bytes of the units, markers dropped.

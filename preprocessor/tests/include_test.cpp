@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "include.h"
-#include "pphost.h"
+#include "osdep.h"
 #include "prexel_run.h"
 
 using namespace prexeltest;
@@ -50,10 +50,10 @@ TEST(PrexelInclude, LowerCaseFallbackIsReported) {
 TEST(PrexelInclude, ExactCaseTestComparesTheStoredName) {
     ScratchDir d;
     write_file(d / "Mixed.h", "");
-    EXPECT_TRUE(pp_exists_exact((d / "Mixed.h").c_str()));
-    EXPECT_FALSE(pp_exists_exact((d / "mixed.h").c_str()));
-    EXPECT_FALSE(pp_exists_exact((d / "none.h").c_str()));
-    EXPECT_TRUE(pp_exists_exact((d.path().string() + "\\Mixed.h").c_str()));
+    EXPECT_TRUE(os_exists_exact((d / "Mixed.h").c_str()));
+    EXPECT_FALSE(os_exists_exact((d / "mixed.h").c_str()));
+    EXPECT_FALSE(os_exists_exact((d / "none.h").c_str()));
+    EXPECT_TRUE(os_exists_exact(host_path(d.path().string() + "\\Mixed.h").c_str()));
 }
 
 TEST(PrexelInclude, HashSkipsTheFinalDotH) {

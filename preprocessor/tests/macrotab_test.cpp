@@ -3,7 +3,6 @@
 
 #include "macropage.h"
 #include "macrotab.h"
-#include "pphtml.h"
 #include "testsupport.h"
 
 TEST(PrexelMacroTable, NamesOfOneKeyAreOrderedAndRedefinitionReplaces) {
@@ -28,8 +27,9 @@ TEST(PrexelMacroTable, NamesOfOneKeyAreOrderedAndRedefinitionReplaces) {
 TEST(PrexelMacroTable, PageRowsShowParametersMarkersAndEscapedText) {
     qeltest::ScratchDir d;
     const std::string page = (d / "p.html").string();
-    ASSERT_TRUE(pphtml_open(page.c_str(), nullptr, nullptr, nullptr));
-    pphtml_table_open(3);
+    macro_page_open(page.c_str());
+    ASSERT_TRUE(macro_page_is_open());
+    html_macro_table();
     MacroDef m;
     m.name = u"F<x>";
     m.params = 2;
@@ -40,10 +40,14 @@ TEST(PrexelMacroTable, PageRowsShowParametersMarkersAndEscapedText) {
     dyn.name = u"__LINE__";
     dyn.params = -2;
     html_macro_row(&dyn);
-    pphtml_table_close();
-    pphtml_close();
-    EXPECT_EQ(qeltest::read_file(page),
-              "<HTML>\n<HEAD>\n</HEAD>\n<table class=\"\">\n"
-              "<tr><td><code>F&lt;x&gt;</code></td><td>2</td><td>a&lt;&lt;0&gt;&amp;&lt;1&gt;&lt;^A&gt;&lt;\\0351&gt;</td></tr>\n"
-              "<tr><td><code>__LINE__</code></td><td>none</td><td><i>dynamic replacement</i></td></table>\n</HTML>\n");
+    macro_page_close();
+    EXPECT_FALSE(macro_page_is_open());
+    const std::string text = qeltest::read_file(d / "main_p.html");
+    EXPECT_NE(text.find("<td><b>Macro name</b></td><td><b>Arguments</b></td><td><b>Value</b></td></tr>"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<tr><td><code>F&lt;x&gt;</code></td><td>2</td><td>a&lt;&lt;0&gt;&amp;&lt;1&gt;&lt;^A&gt;&lt;\\0351&gt;</td></tr>\n"
+                        "<tr><td><code>__LINE__</code></td><td>none</td><td><i>dynamic replacement</i></td></table>\n"),
+              std::string::npos)
+        << text;
 }

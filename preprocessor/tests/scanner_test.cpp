@@ -1,6 +1,7 @@
 // The scanner: comments, splices, trigraphs, lines, numbers and literals.
 #include <gtest/gtest.h>
 
+#include "alert.h"
 #include "ppalert.h"
 #include "scan_input.h"
 
@@ -135,37 +136,35 @@ TEST(PrexelScanner, PushBackBeforeTheStartIsReported) {
 
 TEST(PrexelMessages, SourceLineIsEchoedOnceWithACaretUnderTheCurrentCharacter) {
     ScanInput in("int x = @;\n\tx@\n", "src.c");
+    alert_set_pre_hook(stream_position_hook);
+    alert_set_echo_hook(stream_echo_hook);
+    alert_set_limit(1000);
     for (int i = 0; i < 9; ++i) next_unit();  // up to and including "@"
     std::string err = reports_of([] {
-        stream_position_hook();
-        stream_output_hook("(124) bad character\n");
-        stream_position_hook();
-        stream_output_hook("(1) e (warning)\n");
-        stream_position_hook();
-        stream_output_hook("plain\n");
+        alert_report_text("E", "bad character");
+        alert_report_text("1", "e");
+        alert_report_text("M", "plain");
     });
     EXPECT_EQ(err,
               "src.c:\n     1:\tint x = @;\n"
-              "\t        ^ (124) bad character\n"
-              "\t  (1) e ^ (warning)\n"
+              "\t        ^ (0) bad character\n"
+              "\t  (0) e ^ (warning)\n"
               "src.c: 1: plain\n");
     for (Unit u; (u = next_unit()) != '@';) {
     }
-    err = reports_of([] {
-        stream_position_hook();
-        stream_output_hook("(2) tab\n");
-    });
-    EXPECT_EQ(err, "     2:\t\tx@\n\t (2) tab ^\n");
-    // With message formats the line passes through.
-    pp.use_formats = true;
-    err = reports_of([] {
-        stream_position_hook();
-        stream_output_hook("src.c: 2: (3) formatted\n");
-    });
-    EXPECT_EQ(err, "src.c: 2: (3) formatted\n");
+    err = reports_of([] { alert_report_text("E", "t"); });
+    EXPECT_EQ(err, "     2:\t\tx@\n\t   (0) t ^\n");
+    // With message formats nothing is echoed.
+    alert_use_formats(1);
+    err = reports_of([] { alert_report_text("E", "formatted"); });
+    alert_use_formats(0);
+    alert_set_echo_hook(nullptr);
+    alert_set_pre_hook(nullptr);
+    EXPECT_EQ(err.find("x@"), std::string::npos) << err;
+    EXPECT_NE(err.find("formatted"), std::string::npos) << err;
 }
 
 TEST(PrexelMessages, NarrowingDropsMarkers) {
     EXPECT_STREQ(alert_narrow(u"na\x7F1Dme"), "name");
-    EXPECT_EQ(caret_line(u"ab", 1, "(5) long text", false), "\t^ (5) long text\n");
+    EXPECT_EQ(caret_line(u"ab", 1, "(5) long text"), "\t^ (5) long text");
 }

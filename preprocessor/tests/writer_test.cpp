@@ -90,7 +90,5 @@ TEST(PrexelWstr, ConversionsAndComparisons) {
     EXPECT_EQ(wstr_cmp_bytes(u"abc", "abc"), 0);
     EXPECT_LT(wstr_cmp_bytes(u"ab", "abc"), 0);
     EXPECT_GT(wstr_cmp_bytes(u"\x8000", "A"), 0);
-    EXPECT_EQ(wstr_cmp(u"\x8000", u"A"), 1);
-    EXPECT_EQ(wstr_cmp(u"ab", u"ab"), 0);
     EXPECT_EQ(bytes_from_units(u"a\x7F1E" u"b\x7F1F"), "ab");
 }

@@ -1,0 +1,6 @@
+#endasm
+#asm
+#asm
+mov
+#endasm
+y

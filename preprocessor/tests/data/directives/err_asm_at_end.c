@@ -1,0 +1,3 @@
+text
+#asm
+  mov a

@@ -1,0 +1,8 @@
+#if 0
+#else
+yes
+#else
+no
+#elif 1
+#endif
+after

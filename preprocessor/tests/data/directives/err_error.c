@@ -1,0 +1,3 @@
+before
+#error   stop   here
+after

@@ -1,0 +1,5 @@
+#define f(x) x
+#define g f
+g
+#undef g
+g

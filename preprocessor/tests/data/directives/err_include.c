@@ -1,0 +1,3 @@
+#include nothing
+#include "missing.h"
+next

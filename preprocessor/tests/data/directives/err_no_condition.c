@@ -1,0 +1,5 @@
+#if
+kept
+#endif
+#ifdef 3
+#endif

@@ -1,0 +1,2 @@
+self
+#include "err_self.c"

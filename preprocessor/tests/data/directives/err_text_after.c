@@ -1,0 +1,4 @@
+#ifdef X junk
+#endif more
+#undef Y z
+w

@@ -1,0 +1,2 @@
+a_header
+#include "b.h"

@@ -1,0 +1,1 @@
+b_header __FILE__

@@ -1,0 +1,4 @@
+#ifndef GUARD
+#define GUARD 1
+guarded_once
+#endif

@@ -1,0 +1,1 @@
+in_header __LINE__ __FILE__
