@@ -7,8 +7,10 @@
 
 #include "alert.h"
 #include "check.h"
+#include "chipopts.h"
 #include "layout.h"
 #include "options.h"
+#include "util.h"
 
 namespace {
 
@@ -42,8 +44,8 @@ int main(int argc, char **argv) {
     options_set_program_hooks({.init = nullptr,
                                .banner = print_banner,
                                .interrupt = on_interrupt,
-                               .chip_listing = nullptr,
-                               .memory_map = nullptr});
+                               .chip_listing = chip_info_listing,
+                               .memory_map = memory_map_summaries});
     if (options_parse(argc, argv, add_input_word) == 1) program_exit(0);
     options_finish();
     layout_finish();

@@ -135,6 +135,11 @@ PsectLine read_psect_line(MemClass *mc, const std::string &line, const Columns &
     }
     InternedString name = sc_intern(std::string(field[0]).c_str());
     int unit = mc_psect_unit(mc, name);
+    // The map's figures are already divided by the psect's delta, so they are
+    // in the class's own address units; only bit psects (bit addresses) are
+    // converted. A byte-described psect in a word class (the ID locations of
+    // a chip whose file gives them) is thus counted as the map shows it.
+    if (unit != UNIT_BIT && mc->unit != UNIT_BIT) unit = UNIT_NONE;
     uint32_t link = unit_convert(hex_value(field[1]), unit, mc->unit);
     uint32_t load = unit_convert(hex_value(field[2]), unit, mc->unit);
     uint32_t length = unit_convert(hex_value(field[3]), unit, mc->unit);

@@ -10,10 +10,11 @@
 #include <string_view>
 
 #include "alert.h"
+#include "chipopts.h"
+#include "layout.h"
 #include "memsummary.h"
+#include "options.h"
 #include "osdep.h"
-
-UtilSettings util_settings;
 
 namespace {
 
@@ -46,11 +47,11 @@ InternedString replace_extension(const char *path, const char *extension) {
 }
 
 InternedString object_name(const char *file, const char *extension) {
-    return name_in_dir(util_settings.object_dir, file, extension);
+    return name_in_dir(driver_options.object_dir, file, extension);
 }
 
 InternedString output_name(const char *extension) {
-    return name_in_dir(util_settings.output_dir, util_settings.output_name, extension);
+    return name_in_dir(driver_options.output_dir, driver_options.output_name, extension);
 }
 
 bool is_assembly_source(const char *name) {
@@ -58,8 +59,8 @@ bool is_assembly_source(const char *name) {
 }
 
 int remove_file(const char *path) {
-    if (util_settings.nodel || !path) return 0;
-    if (util_settings.verbose) alert_print("del %s", path);
+    if (driver_options.nodel || !path) return 0;
+    if (driver_options.verbose) alert_print("del %s", path);
     return std::remove(path);
 }
 
@@ -96,12 +97,12 @@ bool same_name(std::string_view a, std::string_view b) {
 const char *merge_linker_cut(const char *text) {
     if (!text) return nullptr;
     std::string_view t(text);
-    if (t.size() < 2 || t.find('=') == std::string_view::npos || util_settings.linker_options.empty()) return text;
+    if (t.size() < 2 || t.find('=') == std::string_view::npos || driver_options.linker_options.empty()) return text;
     const int letter = std::tolower(static_cast<unsigned char>(t[1]));
     for (auto [start, cut] : name_positions(t, letter == 'p')) {
         std::string_view name = name_at(t, start);
         if (name.empty()) continue;
-        for (const char *user : util_settings.linker_options) {
+        for (const char *user : driver_options.linker_options) {
             std::string_view u(user ? user : "");
             if (u.size() < 2 || std::tolower(static_cast<unsigned char>(u[1])) != letter) continue;
             for (auto [ustart, ucut] : name_positions(u, true)) {
@@ -154,33 +155,33 @@ void hex_report(std::FILE *out) {
 }  // namespace
 
 void write_summaries(MemSpace *spaces, bool files) {
-    const UtilSettings &s = util_settings;
+    const uint32_t keywords = uint32_t(driver_options.summary);
+    const bool torvik = driver_options.ide == IDE_TORVIK;
     const bool failed = pass_failure_count != 0;
 
-    if (!s.ide_torvik) {
-        std::FILE *screen = s.ide_draxon ? stdout : nullptr;
-        if (s.summary_psect) psect_usage_map(screen, spaces);
-        if (!failed && s.summary_class) class_usage(screen, spaces);
-        if (!failed && s.summary_mem) memory_summary(screen, spaces, false);
-        if (s.summary_hex) hex_report(screen);
+    if (!torvik) {
+        std::FILE *screen = driver_options.ide == IDE_DRAXON ? stdout : nullptr;
+        if (keywords & SUMMARY_PSECT) psect_usage_map(screen, spaces);
+        if (!failed && (keywords & SUMMARY_CLASS)) class_usage(screen, spaces);
+        if (!failed && (keywords & SUMMARY_MEM)) memory_summary(screen, spaces, false);
+        if (keywords & SUMMARY_HEX) hex_report(screen);
         if (screen) std::fflush(screen);
     }
     if (!files || failed) return;
 
-    const bool torvik = s.ide_torvik;
     struct SummaryFile {
-        bool wanted;
+        uint32_t keyword;
         const char *extension;
         unsigned message;
         void (*report)(std::FILE *out, MemSpace *spaces, bool torvik);
     } const kFiles[] = {
-        {s.summary_psect, "pum", 891, [](std::FILE *out, MemSpace *sp, bool) { psect_usage_map(out, sp); }},
-        {s.summary_class, "mcu", 891, [](std::FILE *out, MemSpace *sp, bool) { class_usage(out, sp); }},
-        {s.summary_mem, "mum", 892, memory_summary},
-        {s.summary_hex, "hum", 893, [](std::FILE *out, MemSpace *, bool) { hex_report(out); }},
+        {SUMMARY_PSECT, "pum", 891, [](std::FILE *out, MemSpace *sp, bool) { psect_usage_map(out, sp); }},
+        {SUMMARY_CLASS, "mcu", 891, [](std::FILE *out, MemSpace *sp, bool) { class_usage(out, sp); }},
+        {SUMMARY_MEM, "mum", 892, memory_summary},
+        {SUMMARY_HEX, "hum", 893, [](std::FILE *out, MemSpace *, bool) { hex_report(out); }},
     };
     for (const SummaryFile &f : kFiles) {
-        if (!f.wanted) continue;
+        if (!(keywords & f.keyword)) continue;
         InternedString path = output_name(f.extension);
         FilePtr file = open_file(path, "w+");
         if (!file)
@@ -188,4 +189,10 @@ void write_summaries(MemSpace *spaces, bool files) {
         else
             f.report(file.get(), spaces, torvik);
     }
+}
+
+void memory_map_summaries(std::FILE *map, const char *) {
+    map_read(map, &memory_spaces);
+    psect_descriptions();
+    write_summaries(memory_spaces, false);
 }

@@ -17,33 +17,16 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdio>
 
 #include "alert.h"
 #include "arglist.h"
 #include "lists.h"
 #include "stringcache.h"
 
-// What these helpers read of the driver's option state. The option handlers
-// and the main program fill it; the helpers only read it.
-struct UtilSettings {
-    const char *output_name = nullptr;  // base name with its extension, no directory
-    const char *output_dir = nullptr;   // absolute; null: the current directory
-    const char *object_dir = nullptr;   // absolute; null: the current directory
-    bool nodel = false;                 // --nodel: remove_file deletes nothing
-    int32_t verbose = 0;                // -V count: remove_file prints "del <path>"
-
-    // The user's linker options given with -L that begin with '-' (the text
-    // after -L, such as "-ACODE=0-FFF"), in command-line order.
-    std::vector<const char *> linker_options;
-
-    // --summary keywords and the IDE mode, for write_summaries.
-    bool summary_psect = false, summary_class = false, summary_mem = false, summary_hex = false;
-    bool ide_torvik = false;  // no screen reports; "Summary:" heading
-    bool ide_draxon = false;  // screen reports on standard output
-};
-
-extern UtilSettings util_settings;
+// The helpers read the driver's option state (options.h): the output name,
+// output and object directories, --nodel, -V, the user's -L options, the
+// --summary keywords and --ide.
 
 // The path with the text from its last '.' on replaced by '.' and the
 // extension; '.' and the extension appended when it has no '.'.
@@ -65,8 +48,8 @@ bool is_assembly_source(const char *name);
 // nothing was to be done).
 int remove_file(const char *path);
 
-// The driver's linker option after the merge with the user's -L options: the
-// text itself, the text cut before the first of its psect or class names
+// The driver's linker option after the merge with the user's -L options that
+// begin with '-': the text itself, the text cut before the first of its psect or class names
 // that a user option of the same letter also names (ignoring case), or null
 // when nothing is left of it.
 const char *merge_linker_cut(const char *text);
@@ -90,3 +73,7 @@ void class_range_options(const MemSpace *space, ArgList *list);
 // .pum, .mcu, .mum and .hum beside the output. After a failed pass only the
 // psect map and the HEX usage map are shown and no file is written.
 void write_summaries(MemSpace *spaces, bool files);
+
+// --memmap: reads the open map file into the driver's memory spaces, completes
+// the psect descriptions and prints the summaries (no summary files).
+void memory_map_summaries(std::FILE *map, const char *path);

@@ -8,6 +8,7 @@
 #include "link.h"
 #include "options.h"
 #include "psect.h"
+#include "segments.h"
 #include "sym.h"
 #include "symfile.h"
 #include "text.h"
@@ -18,45 +19,6 @@ namespace {
 LinkSymbol *absolute_psect() { return sym_enter("", SYM_PSECT | SYM_GLOBAL); }
 
 bool is_symbol(const LinkSymbol *s) { return s && sym_namespace(s->flags) == 0; }
-
-uint32_t delta_of(const PsectRecord *r) { return r->delta ? r->delta : 1; }
-
-// A linker symbol: defined in the absolute psect, so that no module offset
-// is added, then bound to its psect, whose link address the final values
-// add. A name already defined keeps its definition.
-void define_bound(const std::string &name, uint32_t value, LinkSymbol *psect, bool only_referenced) {
-    LinkSymbol *s = sym_lookup(name.c_str(), 0);
-    if (only_referenced && !s) return;
-    if (s && sym_kind(s) != KIND_UNDEFINED) return;
-    sym_define(name.c_str(), absolute_psect(), value, SYM_GLOBAL | KIND_LABEL);
-    sym_lookup(name.c_str(), 0)->link = psect;
-}
-
-void psect_symbols(PsectRecord *r) {
-    LinkSymbol *p = r->owner;
-    const std::string name = p->name;
-    if (p->flags & SYM_CLASS) {  // a psect kept per module: only what is referenced
-        define_bound("__L" + name, r->bounds_low, p, true);
-        define_bound("__H" + name, r->bounds_high, p, true);
-        define_bound("__B" + name, r->load - r->link, p, true);
-        return;
-    }
-    define_bound("__L" + name, 0, p, false);
-    define_bound("__H" + name, r->size, p, false);
-    if (r->load != r->link || (p->state & STATE_SEPARATE_LOAD)) define_bound("__B" + name, r->load - r->link, p, false);
-}
-
-// A TEXT record without data whose offset carries a psect's size to the
-// next link.
-void size_record(const PsectRecord *r) {
-    uint8_t body[REC_BUF_SIZE];
-    size_t length = std::strlen(r->owner->name);
-    if (length + 5 > REC_MAX_BODY) length = REC_MAX_BODY - 5;
-    put32(body, r->size);
-    std::memcpy(body + 4, r->owner->name, length);
-    body[4 + length] = 0;
-    rec_write(REC_TEXT, static_cast<unsigned>(length + 5), body);
-}
 
 // The undefined symbols: one message, then each symbol as a continuation.
 void report_undefined() {
@@ -151,6 +113,7 @@ void write_table() {
 }
 
 void write_signatures() {
+    if (g_opt.binary) return;
     for (LinkSymbol *s : sym_slots()) {
         if (!is_symbol(s) || !(s->flags & SYM_SIGNATURE)) continue;
         const size_t length = std::strlen(s->name);
@@ -162,27 +125,41 @@ void write_signatures() {
     }
 }
 
+// With -G: a SEGMENT record entry per segment that holds anything.
+void write_segments() {
+    if (g_opt.binary) return;
+    for (const Segment &seg : segments()) {
+        if (seg.size == 0) continue;
+        const size_t length = std::strlen(seg.name);
+        if (length + 17 > REC_MAX_BODY) continue;
+        uint8_t entry[REC_MAX_BODY];
+        put32(entry, seg.size);
+        put32(entry + 4, seg.load);
+        put16(entry + 8, seg.selector);
+        put16(entry + 10, 0);
+        put32(entry + 12, seg.link);
+        std::memcpy(entry + 16, seg.name, length + 1);
+        rec_add(REC_SEGMENT, entry, static_cast<unsigned>(length + 17));
+    }
+}
+
+// Segments of one space whose load addresses overlap.
+void check_overlaps() {
+    const std::vector<Segment> &all = segments();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Segment &a = all[i];
+        if (a.size == 0) continue;
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            const Segment &b = all[j];
+            if (b.size == 0 || b.space != a.space) continue;
+            const uint64_t a_end = uint64_t{a.load} + a.size, b_end = uint64_t{b.load} + b.size;
+            if (a.load < b_end && b.load < a_end)
+                alert_report(596, a.name, a.load, a.load + a.size - 1, b.name, b.load, b.load + b.size - 1);
+        }
+    }
+}
+
 }  // namespace
-
-void finish_check_psect(PsectRecord *r) {
-    const uint32_t delta = delta_of(r);
-    const char *name = r->owner ? r->owner->name : "";
-    if (r->boundary && r->size / delta > r->boundary) {
-        alert_report(497, name, r->size / delta, r->boundary);
-        io_suppress_output();
-    }
-    if (r->limit && (r->link + r->size) / delta > r->limit) alert_report(498, name, (r->link + r->size) / delta, r->limit);
-}
-
-void finish_psect(PsectRecord *r) {
-    LinkSymbol *p = r->owner;
-    if (p && g_opt.relocatable) {
-        if (!(p->flags & SYM_CLASS)) size_record(r);
-    } else if (p && !g_opt.symbols_only && (p->flags & SYM_PSECT) && (p->flags & SYM_GLOBAL) && p->name[0]) {
-        psect_symbols(r);
-    }
-    r->size = 0;
-}
 
 void finish_pass1() {
     if (!g_opt.relocatable) final_values();
@@ -190,14 +167,11 @@ void finish_pass1() {
     if ((g_opt.relocatable || g_opt.symbols_only) && !g_opt.no_symbols) write_signatures();
     rec_flush();
     if (!g_opt.relocatable) sym_finish_lines();
-}
-
-void finish_end_of_pass1() {
-    for (PsectRecord *r : psect_all()) {
-        finish_check_psect(r);
-        finish_psect(r);
+    if (g_opt.selector_expr_given) {
+        write_segments();
+        rec_flush();
     }
-    finish_pass1();
+    check_overlaps();
 }
 
 void finish_pass2() {

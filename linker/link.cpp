@@ -2,13 +2,16 @@
 
 #include "alert.h"
 #include "check.h"
+#include "classes.h"
 #include "finish.h"
 #include "io.h"
 #include "lib.h"
 #include "lkhost.h"
 #include "options.h"
+#include "place.h"
 #include "psect.h"
 #include "reloc.h"
+#include "segments.h"
 #include "stringcache.h"
 #include "sym.h"
 #include "symfile.h"
@@ -45,6 +48,13 @@ void end_pass2() {
     psect_end_record();
 }
 
+// End of pass 1: placement, then final symbol values and the records of
+// the output object.
+void end_of_link_pass1() {
+    end_of_pass1();
+    finish_pass1();
+}
+
 // The record dispatch table: row 0 module start, rows 1-23 the record types,
 // row 24 the end of the pass; one handler per pass.
 const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
@@ -72,7 +82,7 @@ const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* SPACELIM   */ {spacelim_record, rec_skip_body, rec_skip_body},
     /* FNGROUP    */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* PSECTBOUND */ {psectbound_record, rec_skip_body, rec_skip_body},
-    /* end of pass */ {nothing, finish_end_of_pass1, finish_pass2},
+    /* end of pass */ {nothing, end_of_link_pass1, finish_pass2},
 };
 
 // ---- Message position --------------------------------------------------------
@@ -260,10 +270,18 @@ int link_main(const std::vector<std::string> &argv) {
     psect_init();
     text_reset();
     reloc_reset();
+    classes_init();
+    place_init();
+    segments_init();
     alert_set_limit(30);
     alert_set_pre_hook(position_hook);
     options_parse(argv);
     options_check();
+    // The classes first: a class option without "=" ends the link before
+    // any output is opened.
+    for (const std::string &a : g_opt.class_ranges) class_range_option(a);
+    for (const std::string &d : g_opt.class_deltas) class_delta_option(d);
+    for (const std::string &b : g_opt.class_bounds) class_bounds_option(b);
 
     if (!g_opt.udf_file.empty()) {
         std::string title = "Linker information for " + g_opt.udf_file;

@@ -154,8 +154,13 @@ void xpsect_record() {
         }
     }
     if (v >= (3 << 8 | 5) && chained[0]) {
-        if (LinkSymbol *to = sym_lookup(chained, SYM_PSECT); to && to->rec) to->rec->members.push_back(p->rec);
-        else alert_report(485, name);
+        if (LinkSymbol *to = sym_lookup(chained, SYM_PSECT); to && to->rec) {
+            // Every module may declare the same chain: it is kept once.
+            auto &members = to->rec->members;
+            if (std::find(members.begin(), members.end(), p->rec) == members.end()) members.push_back(p->rec);
+        } else {
+            alert_report(485, name);
+        }
     }
 
     PsectRecord *r = p->rec;
@@ -185,14 +190,19 @@ void xpsect_record() {
     else r->delta = static_cast<uint8_t>(delta);
 
     if (LinkSymbol *k = r->cls; k && k->rec) {
-        const PsectRecord *kr = k->rec;
+        PsectRecord *kr = k->rec;
         if (kr->boundary && (!r->boundary || r->boundary > kr->boundary)) r->boundary = kr->boundary;
         if (kr->alignment > r->alignment) r->alignment = kr->alignment;
         if (v >= (3 << 8 | 3)) {
             if (!r->space) {
                 r->space = kr->space;
                 if (!r->placement_space) r->placement_space = kr->space;
-            } else if (kr->space && kr->space != r->space) {
+            } else if (!kr->space) {
+                // A class lies in the space of its psects, so that its
+                // ranges are cut only by placements in that space.
+                kr->space = r->space;
+                kr->placement_space = r->space;
+            } else if (kr->space != r->space) {
                 alert_report(490, name, kr->space, r->space);
             }
         }

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "classes.h"
+
 struct LinkSymbol;
-struct FreeRange;
 
 struct PsectRecord {
     uint32_t link = 0;            // link address
@@ -27,7 +28,7 @@ struct PsectRecord {
     std::vector<PsectRecord *> members;   // psects chained to this one
     uint32_t chain_total = 0;
     LinkSymbol *cls = nullptr;            // class symbol, or none
-    std::vector<FreeRange *> ranges;      // a class's free ranges
+    RangeList ranges;                     // a class's free ranges
     uint8_t attribute = 0;
     uint8_t space = 0;
     uint8_t placement_space = 0;

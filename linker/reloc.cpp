@@ -111,7 +111,7 @@ private:
     }
     bool push(uint32_t v) {
         if (sp_ == RELOC_STACK_LIMIT) {
-            alert_report(2105, RELOC_STACK_LIMIT);
+            alert_report(2121, RELOC_STACK_LIMIT);
             return false;
         }
         stack_[sp_++] = v;
@@ -153,7 +153,7 @@ bool Machine::binary(unsigned op) {
     case 7:
     case 17:
         if (s == 0) {
-            alert_report(2104);
+            alert_report(2120);
             return false;
         }
         r = op == 7 ? t / s : t % s;
@@ -261,7 +261,7 @@ bool Machine::step(unsigned op, BodyCursor &cur) {
 std::optional<uint32_t> Machine::run(BodyCursor &cur, bool &broken) {
     for (;;) {
         if (cur.at_end()) {
-            alert_report(2107);
+            alert_report(2123);
             broken = true;
             return std::nullopt;
         }
@@ -279,7 +279,7 @@ std::optional<uint32_t> Machine::run(BodyCursor &cur, bool &broken) {
         }
         bool ok = step(op, cur);
         if (cur.short_read) {
-            alert_report(2107);
+            alert_report(2123);
             broken = true;
             return std::nullopt;
         }
@@ -291,7 +291,7 @@ std::optional<uint32_t> Machine::run(BodyCursor &cur, bool &broken) {
     }
     // No value: the rest of the expression is passed over.
     if (!skip_expression(cur)) {
-        alert_report(2107);
+        alert_report(2123);
         broken = true;
     }
     return std::nullopt;
@@ -443,7 +443,7 @@ bool reloc_apply(uint32_t offset, unsigned type, uint32_t value, uint32_t flags)
         return false;
     }
     if (offset < t.written_mark) {
-        alert_report(2106, offset, t.written_mark);
+        alert_report(2122, offset, t.written_mark);
         return false;
     }
     t.end_mark = std::max(t.end_mark, offset + f.bytes);
@@ -473,7 +473,7 @@ void reloc_entries(const RecBody &body) {
     const TextState &ts = text_state();
     if (!ts.in_module || !text_pending().valid) {
         // No TEXT of this module to relocate (a short TEXT was reported).
-        if (!ts.in_module) alert_report(2108);
+        if (!ts.in_module) alert_report(2124);
         return;
     }
     BodyCursor cur(body);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "arglist.h"
 #include "standin_tree.h"
+#include "testsupport.h"
 #include "stringcache.h"
 
 namespace {
@@ -49,8 +51,11 @@ bool reports(const std::string &err, unsigned number, const Words &args) {
 class RunPass : public ::testing::Test {
 protected:
     StandinTree tree;
+    // The passes write their outputs into the current directory: keep them in the tree.
+    std::optional<qeltest::CurrentDir> cwd;
 
     void SetUp() override {
+        cwd.emplace(tree.root());
         pass_settings = PassRunSettings{};
         pass_settings.msgfile = sc_intern(tree.msgfile().c_str());
         pass_failure_count = 0;

@@ -3,12 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "alert.h"
 #include "memsummary.h"
 #include "testsupport.h"
+#include "optionrun.h"
+#include "options.h"
+#include "chipopts.h"
+#include "layout.h"
 #include "util.h"
 
 using qeltest::ScratchDir;
@@ -76,13 +82,17 @@ MemSpace *small_chip() {
 }
 
 // Psects are never freed by the driver; the tests free them with the spaces.
-void free_chip(MemSpace **spaces) {
-    for (MemSpace *ms = *spaces; ms; ms = ms->next)
+void free_psects(MemSpace *spaces) {
+    for (MemSpace *ms = spaces; ms; ms = ms->next)
         for (MemClass *mc = ms->classes; mc; mc = mc->next)
             while (MemPsect *ps = mc->psects) {
                 mc->psects = ps->next;
                 std::free(ps);
             }
+}
+
+void free_chip(MemSpace **spaces) {
+    free_psects(*spaces);
     ms_free_all(spaces);
 }
 
@@ -378,14 +388,13 @@ protected:
         Summary::SetUp();
         read_map(kMap);
         out_dir_ = dir_.path().string();
-        util_settings.output_name = "prog.hex";
-        util_settings.output_dir = out_dir_.c_str();
-        util_settings.summary_psect = util_settings.summary_class = util_settings.summary_mem =
-            util_settings.summary_hex = true;
+        driver_options.output_name = "prog.hex";
+        driver_options.output_dir = out_dir_.c_str();
+        driver_options.summary = SUMMARY_PSECT | SUMMARY_CLASS | SUMMARY_MEM | SUMMARY_HEX;
         write_file(dir_ / "prog.hxl", "log head\n Legend:\n  c = Code\n00000000: cc\n");
     }
     void TearDown() override {
-        util_settings = UtilSettings{};
+        options_reset();
         pass_failure_count = 0;
         Summary::TearDown();
     }
@@ -419,7 +428,7 @@ TEST_F(Summaries, ScreenReportsInOrderAndTheSameInTheFiles) {
 }
 
 TEST_F(Summaries, KeywordsChooseTheReports) {
-    util_settings.summary_psect = util_settings.summary_hex = false;
+    driver_options.summary = SUMMARY_CLASS | SUMMARY_MEM;
     std::filesystem::remove(dir_ / "prog.hxl");
     run(false);
     EXPECT_EQ(err_.find("Psect Usage Map:"), std::string::npos);
@@ -440,13 +449,12 @@ TEST_F(Summaries, AfterAFailedPassOnlyThePsectAndHexMapsAndNoFiles) {
 
 TEST_F(Summaries, IdeModes) {
     // One IDE takes no screen reports, only the files, and its own heading.
-    util_settings.ide_torvik = true;
+    driver_options.ide = IDE_TORVIK;
     run(true);
     EXPECT_EQ(err_ + out_, "");
     EXPECT_EQ(read_file(dir_ / "prog.mum").substr(0, 10), "\nSummary:\n");
     // The other reads them all on standard output.
-    util_settings.ide_torvik = false;
-    util_settings.ide_draxon = true;
+    driver_options.ide = IDE_DRAXON;
     run(false);
     EXPECT_EQ(err_, "");
     EXPECT_EQ(out_, report_text([&](std::FILE *f) {
@@ -458,12 +466,172 @@ TEST_F(Summaries, IdeModes) {
 
 TEST_F(Summaries, FilesThatCannotBeCreatedAreReportedAndSkipped) {
     const std::string missing = out_dir_ + "/no/such/dir";
-    util_settings.output_dir = missing.c_str();
+    driver_options.output_dir = missing.c_str();
     run(true);
     EXPECT_EQ(message_numbers(err_), (std::vector<unsigned>{891, 891, 892, 893})) << err_;
     for (const char *ext : {"pum", "mcu", "mum", "hum"})
         EXPECT_NE(err_.find(missing + "/prog." + ext), std::string::npos) << ext;
     EXPECT_NE(err_.find("Memory Summary:"), std::string::npos);  // the screen still gets them
+}
+
+// ---- Every chip of the chip configuration file ------------------------------
+
+// What the summary must show for a chip, worked out from its section of the
+// chip configuration file alone.
+struct ChipFigures {
+    std::string name, arch;
+    uint32_t romsize = 0, eeprom = 0, config = 0, idloc = 4;
+    uint64_t data = 0;  // addresses of the RAM banks and the common range together
+    uint32_t bank0_low = 0;
+};
+
+std::vector<std::pair<uint32_t, uint32_t>> ranges_of(const std::string &value) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    std::stringstream in(value);
+    std::string range;
+    while (std::getline(in, range, ','))
+        out.push_back({uint32_t(std::stoul(range, nullptr, 16)),
+                       uint32_t(std::stoul(range.substr(range.find('-') + 1), nullptr, 16))});
+    return out;
+}
+
+std::vector<ChipFigures> authored_chips() {
+    std::vector<ChipFigures> chips;
+    std::stringstream in(qeltest::read_file(QEL_SOURCE_DIR "/dat/korrin.ini"));
+    std::string line;
+    std::map<uint32_t, bool> data;  // every data address of the chip
+    auto finish = [&] {
+        if (chips.empty()) return;
+        ChipFigures &c = chips.back();
+        c.data = data.size();
+        if (c.config == 0) c.config = c.arch == "QEL14E" ? 2 : 1;
+        if (c.arch == "QEL12") c.eeprom = 0;  // the family has no EEPROM class
+        data.clear();
+    };
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[') {
+            finish();
+            chips.push_back({});
+            chips.back().name = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        if (chips.empty()) continue;
+        ChipFigures &c = chips.back();
+        const std::string key = line.substr(0, line.find('=')), value = line.substr(line.find('=') + 1);
+        if (key == "ARCH") c.arch = value;
+        if (key == "ROMSIZE") c.romsize = uint32_t(std::stoul(value, nullptr, 16));
+        if (key == "EEPROMSIZE") c.eeprom = uint32_t(std::stoul(value, nullptr, 16));
+        if (key == "CONFIG" || key == "IDLOC") {
+            auto r = ranges_of(value).front();
+            (key == "CONFIG" ? c.config : c.idloc) = r.second - r.first + 1;
+        }
+        if (key == "RAMBANK" || key == "COMMON")
+            for (auto [lo, hi] : ranges_of(value))
+                for (uint32_t a = lo; a <= hi; ++a) data[a] = true;
+        if (key == "RAMBANK") c.bank0_low = ranges_of(value).front().first;
+    }
+    finish();
+    return chips;
+}
+
+class ChipSummary : public optionrun::OptionRun {
+protected:
+    void TearDown() override {
+        free_psects(memory_spaces);
+        OptionRun::TearDown();
+    }
+};
+
+// The summary line of a space or class: its hexadecimal used count, its size
+// and unit, and the percentage, as the reader sees them.
+std::string usage(const char *name, uint64_t used, uint64_t size, const char *unit) {
+    const std::string u = std::string(unit) + (size == 1 ? "" : "s");
+    char line[160];
+    std::snprintf(line, sizeof line, "    %-20s used %5llXh (%6llu) of %5llXh %-7s (%5.1f%%)\n", name,
+                  (unsigned long long)used, (unsigned long long)used, (unsigned long long)size, u.c_str(),
+                  size ? used * 100.0 / size : 0.0);
+    return line;
+}
+
+TEST_F(ChipSummary, FiguresOfEveryAuthoredChip) {
+    const std::vector<ChipFigures> chips = authored_chips();
+    ASSERT_EQ(chips.size(), 16u);
+    for (const ChipFigures &c : chips) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run({"--chip=" + c.name}), 0) << err_;
+        layout_drop_sfr_classes();
+        psect_descriptions();  // as before a link: bit psects are counted in bytes
+
+        std::string table = class_line("CODE") + psect("text", 0, 0, 0x20, 0) +
+                            psect("maintext", c.romsize - 0x10, c.romsize - 0x10, 0x10, 0) + "\n" +
+                            class_line("BANK0") + psect("bssBANK0", c.bank0_low, c.bank0_low, 4, 1) +
+                            psect("bitbssBANK0", c.bank0_low * 8 + 32, c.bank0_low * 8 + 32, 0x11, 1) + "\n" +
+                            class_line("COMMON") + psect("cstackCOMMON", 0, 0, 2, 1) + "\n" +
+                            class_line("CONFIG") + psect("config", 0, 0, c.config, 4) + "\n" +
+                            class_line("IDLOC") + psect("idloc", 0, 0, 4, 5) + "\n";
+        if (c.eeprom) table += class_line("EEDATA") + psect("eeprom_data", 0, 0, 4, 3) + "\n";
+        const auto map = dir_ / "chip.map";
+        write_file(map, kHeading + table + kMapTail);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(map_read_file(map.c_str(), &memory_spaces));
+        EXPECT_EQ(message_numbers(testing::internal::GetCapturedStderr()), std::vector<unsigned>{});
+
+        const std::string summary = report_text([&](std::FILE *f) { memory_summary(f, memory_spaces, false); });
+        const std::string want =
+            "\nMemory Summary:\n" + usage("Program space", 0x30, c.romsize, "word") +
+            usage("Data space", 4 + 3 + 2, c.data, "byte") +
+            (c.eeprom ? usage("EEPROM space", 4, c.eeprom, "byte") : "    EEPROM space         None available\n") +
+            usage("Configuration bits", c.config, c.config, "word") +
+            usage("ID Location space", 4, c.idloc, "byte") + "\n";
+        EXPECT_EQ(summary, want);
+
+        const std::string classes = report_text([&](std::FILE *f) { class_usage(f, memory_spaces); });
+        EXPECT_NE(classes.find(usage("CODE", 0x30, c.romsize, "word")), std::string::npos) << classes;
+        // A bank that common memory takes whole has no line of its own.
+        if (mc_size(ms_find_class(memory_spaces, "BANK0")))
+            EXPECT_NE(classes.find("    BANK0                used     7h (     7) of"), std::string::npos) << classes;
+        EXPECT_EQ(classes.find("    RAM "), std::string::npos);  // hidden: it overlaps the banks
+        EXPECT_EQ(classes.find("SFR"), std::string::npos);
+        if (c.eeprom) EXPECT_NE(classes.find(usage("EEDATA", 4, c.eeprom, "byte")), std::string::npos) << classes;
+        TearDown();
+        SetUp();
+    }
+}
+
+// ---- korrin --memmap ----------------------------------------------------------
+
+TEST(MemoryMapOption, PrintsTheSummariesOfAMapFile) {
+    ScratchDir dir;
+    write_file(dir / "good.map", kMap);
+    write_file(dir / "bad.map", kHeading + class_line("CODE") + "                a 10\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<unsigned> messages;
+        std::vector<std::string> shown, hidden;
+    } cases[] = {
+        {{"--summary=psect,class,mem", "--memmap=good.map"}, 0, {},
+         // No chip: every class of the map is listed under the extra space.
+         {"Psect Usage Map:", " maintext   |", "Extra space:\n    CONST ",
+          "    CODE                 used    31h (    49) of     1h unit    (4900.0%)",
+          "Memory Summary:\n    Program space        None available\n"},
+         {}},
+        {{"--memmap=good.map"}, 0, {}, {"Memory Summary:"}, {"Psect Usage Map:", "Memory Class Usage:"}},
+        {{"--memmap=bad.map"}, 1, {162, 1287}, {"Memory Summary:"}, {}},
+        {{"--memmap=none.map"}, 1, {141}, {"none.map"}, {"Memory Summary:"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        qeltest::RunOptions options;
+        options.cwd = dir.path();
+        const qeltest::RunResult r = qeltest::run_program(qeltest::stage_program("korrin"), c.args, options);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(message_numbers(r.err), c.messages) << r.err;
+        for (const std::string &text : c.shown) EXPECT_NE(r.err.find(text), std::string::npos) << text << r.err;
+        for (const std::string &text : c.hidden) EXPECT_EQ(r.err.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(qeltest::list_files(dir.path()), (std::vector<std::string>{"bad.map", "good.map"}));
 }
 
 }  // namespace

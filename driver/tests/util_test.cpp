@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "testsupport.h"
+#include "options.h"
 #include "util.h"
 
 using qeltest::CurrentDir;
@@ -12,13 +13,13 @@ using qeltest::write_file;
 
 namespace {
 
-// Restores the naming settings after each test.
-class Naming : public testing::Test {
+// Restores the option state after each test.
+class Util : public testing::Test {
 protected:
-    void TearDown() override { util_settings = UtilSettings{}; }
+    void TearDown() override { options_reset(); }
 };
 
-TEST_F(Naming, ObjectNameTakesTheBaseNameAndItsLastDot) {
+TEST_F(Util, ObjectNameTakesTheBaseNameAndItsLastDot) {
     struct Case {
         const char *file, *ext, *want;
     } cases[] = {
@@ -33,62 +34,62 @@ TEST_F(Naming, ObjectNameTakesTheBaseNameAndItsLastDot) {
     for (const Case &c : cases) EXPECT_STREQ(object_name(c.file, c.ext), c.want) << c.file;
 }
 
-TEST_F(Naming, NamesLandInTheirDirectoriesRelativeWhenInsideTheCurrentOne) {
+TEST_F(Util, NamesLandInTheirDirectoriesRelativeWhenInsideTheCurrentOne) {
     ScratchDir dir;
     CurrentDir cd(dir.path());
     const std::string cwd = std::filesystem::current_path().string();
     const std::string outside = (std::filesystem::current_path().parent_path() / "elsewhere").string();
 
-    util_settings.output_name = "main.hex";
-    util_settings.output_dir = sc_intern(cwd.c_str());
+    driver_options.output_name = "main.hex";
+    driver_options.output_dir = sc_intern(cwd.c_str());
     EXPECT_STREQ(output_name("map"), "main.map");
 
-    util_settings.output_dir = sc_intern((cwd + "/out/").c_str());
+    driver_options.output_dir = sc_intern((cwd + "/out/").c_str());
     EXPECT_STREQ(output_name("sym"), "out/main.sym");
-    util_settings.object_dir = sc_intern((cwd + "/obj").c_str());
+    driver_options.object_dir = sc_intern((cwd + "/obj").c_str());
     EXPECT_STREQ(object_name("../lib/x.as", "obj"), "obj/x.obj");
 
-    util_settings.object_dir = sc_intern(outside.c_str());
+    driver_options.object_dir = sc_intern(outside.c_str());
     EXPECT_EQ(std::string(object_name("x.c", "pre")), outside + "/x.pre");
     // The output name's extension is replaced, not appended to.
-    util_settings.output_name = "prog.v2.cof";
-    util_settings.output_dir = nullptr;
+    driver_options.output_name = "prog.v2.cof";
+    driver_options.output_dir = nullptr;
     EXPECT_STREQ(output_name("hxl"), "prog.v2.hxl");
 }
 
-TEST_F(Naming, ReplaceExtensionKeepsTheDirectory) {
+TEST_F(Util, ReplaceExtensionKeepsTheDirectory) {
     EXPECT_STREQ(replace_extension("out/main.hex", "cod"), "out/main.cod");
     EXPECT_STREQ(replace_extension("noext", "sym"), "noext.sym");
     EXPECT_STREQ(replace_extension("a.b.c", "d"), "a.b.d");
 }
 
-TEST_F(Naming, AssemblySourcesByExtensionInAnyCase) {
+TEST_F(Util, AssemblySourcesByExtensionInAnyCase) {
     for (const char *yes : {"x.as", "X.AS", "dir/y.Asm", "z.ASM"}) EXPECT_TRUE(is_assembly_source(yes)) << yes;
     for (const char *no : {"x.c", "x.s", "xas", "x.asx", "x.as.c"}) EXPECT_FALSE(is_assembly_source(no)) << no;
     EXPECT_FALSE(is_assembly_source(nullptr));
 }
 
-TEST_F(Naming, RemoveFileHonoursNodelAndVerbose) {
+TEST_F(Util, RemoveFileHonoursNodelAndVerbose) {
     ScratchDir dir;
     const std::string path = (dir / "gone.tmp").string();
     write_file(path, "x");
 
     // -V with --nodel: nothing deleted, nothing printed.
-    util_settings.verbose = 1;
-    util_settings.nodel = true;
+    driver_options.verbose = 1;
+    driver_options.nodel = 1;
     testing::internal::CaptureStderr();
     EXPECT_EQ(remove_file(path.c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(std::filesystem::exists(path));
 
-    util_settings.nodel = false;
+    driver_options.nodel = 0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(remove_file(path.c_str()), 0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("del " + path), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(path));
 
     // Silent without -V; a missing file or a null path is no crash.
-    util_settings.verbose = 0;
+    driver_options.verbose = 0;
     testing::internal::CaptureStderr();
     EXPECT_NE(remove_file(path.c_str()), 0);
     EXPECT_EQ(remove_file(nullptr), 0);
@@ -105,7 +106,7 @@ std::vector<std::string> items_of(const ArgList *list) {
     return out;
 }
 
-TEST_F(Naming, UserLinkerOptionsReplaceTheDriversOwn) {
+TEST_F(Util, UserLinkerOptionsReplaceTheDriversOwn) {
     const char *reset = "-Preset_vec=0,intentry,init,end_init";
     struct Case {
         std::vector<const char *> user;
@@ -125,7 +126,7 @@ TEST_F(Naming, UserLinkerOptionsReplaceTheDriversOwn) {
         {{"-Qother"}, "-Qqel14", "-Qqel14"},                     // no '=': never merged
     };
     for (const Case &c : cases) {
-        util_settings.linker_options = c.user;
+        driver_options.linker_options = c.user;
         const char *got = merge_linker_cut(c.driver);
         if (!c.want)
             EXPECT_EQ(got, nullptr) << c.driver;
@@ -134,7 +135,7 @@ TEST_F(Naming, UserLinkerOptionsReplaceTheDriversOwn) {
     }
 
     // Into a list: configurable, dropped options leave nothing.
-    util_settings.linker_options = {"-Pinit=100", "-ASTRING=0-1"};
+    driver_options.linker_options = {"-Pinit=100", "-ASTRING=0-1"};
     ArgList *list = arglist_new(TOOL_BROLK);
     merge_linker_option(list, reset);
     merge_linker_optionf(list, "-A%s=%s", "STRING", "0-0FFh");
@@ -145,7 +146,7 @@ TEST_F(Naming, UserLinkerOptionsReplaceTheDriversOwn) {
     arglist_free(list);
 }
 
-TEST_F(Naming, ClassRangeOptionsGoThroughTheMerge) {
+TEST_F(Util, ClassRangeOptionsGoThroughTheMerge) {
     MemSpace *spaces = nullptr;
     MemSpace *code = ms_new(&spaces, MS_PROGRAM, "code", "Program space", UNIT_WORD);
     mc_add_range(ms_class(code, "CODE", UNIT_WORD, 0, 0), MC_RANGES, 0, 0xFFF, 0x800);
@@ -156,7 +157,7 @@ TEST_F(Naming, ClassRangeOptionsGoThroughTheMerge) {
     mc_add_range(strcode, MC_RANGES, 0, 0xFFF, 0);
     mc_add_range(strcode, MC_RESERVED, 0, 0xFF, 0);
 
-    util_settings.linker_options = {"-AENTRY=0-1FF"};  // from -L-AENTRY=0-1FF
+    driver_options.linker_options = {"-AENTRY=0-1FF"};  // from -L-AENTRY=0-1FF
     ArgList *list = arglist_new(TOOL_BROLK);
     class_range_options(code, list);
     EXPECT_EQ(items_of(list), (std::vector<std::string>{"-ACODE=00h-07FFhx2", "-ASTRCODE=0100h-0FFFh"}));

@@ -27,9 +27,10 @@ RunResult brolk(const ScratchDir &dir, const std::vector<std::string> &args,
 
 size_t count(const std::vector<unsigned> &v, unsigned n) { return std::count(v.begin(), v.end(), n); }
 
+// A module whose one psect is absolute, so that no placement is asked of it.
 ObjModule simple(const std::string &machine = "QEL14") {
     ObjModule m;
-    m.ident(machine, Version{3, 4}).psect("text", F_GLOBAL).text(0, "text", {1, 2}).start(0, "text").end();
+    m.ident(machine, Version{3, 4}).psect("text", F_GLOBAL | F_ABSOLUTE).text(0, "text", {1, 2}).start(0, "text").end();
     return m;
 }
 

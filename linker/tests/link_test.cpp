@@ -52,9 +52,9 @@ ObjModule v3() {
     return m;
 }
 
-TEST(Link, TwoModulesIntoAnAbsoluteObject) {
+TEST(Link, TwoModulesAndALibraryIntoAnAbsoluteObject) {
     ScratchDir dir;
-    ObjModule a = v3(), b = v3();
+    ObjModule a = v3(), b = v3(), g = v3();
     a.psect("text", F_GLOBAL)
         .text(0, "text", {0x11, 0x22, 0x00, 0x00})
         .reloc(2, 0x22, "_f")
@@ -67,12 +67,17 @@ TEST(Link, TwoModulesIntoAnAbsoluteObject) {
         .psect("data", F_GLOBAL)
         .text(0, "text", {0x33, 0x44})
         .sym("_f", 1, F_GLOBAL, "text")
-        .text(0, "data", {0x00, 0x00})
+        .text(0, "data", {0x00, 0x00, 0x00})
         .reloc(0, 0x12, "text")
+        .reloc(2, 0x21, "_g")
+        .sym("_g", 0, F_GLOBAL | K_EXTERN)
         .end();
+    // The library module that defines _g is taken; its part of data follows b's.
+    g.psect("data", F_GLOBAL).text(0, "data", {0x99}).sym("_g", 0, F_GLOBAL, "data").end();
     a.write(dir / "a.obj");
     b.write(dir / "b.obj");
-    RunResult r = brolk(dir, {"a.obj", "b.obj"});
+    ObjLibrary().add("g.obj", g).add("unused.obj", v3().sym("_u", 0, F_GLOBAL).end()).write(dir / "l.lib");
+    RunResult r = brolk(dir, {"-Ptext=100h/2000h", "-Pdata=20h", "a.obj", "b.obj", "l.lib"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(dump(dir),
@@ -81,17 +86,21 @@ TEST(Link, TwoModulesIntoAnAbsoluteObject) {
               "PSECT len=3 flags=0xD0 name=\"\"\n"
               "PSECT len=7 flags=0xC0 name=\"data\"\n"
               "PSECT len=7 flags=0xC0 name=\"text\"\n"
-              "SYM len=107\n"
-              "  value=0x5 flags=0x10 psect=\"text\" name=\"_f\"\n"
-              "  value=0x0 flags=0x10 psect=\"text\" name=\"_main\"\n"
-              "  value=0x2 flags=0x10 psect=\"data\" name=\"__Hdata\"\n"
-              "  value=0x0 flags=0x10 psect=\"data\" name=\"__Ldata\"\n"
-              "  value=0x6 flags=0x10 psect=\"text\" name=\"__Htext\"\n"
-              "  value=0x0 flags=0x10 psect=\"text\" name=\"__Ltext\"\n"
-              "START len=9 address=0x0 psect=\"text\"\n"
-              "TEXT len=13 offset=0x0 psect=\"text\" data=[11 22 05 00]\n"
-              "TEXT len=11 offset=0x4 psect=\"text\" data=[33 44]\n"
-              "TEXT len=11 offset=0x0 psect=\"data\" data=[04 00]\n"
+              "SYM len=140\n"
+              "  value=0x105 flags=0x10 psect=\"text\" name=\"_f\"\n"
+              "  value=0x23 flags=0x10 psect=\"data\" name=\"_g\"\n"
+              "  value=0x100 flags=0x10 psect=\"text\" name=\"_main\"\n"
+              "  value=0x24 flags=0x10 psect=\"data\" name=\"__Hdata\"\n"
+              "  value=0x20 flags=0x10 psect=\"data\" name=\"__Ldata\"\n"
+              "  value=0x2000 flags=0x10 psect=\"text\" name=\"__Btext\"\n"
+              "  value=0x106 flags=0x10 psect=\"text\" name=\"__Htext\"\n"
+              "  value=0x100 flags=0x10 psect=\"text\" name=\"__Ltext\"\n"
+              "START len=9 address=0x100 psect=\"text\"\n"
+              // TEXT records at their load addresses, fields at the link addresses.
+              "TEXT len=13 offset=0x2000 psect=\"text\" data=[11 22 05 01]\n"
+              "TEXT len=11 offset=0x2004 psect=\"text\" data=[33 44]\n"
+              "TEXT len=12 offset=0x20 psect=\"data\" data=[04 01 23]\n"
+              "TEXT len=10 offset=0x23 psect=\"data\" data=[99]\n"
               "END len=2\n");
 }
 
@@ -106,7 +115,7 @@ TEST(Link, UndefinedSymbolsAreListedAfterTheMessage) {
         .start(0, "text")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"a.obj"});
+    RunResult r = brolk(dir, {"-Ptext=0", "a.obj"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("(500) undefined symbols:\n\t_x(a.obj) loc (a.obj)\n"), std::string::npos) << r.err;
     // An undefined symbol is passed on with value 0 in the absolute psect.
@@ -118,7 +127,7 @@ TEST(Link, UndefinedSymbolsAreListedAfterTheMessage) {
     a = v3();
     a.psect("text", F_GLOBAL).sym("_y", 0, F_GLOBAL | K_EXTERN).start(0, "text").end();
     a.write(dir / "a.obj");
-    r = brolk(dir, {"-I", "a.obj"});
+    r = brolk(dir, {"-Ptext=0", "-I", "a.obj"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("(594) undefined symbol (ignored): (warning)\n\t_y(a.obj) \n"), std::string::npos) << r.err;
 }
@@ -169,7 +178,7 @@ TEST(Link, StartAddresses) {
         .start(3, "text")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"a.obj"});
+    RunResult r = brolk(dir, {"-Ptext=0", "a.obj"});
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{501});  // only the START after a start
     std::string d = dump(dir);
     EXPECT_TRUE(has_line(d, "START len=9 address=0x2 psect=\"text\"")) << d;
@@ -180,13 +189,13 @@ TEST(Link, StartAddresses) {
     ObjModule b = v3();
     b.psect("text", F_GLOBAL).text(0, "text", {0}).end();
     b.write(dir / "b.obj");
-    r = brolk(dir, {"b.obj"});
+    r = brolk(dir, {"-Ptext=0", "b.obj"});
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{528});
     EXPECT_EQ(r.status, 0);
     auto l = lines(dump(dir));
     ASSERT_GE(l.size(), 2u);
     EXPECT_EQ(l[l.size() - 2], "START len=5 address=0x0 psect=\"\"");
-    r = brolk(dir, {"-F", "a.obj"});
+    r = brolk(dir, {"-Ptext=0", "-F", "a.obj"});
     d = dump(dir);
     EXPECT_TRUE(has_line(d, "START len=9 address=0x2 psect=\"text\"")) << d;
     EXPECT_EQ(d.find("TEXT"), std::string::npos) << d;
@@ -205,7 +214,7 @@ TEST(Link, ConditionalSkipDropsTheRestOfTheModule) {
         .start(0, "text")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"a.obj"});
+    RunResult r = brolk(dir, {"-Ptext=0", "a.obj"});
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{528});
     std::string d = dump(dir);
     EXPECT_TRUE(has_line(d, "TEXT len=10 offset=0x0 psect=\"text\" data=[01]")) << d;
@@ -230,7 +239,7 @@ TEST(Link, EquatedSymbolsFollowTheirChain) {
         .start(0, "text")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"a.obj"});
+    RunResult r = brolk(dir, {"-Ptext=0", "a.obj"});
     EXPECT_FALSE(r.signalled);
     EXPECT_EQ(count(message_numbers(r.err), 479), 4u) << r.err;
     EXPECT_EQ(message_numbers(r.err).size(), 4u) << r.err;
@@ -251,7 +260,7 @@ TEST(Link, PsectBoundaryAndLimit) {
         .start(0, "text")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"a.obj"});
+    RunResult r = brolk(dir, {"-Ptext=0,data", "a.obj"});
     EXPECT_EQ(r.status, 1);
     std::vector<unsigned> n = message_numbers(r.err);
     EXPECT_EQ(count(n, 497), 1u) << r.err;
@@ -291,9 +300,37 @@ TEST(Link, MessagesOfFieldsNameTheSourceLine) {
         .start(0, "text")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"a.obj"});
+    RunResult r = brolk(dir, {"-Ptext=0", "a.obj"});
     EXPECT_NE(r.err.find("main.c: 13: (1356) fixup overflow referencing symbol _f"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("main.c: 13: (1357) fixup overflow: value 0x100"), std::string::npos) << r.err;
+}
+
+TEST(Link, SegmentsWithASelectorExpressionAndOverlaps) {
+    ScratchDir dir;
+    ObjModule m = v3();
+    m.psect("a", F_GLOBAL)
+        .psect("b", F_GLOBAL)
+        .text(0, "a", Bytes(8, 0))
+        .text(0, "b", {0})
+        .reloc(0, 0x91, "a")  // the selector of a's segment
+        .text(1, "b", Bytes(3, 0))
+        .sym("_x", 2, F_GLOBAL, "b")
+        .start(0, "a")
+        .end();
+    m.write(dir / "m.obj");
+    // Placed by hand on the same load addresses.
+    RunResult r = brolk(dir, {"-Pa=100h", "-Pb=104h", "-GA/10h", "m.obj"});
+    EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{596});
+    EXPECT_NE(r.err.find("segment a (0x100-0x107) overlaps segment b (0x104-0x107)"), std::string::npos) << r.err;
+    std::string d = dump(dir);
+    EXPECT_NE(d.find("SEGMENT len=36\n"
+                     "  length=0x8 load=0x100 selector=0x10 zero=0x0 link=0x100 name=\"a\"\n"
+                     "  length=0x4 load=0x104 selector=0x10 zero=0x0 link=0x104 name=\"b\"\n"),
+              std::string::npos)
+        << d;
+    // Symbols carry their psect's selector.
+    EXPECT_TRUE(has_line(d, "  value=0x106 flags=0x10 selector=0x10 psect=\"b\" name=\"_x\"")) << d;
+    EXPECT_TRUE(has_line(d, "TEXT len=7 offset=0x104 psect=\"b\" data=[10]")) << d;
 }
 
 }  // namespace

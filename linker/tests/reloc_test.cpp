@@ -279,13 +279,13 @@ TEST_F(Reloc, ExpressionOperators) {
         {"not known", Expr().defined("_nowhere"), 0, {}},
         {"text needs no value", Expr().text("t").push(1), 1, {}},
         {"unknown opcode passed over", Expr().push(3).op(24), 3, {512}},
-        {"division by zero", Expr().push(0).push(5).div(), std::nullopt, {2104}},
-        {"modulo by zero", Expr().push(0).push(5).mod(), std::nullopt, {2104}},
+        {"division by zero", Expr().push(0).push(5).div(), std::nullopt, {2120}},
+        {"modulo by zero", Expr().push(0).push(5).mod(), std::nullopt, {2120}},
         {"nothing left", Expr(), std::nullopt, {513}},
         {"two values left", Expr().push(1).push(2), std::nullopt, {513}},
         {"operator without operands", Expr().push(1).add(), std::nullopt, {513}},
         {"unary operator on nothing", Expr().neg(), std::nullopt, {513}},
-        {"no end", Expr().push(1).unterminated(), std::nullopt, {2107}},
+        {"no end", Expr().push(1).unterminated(), std::nullopt, {2123}},
         // Range checks end the evaluation without a value.
         {"range kept", Expr().push(5).push(10).range(), std::nullopt, {}},
         {"range failed", Expr().text("chk").push(10).push(5).range(), std::nullopt, {478}},
@@ -308,7 +308,7 @@ TEST_F(Reloc, ExpressionOperators) {
     for (int k = 0; k < 43; ++k) deep.push(k);
     text("text", 0, {0, 0, 0, 0});
     reloc({expression(0, 0x34, deep)});
-    EXPECT_EQ(messages_, std::vector<unsigned>{2105});
+    EXPECT_EQ(messages_, std::vector<unsigned>{2121});
 }
 
 TEST_F(Reloc, RangeChecksSignExtendToTheFieldAndTheRecordGoesOn) {
@@ -401,7 +401,7 @@ TEST_F(Reloc, FieldsAfterAPartlyWrittenText) {
            expression(10, 0x31, Expr().push(0x55)),  // lands on its own byte
            named(8, 0x11, name),
            named(2, 0x11, name)});  // already written: refused
-    EXPECT_EQ(messages_, (std::vector<unsigned>{510, 2106})) << err_;
+    EXPECT_EQ(messages_, (std::vector<unsigned>{510, 2122})) << err_;
     auto entry = [&](unsigned offset) {
         return "  offset=0x" + std::to_string(offset) + " type=0x1 name=\"" + name + "\"\n";
     };
@@ -417,7 +417,7 @@ TEST_F(Reloc, RelocWithoutATextOfItsModule) {
     text("text", 0, {0});
     text_module_start();  // the next module
     reloc({named(0, 0x11, "p3")});
-    EXPECT_EQ(messages_, std::vector<unsigned>{2108});
+    EXPECT_EQ(messages_, std::vector<unsigned>{2124});
     EXPECT_EQ(data(), Bytes{0});  // the previous module's data is untouched
 }
 

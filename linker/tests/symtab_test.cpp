@@ -15,41 +15,7 @@ using namespace objb;
 
 namespace {
 
-class SymTab : public ::testing::Test {
-protected:
-    // Links the modules (written as <name>) with the options; the messages
-    // are kept in `messages`.
-    void link(const std::vector<std::pair<std::string, ObjModule>> &modules,
-              const std::vector<std::string> &options = {}) {
-        // The end-of-link reports (undefined symbols, no start address) are not what these tests are about.
-        std::vector<std::string> argv{"brolk", "--emax=100000", "--msgdisable=499:off,500:off,528",
-                                      "-o" + (dir_ / "l.obj").string()};
-        argv.insert(argv.end(), options.begin(), options.end());
-        for (const auto &[name, m] : modules) {
-            m.write(dir_ / name);
-            argv.push_back((dir_ / name).string());
-        }
-        testing::internal::CaptureStderr();
-        link_main(argv);
-        err_ = testing::internal::GetCapturedStderr();
-        messages = message_numbers(err_);
-    }
-    size_t count(unsigned n) const { return std::count(messages.begin(), messages.end(), n); }
-    static LinkSymbol *global(const char *name) { return sym_lookup(name, 0); }
-    static PsectRecord *psect(const char *name) {
-        LinkSymbol *p = sym_lookup(name, SYM_PSECT);
-        return p ? p->rec : nullptr;
-    }
-    static ObjModule v3() {
-        ObjModule m;
-        m.ident("QEL14", Version{3, 5});
-        return m;
-    }
-
-    qeltest::ScratchDir dir_;
-    std::string err_;
-    std::vector<unsigned> messages;
-};
+class SymTab : public LinkFixture {};
 
 TEST(SymHash, SumsUnsignedBytesShiftedByTheirIndex) {
     EXPECT_EQ(sym_hash(""), 0u);
@@ -94,8 +60,11 @@ TEST_F(SymTab, CommonSymbols) {
     b.sym("_c", 6, F_GLOBAL | K_COMMON, "bss").sym("_d", 1, F_GLOBAL | K_COMMON, "bss").end();
     c.sym("_d", 1, F_GLOBAL | K_COMMON, "data").end();
     link({{"a.obj", a}, {"b.obj", b}, {"c.obj", c}});
-    EXPECT_EQ(global("_c")->value, 6u);
-    EXPECT_EQ(sym_kind(global("_c")), KIND_COMMON);
+    // Placed after the commons that come before them in the table: _c
+    // first, as large as its largest declaration, then _d.
+    EXPECT_EQ(global("_c")->value, 0u);
+    EXPECT_EQ(global("_d")->value, 6u);
+    EXPECT_EQ(sym_kind(global("_c")), KIND_LABEL);
     EXPECT_GE(count(481), 1u);
     EXPECT_NE(err_.find("_d"), std::string::npos);
     EXPECT_EQ(messages.size(), count(481)) << err_;
@@ -185,8 +154,8 @@ TEST_F(SymTab, OverlaidAndConcatenatedSizes) {
         .text(0, "ov", Bytes(6, 0)).text(0, "cat", Bytes(6, 0)).end();
     link({{"a.obj", a}, {"b.obj", b}});
     EXPECT_TRUE(messages.empty()) << err_;
-    EXPECT_EQ(psect("ov")->size, 10u);
-    EXPECT_EQ(psect("cat")->size, 16u);
+    EXPECT_EQ(pass1_size("ov"), 10u);
+    EXPECT_EQ(pass1_size("cat"), 16u);
 }
 
 TEST_F(SymTab, ModulePsectsArePrivate) {
@@ -198,10 +167,10 @@ TEST_F(SymTab, ModulePsectsArePrivate) {
     const auto &pa = g_link.records[0].psects, &pb = g_link.records[1].psects;
     ASSERT_EQ(pa.size(), 1u);
     ASSERT_EQ(pb.size(), 1u);
-    EXPECT_EQ(pa[0]->rec->size, 3u);
-    EXPECT_EQ(pb[0]->rec->size, 5u);
-    EXPECT_EQ(global("_b")->link, pb[0]);
-    EXPECT_EQ(global("_b")->value, 1u);  // no offset from a's part
+    EXPECT_EQ(pass1_size(pa[0]), 3u);
+    EXPECT_EQ(pass1_size(pb[0]), 5u);
+    EXPECT_EQ(global("_b")->link, pb[0]->link);  // the psect it became after pass 1
+    EXPECT_EQ(global("_b")->value, 4u);  // no offset from a's part; its own psect follows a's at 3
 }
 
 TEST_F(SymTab, RecordFlagsCannotChangeANamespace) {

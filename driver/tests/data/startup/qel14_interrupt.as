@@ -1,0 +1,81 @@
+
+	; Zarvo C Compiler for Qel10/12/16 MCUs V1.0
+	; Copyright (C) Zarvo Software. Generated for this build; changes are lost at the next.
+
+	; Auto-generated runtime startup code for final link stage.
+
+	;
+	; Compiler options:
+	;
+	; --chip=CHIP -O prog.hex main.c
+	;
+
+
+	processor	QL14A22
+
+	global	_main,start,_exit,reset_vec
+	fnroot	_main
+	psect	config,class=CONFIG,delta=2
+	psect	idloc,class=IDLOC,delta=2
+	psect	code,class=CODE,delta=2
+	psect	powerup,class=CODE,delta=2
+	psect	reset_vec,class=CODE,delta=2
+	psect	maintext,class=CODE,delta=2
+	C	set	0
+	Z	set	2
+	PCL	set	2
+	INDF	set	0
+
+	OSCCAL	equ	0x8F
+	psect	osccal,class=CODE,delta=2
+	global	___osccal_val
+___osccal_val:
+	;oscillator constant would be pre-programmed here
+	STATUS	equ	3
+	PCLATH	equ	0Ah
+
+	psect	eeprom_data,class=EEDATA,delta=2,space=2
+	psect	intentry,class=CODE,delta=2
+	psect	functab,class=CODE,delta=2
+	global	intlevel0,intlevel1,intlevel2, intlevel3, intlevel4, intlevel5
+intlevel0:
+intlevel1:
+intlevel2:
+intlevel3:
+intlevel4:
+intlevel5:
+	psect	init,class=CODE,delta=2
+	psect	cinit,class=CODE,delta=2
+	psect	text,class=CODE,delta=2
+	psect	end_init,class=CODE,delta=2
+	psect	clrtext,class=CODE,delta=2
+	FSR	set	4
+	psect	strings,class=STRING,delta=2
+
+	psect	reset_vec
+reset_vec:
+	; No powerup routine
+	global start
+
+; jump to start
+	goto	start & 0x7FF | (reset_vec & not 0x7FF)
+
+
+
+	psect	init
+start
+_exit
+	psect	end_init
+	bsf	3,5
+	fcall	___osccal_val
+	movwf	0x8F ^ 0x80
+	clrf	STATUS
+	global start_initialization
+	ljmp start_initialization	;jump to C runtime clear & initialization
+
+	psect bank0,class=BANK0,space=1
+	psect bank1,class=BANK1,space=1
+	psect common,class=COMMON,space=1
+
+
+	end	start

@@ -1,0 +1,940 @@
+#include "place.h"
+
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+#include "alert.h"
+#include "link.h"
+#include "options.h"
+#include "psect.h"
+#include "rangetext.h"
+#include "segments.h"
+#include "stringcache.h"
+#include "sym.h"
+#include "trace.h"
+
+namespace {
+
+// How an item's link or load address is found.
+enum class Kind : uint8_t { Unknown, Catenate, Explicit, InClass, AfterPsect, AsLink, AtLoad };
+
+const char *kind_name(Kind k) {
+    static const char *const names[] = {"Unknown", "Catenate", "Explicit", "InClass", "AfterPsect", "AsLink", "AtLoad"};
+    return names[static_cast<int>(k)];
+}
+
+bool multiplied(Kind k) { return k == Kind::Explicit || k == Kind::InClass; }
+
+// The placement cursors, shared by the -P items and default catenation.
+struct Cursors {
+    uint32_t link = 0;
+    uint32_t load = 0;
+    uint32_t last_scale = 1;
+    uint32_t saved_load = 0;   // the load cursor before a "/" load spec
+};
+
+// What one -P item leaves for the next.
+struct Carry {
+    Kind link_kind = Kind::Unknown;
+    Kind load_kind = Kind::Unknown;
+    LinkSymbol *link_target = nullptr;   // class (InClass) or psect (AfterPsect)
+    LinkSymbol *load_target = nullptr;   // given after "/"; null: the load side follows the link side
+};
+
+struct PlaceState {
+    PlaceHooks hooks;
+    Cursors cur;
+    Carry carry;
+    uint32_t largest = 0;   // largest free block the last place_chain met
+    int depth = 0;          // nesting of place_chain, for the traces
+    std::deque<LinkSymbol> made;           // symbols of merged local psects
+    std::vector<LinkSymbol *> merged;
+};
+
+PlaceState &pl() {
+    static PlaceState s;
+    return s;
+}
+
+constexpr uint32_t kTop = 0xFFFFFFFFu;
+
+uint32_t units_of(const PsectRecord *r) {
+    const uint32_t scale = r->scale ? r->scale : 1;
+    return static_cast<uint32_t>((uint64_t(r->size) + scale - 1) / scale);
+}
+
+// Power-of-two rounding: the bits of a - 1 cleared from x + a - 1.
+uint32_t round_up(uint32_t x, uint32_t a) { return a ? (x + a - 1) & ~(a - 1) : x; }
+
+// Whether x is a multiple of scale x alignment (anything is, of none).
+bool multiple(uint32_t x, uint32_t scale, uint32_t alignment) {
+    return !alignment || uint64_t(x) % (uint64_t(scale) * alignment) == 0;
+}
+
+const char *name_of(const PsectRecord *r) { return r->owner ? r->owner->name : ""; }
+const char *class_of(const PsectRecord *r) { return r->cls ? r->cls->name : ""; }
+bool align64k(const PsectRecord *r) { return r->owner && (r->owner->flags & SYM_ALIGN64K); }
+bool has_ranges(const LinkSymbol *c) { return c && (c->flags & SYM_CLASS) && (c->flags & SYM_RANGES); }
+
+// Cuts a placed psect's load interval out of the master list.
+void cut_placed(const PsectRecord *r) {
+    const uint32_t d = delta_of(r), units = units_of(r);
+    const uint32_t low = delta_mode() ? r->load : r->load / d;
+    const uint32_t high = delta_mode() ? r->load + units : (r->load + units) / d;
+    sub_range(master_list(), low, high, placement_space_of(r));
+}
+
+// ---- Commons, sizes and local psects -------------------------------------------
+
+// Common symbols go after everything else in their psect.
+bool place_commons() {
+    bool any = false;
+    for (LinkSymbol *s : sym_slots()) {
+        if (!s || sym_namespace(s->flags) || sym_kind(s) != KIND_COMMON || !s->link || !s->link->rec) continue;
+        PsectRecord *p = s->link->rec;
+        any = true;
+        if (p->common_size == 0 && p->alignment && !align64k(p)) p->size = round_up(p->size, p->alignment);
+        uint32_t a = align64k(p) ? 0 : p->alignment;
+        if (s->value < a) a = s->value;
+        p->common_size = round_up(p->common_size, a);
+        const uint32_t requested = s->value;
+        s->value = p->common_size + p->size;
+        p->common_size += requested;
+        p->module_size = p->common_size;
+        s->flags = SYM_GLOBAL | KIND_LABEL | (s->flags & SYM_SIGNATURE);
+    }
+    return any;
+}
+
+void fold_sizes() {
+    for (PsectRecord *r : psect_all()) {
+        if (r->owner && (r->owner->flags & SYM_OVERLAID)) r->size = std::max(r->size, r->module_size);
+        else r->size += r->module_size;
+        r->module_size = 0;
+    }
+}
+
+// Local psects of one name, class, boundary and alignment share one psect
+// as long as their sizes fit the boundary.
+void merge_local(PsectRecord *r) {
+    LinkSymbol *s = r->owner;
+    for (LinkSymbol *e : pl().merged) {
+        PsectRecord *m = e->rec;
+        if (std::strcmp(e->name, s->name) != 0 || m->cls != r->cls || m->boundary != r->boundary ||
+            m->alignment != r->alignment || uint64_t(m->size) + r->size > m->boundary)
+            continue;
+        r->link = m->size;
+        m->size += r->size;
+        s->link = e;
+        r->placement_state = 1;
+        return;
+    }
+    LinkSymbol &n = pl().made.emplace_back();
+    n.name = s->name;
+    n.sequence = s->sequence;
+    n.input_index = s->input_index;
+    n.module_index = s->module_index;
+    n.flags = SYM_PSECT | SYM_MERGED;
+    n.rec = r;
+    r->owner = &n;
+    s->rec = nullptr;
+    s->link = &n;
+    pl().merged.push_back(&n);
+}
+
+void prepare_psects() {
+    const std::vector<PsectRecord *> all = psect_all();
+    for (PsectRecord *r : all) {
+        if (r->delta == 0) r->delta = 1;
+        if (const uint32_t limit = sym_space_limit(r->space); limit && (r->limit == 0 || r->limit > limit))
+            r->limit = limit;
+        LinkSymbol *s = r->owner;
+        if (!s || !(s->flags & SYM_PSECT) || (s->flags & (SYM_GLOBAL | SYM_CLASS)) || s->link) continue;
+        if (has_ranges(r->cls)) continue;
+        merge_local(r);
+    }
+}
+
+// A chain of psects that leads back to itself is cut where it closes.
+void break_chain_cycles() {
+    std::unordered_map<const PsectRecord *, int> color;  // 1 on the path, 2 done
+    auto visit = [&color](auto &self, PsectRecord *r) -> void {
+        color[r] = 1;
+        for (size_t i = 0; i < r->members.size();) {
+            PsectRecord *m = r->members[i];
+            if (color[m] == 1) {
+                alert_report(2107, name_of(m), name_of(r));
+                r->members.erase(r->members.begin() + static_cast<long>(i));
+                continue;
+            }
+            if (color[m] == 0) self(self, m);
+            ++i;
+        }
+        color[r] = 2;
+    };
+    for (PsectRecord *r : psect_all())
+        if (color[r] == 0) visit(visit, r);
+}
+
+// ---- Chains -------------------------------------------------------------------
+
+// The load bounds of a chained psect: the block of the parent's boundary
+// that holds base b.
+void member_bounds(const PsectRecord *r, uint64_t b, uint32_t &lo, uint32_t &hi) {
+    const uint32_t d = delta_of(r), boundary = r->boundary;
+    if (!boundary) {
+        lo = 0;
+        hi = kTop;
+        return;
+    }
+    const uint64_t base = b & ~uint64_t(boundary - 1);
+    lo = static_cast<uint32_t>(d * base);
+    hi = static_cast<uint32_t>(d * (boundary + base - 1));
+}
+
+void unroll_members(PsectRecord *r) {
+    for (PsectRecord *m : r->members) unroll(m);
+}
+
+bool place_members(RangeList &ranges, PsectRecord *r, uint32_t lo, uint32_t hi, bool top, bool reverse) {
+    const size_t n = r->members.size();
+    for (size_t k = 0; k < n; ++k) {
+        PsectRecord *m = r->members[reverse ? n - 1 - k : k];
+        if (!place_chain(ranges, m->owner, lo, hi, top)) return false;
+    }
+    return true;
+}
+
+// Where a psect would go in one range, in the range's units; false when it
+// does not fit there.
+bool fit_in_range(const FreeRange &R, const PsectRecord *r, uint32_t t, uint64_t L, uint64_t H, bool top,
+                  int64_t &load, int64_t &link) {
+    if (t == 0) {
+        load = link = 0;
+        return true;
+    }
+    const uint64_t room = uint64_t(R.length) + R.extension;
+    if (room < t) return false;
+    const uint32_t A = r->alignment;
+    const bool from_top = ((top || (R.flags & RANGE_TOP) || R.extension) && R.extension < t) || R.length <= t;
+    if (!from_top) {
+        load = R.load;
+        link = R.link;
+        if (A && (link & (A - 1))) {
+            const int64_t move = A - (link & (A - 1));
+            if (t + move > static_cast<int64_t>(room)) return false;
+            load += move;
+            link += move;
+        }
+        if (load < static_cast<int64_t>(L)) {
+            link += static_cast<int64_t>(L) - load;
+            load = static_cast<int64_t>(L);
+        }
+    } else {
+        link = int64_t(R.link) + R.length + R.extension - t;
+        load = int64_t(R.load) + R.length + R.extension - t;
+        // A psect must start inside the range; it may run on into the extension.
+        if (load >= int64_t(R.load) + R.length) {
+            load = int64_t(R.load) + R.length - 1;
+            link = int64_t(R.link) + R.length - 1;
+        }
+        const int64_t h = static_cast<int64_t>(H);
+        if (int64_t(R.load) < h && h - R.load + 1 >= t && h < load + t - 1) {
+            const int64_t down = load + t - 1 - h;
+            load -= down;
+            link -= down;
+        }
+        if (A) {
+            const int64_t down = link & (A - 1);
+            load -= down;
+            link -= down;
+            if (link < R.link || load < R.load) return false;
+        }
+    }
+    return load >= static_cast<int64_t>(L) && load + t - 1 <= static_cast<int64_t>(H) && link >= R.link &&
+           uint64_t(link) + t <= uint64_t(R.link) + room;
+}
+
+bool place_unplaced(RangeList &ranges, LinkSymbol *p, uint32_t lo, uint32_t hi, bool top, uint32_t &largest) {
+    PsectRecord *r = p->rec;
+    const uint32_t units = units_of(r), delta = delta_of(r);
+    const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
+    const unsigned space = placement_space_of(r);
+    const int depth = pl().depth;
+    if (uint64_t(lo) + units > hi) return false;
+    RangeList snapshot = ranges;
+    const std::vector<SpaceTop> tops = space_tops();
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const FreeRange R = ranges[i];
+        const uint32_t unit = delta_mode() ? delta_of(R.owner) : delta;
+        const uint32_t t = (units + unit - 1) / unit;
+        const uint64_t L = lo / unit, H = (hi - lo) / unit + L;
+        if (R.owner == cls && R.length > largest) largest = R.length;
+        if (R.owner != cls) continue;
+        link_trace(2, "%*s   Range: %s %lX-%lX-%lX/%lX space %d%s%s\n", depth, "", class_of(r), R.link,
+                   R.link + R.length - 1, R.link + R.length + R.extension - 1, R.load, space,
+                   (R.flags & RANGE_TOP) ? " TOP" : "", top ? "TOP (forced)" : "");
+        int64_t load = 0, link = 0;
+        if (!fit_in_range(R, r, t, L, H, top, load, link)) continue;
+
+        const uint32_t mul = delta_mode() ? unit : 1;
+        sub_range(snapshot, static_cast<uint32_t>(load * mul), static_cast<uint32_t>((load + t) * mul), space);
+        space_top_raise(space, static_cast<uint32_t>(load + t));
+        r->placement_state = 2;
+        link_trace(1, "%*s  %d:Alloced %s: %lX/%lX\n", depth, "", depth / 4, p->name, link, load);
+        uint32_t mlo = 0, mhi = kTop;
+        member_bounds(r, static_cast<uint64_t>(load), mlo, mhi);
+        // Chained psects go forward first, then in reverse order, each time
+        // into the room left after this psect.
+        const RangeList taken = snapshot;
+        const std::vector<SpaceTop> taken_tops = space_tops();
+        bool ok = place_members(snapshot, r, mlo, mhi, top, false);
+        if (!ok) {
+            r->placement_state = 0;
+            unroll_members(r);
+            r->placement_state = 2;
+            snapshot = taken;
+            space_tops() = taken_tops;
+            ok = place_members(snapshot, r, mlo, mhi, top, true);
+        }
+        if (ok) {
+            r->load = static_cast<uint32_t>(unit * load);
+            r->allocated_length = t;
+            r->link = static_cast<uint32_t>(unit * link * r->scale);
+            ranges = std::move(snapshot);
+            return true;
+        }
+        link_trace(1, "%*s%s: UNROLL\n", depth, "", p->name);
+        r->placement_state = 0;
+        unroll_members(r);
+        snapshot = ranges;
+        space_tops() = tops;
+    }
+    return false;
+}
+
+// ---- -P options ------------------------------------------------------------------
+
+enum class Step { Go, EndOption, EndAll };
+
+constexpr const char *kNameEnd = "=,/+%";
+
+bool starts_name(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+
+std::string read_name(const char *&p) {
+    const char *start = p;
+    while (*p && !std::strchr(kNameEnd, *p)) ++p;
+    return std::string(start, p);
+}
+
+LinkSymbol *find_psect(const std::string &name) { return sym_lookup(sc_intern(name.c_str()), SYM_PSECT); }
+LinkSymbol *find_class(const std::string &name) { return sym_lookup(sc_intern(name.c_str()), SYM_CLASS); }
+
+// One item of a -P option: a psect (with "+" psects appended) or a class.
+struct Item {
+    LinkSymbol *sym = nullptr;
+    PsectRecord *rec = nullptr;
+    bool is_class = false;
+    uint32_t delta = 1, scale = 1, align = 0;
+    uint32_t units = 0, size_du = 0;
+    uint32_t link_min = 0, load_min = 0;
+};
+
+// A name of a -P item must name something placeable and not yet placed.
+bool usable(const std::string &name, LinkSymbol *s) {
+    if (!s || !s->rec) {
+        alert_report(450, name);
+        return false;
+    }
+    if (s->flags & SYM_ABSOLUTE) {
+        alert_report(492, name);
+        return false;
+    }
+    if (s->rec->placement_state != 0) {
+        alert_report(493, name);
+        return false;
+    }
+    return true;
+}
+
+// a+b: b goes inside a, after what a holds so far.
+void append_psect(Item &it, const std::string &name) {
+    LinkSymbol *b = find_psect(name);
+    if (b && !(b->flags & SYM_GLOBAL)) b = nullptr;
+    if (!usable(name, b) || !it.rec || it.is_class) return;
+    b->rec->link = it.rec->size;
+    it.rec->size += b->rec->size;
+    b->link = it.sym;
+    b->rec->placement_state = 1;
+}
+
+void align_step(Item &it) {
+    Cursors &k = pl().cur;
+    PsectRecord *r = it.rec;
+    it.delta = delta_of(r);
+    it.scale = r->scale ? r->scale : 1;
+    it.align = r->alignment;
+    if (it.scale != k.last_scale) {
+        k.link = it.scale * k.load;
+        k.last_scale = it.scale;
+    }
+    if (it.align) {
+        k.link = round_up(k.link, it.scale * it.align);
+        if (!align64k(r)) k.load = round_up(k.load, it.align);
+    }
+    k.saved_load = k.load;
+    it.units = units_of(r);
+    it.size_du = it.units / it.delta;
+}
+
+// Class placement of a psect for a -P item: the class stands in for the
+// psect's own for the call. False (message 1346) when it does not fit.
+bool class_place(PsectRecord *r, LinkSymbol *cls, uint32_t lo, bool down) {
+    LinkSymbol *own = r->cls;
+    if (!r->placement_space) r->placement_space = cls->rec->space;
+    r->cls = cls;
+    const bool ok = place_chain(master_list(), r->owner, lo, kTop, down);
+    r->cls = own;
+    if (ok) {
+        make_segments(r);
+    } else {
+        alert_report(1346, r->size / delta_of(r), name_of(r), cls->name, pl().largest);
+        r->owner->state |= STATE_NO_RANGE;
+    }
+    return ok;
+}
+
+void trace_item(const Item &it) {
+    if (g_opt.debug < 1) return;
+    const Carry &c = pl().carry;
+    const PsectRecord *r = it.rec;
+    std::string line = fmt("%s: %s: %lX/%lX (%lX)", it.sym->name, kind_name(c.link_kind), r->link / it.delta,
+                           r->load / it.delta, it.size_du);
+    if ((c.link_kind == Kind::InClass || c.link_kind == Kind::AfterPsect) && c.link_target)
+        line += fmt(" [%s]", c.link_target->name);
+    if (c.load_kind != c.link_kind) line += fmt(" Load: %s", kind_name(c.load_kind));
+    link_trace(1, "%s\n", line);
+}
+
+void place_psect_item(Item &it, bool down, uint32_t prev) {
+    Cursors &k = pl().cur;
+    Carry &c = pl().carry;
+    PsectRecord *r = it.rec;
+    const char *name = it.sym->name;
+    r->chain_total = r->size;
+    for (const PsectRecord *m : r->members) r->chain_total += m->size;
+    bool segmented = false;
+
+    if (c.link_kind == Kind::InClass) {
+        if (!has_ranges(c.link_target)) {
+            alert_report(1315, name);
+            return;
+        }
+        if (k.link < it.link_min) k.link = it.link_min;
+        if (!class_place(r, c.link_target, it.link_min, down)) return;
+        k.link = r->link / it.delta;
+        if (c.load_kind == Kind::InClass && !c.load_target) k.load = r->load / it.delta;
+        segmented = true;
+    } else if (c.link_kind == Kind::AfterPsect && c.link_target && c.link_target->rec) {
+        const PsectRecord *t = c.link_target->rec;
+        uint32_t v = t->link + t->size;
+        if (v < it.link_min) v = it.link_min;
+        k.link = round_up(v, it.scale * it.align);
+    }
+    if (!align64k(r) && !multiple(k.link, it.scale, it.align)) alert_report(455, name, it.align);
+    if (multiplied(c.link_kind)) k.link *= it.delta;
+    if (down && c.link_kind != Kind::InClass) k.link -= it.delta * it.size_du + prev;
+    r->link = k.link;
+
+    if (c.load_kind == Kind::InClass && c.load_target && has_ranges(c.load_target)) {
+        if (!r->members.empty()) alert_report(495, name);
+        r->placement_state = 0;
+        r->placement_space = c.load_target->rec->space;
+        if (!class_place(r, c.load_target, it.link_min, down)) return;
+        segmented = true;
+        k.load = r->load / it.delta;
+        r->link = k.link;
+    } else if (c.load_kind == Kind::AfterPsect) {
+        const LinkSymbol *t = c.load_target ? c.load_target : c.link_target;
+        if (t && t->rec && (t->flags & SYM_PSECT)) {
+            uint32_t v = t->rec->load + units_of(t->rec);
+            if (v < it.load_min) v = it.load_min;
+            k.load = round_up(v, it.align);
+        }
+    } else if (c.load_kind == Kind::AsLink) {
+        k.load = (k.link + it.scale - 1) / it.scale;
+    }
+    if (!align64k(r) && !multiple(k.load, 1, it.align)) alert_report(456, name, it.align);
+    if (multiplied(c.load_kind)) k.load *= it.delta;
+    if (down && c.load_kind != Kind::InClass) k.load -= it.delta * it.size_du + prev;
+
+    if (c.link_kind == Kind::AtLoad) r->link = k.load;
+    r->load = k.load;
+
+    if (!segmented) {
+        std::vector<Segment> &segs = segments();
+        if (c.link_kind == Kind::Catenate && c.load_kind == Kind::Catenate && !segs.empty() &&
+            segs.back().load + round_up(segs.back().size, it.align) == k.load) {
+            Segment &last = segs.back();
+            last.size = round_up(last.size, it.align) + it.delta * it.size_du;
+            r->selector = last.selector;
+        } else {
+            segment_open(r, it.delta * it.size_du, k.load, r->link);
+        }
+    }
+    k.load += it.delta * it.size_du;
+    k.link += it.scale * it.units;
+    if (r->placement_state == 0) r->placement_state = 1;
+    cut_placed(r);
+    trace_item(it);
+    if (c.link_kind == Kind::Explicit || c.link_kind == Kind::AfterPsect) c.link_kind = Kind::Catenate;
+    if (c.load_kind == Kind::Explicit || c.load_kind == Kind::AfterPsect) c.load_kind = Kind::Catenate;
+}
+
+// Every unplaced psect of the class, in creation order, one after another.
+void place_class_item(Item &it, bool down) {
+    Cursors &k = pl().cur;
+    Carry &c = pl().carry;
+    const uint32_t dc = delta_of(it.rec);
+    link_trace(1, "CLASS %s\n", it.sym->name);
+    const std::vector<PsectRecord *> all = psect_all();
+    for (PsectRecord *r : all) {
+        if (r->cls != it.sym || r->placement_state != 0 || !r->owner || (r->owner->flags & SYM_CLASS) || r->owner->link)
+            continue;
+        const uint32_t scale = r->scale ? r->scale : 1, align = r->alignment;
+        const uint32_t units = round_up(units_of(r), align);
+        bool segmented = false;
+        if (c.link_kind == Kind::Catenate) k.link = round_up(k.link, scale * align);
+        if (c.link_kind == Kind::InClass && has_ranges(c.link_target)) {
+            if (!class_place(r, c.link_target, it.link_min, down)) continue;
+            k.link = r->link / dc;
+            k.load = r->load / dc;
+            segmented = true;
+        }
+        if (multiplied(c.link_kind)) k.link *= dc;
+        if (!align64k(r) && !multiple(k.link, scale, align)) alert_report(455, name_of(r), align);
+        r->link = k.link;
+        k.link += scale * units;
+        if (!align64k(r)) k.load = round_up(k.load, align);
+        if (multiplied(c.load_kind)) k.load *= dc;
+        if (c.link_kind == Kind::AtLoad) r->link = k.load;
+        if (!segmented) {
+            std::vector<Segment> &segs = segments();
+            if (c.link_kind == Kind::Catenate && c.load_kind == Kind::Catenate && !segs.empty()) {
+                segs.back().size = round_up(segs.back().size, align) + dc * units;
+                r->selector = segs.back().selector;
+            } else {
+                segment_open(r, dc * units, k.load, r->link);
+            }
+        }
+        r->load = k.load;
+        k.load += units;
+        if (r->placement_state == 0) r->placement_state = 1;
+        cut_placed(r);
+        link_trace(1, "    %s: %s: %lX/%lX (%lX)\n", name_of(r), kind_name(c.link_kind), r->link / dc, r->load / dc,
+                   units / dc);
+        // The first psect fixes the address; the others follow it.
+        if (c.link_kind == Kind::Explicit) c.link_kind = Kind::Catenate;
+        if (c.load_kind == Kind::Explicit) c.load_kind = Kind::Catenate;
+    }
+    it.rec->placement_state = 1;
+    if (c.link_kind == Kind::Explicit) c.link_kind = Kind::Catenate;
+    if (c.load_kind == Kind::Explicit) c.load_kind = Kind::Catenate;
+}
+
+// A name after "=" or "/": a class, else a psect; null (450) for neither.
+LinkSymbol *target(const std::string &name, Kind &kind) {
+    if (LinkSymbol *c = find_class(name)) {
+        kind = Kind::InClass;
+        return c;
+    }
+    if (LinkSymbol *p = find_psect(name)) {
+        kind = Kind::AfterPsect;
+        return p;
+    }
+    alert_report(450, name);
+    return nullptr;
+}
+
+// The address specs of an item, up to the "," or the end of the option.
+// Returns EndAll when a message ends -P processing, EndOption when the item
+// cannot be placed.
+Step read_specs(Item &it, const char *&p, bool &down) {
+    Cursors &k = pl().cur;
+    Carry &c = pl().carry;
+    while (*p == '=' || *p == '+' || *p == '%' || *p == '/') {
+        const char spec = *p++;
+        uint32_t v = 0;
+        switch (spec) {
+        case '=':
+            if (*p == '-') {
+                down = true;
+                ++p;
+            }
+            if (*p == '.') {
+                ++p;
+                c.link_kind = Kind::AtLoad;
+            } else if (starts_name(*p)) {
+                Kind kind = Kind::Unknown;
+                LinkSymbol *t = target(read_name(p), kind);
+                if (!t) return Step::EndOption;
+                c.link_kind = kind;
+                c.link_target = t;
+                if (*p != '/') {
+                    c.load_kind = kind;
+                    c.load_target = nullptr;
+                }
+            } else {
+                if (mc_parse_number(&p, &v) != 0) {
+                    alert_report(451);
+                    return Step::EndAll;
+                }
+                k.link = k.load = v;
+                c.link_kind = Kind::Explicit;
+                if (*p != '/') {
+                    c.load_kind = Kind::Explicit;
+                    c.load_target = nullptr;
+                }
+            }
+            break;
+        case '+': {
+            if (mc_parse_number(&p, &v) != 0) {
+                alert_report(452);
+                return Step::EndAll;
+            }
+            const bool raised = k.link < v, slash = *p == '/';
+            if (raised) k.link = v;
+            if (raised && !slash && k.load < v) k.load = v;
+            if (!slash) it.load_min = v;
+            it.link_min = v;
+            break;
+        }
+        case '%': {
+            if (mc_parse_number(&p, &v) != 0) {
+                alert_report(453);
+                break;
+            }
+            const uint64_t b = uint64_t(it.delta) * v;
+            if (b) k.link = static_cast<uint32_t>((uint64_t(k.link) + b - 1) / b * b);
+            k.load = k.link;
+            c.link_kind = Kind::Catenate;
+            if (*p != '/') {
+                c.load_kind = Kind::Catenate;
+                c.load_target = nullptr;
+            }
+            break;
+        }
+        default:  // '/'
+            c.load_kind = Kind::Catenate;
+            c.load_target = nullptr;
+            it.sym->state |= STATE_SEPARATE_LOAD;
+            if (*p == '%') {
+                ++p;
+                if (mc_parse_number(&p, &v) != 0) alert_report(453);
+                else k.load = round_up(k.saved_load, it.delta * v);
+            } else if (*p == '.') {
+                ++p;
+                c.load_kind = Kind::AsLink;
+                it.sym->state &= ~STATE_SEPARATE_LOAD;
+                if (c.link_kind == Kind::AtLoad) alert_report(454);
+            } else if (starts_name(*p)) {
+                Kind kind = Kind::Unknown;
+                LinkSymbol *t = target(read_name(p), kind);
+                if (!t) return Step::EndOption;
+                c.load_kind = kind;
+                c.load_target = t;
+            } else if (mc_parse_number(&p, &v) == 0) {
+                k.load = v;
+                c.load_kind = Kind::Explicit;
+            } else {
+                k.load = k.saved_load;
+            }
+            if (*p == '+' && !starts_name(p[1])) {
+                ++p;
+                if (mc_parse_number(&p, &v) != 0) {
+                    alert_report(452);
+                    return Step::EndAll;
+                }
+                if (k.load < v) k.load = v;
+                it.load_min = v;
+            }
+            break;
+        }
+    }
+    return Step::Go;
+}
+
+// One -P option. Returns false when -P processing ends.
+bool process_option(const std::string &option) {
+    const char *p = option.c_str();
+    bool down = false;
+    uint32_t prev = 0;
+    for (;;) {
+        const std::string name = read_name(p);
+        if (name.empty()) {
+            alert_report(494, option, p);
+            return false;
+        }
+        Item it;
+        it.sym = find_psect(name);
+        if (!it.sym) {
+            it.sym = find_class(name);
+            it.is_class = it.sym != nullptr;
+        }
+        bool ok = usable(name, it.sym);
+        if (ok) it.rec = it.sym->rec;
+        while (*p == '+' && starts_name(p[1])) {
+            ++p;
+            const std::string more = read_name(p);
+            if (ok) append_psect(it, more);
+        }
+        Step step = Step::Go;
+        if (ok) {
+            align_step(it);
+            step = read_specs(it, p, down);
+        }
+        if (step == Step::EndAll) return false;
+        if (!ok || step == Step::EndOption) {
+            while (*p && *p != ',') ++p;
+        } else if (it.is_class) {
+            place_class_item(it, down);
+        } else {
+            place_psect_item(it, down, prev);
+        }
+        if (ok) prev = it.size_du;
+        if (*p == ',') {
+            ++p;
+            continue;
+        }
+        if (*p) alert_report(494, option, p);
+        return true;
+    }
+}
+
+// ---- Automatic placement -------------------------------------------------------------
+
+uint32_t chain_total(PsectRecord *r) {
+    uint32_t total = r->size;
+    for (PsectRecord *m : r->members) {
+        m->member_flag = 1;
+        total += chain_total(m);
+    }
+    r->chain_total = total;
+    return total;
+}
+
+// True when a goes before b.
+bool alloc_before(const PsectRecord *a, const PsectRecord *b) {
+    const bool a_placed = a->placement_state == 1, b_placed = b->placement_state == 1;
+    if (a_placed != b_placed) return a_placed;
+    if (a->space != b->space) return a->space > b->space;
+    if (a->cls && b->cls && a->cls->rec->range_total != b->cls->rec->range_total)
+        return a->cls->rec->range_total < b->cls->rec->range_total;
+    if (a->member_flag != b->member_flag) return !a->member_flag;
+    if (a->members.empty() != b->members.empty()) return !a->members.empty();
+    if (a->chain_total != b->chain_total) return a->chain_total > b->chain_total;
+    if (a->members.size() != b->members.size()) return a->members.size() > b->members.size();
+    return a->owner->sequence > b->owner->sequence;
+}
+
+void automatic_placement() {
+    std::vector<PsectRecord *> list;
+    for (PsectRecord *r : psect_all()) {
+        const LinkSymbol *s = r->owner;
+        if (!s || (s->flags & (SYM_CLASS | SYM_ABSOLUTE)) || s->link) continue;
+        const bool ranged = has_ranges(r->cls);
+        // An unplaced chain without a class has no ranges to go to: default
+        // catenation places it.
+        if (!ranged && r->placement_state == 0) continue;
+        if ((!r->members.empty() && r->placement_state != 3) || (r->placement_state == 0 && ranged)) {
+            list.push_back(r);
+            link_trace(1, "Add_alloc: %s %lX\n", s->name, r->size);
+        }
+    }
+    for (PsectRecord *r : list) chain_total(r);
+    // An insertion sort: deterministic, and sound although the class key
+    // compares only psects that both have a class.
+    for (size_t i = 1; i < list.size(); ++i) {
+        PsectRecord *x = list[i];
+        size_t j = i;
+        while (j > 0 && alloc_before(x, list[j - 1])) {
+            list[j] = list[j - 1];
+            --j;
+        }
+        list[j] = x;
+    }
+    for (PsectRecord *r : list) {
+        if (!(r->placement_state == 0 || (!r->members.empty() && r->placement_state != 3))) continue;
+        if (place_chain(master_list(), r->owner, 0, kTop, false)) {
+            make_segments(r);
+        } else {
+            const uint32_t d = delta_of(r);
+            alert_report(1347, r->size / d, r->chain_total / d, name_of(r), class_of(r), pl().largest);
+            r->owner->state |= STATE_NO_RANGE;
+        }
+    }
+}
+
+// ---- After placement --------------------------------------------------------------
+
+// Symbols of a psect placed inside another (merged local psects, "+"
+// psects) now count from the other.
+void rebase(LinkSymbol *s) {
+    if (!s || sym_namespace(s->flags) || sym_kind(s) == KIND_RELATIVE) return;
+    LinkSymbol *p = s->link;
+    if (!p || !p->link) return;
+    s->value += p->rec ? p->rec->link : 0;
+    s->link = p->link;
+}
+
+void rebase_symbols() {
+    for (LinkSymbol *s : sym_slots()) rebase(s);
+    auto locals = [](const InputRecord *m) {
+        if (m)
+            for (LinkSymbol *s : m->locals) rebase(s);
+    };
+    for (const InputRecord &m : g_link.records) locals(&m);
+    for (const auto &mods : g_link.lib_modules)
+        for (const InputRecord *m : mods) locals(m);
+}
+
+void place_remaining(PsectRecord *r) {
+    const LinkSymbol *s = r->owner;
+    const uint32_t flags = s->flags;
+    if (r->placement_state == 0 && (flags & (SYM_ABSOLUTE | SYM_BOUNDS | SYM_CLASS)) == (SYM_ABSOLUTE | SYM_BOUNDS)) {
+        r->placement_state = 1;
+        r->link = r->load = r->bounds_low;
+        r->size = r->bounds_high;
+        r->module_size = r->bounds_high - r->bounds_low;
+    } else if (flags & SYM_CLASS) {
+        const std::vector<PsectRecord *> all = psect_all();
+        for (PsectRecord *q : all)
+            if (q->cls == s && q->placement_state == 0 && q->owner && !(q->owner->flags & SYM_CLASS)) def_cat(q);
+    } else if (r->placement_state == 0) {
+        def_cat(r);
+    }
+}
+
+void finish_psects() {
+    const std::vector<PsectRecord *> all = psect_all();
+    for (PsectRecord *r : all) {
+        if (!r->owner) continue;
+        if (!g_opt.relocatable) place_remaining(r);
+        psect_size_checks(r);
+        if (g_opt.relocatable) write_size_record(r);
+        else define_psect_symbols(r);
+        r->size = 0;
+    }
+}
+
+}  // namespace
+
+void place_set_hooks(const PlaceHooks &hooks) { pl().hooks = hooks; }
+
+void place_init() {
+    const PlaceHooks hooks = pl().hooks;
+    pl() = PlaceState();
+    pl().hooks = hooks;
+}
+
+const std::vector<LinkSymbol *> &merged_psects() { return pl().merged; }
+
+void unroll(PsectRecord *r) {
+    if (r->placement_state == 2) {
+        link_trace(1, "Unroll %s\n", name_of(r));
+        r->placement_state = 0;
+    }
+    for (PsectRecord *m : r->members) unroll(m);
+}
+
+bool place_chain(RangeList &ranges, LinkSymbol *p, uint32_t lo, uint32_t hi, bool top) {
+    PsectRecord *r = p->rec;
+    uint32_t largest = 0;
+    const int depth = pl().depth;
+    link_trace(1, "%*s%s(%s): chain: 0x%lX words (0x%lX withtotal) in %s, %d ranges, bounds %lX-%lX\n", depth, "",
+               p->name, class_of(r), units_of(r) / delta_of(r), r->chain_total / delta_of(r), class_of(r),
+               static_cast<int>(ranges.size()), lo, hi);
+    if (g_opt.debug >= 2 && !r->members.empty()) {
+        std::string line = fmt("%*s -> ", depth, "");
+        for (const PsectRecord *m : r->members) line += fmt("%s:%lu, ", name_of(m), m->size);
+        link_trace(2, "%s\n", line);
+    }
+    pl().depth += 4;
+    bool ok;
+    if (r->placement_state != 0) {
+        link_trace(1, "%*s  %d:Already %s: %lX/%lX\n", depth, "", depth / 4, p->name, r->link, r->load);
+        const uint32_t units = units_of(r);
+        ok = r->load >= lo && int64_t(r->load) + units - 1 <= int64_t(hi);
+        if (ok) {
+            uint32_t mlo = 0, mhi = kTop;
+            member_bounds(r, r->load / delta_of(r), mlo, mhi);
+            for (PsectRecord *m : r->members) {
+                if (place_chain(ranges, m->owner, mlo, mhi, top)) continue;
+                if (r->placement_state == 2) r->placement_state = 0;
+                unroll_members(r);
+                ok = false;
+                break;
+            }
+        }
+    } else {
+        ok = place_unplaced(ranges, p, lo, hi, top, largest);
+    }
+    pl().depth = depth;
+    pl().largest = largest;
+    return ok;
+}
+
+void def_cat(PsectRecord *r) {
+    LinkSymbol *s = r->owner;
+    if (r->placement_state != 0) {
+        alert_report(436, s->name);
+        return;
+    }
+    if (!(s->flags & SYM_ABSOLUTE)) {
+        Cursors &k = pl().cur;
+        const uint32_t scale = r->scale ? r->scale : 1;
+        if (r->size && !(s->state & STATE_NO_RANGE)) alert_report(526, s->name, sym_origin(s));
+        if (scale != k.last_scale) {
+            k.last_scale = scale;
+            k.link = scale * k.load;
+        }
+        if (r->alignment) {
+            k.link = round_up(k.link, scale * r->alignment);
+            if (!align64k(r)) k.load = round_up(k.load, r->alignment);
+        }
+        r->link = k.link;
+        r->load = k.load;
+        k.link += r->size;
+        k.load += units_of(r);
+        link_trace(1, "%s: DefCat: %lX/%lX (%lX)\n", s->name, r->link, r->load, r->size);
+    }
+    r->placement_state = 1;
+    cut_placed(r);
+}
+
+void end_of_pass1() {
+    PlaceState &s = pl();
+    const bool grew = s.hooks.frames && s.hooks.frames();
+    if (!g_opt.avmap_file.empty() && s.hooks.avmap) s.hooks.avmap();
+    const bool commons = place_commons();
+    if (grew || commons) fold_sizes();
+    prepare_psects();
+    break_chain_cycles();
+
+    build_master_list();
+    for (PsectRecord *r : psect_all())
+        if (r->owner && (r->owner->flags & SYM_BOUNDS)) sub_range(master_list(), r->bounds_low, r->bounds_high, r->space);
+
+    s.cur = Cursors();
+    if (!g_opt.relocatable)
+        for (const std::string &option : g_opt.placements)
+            if (!process_option(option)) break;
+    automatic_placement();
+    rebase_symbols();
+    finish_psects();
+    define_space_symbols();
+    if (s.hooks.finish) s.hooks.finish();
+}

@@ -1,0 +1,186 @@
+#include "segments.h"
+
+#include <cstring>
+#include <string>
+
+#include "alert.h"
+#include "classes.h"
+#include "io.h"
+#include "options.h"
+#include "psect.h"
+#include "rangetext.h"
+#include "stringcache.h"
+#include "sym.h"
+
+namespace {
+
+std::vector<Segment> &segs() {
+    static std::vector<Segment> s;
+    return s;
+}
+
+uint32_t units_of(const PsectRecord *r) { return (r->size + r->scale - 1) / (r->scale ? r->scale : 1); }
+
+const char *class_name_of(const PsectRecord *r) { return r->cls ? r->cls->name : ""; }
+
+// The -G expression, read left to right with an accumulator: A (load), K
+// (link), N (segment number), and +, -, * (or x), / with a number.
+bool selector_expression(const std::string &text, uint32_t load, uint32_t link, uint32_t n, uint32_t &out) {
+    uint32_t acc = 0;
+    const char *p = text.c_str();
+    while (*p) {
+        const char c = *p++;
+        switch (c) {
+        case 'A': case 'a': acc = load; continue;
+        case 'K': case 'k': acc = link; continue;
+        case 'N': case 'n': acc = n; continue;
+        case '+': case '-': case '*': case 'x': case 'X': case '/': break;
+        default: return false;
+        }
+        uint32_t v = 0;
+        if (mc_parse_number(&p, &v) != 0) return false;
+        switch (c) {
+        case '+': acc += v; break;
+        case '-': acc -= v; break;
+        case '/':
+            if (v == 0) return false;
+            acc /= v;
+            break;
+        default: acc *= v; break;
+        }
+    }
+    out = acc;
+    return true;
+}
+
+// Defines a linker symbol unless it is defined already: in the absolute
+// psect with the value, then bound to `owner`. With `only_referenced` a
+// name nobody refers to is not made. Returns the symbol defined, if any.
+LinkSymbol *define_linker_symbol(const std::string &name, uint32_t value, LinkSymbol *owner, bool only_referenced) {
+    const char *n = sc_intern(name.c_str());
+    LinkSymbol *s = sym_lookup(n, 0);
+    if (s ? sym_kind(s) != KIND_UNDEFINED : only_referenced) return nullptr;
+    sym_define(n, sym_lookup("", SYM_PSECT), value, SYM_GLOBAL | KIND_LABEL);
+    s = sym_lookup(n, 0);
+    s->link = owner;
+    return s;
+}
+
+}  // namespace
+
+void segments_init() { segs().clear(); }
+
+std::vector<Segment> &segments() { return segs(); }
+
+unsigned placement_space_of(const PsectRecord *r) {
+    if (r->placement_space || !r->cls || !r->cls->rec) return r->placement_space;
+    return r->cls->rec->space;
+}
+
+uint32_t seg_selector(unsigned n, const PsectRecord *r, uint32_t load, uint32_t link) {
+    if (r->selector) return r->selector;
+    if (!g_opt.selector_expr_given) return r->alignment ? load / r->alignment : load;
+    uint32_t v = 0;
+    if (!selector_expression(g_opt.selector_expr, load, link, n, v)) {
+        alert_report_once(435, g_opt.selector_expr);
+        return 0;
+    }
+    return v;
+}
+
+Segment &segment_open(PsectRecord *r, uint32_t size, uint32_t load, uint32_t link) {
+    Segment s;
+    s.size = size;
+    s.load = load;
+    s.link = link;
+    s.name = r->owner ? r->owner->name : "";
+    s.selector = seg_selector(static_cast<unsigned>(segs().size()), r, load, link);
+    s.class_name = class_name_of(r);
+    s.space = static_cast<uint8_t>(placement_space_of(r));
+    s.delta = static_cast<uint8_t>(delta_of(r));
+    s.sequence = sym_next_sequence();
+    r->selector = s.selector;
+    segs().push_back(s);
+    return segs().back();
+}
+
+void make_segments(PsectRecord *r) {
+    if (r->placement_state == 2) {
+        if (r->cls && r->cls->rec && r->allocated_length) {
+            PsectRecord *c = r->cls->rec;
+            const uint32_t end = r->link + r->allocated_length;
+            if (c->bounds_low > c->bounds_high) {
+                c->bounds_low = r->link;
+                c->bounds_high = end;
+            } else {
+                if (r->link < c->bounds_low) c->bounds_low = r->link;
+                if (end > c->bounds_high) c->bounds_high = end;
+            }
+        }
+        r->placement_state = 3;
+        const uint32_t units = units_of(r);
+        const unsigned space = placement_space_of(r);
+        const char *cls = class_name_of(r);
+        Segment *joined = nullptr;
+        for (Segment &s : segs()) {
+            if (s.space == space && s.delta == delta_of(r) && std::strcmp(s.class_name, cls) == 0 &&
+                s.load + s.size == r->load) {
+                joined = &s;
+                break;
+            }
+        }
+        if (joined) {
+            joined->size += units;
+            r->selector = joined->selector;
+        } else {
+            segment_open(r, units, r->load, r->link);
+        }
+    }
+    for (PsectRecord *m : r->members) make_segments(m);
+}
+
+void psect_size_checks(PsectRecord *r) {
+    const char *name = r->owner ? r->owner->name : "";
+    const uint32_t delta = delta_of(r);
+    if (r->boundary && r->size / delta > r->boundary) {
+        alert_report(497, name, r->size / delta, r->boundary);
+        io_suppress_output();
+    }
+    const uint64_t end = (uint64_t(r->link) + r->size) / delta;
+    if (r->limit && end > r->limit) alert_report(498, name, end, r->limit);
+}
+
+void define_psect_symbols(PsectRecord *r) {
+    LinkSymbol *p = r->owner;
+    if (g_opt.symbols_only || !p || !(p->flags & SYM_GLOBAL) || !p->name[0]) return;
+    const std::string n = p->name;
+    if (p->flags & SYM_CLASS) {
+        define_linker_symbol("__L" + n, r->bounds_low, p, true);
+        define_linker_symbol("__H" + n, r->bounds_high, p, true);
+        define_linker_symbol("__B" + n, r->load - r->link, p, true);
+        return;
+    }
+    define_linker_symbol("__L" + n, 0, p, false);
+    define_linker_symbol("__H" + n, r->size, p, false);
+    if (r->load != r->link || (p->state & STATE_SEPARATE_LOAD))
+        define_linker_symbol("__B" + n, r->load - r->link, p, false);
+}
+
+void define_space_symbols() {
+    LinkSymbol *absolute = sym_lookup("", SYM_PSECT);
+    for (const SpaceTop &t : space_tops()) {
+        if (LinkSymbol *s = define_linker_symbol("__S" + std::to_string(t.space), t.end, absolute, false))
+            s->flags |= SYM_ABSOLUTE;
+    }
+}
+
+void write_size_record(const PsectRecord *r) {
+    const LinkSymbol *p = r->owner;
+    if (!p || (p->flags & SYM_CLASS)) return;
+    uint8_t body[REC_BUF_SIZE];
+    const size_t n = std::strlen(p->name);
+    if (n + 5 > REC_MAX_BODY) return;
+    put32(body, r->size);
+    std::memcpy(body + 4, p->name, n + 1);
+    rec_write(REC_TEXT, static_cast<unsigned>(n + 5), body);
+}

@@ -1,0 +1,282 @@
+// Psect placement at the end of pass 1: -P options, automatic placement by
+// class with chains, default catenation, merged local psects, and the
+// segments, selectors and linker symbols that placement leaves.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "classes.h"
+#include "io.h"
+#include "linktest.h"
+#include "segments.h"
+
+using namespace objb;
+
+namespace {
+
+// A psect of a test module: its size in TEXT bytes, PSECT flags and,
+// when given, XPSECT attributes (the name is filled in).
+struct Ps {
+    std::string name;
+    uint32_t size = 0;
+    uint16_t flags = F_GLOBAL;
+    std::optional<XPsect> x = std::nullopt;
+};
+using Mod = std::vector<Ps>;
+
+XPsect in_class(const std::string &cls, uint16_t align = 0, const std::string &chained = "") {
+    XPsect x;
+    x.cls = cls;
+    x.align = align;
+    if (!chained.empty()) x.chained = chained;
+    return x;
+}
+
+ObjModule build(const Mod &psects) {
+    ObjModule m;
+    m.ident("QEL14", Version{3, 5});
+    for (const Ps &p : psects) {
+        m.psect(p.name, p.flags);
+        if (p.x) {
+            XPsect x = *p.x;
+            x.name = p.name;
+            m.xpsect(x);
+        }
+        if (p.size) m.text(0, p.name, Bytes(p.size, 0));
+    }
+    return m.end(), m;
+}
+
+struct Where {
+    std::string psect;
+    uint32_t link, load;
+};
+
+class Placement : public LinkFixture {
+protected:
+    void link_mods(const std::vector<Mod> &mods, const std::vector<std::string> &options) {
+        std::vector<std::pair<std::string, ObjModule>> files;
+        for (size_t i = 0; i < mods.size(); ++i) files.push_back({"m" + std::to_string(i) + ".obj", build(mods[i])});
+        link(files, options);
+    }
+    // A psect by name: a module's own psect first (psects of ranged classes
+    // are kept per module), else the global one.
+    static PsectRecord *find(const std::string &name) {
+        for (const InputRecord &m : g_link.records)
+            for (LinkSymbol *p : m.psects)
+                if (name == p->name) return p->rec ? p->rec : p->link->rec;
+        return psect(name.c_str());
+    }
+    void expect_places(const std::vector<Where> &want, const std::string &what) {
+        for (const Where &w : want) {
+            PsectRecord *r = find(w.psect);
+            ASSERT_NE(r, nullptr) << what << ": " << w.psect;
+            EXPECT_EQ(r->link, w.link) << what << ": link of " << w.psect;
+            EXPECT_EQ(r->load, w.load) << what << ": load of " << w.psect;
+        }
+    }
+};
+
+TEST_F(Placement, WhereEachPsectGoes) {
+    struct Case {
+        const char *what;
+        std::vector<Mod> mods;
+        std::vector<std::string> options;
+        std::vector<Where> want;
+        std::vector<unsigned> messages;
+        bool note_default = false;   // show message 526
+    };
+    const Mod abc = {{"a", 4}, {"b", 6}, {"c", 2}};
+    const Case cases[] = {
+        {"fixed addresses, catenation and a separate load address", {abc}, {"-Pa=100h,b", "-Pc=20h/300h"},
+         {{"a", 0x100, 0x100}, {"b", 0x104, 0x104}, {"c", 0x20, 0x300}}, {}},
+        {"default catenation follows the last item", {abc}, {"-Pa=100h"},
+         {{"a", 0x100, 0x100}, {"b", 0x104, 0x104}, {"c", 0x10A, 0x10A}}, {526, 526}, true},
+        {"downward: a ends at 1000h and b lies below it", {abc}, {"-Pa=-1000h,b"},
+         {{"a", 0xFFC, 0xFFC}, {"b", 0xFF6, 0xFF6}}, {}},
+        {"a class kind carries over to the next item", {abc}, {"-ACODE=100h-1FFh", "-Pa=CODE,b"},
+         {{"a", 0x100, 0x100}, {"b", 0x104, 0x104}}, {}},
+        {"downward into a class takes its top", {abc}, {"-ACODE=100h-1FFh", "-Pa=-CODE"},
+         {{"a", 0x1FC, 0x1FC}}, {}},
+        {"the overlaid psect is as large as its largest part",
+         {{{"ov", 10, F_GLOBAL | F_OVERLAID}}, {{"ov", 6, F_GLOBAL | F_OVERLAID}, {"nx", 2}}}, {"-Pov=0,nx"},
+         {{"ov", 0, 0}, {"nx", 10, 10}}, {}},
+        {"a misaligned explicit address", {{{"b", 4, F_GLOBAL, in_class("", 4)}}}, {"-Pb=3"},
+         {{"b", 3, 3}}, {455, 456}},
+        {"class placement: larger first, aligned",
+         {{{"c1", 5, F_GLOBAL, in_class("CODE")}, {"c2", 4, F_GLOBAL, in_class("CODE", 8)},
+           {"c3", 0x10, F_GLOBAL, in_class("CODE")}}},
+         {"-ACODE=0-0FFh"}, {{"c3", 0, 0}, {"c1", 0x10, 0x10}, {"c2", 0x18, 0x18}}, {}},
+        // NARROW has less room, so n1 goes first and leaves w1 no block
+        // large enough.
+        {"the class with less room is filled first",
+         {{{"w1", 0x90, F_GLOBAL, in_class("WIDE")}, {"n1", 0x40, F_GLOBAL, in_class("NARROW")}}},
+         {"-AWIDE=0-0FFh", "-ANARROW=80h-0FFh"}, {{"n1", 0x80, 0x80}, {"w1", 0, 0}}, {1347}},
+        {"a psect with no room is still catenated, without 526",
+         {{{"big", 0x20, F_GLOBAL, in_class("CODE")}, {"plain", 4}}}, {"-ACODE=0-0Fh"},
+         {{"big", 0, 0}, {"plain", 0x20, 0x20}}, {1347, 526}, true},
+        // Forward, m1 takes the only block that m2's class has; in reverse
+        // order m2 takes it and m1 goes to B's second range.
+        {"a chain that fits only in reverse order",
+         {{{"P", 0x10, F_GLOBAL, in_class("A")}, {"m1", 0x40, F_GLOBAL, in_class("B", 0, "P")},
+           {"m2", 0x40, F_GLOBAL, in_class("C", 0, "P")}}},
+         {"-AA=300h-30Fh", "-AB=1C0h-1FFh,240h-27Fh", "-AC=1C0h-1FFh"},
+         {{"P", 0x300, 0x300}, {"m2", 0x1C0, 0x1C0}, {"m1", 0x240, 0x240}}, {}},
+        // A boundary of 100h keeps the chain in one page: the first page
+        // has room for P but not for its member.
+        {"a chain stays within its parent's boundary",
+         {{{"P", 0x80, F_GLOBAL, [] { XPsect x = in_class("CODE"); x.boundary = 0x100; return x; }()},
+           {"m", 0x60, F_GLOBAL, in_class("CODE", 0, "P")}}},
+         {"-ACODE=0-0BFh,100h-1FFh"}, {{"P", 0x100, 0x100}, {"m", 0x180, 0x180}}, {}},
+    };
+    for (const Case &c : cases) {
+        default_placement_noted = c.note_default;
+        link_mods(c.mods, c.options);
+        EXPECT_EQ(messages, c.messages) << c.what << "\n" << err_;
+        expect_places(c.want, c.what);
+    }
+}
+
+TEST_F(Placement, OptionErrors) {
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<unsigned> messages;
+    };
+    const Case cases[] = {
+        {{"-Pa=0,a"}, {493}},                   // placed twice
+        {{"-Pnope=0"}, {450}},
+        {{"-Pa=TINY"}, {450}},                  // no such class or psect
+        {{"-Pabs=0"}, {492}},
+        {{"-Pa=0x,b", "-Pc=0"}, {451}},         // ends all -P processing
+        {{"-Pa=0+0x", "-Pc=0"}, {452}},
+        {{"-Pa=0%0x"}, {453, 494}},
+        {{"-Pa=./."}, {454}},
+        {{"-Pa=0;b"}, {494}},
+        {{"-P,a", "-Pc=0"}, {494}},             // an empty item ends processing
+        {{"-SNORANGE=10h", "-Pa=NORANGE"}, {1315}},
+        {{"-ATINY=0-1", "-Pa=TINY"}, {1346}},
+    };
+    const Mod mod = {{"a", 4}, {"b", 4}, {"c", 4}, {"abs", 2, F_GLOBAL | F_ABSOLUTE}};
+    for (const Case &c : cases) {
+        link_mods({mod}, c.options);
+        std::string what;
+        for (const std::string &o : c.options) what += o + " ";
+        EXPECT_EQ(messages, c.messages) << what << "\n" << err_;
+    }
+    // After 451 the options that follow place nothing: c is catenated.
+    link_mods({mod}, {"-Pa=0x,b", "-Pc=100h"});
+    EXPECT_NE(find("c")->link, 0x100u);
+}
+
+TEST_F(Placement, LocalPsectsShareOneUpToTheirBoundary) {
+    auto local = [](const std::string &sym, uint32_t size) {
+        ObjModule m;
+        XPsect x;
+        x.name = "lp";
+        x.boundary = 0x100;
+        x.cls = "LOCAL";
+        m.ident("QEL14", Version{3, 5}).psect("lp", 0).xpsect(x).text(0, "lp", Bytes(size, 0));
+        m.sym(sym, 2, F_GLOBAL, "lp");
+        return m.end(), m;
+    };
+    link({{"a.obj", local("la", 0xC0)}, {"b.obj", local("lb", 0x40)}, {"c.obj", local("lc", 1)}});
+    EXPECT_TRUE(messages.empty()) << err_;
+    ASSERT_EQ(merged_psects().size(), 2u);
+    LinkSymbol *first = merged_psects()[0], *second = merged_psects()[1];
+    EXPECT_EQ(pass1_size(g_link.records[0].psects[0]), 0xC0u);
+    // b's part follows a's inside the first; c's does not fit and has its own.
+    EXPECT_EQ(global("la")->link, first);
+    EXPECT_EQ(global("la")->value, 2u);
+    EXPECT_EQ(global("lb")->link, first);
+    EXPECT_EQ(global("lb")->value, 0xC2u);
+    EXPECT_EQ(global("lc")->link, second);
+    EXPECT_EQ(global("lc")->value, 0x102u);  // final: the second is linked at 100h
+    EXPECT_EQ(first->rec->link, 0u);
+    EXPECT_EQ(second->rec->link, 0x100u);
+    // Later lookups of a module's psect find the psect it went into.
+    EXPECT_EQ(g_link.records[1].psects[0]->link, first);
+}
+
+TEST_F(Placement, SymbolsSelectorsAndSpaceTops) {
+    XPsect aligned;
+    aligned.align = 0x100;
+    XPsect data = in_class("DATA");
+    data.space = 1;
+    link_mods({{{"t", 0x20}, {"u", 4}, {"v", 4}, {"s", 2, F_GLOBAL, aligned}, {"d", 0x10, F_GLOBAL, data}}},
+              {"-ADATA=20h-7Fh", "-Pt=100h/2100h", "-Pu=200h", "-Pv=300h/.", "-Ps=2300h"});
+    EXPECT_TRUE(messages.empty()) << err_;
+    // Bound to their psect, whose link address the final values hold.
+    struct Sym {
+        const char *name;
+        uint32_t value;
+        const char *psect;
+    };
+    const Sym syms[] = {
+        {"__Lt", 0x100, "t"}, {"__Ht", 0x120, "t"}, {"__Bt", 0x2100, "t"}, {"__Lu", 0x200, "u"}, {"__Hu", 0x204, "u"},
+        {"__S1", 0x30, ""},
+    };
+    for (const Sym &s : syms) {
+        LinkSymbol *sym = global(s.name);
+        ASSERT_NE(sym, nullptr) << s.name;
+        EXPECT_EQ(sym_kind(sym), KIND_LABEL) << s.name;
+        EXPECT_EQ(sym->value, s.value) << s.name;
+        EXPECT_STREQ(sym->link->name, s.psect) << s.name;
+    }
+    EXPECT_EQ(global("__Bu"), nullptr);  // loaded where it is linked
+    EXPECT_EQ(global("__Bv"), nullptr);  // "/." links and loads alike
+    EXPECT_EQ(find("v")->load, 0x300u);
+    EXPECT_EQ(find("d")->link, 0x20u);
+    // The selector of a segment: its load address over the psect's alignment.
+    EXPECT_EQ(psect("s")->selector, 0x23u);
+
+    link_mods({{{"s", 2, F_GLOBAL, aligned}}}, {"-GA/10h", "-Ps=2300h"});
+    EXPECT_EQ(psect("s")->selector, 0x230u);
+    link_mods({{{"s", 2, F_GLOBAL, aligned}}}, {"-GA?", "-Ps=2300h"});
+    EXPECT_EQ(messages, std::vector<unsigned>{435});
+    EXPECT_EQ(psect("s")->selector, 0u);
+}
+
+TEST_F(Placement, BoundsZeroSizesAndLimits) {
+    ObjModule m = v3();
+    XPsect bounded;
+    bounded.name = "q";
+    bounded.boundary = 0x10;
+    XPsect zero = in_class("CODE");
+    zero.name = "z";
+    m.psect("ab", F_GLOBAL | F_ABSOLUTE | F_OVERLAID).psectbound("ab", F_GLOBAL | F_ABSOLUTE | F_OVERLAID, 0x40, 0x60)
+        .psect("z", F_GLOBAL).xpsect(zero)
+        .psect("q", F_GLOBAL).xpsect(bounded).text(0, "q", Bytes(0x20, 0))
+        .psect("r", F_GLOBAL).psectlim("r", 0x80).text(0, "r", Bytes(4, 0))
+        .end();
+    link({{"a.obj", m}}, {"-ACODE=0-0FFh", "-Pr=100h"});
+    // q exceeds its boundary (no output object), r its limit.
+    EXPECT_EQ(messages, (std::vector<unsigned>{497, 498})) << err_;
+    EXPECT_TRUE(io_output_suppressed());
+    // The bounds place ab and are taken out of free memory; a psect of no
+    // size goes to 0 and takes nothing.
+    EXPECT_EQ(psect("ab")->link, 0x40u);
+    EXPECT_EQ(psect("ab")->load, 0x40u);
+    EXPECT_EQ(find("z")->link, 0u);
+    std::vector<std::pair<uint32_t, uint32_t>> free;
+    for (const FreeRange &r : master_list()) free.push_back({r.link, r.length});
+    EXPECT_EQ(free, (std::vector<std::pair<uint32_t, uint32_t>>{{0x60, 0xA0}, {0, 0x40}}));
+}
+
+TEST_F(Placement, SameInputsSameAddresses) {
+    auto layout = [this] {
+        link_mods({{{"P", 0x10, F_GLOBAL, in_class("A")}, {"m1", 0x40, F_GLOBAL, in_class("B", 0, "P")},
+                    {"m2", 0x40, F_GLOBAL, in_class("C", 0, "P")}, {"x", 0x30, F_GLOBAL, in_class("B")},
+                    {"y", 0x30, F_GLOBAL, in_class("B")}, {"free", 7}}},
+                  {"-AA=300h-30Fh", "-AB=1C0h-1FFh,240h-2FFh", "-AC=1C0h-1FFh"});
+        std::map<std::string, std::pair<uint32_t, uint32_t>> at;
+        for (const char *n : {"P", "m1", "m2", "x", "y", "free"}) at[n] = {find(n)->link, find(n)->load};
+        return at;
+    };
+    const auto first = layout();
+    EXPECT_EQ(layout(), first);
+    // Equal sizes: the psect made later goes first.
+    EXPECT_LT(first.at("y").first, first.at("x").first);
+}
+
+}  // namespace
