@@ -23,16 +23,27 @@ void write_start(unsigned type, uint32_t address, const char *psect) {
     rec_write(type, static_cast<unsigned>(length + 5), body);
 }
 
-// Reads the body of a START or SEGSTART record; false when it is unusable.
-bool read_start(RecBody &body, uint32_t &address, const char *&psect) {
-    if (!rec_read_body(body)) return false;
-    BodyCursor cur(body);
-    address = cur.u32();
-    psect = cur.name();
+// A START or SEGSTART record {address, psect name}.
+struct StartRecord {
+    RecBody body;
+    uint32_t address = 0;
+    const char *name = "";
+    LinkSymbol *psect = nullptr;
+};
+
+// Reads the record; false when its body is unusable or a raw image is
+// written (nothing to do then).
+bool read_start(StartRecord &s) {
+    if (!rec_read_body(s.body)) return false;
+    BodyCursor cur(s.body);
+    s.address = cur.u32();
+    s.name = cur.name();
     if (cur.short_read) {
         alert_report(2103, rec_type_name(g_in.type));
         return false;
     }
+    if (g_opt.binary) return false;
+    s.psect = sym_enter(s.name, SYM_PSECT | SYM_GLOBAL);
     return true;
 }
 
@@ -89,29 +100,25 @@ void text_record() {
 void start_record() {
     if (g_text.start_seen) alert_report(501);
     g_text.start_seen = true;
-    RecBody body;
-    uint32_t address;
-    const char *name;
-    if (!read_start(body, address, name) || g_opt.binary) return;
-    LinkSymbol *p = sym_enter(name, SYM_PSECT | SYM_GLOBAL);
-    const uint32_t delta = psect_delta(p);
-    address += p->rec->size / delta;
-    if (!g_opt.relocatable) address += p->rec->link / delta;
-    write_start(REC_START, address, name);
+    StartRecord s;
+    if (!read_start(s)) return;
+    const PsectRecord *r = s.psect->rec;
+    const uint32_t delta = psect_delta(s.psect);
+    uint32_t address = s.address + r->size / delta;
+    if (!g_opt.relocatable) address += r->link / delta;
+    write_start(REC_START, address, s.name);
 }
 
 void segstart_record() {
     g_text.start_seen = true;
-    RecBody body;
-    uint32_t address;
-    const char *name;
-    if (!read_start(body, address, name) || g_opt.binary) return;
-    LinkSymbol *p = sym_enter(name, SYM_PSECT | SYM_GLOBAL);
+    StartRecord s;
+    if (!read_start(s)) return;
+    uint32_t address = s.address;
     if (!g_opt.relocatable) {
-        address += p->rec->selector;
-        p->flags |= SYM_SIGNATURE;  // the selector is used
+        address += s.psect->rec->selector;
+        s.psect->flags |= SYM_SIGNATURE;  // the selector is used
     }
-    write_start(REC_SEGSTART, address, name);
+    write_start(REC_SEGSTART, address, s.name);
 }
 
 void text_module_start() {
