@@ -27,6 +27,11 @@ constexpr const char *kToolNames[TOOL_COUNT] = {
 constexpr size_t kOptionLinePiece = 255;
 
 const char *g_bin_dir_override = nullptr;
+PassCheckFn g_check = nullptr;
+
+void run_check() {
+    if (g_check) g_check();
+}
 
 const char *bin_dir() { return g_bin_dir_override ? g_bin_dir_override : install_dir(INSTALL_BIN); }
 
@@ -168,6 +173,8 @@ int tool_find(const char *app, int count) {
     return -1;
 }
 
+void run_pass_set_check(PassCheckFn check) { g_check = check; }
+
 void run_pass_set_bin_dir(const char *dir) { g_bin_dir_override = dir ? sc_intern(dir) : nullptr; }
 
 ArgList *arglist_new(ToolIndex tool) {
@@ -217,6 +224,7 @@ void arglist_vpush_frontf_flags(ArgList *list, uint32_t flags, const char *forma
 }
 
 bool run_pass(ArgList *list) {
+    run_check();
     const PassRunSettings &s = pass_settings;
     const char *file = list->tool >= 0 && list->tool < TOOL_COUNT ? s.optset_file[list->tool] : nullptr;
 
@@ -273,6 +281,7 @@ bool run_pass(ArgList *list) {
         errno = ENOENT;  // no installation directory: never start a program found elsewhere
         status = -1;
     }
+    run_check();
     if (status == 0) return true;
     if (status == -1)
         alert_report(900, program, std::strerror(errno));

@@ -78,6 +78,13 @@ extern PassRunSettings pass_settings;
 // before each later step.
 extern uint32_t pass_failure_count;
 
+// Called when run_pass begins and again when the program it started has
+// ended: the driver's main program ends the run there once it has been
+// interrupted, so that no further pass starts and no failure is reported for
+// the pass the interrupt stopped. Null (the default): nothing is called.
+using PassCheckFn = void (*)();
+void run_pass_set_check(PassCheckFn check);
+
 // Test seam: the directory the pass programs are started from. Null (the
 // default) means the installation's bin directory.
 void run_pass_set_bin_dir(const char *dir);

@@ -310,6 +310,14 @@ void chip_info_listing() {
     ChipListing listing{o.verbose, o.html ? "chipinfo.html" : nullptr, 0};
     const char *path = o.chip_file ? o.chip_file : install_path(INSTALL_DAT, "korrin.ini");
     chip_list_head(&listing);
+    // The listing only reads the chips' records: the layout hooks would build
+    // the memory classes of every chip listed into the driver's spaces.
+    const ChipNumberHook number_hook = chip_number_hook;
+    const ChipRangeHook range_hook = chip_range_hook;
+    chip_number_hook = nullptr;
+    chip_range_hook = nullptr;
     if (path) chip_list_all(path, &listing, chip_list_row);
+    chip_number_hook = number_hook;
+    chip_range_hook = range_hook;
     chip_list_tail(&listing);
 }

@@ -41,9 +41,12 @@ TEST(Korrin, EveryAuthoredChipIsAccepted) {
     for (std::string line; std::getline(ini, line);) {
         if (line.empty() || line[0] != '[') continue;
         std::string name = line.substr(1, line.find(']') - 1);
-        auto r = korrin({"--chip=" + name, "--rom=default", "--ram=default", "-Q"});
+        ScratchDir dir;
+        RunOptions in_dir;
+        in_dir.cwd = dir.path();
+        auto r = korrin({"--chip=" + name, "--rom=default", "--ram=default", "-Q", "--noexec", "x.c"}, in_dir);
         EXPECT_EQ(r.status, 0) << name;
-        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(r.out + r.err, "") << name;
         ++chips;
     }
     EXPECT_GE(chips, 3);
@@ -69,8 +72,8 @@ TEST(Korrin, BadChipAndBadOptionValuesFail) {
         EXPECT_EQ(r.status, 1) << shown;
         size_t at = 0;
         for (const std::string &m : c.messages) {
-            at = r.err.find(m, at);
-            EXPECT_NE(at, std::string::npos) << shown << " " << m << "\n" << r.err;
+            at = r.out.find(m, at);
+            EXPECT_NE(at, std::string::npos) << shown << " " << m << "\n" << r.out;
         }
     }
 }
@@ -87,8 +90,8 @@ TEST(Korrin, SetupStoresTheInstallationDirectory) {
 
     r = korrin({"--setup=" + (inst / "none").string(), "--chip=QL14D84"}, options);
     EXPECT_EQ(r.status, 8);
-    EXPECT_NE(r.err.find("(1180)"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("(883)"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("(1180)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(883)"), std::string::npos) << r.out;
 
     // Without an argument the directory that the program runs from is shown.
     r = korrin({"--setup"}, options);

@@ -589,11 +589,14 @@ TEST_F(ChipSummary, FiguresOfEveryAuthoredChip) {
         const std::string classes = report_text([&](std::FILE *f) { class_usage(f, memory_spaces); });
         EXPECT_NE(classes.find(usage("CODE", 0x30, c.romsize, "word")), std::string::npos) << classes;
         // A bank that common memory takes whole has no line of its own.
-        if (mc_size(ms_find_class(memory_spaces, "BANK0")))
+        if (mc_size(ms_find_class(memory_spaces, "BANK0"))) {
             EXPECT_NE(classes.find("    BANK0                used     7h (     7) of"), std::string::npos) << classes;
+        }
         EXPECT_EQ(classes.find("    RAM "), std::string::npos);  // hidden: it overlaps the banks
         EXPECT_EQ(classes.find("SFR"), std::string::npos);
-        if (c.eeprom) EXPECT_NE(classes.find(usage("EEDATA", 4, c.eeprom, "byte")), std::string::npos) << classes;
+        if (c.eeprom) {
+            EXPECT_NE(classes.find(usage("EEDATA", 4, c.eeprom, "byte")), std::string::npos) << classes;
+        }
         TearDown();
         SetUp();
     }
@@ -625,11 +628,12 @@ TEST(MemoryMapOption, PrintsTheSummariesOfAMapFile) {
         SCOPED_TRACE(c.args.back());
         qeltest::RunOptions options;
         options.cwd = dir.path();
+        // The driver's standard error is its standard output.
         const qeltest::RunResult r = qeltest::run_program(qeltest::stage_program("korrin"), c.args, options);
-        EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_EQ(message_numbers(r.err), c.messages) << r.err;
-        for (const std::string &text : c.shown) EXPECT_NE(r.err.find(text), std::string::npos) << text << r.err;
-        for (const std::string &text : c.hidden) EXPECT_EQ(r.err.find(text), std::string::npos) << text;
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_EQ(message_numbers(r.out), c.messages) << r.out;
+        for (const std::string &text : c.shown) EXPECT_NE(r.out.find(text), std::string::npos) << text << r.out;
+        for (const std::string &text : c.hidden) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
     }
     EXPECT_EQ(qeltest::list_files(dir.path()), (std::vector<std::string>{"bad.map", "good.map"}));
 }

@@ -10,9 +10,14 @@
 //     not to;
 //   - ends as <root>/standin.ctl tells it. Each line of that file is the
 //     program name followed by words: a number (the exit status, 0 without
-//     one), "kill" (ends through SIGKILL) or "nowrite" (no output files).
+//     one), "kill" (ends through SIGKILL), "nowrite" (no output files),
+//     "text=<text>" (what the output files hold, with the escapes above and
+//     "\s" for a blank; "<name> output\n" without it) or "wait" (before
+//     ending: creates <root>/standin.waiting, then waits until
+//     <root>/standin.go exists, at most a minute).
 #include <sys/auxv.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +25,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "standin_escape.h"
 
 extern char **environ;
 
@@ -46,20 +54,6 @@ constexpr OutputRule kOutputs[] = {
     {"zemlor", Where::After, "r"},       {"morvid", Where::Prefix, "-o"},
     {"kasvel", Where::Prefix, "-O"},
 };
-
-std::string escape(const char *s) {
-    std::string out;
-    for (; *s; ++s) {
-        switch (*s) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += *s;
-        }
-    }
-    return out;
-}
 
 std::vector<std::string> output_names(const std::string &name, int argc, char **argv) {
     std::vector<std::string> names;
@@ -100,14 +94,15 @@ int main(int argc, char **argv) {
     {
         std::ofstream log(root / "standin.log", std::ios::app | std::ios::binary);
         log << "run " << name << "\n";
-        for (int i = 0; i < argc; ++i) log << "arg " << escape(argv[i]) << "\n";
+        for (int i = 0; i < argc; ++i) log << "arg " << qeltest::standin_escape(argv[i]) << "\n";
         for (char **e = environ; *e; ++e)
-            if (std::strncmp(*e, "QOR_", 4) == 0) log << "env " << escape(*e) << "\n";
+            if (std::strncmp(*e, "QOR_", 4) == 0) log << "env " << qeltest::standin_escape(*e) << "\n";
         log << "end\n";
     }
 
     int status = 0;
-    bool kill = false, write = true;
+    bool kill = false, write = true, wait = false;
+    std::string text = name + " output\n";
     std::ifstream ctl(root / "standin.ctl");
     for (std::string line; std::getline(ctl, line);) {
         std::istringstream words(line);
@@ -118,13 +113,22 @@ int main(int argc, char **argv) {
                 kill = true;
             else if (word == "nowrite")
                 write = false;
+            else if (word == "wait")
+                wait = true;
+            else if (word.rfind("text=", 0) == 0)
+                text = qeltest::standin_unescape(word.substr(5));
             else
                 status = std::atoi(word.c_str());
         }
     }
 
+    if (wait) {
+        std::ofstream(root / "standin.waiting") << name << "\n";
+        for (int i = 0; i < 6000 && !fs::exists(root / "standin.go"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (write)
-        for (const std::string &out : output_names(name, argc, argv)) std::ofstream(out) << name << " output\n";
+        for (const std::string &out : output_names(name, argc, argv)) std::ofstream(out) << text;
     if (kill) std::raise(SIGKILL);
     return status;
 }

@@ -2,24 +2,9 @@
 
 #include <fstream>
 
+#include "standin_escape.h"
+
 namespace qeltest {
-
-namespace {
-
-std::string unescape(const std::string &s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        char c = s[++i];
-        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
-    }
-    return out;
-}
-
-}  // namespace
 
 const std::vector<std::string> &StandinTree::pass_names() {
     static const std::vector<std::string> names = {"tavlin", "prexel", "tov",    "genmar", "vessik", "brolk",
@@ -51,9 +36,9 @@ std::vector<StandinRun> StandinTree::runs() const {
         else if (runs.empty())
             continue;
         else if (line.rfind("arg ", 0) == 0)
-            runs.back().args.push_back(unescape(line.substr(4)));
+            runs.back().args.push_back(standin_unescape(line.substr(4)));
         else if (line.rfind("env ", 0) == 0)
-            runs.back().env.push_back(unescape(line.substr(4)));
+            runs.back().env.push_back(standin_unescape(line.substr(4)));
     }
     return runs;
 }
