@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "alert.h"
+#include "classes.h"
 #include "io.h"
 #include "options.h"
 #include "psect.h"
@@ -52,7 +53,7 @@ bool read_start(StartRecord &s) {
 const TextState &text_state() { return g_text; }
 
 uint32_t psect_delta(const LinkSymbol *psect) {
-    return psect && psect->rec && psect->rec->delta ? psect->rec->delta : 1;
+    return psect && psect->rec ? delta_of(psect->rec) : 1;
 }
 
 uint32_t psect_base(const LinkSymbol *psect) {
@@ -88,13 +89,17 @@ void text_begin(const RecBody &body) {
 
 void text_record() {
     RecBody body;
-    if (!rec_read_body(body)) {
-        g_text.in_module = true;
-        g_text.psect = nullptr;
-        text_pending().valid = false;
+    if (rec_read_body(body)) {
+        text_begin(body);
         return;
     }
-    text_begin(body);
+    // A cut record: what was pending goes out; the RELOC entries that
+    // follow have nothing to change.
+    text_flush_all();
+    rec_flush();
+    g_text.in_module = true;
+    g_text.psect = nullptr;
+    text_pending().valid = false;
 }
 
 void start_record() {
