@@ -92,7 +92,8 @@ void write_table() {
     for (LinkSymbol *s : sym_slots()) {
         if (!s) continue;
         if (s->flags & SYM_PSECT) {
-            if (s->link || g_opt.binary) continue;
+            // A symbols-only object (-F) keeps no PSECT records.
+            if (s->link || g_opt.binary || g_opt.symbols_only) continue;
             uint32_t flags = s->flags & 0xFFFF & ~(SYM_MERGED | SYM_PSECT);
             if (!g_opt.relocatable) {
                 // Every psect of a linked object is absolute and overlaid.

@@ -199,6 +199,7 @@ TEST(Link, StartAddresses) {
     d = dump(dir);
     EXPECT_TRUE(has_line(d, "START len=9 address=0x2 psect=\"text\"")) << d;
     EXPECT_EQ(d.find("TEXT"), std::string::npos) << d;
+    EXPECT_EQ(d.find("PSECT"), std::string::npos) << d;
 }
 
 TEST(Link, ConditionalSkipDropsTheRestOfTheModule) {
