@@ -13,6 +13,7 @@
 #include "psect.h"
 #include "segments.h"
 #include "sym.h"
+#include "text.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ Form form() {
 }
 
 void put(const std::string &text) { std::fputs(text.c_str(), g_link.sym_out); }
-
-uint32_t delta_of(const LinkSymbol *p) { return p && p->rec && p->rec->delta ? p->rec->delta : 1; }
 
 // The path of the input being read (a library module's is its library's);
 // none outside the inputs.
@@ -118,7 +117,7 @@ void symfile_write(const char *name, uint32_t value, uint32_t flags, LinkSymbol 
     const char *psect_text = "";
     const LinkSymbol *p = psect;
     if (p) {
-        value /= delta_of(p);
+        value /= psect_delta(p);
         if (!g_opt.symbols_only) psect_text = p->name;
         // A merged or appended psect speaks for its parent from here on.
         if (sym_namespace(p->flags) == SYM_PSECT && p->link) p = p->link;

@@ -17,7 +17,8 @@
 
 struct LinkSymbol;
 
-// One symbol: name, value (in bytes), 16-bit flags and its psect, or none.
+// One symbol: name, value (in bytes), 16-bit flags and its psect (or the
+// symbol it is relative to), or none.
 void symfile_write(const char *name, uint32_t value, uint32_t flags, LinkSymbol *psect);
 
 // Start of each module in pass 2: the module's own symbols get their final

@@ -30,7 +30,7 @@ size_t count(const std::vector<unsigned> &v, unsigned n) { return std::count(v.b
 // A module whose one psect is absolute, so that no placement is asked of it.
 ObjModule simple(const std::string &machine = "QEL14") {
     ObjModule m;
-    m.ident(machine, Version{3, 4}).psect("text", F_GLOBAL | F_ABSOLUTE).text(0, "text", {1, 2}).end();
+    m.ident(machine, Version{3, 4}).psect("text", F_GLOBAL | F_ABSOLUTE).text(0, "text", {1, 2}).start(0, "text").end();
     return m;
 }
 
@@ -239,7 +239,7 @@ TEST(BrolkRecords, IdentSetsTheLinkAndIsCopiedFirst) {
 
     // Maps that are no byte order at all are refused.
     ObjModule d;
-    d.ident_maps({{0, 0, 2, 3}, {0, 1}}, "QEL12", Version{3, 0}).end();
+    d.ident_maps({{0, 0, 2, 3}, {0, 1}}, "QEL12", Version{3, 0}).start(0, "").end();
     d.write(dir / "d.obj");
     r = brolk(dir, {"d.obj"});
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{2101});
