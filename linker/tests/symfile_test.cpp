@@ -22,8 +22,8 @@ RunResult brolk(const ScratchDir &dir, const std::vector<std::string> &args) {
 }
 
 // Module a: text (class CODE, 4 bytes) and data (class BANK0, 2 bytes),
-// globals, an undefined name and local symbols of every kind; module b: a
-// psect of its own without class and a local label in it.
+// globals, an undefined name and local symbols of every kind; module b
+// adds 2 bytes to text, and a psect without class, each with a local label.
 void write_modules(const ScratchDir &dir) {
     ObjModule a;
     a.ident("QEL14", Version{3, 5});
@@ -32,6 +32,7 @@ void write_modules(const ScratchDir &dir) {
     a.text(0, "text", {1, 2, 3, 4}).text(0, "data", {0, 0});
     a.sym("_main", 0, F_GLOBAL | K_LABEL, "text")
         .sym("_port", 0x20, F_GLOBAL | K_LABEL)
+        .sym("_table", 1, F_GLOBAL | K_LABEL, "data")
         .sym("fast_interrupt_level", 0x10, F_GLOBAL | K_LABEL)
         .sym("_ext", 0, F_GLOBAL | K_EXTERN)
         .sym("helper", 2, K_DEFINITION, "text")  // kept in the module's own table
@@ -46,7 +47,8 @@ void write_modules(const ScratchDir &dir) {
         .sym("L12a", 1, K_LABEL, "text");
     a.start(0, "text").end().write(dir / "a.obj");
     ObjModule b;
-    b.ident("QEL14", Version{3, 5}).psect("more", F_GLOBAL).text(0, "more", {5, 6}).sym("loop", 1, K_LABEL, "more");
+    b.ident("QEL14", Version{3, 5}).psect("text", F_GLOBAL).psect("more", F_GLOBAL);
+    b.text(0, "text", {5, 6}).sym("loop", 1, K_LABEL, "text").text(0, "more", {7, 8}).sym("tail", 1, K_LABEL, "more");
     b.end().write(dir / "b.obj");
 }
 
@@ -73,10 +75,11 @@ TEST(SymbolFile, LongFormWithClasses) {
     const std::string globals = text.substr(0, text.find("%segments"));
     EXPECT_NE(globals.find("_main 0 40 CODE\n"), std::string::npos) << text;
     EXPECT_NE(globals.find("_port 20 0 ABS\n"), std::string::npos) << text;
+    EXPECT_NE(globals.find("_table 51 -40 BANK0\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("fast_interrupt"), std::string::npos) << text;
     EXPECT_EQ(globals.find(".obj"), std::string::npos) << text;
     EXPECT_EQ(after(text, "%segments\n"),
-              "text 0 3 CODE 40\n"
+              "text 0 5 CODE 40\n"
               "data 50 51 BANK0 10\n"
               "more 60 61 ABS 60\n"  // a segment without class
               "%locals\n"
@@ -92,7 +95,8 @@ TEST(SymbolFile, LongFormWithClasses) {
               "k 1 40 CODE\n"
               "L12a 1 40 CODE\n"
               "b.obj\n"
-              "loop 61 0 ABS\n")
+              "loop 5 40 CODE\n"  // after a's part of text
+              "tail 61 0 ABS\n")
         << r.err;
 
     // The output object has every symbol, fast_interrupt names too.
@@ -126,10 +130,10 @@ TEST(SymbolFile, ShortFormAndFilters) {
 
     // Which local names each option leaves in the long form.
     const std::pair<const char *, std::string> filters[] = {
-        {"-Z", "helper buf a.c 12 x r L12a loop"},  // L3, l12 and k are the compiler's
+        {"-Z", "helper buf a.c 12 x r L12a loop tail"},  // L3, l12 and k are the compiler's
         {"-X", ""},
         {"-S", ""},
-        {"-B", "helper buf a.c 12 x r L3 l12 k L12a loop"},
+        {"-B", "helper buf a.c 12 x r L3 l12 k L12a loop tail"},
     };
     for (const auto &[option, names] : filters) {
         brolk(dir, args({"-Hsym.txt", option}));
@@ -149,7 +153,7 @@ TEST(SymbolFile, MappedForm) {
     const std::string text = qeltest::read_file(dir / "sym.txt");
     EXPECT_NE(text.find("SY _main program:0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("SY _port absolute:20\n"), std::string::npos) << text;  // the default psect
-    EXPECT_NE(text.find("SG text program:0 3\nSG data ram:50 51\nSG more absolute:60 61\n"), std::string::npos)
+    EXPECT_NE(text.find("SG text program:0 5\nSG data ram:50 51\nSG more absolute:60 61\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("SY buf ram:51\n"), std::string::npos) << text;
     EXPECT_NE(text.find("AS x absolute:FFFFFFFE\n"), std::string::npos) << text;  // no psect
