@@ -14,13 +14,6 @@ using qeltest::ScratchDir;
 
 namespace {
 
-RunResult brolk(const ScratchDir &dir, const std::vector<std::string> &args) {
-    qeltest::RunOptions o;
-    o.cwd = dir.path();
-    o.timeout_seconds = 30;
-    return qeltest::run_program(qeltest::stage_program("brolk"), args, o);
-}
-
 // Module a: text (class CODE, 4 bytes) and data (class BANK0, 2 bytes),
 // globals, an undefined name and local symbols of every kind; module b
 // adds 2 bytes to text, and a psect without class, each with a local label.
@@ -69,7 +62,7 @@ std::string after(const std::string &text, const std::string &mark) {
 TEST(SymbolFile, LongFormWithClasses) {
     ScratchDir dir;
     write_modules(dir);
-    RunResult r = brolk(dir, args({"-H+sym.txt"}));
+    RunResult r = run_brolk(dir, args({"-H+sym.txt"}));
     const std::string text = qeltest::read_file(dir / "sym.txt");
     // Globals first, without path lines; fast_interrupt names stay out.
     const std::string globals = text.substr(0, text.find("%segments"));
@@ -113,14 +106,14 @@ TEST(SymbolFile, OnePathLinePerInput) {
     two.ident("QEL14", Version{3, 5}).sym("_g", 2, F_GLOBAL).sym("two", 6, K_LABEL).end();
     m.write(dir / "main.obj");
     ObjLibrary().add("one.obj", one).add("two.obj", two).write(dir / "lib.lib");
-    RunResult r = brolk(dir, {"-Hsym.txt", "main.obj", "lib.lib"});
+    RunResult r = run_brolk(dir, {"-Hsym.txt", "main.obj", "lib.lib"});
     EXPECT_EQ(after(qeltest::read_file(dir / "sym.txt"), "%locals\n"), "lib.lib\none 5\ntwo 6\n") << r.err;
 }
 
 TEST(SymbolFile, ShortFormAndFilters) {
     ScratchDir dir;
     write_modules(dir);
-    brolk(dir, args({"-Dsym.txt"}));
+    run_brolk(dir, args({"-Dsym.txt"}));
     const std::string text = qeltest::read_file(dir / "sym.txt");
     EXPECT_NE(text.find("0000 _ext\n"), std::string::npos) << text;  // undefined: listed with 0
     EXPECT_NE(text.find("0020 _port\n"), std::string::npos) << text;
@@ -136,7 +129,7 @@ TEST(SymbolFile, ShortFormAndFilters) {
         {"-B", "helper buf a.c 12 x r L3 l12 k L12a loop tail"},
     };
     for (const auto &[option, names] : filters) {
-        brolk(dir, args({"-Hsym.txt", option}));
+        run_brolk(dir, args({"-Hsym.txt", option}));
         std::istringstream in(after(qeltest::read_file(dir / "sym.txt"), "%locals\n"));
         std::string kept;
         for (std::string line; std::getline(in, line);)
@@ -149,7 +142,7 @@ TEST(SymbolFile, MappedForm) {
     ScratchDir dir;
     write_modules(dir);
     qeltest::write_file(dir / "av.map", "QEL14\n\tCODE\tprogram\n\tdata\tram\n\t-\tabsolute\n");
-    brolk(dir, args({"-Hsym.txt", "-Vav.map"}));
+    run_brolk(dir, args({"-Hsym.txt", "-Vav.map"}));
     const std::string text = qeltest::read_file(dir / "sym.txt");
     EXPECT_NE(text.find("SY _main program:0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("SY _port absolute:20\n"), std::string::npos) << text;  // the default psect
