@@ -506,11 +506,19 @@ public:
         made_.insert(s);
     }
 
-    // Every node reached from a root, once.
+    // Every node laid out, once: those below the roots, and those below
+    // functions of groups that no root calls (the group's walk laid them out).
     void from_roots() {
         const uint32_t id = ++gs().walk_id;
-        std::vector<CallNode *> stack{gs().roots};
-        gs().roots->visit = id;
+        std::vector<CallNode *> stack;
+        auto start = [&](CallNode *n) {
+            if (n->visit == id || !(n->flags & (CG_REACHED | CG_ROOTS))) return;
+            n->visit = id;
+            stack.push_back(n);
+        };
+        for (const auto &group : gs().groups)
+            for (LinkSymbol *s : group) start(function_nodes(s).arg);
+        start(gs().roots);
         while (!stack.empty()) {
             CallNode *n = stack.back();
             stack.pop_back();

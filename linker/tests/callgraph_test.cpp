@@ -215,16 +215,18 @@ TEST_F(CallGraph, RootsAndLevels) {
 }
 
 TEST_F(CallGraph, GroupsShareTheLargestArgumentOffset) {
-    ObjModule m = module({{"_main", 0, 4}, {"_a", 1, 5}, {"_b", 2, 2}, {"_c", 1, 1}, {"_isr", 0, 1}}, {"??__a"});
+    ObjModule m = module({{"_main", 0, 4}, {"_a", 1, 5}, {"_b", 2, 2}, {"_c", 1, 1}, {"_isr", 0, 1}, {"_solo", 1, 0}},
+                         {"??__a", "??__solo"});
     m.fnconf("cstack", "?a_", "??_");
     m.fn_call("_main", "_a").fn_call("_main", "_b").fn_call("_b", "_c").fn_root("_main").fn_root("_isr");
-    m.fngroup(3, "_a").fngroup(3, "_c").end();
+    m.fngroup(3, "_a").fngroup(3, "_c").fngroup(3, "_solo").end();  // nothing calls solo
     link(m);
     EXPECT_TRUE(messages.empty()) << err_;
     EXPECT_EQ(arg_at("_c"), 8u);
     EXPECT_EQ(arg_at("_a"), 8u);  // moved up from 4
     EXPECT_EQ(auto_at("_a"), 9u);
     EXPECT_EQ(sym_lookup("??__a", 0)->value, 8u);
+    EXPECT_EQ(sym_lookup("??__solo", 0)->value, 8u);
     // The move reaches past main's tree: the second root is stacked again.
     EXPECT_EQ(arg_at("_isr"), 14u);
     EXPECT_EQ(psect("cstack")->common_size, 15u);
