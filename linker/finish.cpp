@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "alert.h"
 #include "io.h"
@@ -51,25 +53,33 @@ void report_undefined() {
 
 // A kind-8 symbol takes the kind, psect, signature and state of the first
 // symbol of another kind along its chain, and the sum of the values on the
-// way. A chain that never leaves kind 8 (it cycles) is reported.
-void resolve_relative(LinkSymbol *s) {
-    uint32_t sum = s->value;
-    LinkSymbol *cur = s->link;
-    size_t steps = 0;
+// way. Every kind-8 symbol passed on the way is settled with it, so that no
+// chain is walked twice. A chain that never leaves kind 8 (it cycles) is
+// reported for each symbol on it as its turn comes; `endless` holds them.
+void resolve_relative(LinkSymbol *s, std::unordered_set<const LinkSymbol *> &endless) {
+    std::vector<LinkSymbol *> path;
+    std::unordered_set<const LinkSymbol *> seen;
+    LinkSymbol *cur = s;
     while (cur && sym_kind(cur) == KIND_RELATIVE) {
-        if (cur == s || ++steps > SYM_TABLE_SLOTS) {
+        if (endless.count(cur) || !seen.insert(cur).second) {
+            endless.insert(path.begin(), path.end());
             alert_report(479, s->name);
             return;
         }
-        sum += cur->value;
+        path.push_back(cur);
         cur = cur->link;
     }
     if (!cur) return;
-    s->value = sum + cur->value;
-    s->flags = (s->flags & ~(SYM_KIND | SYM_SIGNATURE)) | sym_kind(cur) | (cur->flags & SYM_SIGNATURE);
-    s->link = cur->link;
-    s->signature = cur->signature;
-    s->state = cur->state;
+    uint32_t sum = cur->value;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        LinkSymbol *p = *it;
+        sum += p->value;
+        p->value = sum;
+        p->flags = (p->flags & ~(SYM_KIND | SYM_SIGNATURE)) | sym_kind(cur) | (cur->flags & SYM_SIGNATURE);
+        p->link = cur->link;
+        p->signature = cur->signature;
+        p->state = cur->state;
+    }
 }
 
 void final_values() {
@@ -82,8 +92,9 @@ void final_values() {
         else if (kind != KIND_RELATIVE && s->link && s->link->rec && !(s->link->flags & SYM_ABSOLUTE))
             s->value += s->link->rec->link;
     }
+    std::unordered_set<const LinkSymbol *> endless;
     for (LinkSymbol *s : sym_slots())
-        if (is_symbol(s) && sym_kind(s) == KIND_RELATIVE) resolve_relative(s);
+        if (is_symbol(s) && sym_kind(s) == KIND_RELATIVE) resolve_relative(s, endless);
 }
 
 // The global table in slot order: a PSECT record for every psect that is

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "alert.h"
 #include "check.h"
@@ -16,8 +18,36 @@
 
 namespace {
 
+// A name and namespace of the global table.
+struct SlotKey {
+    std::string_view name;
+    uint32_t ns;
+    bool operator==(const SlotKey &) const = default;
+};
+struct SlotKeyHash {
+    size_t operator()(const SlotKey &k) const { return std::hash<std::string_view>()(k.name) ^ k.ns; }
+};
+
+// The names of a module's list, first entry of each name kept. The list
+// only grows; one that does not start as it did is indexed anew.
+struct ListIndex {
+    size_t seen = 0;
+    const LinkSymbol *first = nullptr;
+    std::unordered_map<std::string_view, LinkSymbol *> names;
+};
+constexpr size_t kIndexedList = 32;  // shorter lists are searched in turn
+
 struct SymState {
     std::vector<LinkSymbol *> slots = std::vector<LinkSymbol *>(SYM_TABLE_SLOTS, nullptr);
+    // The linear probe of the table, kept fast for crowded tables: the slot
+    // of each name held, and for each slot the next one that may still be
+    // empty. Slots are only ever filled, so the probe finds what a walk from
+    // the name's slot would.
+    std::unordered_map<SlotKey, unsigned, SlotKeyHash> held;
+    std::vector<unsigned> next_free = std::vector<unsigned>(SYM_TABLE_SLOTS, 0);
+    unsigned filled = 0;
+    // Name indexes of the modules' long psect and local lists (by list).
+    std::unordered_map<const std::vector<LinkSymbol *> *, ListIndex> lists;
     std::deque<LinkSymbol> store;   // every symbol; addresses never move
     uint32_t sequence = 0;
     unsigned nundef = 0;
@@ -53,25 +83,52 @@ LinkSymbol *new_symbol(const char *name, uint32_t flags) {
     return &s;
 }
 
+// The first entry of the name in a module's list.
 LinkSymbol *search_list(const std::vector<LinkSymbol *> &list, const char *name) {
-    for (LinkSymbol *s : list)
-        if (same(s->name, name)) return s;
-    return nullptr;
+    if (list.size() < kIndexedList) {
+        for (LinkSymbol *s : list)
+            if (same(s->name, name)) return s;
+        return nullptr;
+    }
+    ListIndex &ix = st().lists[&list];
+    if (ix.seen > list.size() || (ix.seen && ix.first != list[0])) ix = ListIndex();
+    ix.first = list[0];
+    for (; ix.seen < list.size(); ++ix.seen) ix.names.emplace(list[ix.seen]->name, list[ix.seen]);
+    auto it = ix.names.find(name);
+    return it == ix.names.end() ? nullptr : it->second;
+}
+
+// The first empty slot at or after slot i, going round (the table is not full).
+unsigned first_empty(unsigned i) {
+    std::vector<unsigned> &next = st().next_free;
+    unsigned at = i;
+    while (st().slots[at]) at = next[at];
+    // Later walks from the slots passed over start at the empty one.
+    while (st().slots[i] && next[i] != at) {
+        const unsigned following = next[i];
+        next[i] = at;
+        i = following;
+    }
+    return at;
 }
 
 // The global slot holding the name, or the empty slot where it belongs.
 unsigned probe(const char *name, uint32_t ns) {
-    const unsigned first = sym_hash(name);
-    unsigned i = first;
-    for (;;) {
-        LinkSymbol *s = st().slots[i];
-        if (!s || (sym_namespace(s->flags) == ns && same(s->name, name))) return i;
-        i = i + 1 == SYM_TABLE_SLOTS ? 0 : i + 1;
-        if (i == first) {  // the table is full: the link ends
-            alert_report(434, SYM_TABLE_SLOTS);
-            program_exit(1);
-        }
+    auto it = st().held.find({name, ns});
+    if (it != st().held.end()) return it->second;
+    if (st().filled == SYM_TABLE_SLOTS) {  // the table is full: the link ends
+        alert_report(434, SYM_TABLE_SLOTS);
+        program_exit(1);
     }
+    return first_empty(sym_hash(name));
+}
+
+// Puts a new symbol into an empty slot found by probe.
+void fill_slot(unsigned slot, LinkSymbol *s, uint32_t ns) {
+    st().slots[slot] = s;
+    st().next_free[slot] = slot + 1 == SYM_TABLE_SLOTS ? 0 : slot + 1;
+    st().held.emplace(SlotKey{s->name, ns}, slot);
+    ++st().filled;
 }
 
 LinkSymbol *psect_result(LinkSymbol *s) { return sym_namespace(s->flags) == SYM_PSECT && s->link ? s->link : s; }
@@ -265,7 +322,7 @@ LinkSymbol *sym_enter(const char *name, uint32_t flags) {
         return psect_result(s);
     }
     s = new_symbol(name, 0);
-    st().slots[slot] = s;
+    fill_slot(slot, s, ns);
     unsigned length = static_cast<unsigned>(std::strlen(name));
     if (length > st().longest) st().longest = length;
     if (ns != 0) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "format.h"
 #include "linktest.h"
 #include "objbuilder.h"
 #include "testsupport.h"
@@ -240,6 +241,21 @@ TEST(Link, EquatedSymbolsFollowTheirChain) {
     std::string d = dump(dir);
     EXPECT_TRUE(has_line(d, "  value=0x15 flags=0x10 psect=\"text\" name=\"_a\"")) << d;
     EXPECT_TRUE(has_line(d, "  value=0x13 flags=0x10 psect=\"text\" name=\"_b\"")) << d;
+}
+
+// Tens of thousands of names link in moments; one more than the table
+// holds ends the link with 434.
+TEST(Link, FullSymbolTableEndsTheLink) {
+    ScratchDir dir;
+    ObjModule a = v3();
+    a.psect("text", F_GLOBAL);
+    for (unsigned i = 0; i < SYM_TABLE_SLOTS; ++i) a.sym(fmt("s%u", i), 0, F_GLOBAL, "text");
+    a.end();
+    a.write(dir / "a.obj");
+    RunResult r = run_brolk(dir, {"a.obj"});
+    EXPECT_FALSE(r.signalled);  // a timeout kills it
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{434}) << r.err;
 }
 
 TEST(Link, PsectBoundaryAndLimit) {

@@ -3,6 +3,10 @@
 // passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "format.h"
+
 #include "io.h"
 #include "link.h"
 #include "linktest.h"
@@ -95,6 +99,65 @@ TEST_F(SymTab, LocalSymbolsBelongToVersion3Modules) {
     ASSERT_NE(global("cnt"), nullptr);
     EXPECT_TRUE(g_link.records[0].locals.empty());
     EXPECT_GE(count(481), 1u) << err_;
+}
+
+// Sixteen letters whose hash is slot h; k tells apart names of one slot.
+std::string name_of_hash(unsigned h, unsigned k) {
+    const uint32_t base = 'a' * 0xFFFFu;  // sixteen "a"
+    const uint32_t first = (base - h + SYM_TABLE_SLOTS - 1) / SYM_TABLE_SLOTS;
+    uint32_t rest = h + (first + k) * SYM_TABLE_SLOTS - base;
+    std::string name(16, 'a');
+    for (int j = 15; j >= 0; --j) {
+        const uint32_t step = std::min<uint32_t>(25, rest >> j);
+        name[j] = static_cast<char>('a' + step);
+        rest -= step << j;
+    }
+    EXPECT_EQ(sym_hash(name.c_str()), h);
+    return name;
+}
+
+// A crowded table: every name sits where a walk from its hash slot to the
+// first empty slot put it when it was entered (entry order is creation
+// order), clusters running past the last slot go round to slot 0, and long
+// local lists find their own entries.
+TEST_F(SymTab, CrowdedTableKeepsLinearProbeSlots) {
+    ObjModule a = v3(), b = v3();
+    a.psect("text", F_GLOBAL);
+    // Short names crowd the low slots; 16-character names of the last slots
+    // make clusters that go round.
+    for (int i = 0; i < 4000; ++i) a.sym(fmt("s%d", i), 0, F_GLOBAL, "text");
+    for (unsigned k = 0; k < 10; ++k)
+        for (unsigned h = SYM_TABLE_SLOTS - 4; h < SYM_TABLE_SLOTS; ++h) a.sym(name_of_hash(h, k), 0, F_GLOBAL, "text");
+    for (int i = 0; i < 100; ++i) a.sym(fmt("c%d", i), i + 1, K_COMMON, "bss");
+    a.sym("c42", 500, K_COMMON, "bss").end();
+    for (int i = 0; i < 100; ++i) b.sym(fmt("c%d", i), 2, K_COMMON, "data");
+    b.end();
+    link({{"a.obj", a}, {"b.obj", b}});
+    EXPECT_TRUE(messages.empty()) << err_;
+
+    std::vector<std::pair<uint32_t, const LinkSymbol *>> made;
+    for (const LinkSymbol *s : sym_slots())
+        if (s) made.push_back({s->sequence, s});
+    std::sort(made.begin(), made.end());
+    std::vector<const LinkSymbol *> expect(SYM_TABLE_SLOTS, nullptr);
+    for (const auto &[sequence, s] : made) {
+        unsigned i = sym_hash(s->name);
+        while (expect[i]) i = (i + 1) % SYM_TABLE_SLOTS;
+        expect[i] = s;
+    }
+    auto slots = sym_slots();
+    EXPECT_TRUE(std::equal(slots.begin(), slots.end(), expect.begin()));
+    EXPECT_NE(slots[0], nullptr);  // a cluster went round
+    size_t found = 0;
+    for (const auto &[sequence, s] : made) found += !sym_namespace(s->flags) && global(s->name) == s;
+    EXPECT_EQ(found, 4040u + 6u);  // and the linker's own six
+
+    const auto &la = g_link.records[0].locals, &lb = g_link.records[1].locals;
+    ASSERT_EQ(la.size(), 100u);
+    ASSERT_EQ(lb.size(), 100u);
+    EXPECT_EQ(la[42]->value, 500u);  // the second entry found the first
+    EXPECT_EQ(la[43]->value, 44u);
+    EXPECT_STREQ(lb[42]->link->name, "data");
 }
 
 TEST_F(SymTab, EntriesThatAreRefused) {
