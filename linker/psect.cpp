@@ -269,11 +269,15 @@ void text_scan() {
     if (text_parse(body, view)) text_measure(view.offset, view.psect, view.data_length);
 }
 
-void psect_end_record() {
-    rec_skip_body();
+void psect_fold_sizes() {
     for (PsectRecord *r : ps().all) {
         if (r->owner && (r->owner->flags & SYM_OVERLAID)) r->size = std::max(r->size, r->module_size);
         else r->size += r->module_size;
         r->module_size = 0;
     }
+}
+
+void psect_end_record() {
+    rec_skip_body();
+    psect_fold_sizes();
 }

@@ -65,5 +65,8 @@ void psectbound_record();
 // of the record's data.
 void text_scan();
 void text_measure(uint32_t offset, const char *psect, uint32_t data_length);
+// Every psect's module size folded into its size (an overlaid psect takes
+// the larger of the two), and cleared.
+void psect_fold_sizes();
 // END in passes 1 and 2: the module's parts are folded into the sizes.
 void psect_end_record();
