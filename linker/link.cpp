@@ -3,6 +3,7 @@
 #include "alert.h"
 #include "check.h"
 #include "classes.h"
+#include "finish.h"
 #include "html.h"
 #include "io.h"
 #include "lib.h"
@@ -11,9 +12,12 @@
 #include "options.h"
 #include "place.h"
 #include "psect.h"
+#include "reloc.h"
 #include "segments.h"
 #include "stringcache.h"
 #include "sym.h"
+#include "symfile.h"
+#include "text.h"
 
 LinkState g_link;
 
@@ -33,6 +37,7 @@ void begin_module() {
     InputRecord *m = current_module();
     io_set_version(g_link.pass == 0 || !m ? 0 : m->version);
     sym_module_start();
+    text_module_start();
 }
 
 void ident_pass0() {
@@ -46,22 +51,17 @@ void end_pass2() {
     psect_end_record();
 }
 
-// End of pass 1: placement and the final values, then the head of the map.
+// End of pass 1: placement, then final symbol values, the records of the
+// output object and the head of the map.
 void end_of_link_pass1() {
     end_of_pass1();
+    finish_pass1();
     map_head();
 }
 
-// End of pass 2: the rest of the pending TEXT and of the buffered record,
-// then the END record that closes the linked object.
-void end_of_pass2() {
-    text_flush_all();
-    rec_flush();
-    if (!g_opt.binary) {
-        uint8_t body[2];
-        put16(body, 0);
-        rec_write(REC_END, 2, body);
-    }
+// End of pass 2: the closing records, then the rest of the map.
+void end_of_link_pass2() {
+    finish_pass2();
     map_end_of_pass2();
 }
 
@@ -69,11 +69,11 @@ void end_of_pass2() {
 // row 24 the end of the pass; one handler per pass.
 const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* module start */ {nothing, nothing, nothing},
-    /* TEXT       */ {rec_skip_body, text_scan, text_scan},
+    /* TEXT       */ {rec_skip_body, text_scan, text_record},
     /* PSECT      */ {psect_record, rec_skip_body, rec_skip_body},
-    /* RELOC      */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* RELOC      */ {rec_skip_body, rec_skip_body, reloc_record},
     /* SYM        */ {sym_record_pass0, sym_record_pass1, sym_record_pass2},
-    /* START      */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* START      */ {rec_skip_body, rec_skip_body, start_record},
     /* END        */ {rec_skip_body, psect_end_record, end_pass2},
     /* IDENT      */ {ident_pass0, rec_skip_body, rec_skip_body},
     /* XPSECT     */ {xpsect_record, rec_skip_body, rec_skip_body},
@@ -82,17 +82,17 @@ const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* SIGNAT     */ {signat_record, rec_skip_body, rec_skip_body},
     /* FNINFO     */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* FNCONF     */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* SEGSTART   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* SEGSTART   */ {rec_skip_body, rec_skip_body, segstart_record},
     /* PSECTLIM   */ {psectlim_record, rec_skip_body, rec_skip_body},
     /* LISTRELOC  */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* LISTTEXT   */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* LISTFIX    */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* CONDSKIP   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* CONDSKIP   */ {condskip_record, condskip_record, condskip_record},
     /* RESERVE    */ {reserve_record, rec_skip_body, rec_skip_body},
     /* SPACELIM   */ {spacelim_record, rec_skip_body, rec_skip_body},
     /* FNGROUP    */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* PSECTBOUND */ {psectbound_record, rec_skip_body, rec_skip_body},
-    /* end of pass */ {nothing, end_of_link_pass1, end_of_pass2},
+    /* end of pass */ {nothing, end_of_link_pass1, end_of_link_pass2},
 };
 
 // ---- Message position --------------------------------------------------------
@@ -276,7 +276,10 @@ int link_main(const std::vector<std::string> &argv) {
     g_link = LinkState();
     io_reset();
     sym_init();
+    sym_set_writer(symfile_write);
     psect_init();
+    text_reset();
+    reloc_reset();
     classes_init();
     place_init();
     segments_init();

@@ -122,6 +122,9 @@ std::span<LinkSymbol *const> sym_slots();
 unsigned sym_undefined_count();
 unsigned sym_longest_name();
 const std::vector<LineRecord> &sym_lines();
+// After placement: every line's address grows by its psect's link address
+// (in delta units), and the list is sorted by address, then line number.
+void sym_finish_lines();
 const std::vector<ReserveEntry> &sym_reserves();
 const std::vector<SpaceLimit> &sym_space_limits();
 // The SPACELIM limit of a space, or 0 when it has none.

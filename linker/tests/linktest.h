@@ -65,7 +65,10 @@ protected:
     // Message 526 (a psect placed by default) is left out of `messages`
     // unless asked for.
     void link_files(const std::vector<std::string> &inputs, const std::vector<std::string> &options = {}) {
-        std::vector<std::string> argv{"brolk", "--emax=100000", "-o" + (dir_ / "l.obj").string()};
+        // The end-of-link reports (undefined symbols, no start address) are
+        // left to the tests of the end of the link.
+        std::vector<std::string> argv{"brolk", "--emax=100000", "--msgdisable=499:off,500:off,528",
+                                      "-o" + (dir_ / "l.obj").string()};
         argv.insert(argv.end(), options.begin(), options.end());
         for (const std::string &name : inputs) argv.push_back((dir_ / name).string());
         testing::internal::CaptureStderr();

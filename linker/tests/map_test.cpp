@@ -351,8 +351,10 @@ TEST(Map, GraphicalMemoryMap) {
 TEST(Map, WriteFailureIsReported) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ScratchDir dir;
-    write_symbols(dir);
-    RunResult r = brolk(dir, {"-M/dev/full", "s.obj"});
+    module().psect("abs1", F_GLOBAL | F_ABSOLUTE).text(0, "abs1", {1}).start(0, "abs1").end().write(dir / "s.obj");
+    RunResult r = brolk(dir, {"-Mmap.txt", "s.obj"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = brolk(dir, {"-M/dev/full", "s.obj"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{413}) << r.err;
 }
