@@ -1,0 +1,261 @@
+// Whole links as the driver runs them: for one chip of each family, the
+// prelink and the final link of brolk with the words the link builder puts
+// together for that chip (class ranges and placement options included), on a
+// hand-built start-up module, a program module and a library; then the
+// linked object, the map, and the memory summary that the driver makes of
+// that map.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "arglist.h"
+#include "layout.h"
+#include "memsummary.h"
+#include "objbuilder.h"
+#include "optionrun.h"
+#include "placement.h"
+#include "testsupport.h"
+#include "util.h"
+
+using namespace objb;
+
+namespace {
+
+std::vector<std::string> words_of(ArgList *list) {
+    std::vector<std::string> out;
+    for (LListNode *n = llist_first(list->items); n; n = llist_next(n))
+        out.push_back(static_cast<ArgItem *>(llist_data(n))->text);
+    arglist_free(list);
+    return out;
+}
+
+// What a report wrote into a file.
+std::string report_text(const std::function<void(std::FILE *)> &report) {
+    std::FILE *f = std::tmpfile();
+    report(f);
+    std::rewind(f);
+    std::string text;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+// The psects that the placement options name ("-p" words: each item's
+// psect names before "=").
+std::set<std::string> placed_psects(const std::vector<std::string> &words) {
+    std::set<std::string> names;
+    for (const std::string &w : words) {
+        if (w.rfind("-p", 0) != 0) continue;
+        std::string rest = w.substr(2);
+        size_t start = 0;
+        while (start <= rest.size()) {
+            size_t comma = rest.find(',', start);
+            std::string item = rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            names.insert(item.substr(0, item.find('=')));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    return names;
+}
+
+XPsect code_psect(const std::string &name) { return {.name = name, .space = 0, .delta = 2, .cls = "CODE"}; }
+
+class LinkEndToEnd : public optionrun::OptionRun {
+protected:
+    void TearDown() override {
+        if (memory_spaces) free_psects(memory_spaces);
+        OptionRun::TearDown();
+    }
+    static void free_psects(MemSpace *spaces) {
+        for (MemSpace *ms = spaces; ms; ms = ms->next)
+            for (MemClass *mc = ms->classes; mc; mc = mc->next)
+                while (MemPsect *ps = mc->psects) {
+                    mc->psects = ps->next;
+                    std::free(ps);
+                }
+    }
+
+    // The words of one brolk run, in the link builder's order.
+    std::vector<std::string> link_words(bool prelink, const std::string &chip) {
+        ArgList *list = arglist_new(TOOL_BROLK);
+        arglist_add_text(list, "-cs");
+        arglist_add_text(list, "-h+l.sym");
+        arglist_add_text(list, "-z");
+        if (prelink) {
+            arglist_add_text(list, "-w9");
+            arglist_add_text(list, "--norlf");
+        }
+        arglist_addf(list, "-Q%s", chip);
+        if (!prelink) arglist_add_text(list, "-ol.obj");
+        arglist_add_text(list, "-Ml.map");
+        absolute_function_placement(list);
+        class_range_options(program_space, list);
+        if (data_space != program_space) class_range_options(data_space, list);
+        if (prelink) link_placement_options(list);
+        else final_link_placement_options(list);
+        for (const char *input : {"startup.obj", "prog.obj", "prog.lib"}) arglist_add_text(list, input);
+        return words_of(list);
+    }
+
+    // Start-up: every psect the placement options name, code in reset_vec,
+    // init and end_init, a configuration word. Program: main's code calling
+    // a library function, four bytes of bank 0 data.
+    void write_inputs(const std::vector<std::string> &words) {
+        ObjModule s;
+        s.ident("QEL14", Version{3, 5});
+        for (const std::string &name : placed_psects(words)) {
+            if (name == "config") s.xpsect({.name = name, .space = 2, .delta = 2, .cls = "CONFIG"});
+            else if (name != "eeprom_data" && name != "idloc") s.xpsect(code_psect(name));
+            s.psect(name, F_GLOBAL);
+        }
+        s.text(0, "reset_vec", {0x01, 0x28})
+            .text(0, "init", {0, 0, 0, 0})
+            .text(0, "end_init", {0x02, 0x28})
+            .reloc(0, R_SYM | 2, "_main")
+            .text(0, "config", {0xFF, 0x3F})
+            .sym("_main", 0, F_GLOBAL | K_EXTERN)
+            .start(0, "init")
+            .end()
+            .write(dir_ / "startup.obj");
+
+        ObjModule p;
+        p.ident("QEL14", Version{3, 5})
+            .xpsect(code_psect("maintext"))
+            .xpsect({.name = "bssBANK0", .space = 1, .delta = 1, .cls = data_class_})
+            .psect("maintext", F_GLOBAL)
+            .psect("bssBANK0", F_GLOBAL)
+            .text(0, "maintext", Bytes(16, 0))
+            .reloc(2, R_SYM | 2, "_libfn")
+            .text(0, "bssBANK0", {0, 0, 0, 0})
+            .sym("_main", 0, F_GLOBAL, "maintext")
+            .sym("_counter", 0, F_GLOBAL, "bssBANK0")
+            .sym("_libfn", 0, F_GLOBAL | K_EXTERN)
+            .end()
+            .write(dir_ / "prog.obj");
+
+        ObjModule lib;
+        lib.ident("QEL14", Version{3, 5})
+            .xpsect(code_psect("text"))
+            .psect("text", F_GLOBAL)
+            .text(0, "text", Bytes(6, 0))
+            .sym("_libfn", 0, F_GLOBAL, "text")
+            .end();
+        ObjModule unused;
+        unused.ident("QEL14", Version{3, 5}).xpsect(code_psect("text")).psect("text", F_GLOBAL)
+            .text(0, "text", Bytes(20, 0)).sym("_unused", 0, F_GLOBAL, "text").end();
+        ObjLibrary().add("libfn.obj", lib).add("unused.obj", unused).write(dir_ / "prog.lib");
+    }
+
+    qeltest::RunResult brolk(const std::vector<std::string> &words) {
+        qeltest::RunOptions o;
+        o.cwd = dir_.path();
+        o.timeout_seconds = 60;
+        return qeltest::run_program(qeltest::stage_program("brolk"), words, o);
+    }
+
+    std::string data_class_ = "BANK0";
+};
+
+// The relocated word of maintext at offset 2 holds _libfn's address as the
+// map's symbol table gives it.
+void expect_call_relocated(const std::string &map, const Bytes &object) {
+    static const std::regex entry("(?:\n|  )_libfn +\\S+ +([0-9A-F]+)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(map, m, entry)) << map;
+    const uint32_t value = uint32_t(std::stoul(m[1], nullptr, 16));
+    std::vector<Record> records;
+    ASSERT_TRUE(parse_records(object, records));
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().type, IDENT);
+    EXPECT_EQ(records.back().type, END);
+    bool found = false;
+    for (const Record &r : records) {
+        if (r.type != TEXT || r.body.size() < 4 + 9 + 4) continue;
+        if (std::string(reinterpret_cast<const char *>(r.body.data() + 4)) != "maintext") continue;
+        const uint8_t *data = r.body.data() + 4 + 9;
+        EXPECT_EQ(uint32_t(data[2] | data[3] << 8), value);
+        found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(LinkEndToEnd, OneChipOfEachFamily) {
+    const struct {
+        const char *chip;
+        bool html;
+        std::vector<std::string> summary;  // lines of the memory summary
+    } cases[] = {
+        {"QL12A05",
+         false,
+         {"    Program space        used     Fh (    15) of   200h words   (  2.9%)\n",
+          "    Data space           used     4h (     4) of    20h bytes   ( 12.5%)\n",
+          "    Configuration bits   used     1h (     1) of     1h word    (100.0%)\n"}},
+        {"QL14A22",
+         true,
+         {"    Program space        used     Fh (    15) of   400h words   (  1.5%)\n",
+          "    Data space           used     4h (     4) of    C0h bytes   (  2.1%)\n",
+          "    Configuration bits   used     1h (     1) of     1h word    (100.0%)\n"}},
+        {"QL14EA4",
+         false,
+         {"    Program space        used     Fh (    15) of   800h words   (  0.7%)\n",
+          "    Data space           used     4h (     4) of   310h bytes   (  0.5%)\n",
+          "    Configuration bits   used     1h (     1) of     2h words   ( 50.0%)\n"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chip);
+        std::vector<std::string> options = {std::string("--chip=") + c.chip};
+        if (c.html) options.push_back("--html");
+        ASSERT_EQ(run(options), 0) << err_;
+        absolute_function_placement_reset();
+        // Program data in bank 0, or in common memory on a chip without banks.
+        const MemClass *bank0 = ms_find_class(data_space, "BANK0");
+        data_class_ = bank0 && mc_size(bank0) ? "BANK0" : "COMMON";
+
+        const std::vector<std::string> prelink = link_words(true, c.chip);
+        write_inputs(prelink);
+        qeltest::RunResult r = brolk(prelink);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{}) << r.err;
+
+        std::vector<std::string> final_link = link_words(false, c.chip);
+        if (c.html) {
+            std::filesystem::create_directory(dir_ / "html");
+            final_link.insert(final_link.begin(), "--UDF=html/link.html");
+        }
+        r = brolk(final_link);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{}) << r.err;
+
+        const std::string map = qeltest::read_file(dir_ / "l.map");
+        EXPECT_NE(map.find(std::string("Machine type is ") + c.chip + "\n"), std::string::npos) << map;
+        expect_call_relocated(map, read_file(dir_ / "l.obj"));
+        if (c.html) {
+            const std::string page = qeltest::read_file(dir_ / "html" / "main_link.html");
+            EXPECT_NE(page.find("Psects for memory space \"program\"; total memory 400h; page size 800h"),
+                      std::string::npos)
+                << page;
+            EXPECT_NE(page.find("Psects for memory space \"data\"; total memory 100h; page size 80h"),
+                      std::string::npos)
+                << page;
+        }
+
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(map_read_file((dir_ / "l.map").c_str(), &memory_spaces));
+        EXPECT_EQ(qeltest::message_numbers(testing::internal::GetCapturedStderr()), std::vector<unsigned>{});
+        const std::string summary = report_text([&](std::FILE *f) { memory_summary(f, memory_spaces, false); });
+        for (const std::string &line : c.summary) EXPECT_NE(summary.find(line), std::string::npos) << line << summary;
+        TearDown();
+        SetUp();
+    }
+}
+
+}  // namespace
