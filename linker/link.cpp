@@ -1,6 +1,8 @@
 #include "link.h"
 
 #include "alert.h"
+#include "av.h"
+#include "callgraph.h"
 #include "check.h"
 #include "classes.h"
 #include "finish.h"
@@ -52,10 +54,12 @@ void end_pass2() {
 }
 
 // End of pass 1: placement, then final symbol values, the records of the
-// output object and the head of the map.
+// output object, the segment lines of the symbol file and the head of the
+// map.
 void end_of_link_pass1() {
     end_of_pass1();
     finish_pass1();
+    symfile_segments();
     map_head();
 }
 
@@ -68,7 +72,7 @@ void end_of_link_pass2() {
 // The record dispatch table: row 0 module start, rows 1-23 the record types,
 // row 24 the end of the pass; one handler per pass.
 const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
-    /* module start */ {nothing, nothing, nothing},
+    /* module start */ {nothing, nothing, symfile_module_start},
     /* TEXT       */ {rec_skip_body, text_scan, text_record},
     /* PSECT      */ {psect_record, rec_skip_body, rec_skip_body},
     /* RELOC      */ {rec_skip_body, rec_skip_body, reloc_record},
@@ -80,8 +84,8 @@ const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* SEGMENT    */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* XSYM       */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* SIGNAT     */ {signat_record, rec_skip_body, rec_skip_body},
-    /* FNINFO     */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* FNCONF     */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* FNINFO     */ {fninfo_record, rec_skip_body, rec_skip_body},
+    /* FNCONF     */ {fnconf_record, rec_skip_body, rec_skip_body},
     /* SEGSTART   */ {rec_skip_body, rec_skip_body, segstart_record},
     /* PSECTLIM   */ {psectlim_record, rec_skip_body, rec_skip_body},
     /* LISTRELOC  */ {rec_skip_body, rec_skip_body, rec_skip_body},
@@ -90,7 +94,7 @@ const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* CONDSKIP   */ {condskip_record, condskip_record, condskip_record},
     /* RESERVE    */ {reserve_record, rec_skip_body, rec_skip_body},
     /* SPACELIM   */ {spacelim_record, rec_skip_body, rec_skip_body},
-    /* FNGROUP    */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* FNGROUP    */ {fngroup_record, rec_skip_body, rec_skip_body},
     /* PSECTBOUND */ {psectbound_record, rec_skip_body, rec_skip_body},
     /* end of pass */ {nothing, end_of_link_pass1, end_of_link_pass2},
 };
@@ -256,6 +260,13 @@ InputRecord *current_module() {
     return &g_link.records[g_link.input_index];
 }
 
+InputRecord *module_record(unsigned input_index, unsigned module_index) {
+    if (input_index >= g_link.records.size()) return nullptr;
+    const auto &mods = g_link.lib_modules[input_index];
+    if (module_index < mods.size() && mods[module_index]) return mods[module_index];
+    return module_index == 0 ? &g_link.records[input_index] : nullptr;
+}
+
 std::string module_origin(unsigned input_index, unsigned module_index) {
     if (input_index >= g_link.records.size()) return std::string();
     const auto &mods = g_link.lib_modules[input_index];
@@ -270,6 +281,10 @@ void link_set_message_line(const char *file, unsigned line) {
     g_pos.shot_line = line;
 }
 
+void link_install_hooks() {
+    place_set_hooks({.frames = callgraph_end_of_pass1, .avmap = avmap_load, .finish = nullptr});
+}
+
 void link_exit_hook(int) {}
 
 int link_main(const std::vector<std::string> &argv) {
@@ -280,6 +295,9 @@ int link_main(const std::vector<std::string> &argv) {
     psect_init();
     text_reset();
     reloc_reset();
+    callgraph_reset();
+    avmap_reset();
+    symfile_reset();
     classes_init();
     place_init();
     segments_init();

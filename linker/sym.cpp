@@ -289,6 +289,13 @@ void sym_redefine(const char *name, LinkSymbol *psect, uint32_t value, uint32_t 
     define_in_pass(name, psect, value, flags, true);
 }
 
+void sym_define_undefined(LinkSymbol *s, LinkSymbol *psect, uint32_t value) {
+    if (sym_kind(s) != KIND_UNDEFINED) return;
+    if (st().nundef) --st().nundef;
+    trace("nundef--: %s\n", s->name);
+    define(s, psect, value, KIND_LABEL);
+}
+
 std::string sym_origin(const LinkSymbol *s) { return module_origin(s->input_index, s->module_index); }
 
 std::span<LinkSymbol *const> sym_slots() { return st().slots; }

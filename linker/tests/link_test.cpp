@@ -15,13 +15,6 @@ using qeltest::ScratchDir;
 
 namespace {
 
-RunResult brolk(const ScratchDir &dir, const std::vector<std::string> &args) {
-    qeltest::RunOptions o;
-    o.cwd = dir.path();
-    o.timeout_seconds = 30;
-    return qeltest::run_program(qeltest::stage_program("brolk"), args, o);
-}
-
 // The dump of a file of the scratch directory, one line per record or entry.
 std::string dump(const ScratchDir &dir, const std::string &name = "l.obj") {
     qeltest::RunOptions o;
@@ -77,7 +70,7 @@ TEST(Link, TwoModulesAndALibraryIntoAnAbsoluteObject) {
     a.write(dir / "a.obj");
     b.write(dir / "b.obj");
     ObjLibrary().add("g.obj", g).add("unused.obj", v3().sym("_u", 0, F_GLOBAL).end()).write(dir / "l.lib");
-    RunResult r = brolk(dir, {"-Ptext=100h/2000h", "-Pdata=20h", "a.obj", "b.obj", "l.lib"});
+    RunResult r = run_brolk(dir, {"-Ptext=100h/2000h", "-Pdata=20h", "a.obj", "b.obj", "l.lib"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(dump(dir),
@@ -115,7 +108,7 @@ TEST(Link, UndefinedSymbolsAreListedAfterTheMessage) {
         .start(0, "text")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"-Ptext=0", "a.obj"});
+    RunResult r = run_brolk(dir, {"-Ptext=0", "a.obj"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("(500) undefined symbols:\n\t_x(a.obj) loc (a.obj)\n"), std::string::npos) << r.err;
     // An undefined symbol is passed on with value 0 in the absolute psect.
@@ -127,7 +120,7 @@ TEST(Link, UndefinedSymbolsAreListedAfterTheMessage) {
     a = v3();
     a.psect("text", F_GLOBAL).sym("_y", 0, F_GLOBAL | K_EXTERN).start(0, "text").end();
     a.write(dir / "a.obj");
-    r = brolk(dir, {"-Ptext=0", "-I", "a.obj"});
+    r = run_brolk(dir, {"-Ptext=0", "-I", "a.obj"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("(594) undefined symbol (ignored): (warning)\n\t_y(a.obj) \n"), std::string::npos) << r.err;
 }
@@ -144,7 +137,7 @@ TEST(Link, RelocatableOutputCarriesSizesAndOffsets) {
         .end();
     a.write(dir / "a.obj");
     b.write(dir / "b.obj");
-    RunResult r = brolk(dir, {"-R", "a.obj", "b.obj"});
+    RunResult r = run_brolk(dir, {"-R", "a.obj", "b.obj"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");  // no start address is needed
     EXPECT_EQ(dump(dir),
@@ -178,7 +171,7 @@ TEST(Link, StartAddresses) {
         .start(3, "text")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"-Ptext=0", "a.obj"});
+    RunResult r = run_brolk(dir, {"-Ptext=0", "a.obj"});
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{501});  // only the START after a start
     std::string d = dump(dir);
     EXPECT_TRUE(has_line(d, "START len=9 address=0x2 psect=\"text\"")) << d;
@@ -189,13 +182,13 @@ TEST(Link, StartAddresses) {
     ObjModule b = v3();
     b.psect("text", F_GLOBAL).text(0, "text", {0}).end();
     b.write(dir / "b.obj");
-    r = brolk(dir, {"-Ptext=0", "b.obj"});
+    r = run_brolk(dir, {"-Ptext=0", "b.obj"});
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{528});
     EXPECT_EQ(r.status, 0);
     auto l = lines(dump(dir));
     ASSERT_GE(l.size(), 2u);
     EXPECT_EQ(l[l.size() - 2], "START len=5 address=0x0 psect=\"\"");
-    r = brolk(dir, {"-Ptext=0", "-F", "a.obj"});
+    r = run_brolk(dir, {"-Ptext=0", "-F", "a.obj"});
     d = dump(dir);
     EXPECT_TRUE(has_line(d, "START len=9 address=0x2 psect=\"text\"")) << d;
     EXPECT_EQ(d.find("TEXT"), std::string::npos) << d;
@@ -215,7 +208,7 @@ TEST(Link, ConditionalSkipDropsTheRestOfTheModule) {
         .start(0, "text")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"-Ptext=0", "a.obj"});
+    RunResult r = run_brolk(dir, {"-Ptext=0", "a.obj"});
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{528});
     std::string d = dump(dir);
     EXPECT_TRUE(has_line(d, "TEXT len=10 offset=0x0 psect=\"text\" data=[01]")) << d;
@@ -240,7 +233,7 @@ TEST(Link, EquatedSymbolsFollowTheirChain) {
         .start(0, "text")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"-Ptext=0", "a.obj"});
+    RunResult r = run_brolk(dir, {"-Ptext=0", "a.obj"});
     EXPECT_FALSE(r.signalled);
     EXPECT_EQ(count(message_numbers(r.err), 479), 4u) << r.err;
     EXPECT_EQ(message_numbers(r.err).size(), 4u) << r.err;
@@ -261,7 +254,7 @@ TEST(Link, PsectBoundaryAndLimit) {
         .start(0, "text")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"-Ptext=0,data", "a.obj"});
+    RunResult r = run_brolk(dir, {"-Ptext=0,data", "a.obj"});
     EXPECT_EQ(r.status, 1);
     std::vector<unsigned> n = message_numbers(r.err);
     EXPECT_EQ(count(n, 497), 1u) << r.err;
@@ -281,7 +274,7 @@ TEST(Link, RawImageOfTheRelocatedData) {
         .start(0x10, "abs")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"-C10h", "a.obj"});
+    RunResult r = run_brolk(dir, {"-C10h", "a.obj"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir / "l.bin"), (Bytes{0x55, 0x00, 0xAA, 0x14}));
 }
@@ -301,7 +294,7 @@ TEST(Link, MessagesOfFieldsNameTheSourceLine) {
         .start(0, "text")
         .end();
     a.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"-Ptext=0", "a.obj"});
+    RunResult r = run_brolk(dir, {"-Ptext=0", "a.obj"});
     EXPECT_NE(r.err.find("main.c: 13: (1356) fixup overflow referencing symbol _f"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("main.c: 13: (1357) fixup overflow: value 0x100"), std::string::npos) << r.err;
 }
@@ -320,7 +313,7 @@ TEST(Link, SegmentsWithASelectorExpressionAndOverlaps) {
         .end();
     m.write(dir / "m.obj");
     // Placed by hand on the same load addresses.
-    RunResult r = brolk(dir, {"-Pa=100h", "-Pb=104h", "-GA/10h", "m.obj"});
+    RunResult r = run_brolk(dir, {"-Pa=100h", "-Pb=104h", "-GA/10h", "m.obj"});
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{596});
     EXPECT_NE(r.err.find("segment a (0x100-0x107) overlaps segment b (0x104-0x107)"), std::string::npos) << r.err;
     std::string d = dump(dir);

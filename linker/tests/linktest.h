@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <utility>
@@ -24,6 +25,16 @@ inline std::vector<unsigned> message_numbers(const std::string &text) {
     for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
         n.push_back(static_cast<unsigned>(std::stoul((*it)[1])));
     return n;
+}
+
+// brolk run as a user runs it, in the scratch directory.
+inline qeltest::RunResult run_brolk(const qeltest::ScratchDir &dir, const std::vector<std::string> &args,
+                                    std::optional<std::string> input = std::nullopt) {
+    qeltest::RunOptions o;
+    o.cwd = dir.path();
+    o.stdin_text = input;
+    o.timeout_seconds = 30;
+    return qeltest::run_program(qeltest::stage_program("brolk"), args, o);
 }
 
 // Links run in this process, so that the symbol table, the psects and the
