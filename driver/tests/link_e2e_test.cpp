@@ -6,6 +6,7 @@
 // that map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "objbuilder.h"
 #include "optionrun.h"
 #include "placement.h"
+#include "symt.h"
 #include "testsupport.h"
 #include "util.h"
 
@@ -72,6 +74,7 @@ XPsect code_psect(const std::string &name) { return {.name = name, .space = 0, .
 class LinkEndToEnd : public optionrun::OptionRun {
 protected:
     void TearDown() override {
+        symt_clear();
         if (memory_spaces) free_psects(memory_spaces);
         OptionRun::TearDown();
     }
@@ -108,7 +111,8 @@ protected:
 
     // Start-up: every psect the placement options name, code in reset_vec,
     // init and end_init, a configuration word. Program: main's code calling
-    // a library function, four bytes of bank 0 data.
+    // a library function, four bytes of bank 0 data, and a function that
+    // asks to be placed at 100h.
     void write_inputs(const std::vector<std::string> &words) {
         ObjModule s;
         s.ident("QEL14", Version{3, 5});
@@ -131,12 +135,17 @@ protected:
         p.ident("QEL14", Version{3, 5})
             .xpsect(code_psect("maintext"))
             .xpsect({.name = "bssBANK0", .space = 1, .delta = 1, .cls = data_class_})
+            .xpsect(code_psect("_isr_text"))
             .psect("maintext", F_GLOBAL)
             .psect("bssBANK0", F_GLOBAL)
+            .psect("_isr_text", F_GLOBAL)
             .text(0, "maintext", Bytes(16, 0))
             .reloc(2, R_SYM | 2, "_libfn")
             .text(0, "bssBANK0", {0, 0, 0, 0})
+            .text(0, "_isr_text", {0, 0, 0, 0})
             .sym("_main", 0, F_GLOBAL, "maintext")
+            .sym("_isr", 0, F_GLOBAL, "_isr_text")
+            .sym("_isr_absaddr", 0x100, F_GLOBAL)
             .sym("_counter", 0, F_GLOBAL, "bssBANK0")
             .sym("_libfn", 0, F_GLOBAL | K_EXTERN)
             .end()
@@ -196,17 +205,17 @@ TEST_F(LinkEndToEnd, OneChipOfEachFamily) {
     } cases[] = {
         {"QL12A05",
          false,
-         {"    Program space        used     Fh (    15) of   200h words   (  2.9%)\n",
+         {"    Program space        used    11h (    17) of   200h words   (  3.3%)\n",
           "    Data space           used     4h (     4) of    20h bytes   ( 12.5%)\n",
           "    Configuration bits   used     1h (     1) of     1h word    (100.0%)\n"}},
         {"QL14A22",
          true,
-         {"    Program space        used     Fh (    15) of   400h words   (  1.5%)\n",
+         {"    Program space        used    11h (    17) of   400h words   (  1.7%)\n",
           "    Data space           used     4h (     4) of    C0h bytes   (  2.1%)\n",
           "    Configuration bits   used     1h (     1) of     1h word    (100.0%)\n"}},
         {"QL14EA4",
          false,
-         {"    Program space        used     Fh (    15) of   800h words   (  0.7%)\n",
+         {"    Program space        used    11h (    17) of   800h words   (  0.8%)\n",
           "    Data space           used     4h (     4) of   310h bytes   (  0.5%)\n",
           "    Configuration bits   used     1h (     1) of     2h words   ( 50.0%)\n"}},
     };
@@ -226,7 +235,17 @@ TEST_F(LinkEndToEnd, OneChipOfEachFamily) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{}) << r.err;
 
+        // The driver reads the prelink's symbol file before the final link.
+        auto read_symbols = [this] {
+            qeltest::CurrentDir here(dir_.path());  // the reader writes its function list here
+            symt_new();
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(symt_read("l.sym"));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        };
+        read_symbols();
         std::vector<std::string> final_link = link_words(false, c.chip);
+        EXPECT_NE(std::find(final_link.begin(), final_link.end(), "-p_isr_text=100h"), final_link.end());
         if (c.html) {
             std::filesystem::create_directory(dir_ / "html");
             final_link.insert(final_link.begin(), "--UDF=html/link.html");
@@ -238,6 +257,12 @@ TEST_F(LinkEndToEnd, OneChipOfEachFamily) {
         const std::string map = qeltest::read_file(dir_ / "l.map");
         EXPECT_NE(map.find(std::string("Machine type is ") + c.chip + "\n"), std::string::npos) << map;
         expect_call_relocated(map, read_file(dir_ / "l.obj"));
+        EXPECT_NE(map.find("                _isr_text                           100      100        2    "),
+                  std::string::npos)
+            << map;
+        read_symbols();
+        EXPECT_EQ(symt_value("_isr"), 0x100u);
+        EXPECT_EQ(symt_psect_size("_isr_text"), 2u);
         if (c.html) {
             const std::string page = qeltest::read_file(dir_ / "html" / "main_link.html");
             EXPECT_NE(page.find("Psects for memory space \"program\"; total memory 400h; page size 800h"),
