@@ -146,6 +146,9 @@ protected:
             .sym("_main", 0, F_GLOBAL, "maintext")
             .sym("_isr", 0, F_GLOBAL, "_isr_text")
             .sym("_isr_absaddr", 0x100, F_GLOBAL)
+            .fn_sizes("_main", 2, 0)
+            .fn_call("_main", "_libfn")
+            .fn_root("_main")
             .sym("_counter", 0, F_GLOBAL, "bssBANK0")
             .sym("_libfn", 0, F_GLOBAL | K_EXTERN)
             .end()
@@ -255,7 +258,12 @@ TEST_F(LinkEndToEnd, OneChipOfEachFamily) {
         EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{}) << r.err;
 
         const std::string map = qeltest::read_file(dir_ / "l.map");
-        EXPECT_NE(map.find(std::string("Machine type is ") + c.chip + "\n"), std::string::npos) << map;
+        const size_t machine = map.find(std::string("Machine type is ") + c.chip + "\n");
+        const size_t graph = map.find("Call graph: (short form)\n");
+        EXPECT_NE(machine, std::string::npos) << map;
+        EXPECT_NE(graph, std::string::npos) << map;
+        EXPECT_LT(machine, graph);
+        EXPECT_LT(graph, map.find("                Name                               Link"));
         expect_call_relocated(map, read_file(dir_ / "l.obj"));
         EXPECT_NE(map.find("                _isr_text                           100      100        2    "),
                   std::string::npos)
