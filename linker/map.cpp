@@ -48,11 +48,11 @@ uint32_t round_up(uint32_t x, uint32_t a) { return a ? (x + a - 1) & ~(a - 1) : 
 // ---- Module table ----------------------------------------------------------------
 
 // One module's block: its name, then a line per psect it adds to.
-void module_block(const char *name) {
+void module_block(const char *name, const std::vector<PsectRecord *> &parts) {
     if (std::strlen(name) <= 15) out("%-16.15s", name);
     else out("%s\n%16s", name, "");
     bool first = true;
-    for (const PsectRecord *r : psect_all()) {
+    for (const PsectRecord *r : parts) {
         if (!r->owner || r->module_size == 0) continue;
         if (!first) out("%16s", "");
         first = false;
@@ -77,17 +77,17 @@ void module_block(const char *name) {
 // Commons go after everything else in their psects; their block is the
 // pseudo module COMMON.
 void fold_commons() {
-    bool any = false;
+    std::vector<PsectRecord *> commons;
     for (PsectRecord *r : psect_all()) {
         if (!r->common_size) continue;
-        any = true;
+        commons.push_back(r);
         if (!(r->owner && (r->owner->flags & SYM_ALIGN64K))) r->size = round_up(r->size, r->alignment);
         r->module_size = r->common_size;
     }
-    if (!any) return;
+    if (commons.empty()) return;
     if (g_opt.map) {
         out("\n");
-        module_block("COMMON");
+        module_block("COMMON", commons);
     }
     psect_fold_sizes();
 }
@@ -422,7 +422,7 @@ void map_head() {
 
 void map_module() {
     if (!g_opt.map || !g_link.current_name) return;
-    module_block(g_link.current_name);
+    module_block(g_link.current_name, psect_module_parts());
 }
 
 void map_end_of_pass2() {

@@ -37,6 +37,7 @@ struct PsectRecord {
     uint8_t placement_state = 0;
     uint8_t member_flag = 0;
     uint32_t range_total = 0;
+    uint32_t index = 0;           // place in the list of all records
 };
 
 // A new record for a psect or class symbol (scale 8 for a bit psect),
@@ -70,3 +71,6 @@ void text_measure(uint32_t offset, const char *psect, uint32_t data_length);
 void psect_fold_sizes();
 // END in passes 1 and 2: the module's parts are folded into the sizes.
 void psect_end_record();
+// The records to which the current module adds (a nonzero module size), in
+// creation order.
+std::vector<PsectRecord *> psect_module_parts();
