@@ -15,8 +15,10 @@
 #include "chipopts.h"
 #include "drivermain.h"
 #include "layout.h"
+#include "obj.h"
 #include "options.h"
 #include "osdep.h"
+#include "placement.h"
 #include "registry.h"
 #include "startup.h"
 #include "stringcache.h"
@@ -55,6 +57,13 @@ InternedString html_page(const char *name) { return sc_path_join(kHtmlDir, sc_ba
 InternedString library_path(const char *name, const char *extension) {
     InternedString path = install_path(INSTALL_LIB, sc_printf("%s.%s", name, extension));
     return path ? path : sc_printf("%s.%s", name, extension);
+}
+
+// Adds the texts of a Vector and frees it (null: nothing).
+void append_texts(ArgList *list, Vector *texts) {
+    if (!texts) return;
+    for (unsigned i = 0; i < vec_size(texts); ++i) arglist_add_text(list, static_cast<const char *>(vec_get(texts, i)));
+    vec_free(texts);
 }
 
 // "-E1" in formatted message mode.
@@ -280,10 +289,30 @@ const char *build_codegen(const char *output, const std::vector<const char *> &i
     if (runtime(RUNTIME_INIT)) arglist_add_text(list, "--runtime=init");
     if (runtime(RUNTIME_CLEAR)) arglist_add_text(list, "--runtime=clear");
 
+    // What the scanned objects and libraries tell of the program.
+    Vector *undefined = obj_codegen_undefined();
+    for (unsigned i = 0; i < vec_size(undefined); ++i)
+        arglist_addf(list, "-B%s", static_cast<const char *>(vec_get(undefined, i)));
+    vec_free(undefined);
+    const Vector *sizes = obj_fn_sizes();
+    for (unsigned i = 0; i < vec_size(sizes); ++i) {
+        const auto *f = static_cast<const ObjFnSize *>(vec_get(sizes, i));
+        arglist_addf(list, "-N%s:%lu:%lu", f->name, f->auto_size, f->arg_size);
+    }
+    const Vector *calls = obj_fn_calls();
+    for (unsigned i = 0; i < vec_size(calls); ++i) {
+        const auto *edge = static_cast<const ObjCallEdge *>(vec_get(calls, i));
+        arglist_addf(list, "-Q%s:%s", edge->caller, edge->callee);
+    }
+
     for (const char *input : inputs) arglist_add_text(list, input);
-    if (!o.pass1 && runtime(RUNTIME_CLIB)) {
-        for (const char *name : o.codegen_libraries) arglist_add_text(list, library_path(name, "lpp"));
-        arglist_add_text(list, library_path("c", "lpp"));
+    if (!o.pass1) {
+        append_texts(list, eeprom_plib_names());
+        if (runtime(RUNTIME_CLIB)) {
+            for (const char *name : o.codegen_libraries) arglist_add_text(list, library_path(plib_name(name), "lpp"));
+            arglist_add_text(list, library_path(plib_name("c"), "lpp"));
+        }
+        append_texts(list, extra_codegen_plibs());
     }
     const bool ok = run_pass(list);
     if (!scan && o.html) build_listing(html_page(sc_printf("%sas", output)), result, true);
