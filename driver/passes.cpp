@@ -53,10 +53,13 @@ bool optimise(uint32_t keyword) { return (static_cast<uint32_t>(opts().opt) & ke
 // The page of a file in the HTML directory: its base name there.
 InternedString html_page(const char *name) { return sc_path_join(kHtmlDir, sc_basename(name)); }
 
-// A library of the installation's lib directory, unless the name is absolute.
-InternedString library_path(const char *name, const char *extension) {
-    InternedString path = install_path(INSTALL_LIB, sc_printf("%s.%s", name, extension));
-    return path ? path : sc_printf("%s.%s", name, extension);
+// A library named with -L, in the form of `form` (clib_name, plib_name) in
+// the installation's lib directory; an absolute name is the library itself.
+InternedString library_file(const char *name, InternedString (*form)(const char *), const char *extension) {
+    if (sc_is_absolute(name)) return sc_printf("%s.%s", name, extension);
+    const char *file = sc_printf("%s.%s", form(name), extension);
+    InternedString path = install_path(INSTALL_LIB, file);
+    return path ? path : file;
 }
 
 // Adds the texts of a Vector and frees it (null: nothing).
@@ -309,8 +312,8 @@ const char *build_codegen(const char *output, const std::vector<const char *> &i
     if (!o.pass1) {
         append_texts(list, eeprom_plib_names());
         if (runtime(RUNTIME_CLIB)) {
-            for (const char *name : o.codegen_libraries) arglist_add_text(list, library_path(plib_name(name), "lpp"));
-            arglist_add_text(list, library_path(plib_name("c"), "lpp"));
+            for (const char *name : o.codegen_libraries) arglist_add_text(list, library_file(name, plib_name, "lpp"));
+            arglist_add_text(list, library_file("c", plib_name, "lpp"));
         }
         append_texts(list, extra_codegen_plibs());
     }
@@ -605,7 +608,7 @@ bool build_link(bool prelink, const char *startup_stem) {
     for (const char *object : d.objects) arglist_add_text(list, object);
     append_texts(list, extra_link_objects());
     if (runtime(RUNTIME_CLIB))
-        for (const char *name : o.linker_libraries) arglist_add_text(list, library_path(clib_name(name), "lib"));
+        for (const char *name : o.linker_libraries) arglist_add_text(list, library_file(name, clib_name, "lib"));
     append_texts(list, extra_link_libraries());
     return run_pass(list);
 }

@@ -205,6 +205,10 @@ TEST_F(Sequence, FailedPassStopsTheSequenceAtTheNextCheck) {
         // Both sources are compiled before the failure is tested.
         {"prexel", "3", {"main.c", "b.c"}, {"tavlin", "prexel", "tavlin", "prexel"}, {"main.tov"}},
         {"tov", "kill", {"main.c"}, kCompileC, {"main.as"}},
+        // Under --pass1 the intermediate code of a failed parser goes.
+        {"tov", "1", {"--pass1", "main.c"}, kCompileC, {"main.tov"}},
+        // So does the object file of a failed assembly.
+        {"vessik", "1", {"x.as"}, {"vessik"}, {"x.obj"}},
         // A failed scan run skips the full run.
         {"genmar", "1", {"main.c"}, kCompileC + Strings{"genmar"}, {"main.as"}},
         // The object files are still removed after a failed link.
