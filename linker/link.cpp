@@ -1,17 +1,23 @@
 #include "link.h"
 
 #include "alert.h"
+#include "av.h"
+#include "callgraph.h"
 #include "check.h"
 #include "classes.h"
+#include "finish.h"
 #include "io.h"
 #include "lib.h"
 #include "lkhost.h"
 #include "options.h"
 #include "place.h"
 #include "psect.h"
+#include "reloc.h"
 #include "segments.h"
 #include "stringcache.h"
 #include "sym.h"
+#include "symfile.h"
+#include "text.h"
 
 LinkState g_link;
 
@@ -31,6 +37,7 @@ void begin_module() {
     InputRecord *m = current_module();
     io_set_version(g_link.pass == 0 || !m ? 0 : m->version);
     sym_module_start();
+    text_module_start();
 }
 
 void ident_pass0() {
@@ -43,46 +50,42 @@ void end_pass2() {
     psect_end_record();
 }
 
-// End of pass 2: the rest of the pending TEXT and of the buffered record,
-// then the END record that closes the linked object.
-void end_of_pass2() {
-    text_flush_all();
-    rec_flush();
-    if (!g_opt.binary) {
-        uint8_t body[2];
-        put16(body, 0);
-        rec_write(REC_END, 2, body);
-    }
+// End of pass 1: placement, then final symbol values and the records of
+// the output object, then the segment lines of the symbol file.
+void end_of_link_pass1() {
+    end_of_pass1();
+    finish_pass1();
+    symfile_segments();
 }
 
 // The record dispatch table: row 0 module start, rows 1-23 the record types,
 // row 24 the end of the pass; one handler per pass.
 const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
-    /* module start */ {nothing, nothing, nothing},
-    /* TEXT       */ {rec_skip_body, text_scan, rec_skip_body},
+    /* module start */ {nothing, nothing, symfile_module_start},
+    /* TEXT       */ {rec_skip_body, text_scan, text_record},
     /* PSECT      */ {psect_record, rec_skip_body, rec_skip_body},
-    /* RELOC      */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* RELOC      */ {rec_skip_body, rec_skip_body, reloc_record},
     /* SYM        */ {sym_record_pass0, sym_record_pass1, sym_record_pass2},
-    /* START      */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* START      */ {rec_skip_body, rec_skip_body, start_record},
     /* END        */ {rec_skip_body, psect_end_record, end_pass2},
     /* IDENT      */ {ident_pass0, rec_skip_body, rec_skip_body},
     /* XPSECT     */ {xpsect_record, rec_skip_body, rec_skip_body},
     /* SEGMENT    */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* XSYM       */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* SIGNAT     */ {signat_record, rec_skip_body, rec_skip_body},
-    /* FNINFO     */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* FNCONF     */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* SEGSTART   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* FNINFO     */ {fninfo_record, rec_skip_body, rec_skip_body},
+    /* FNCONF     */ {fnconf_record, rec_skip_body, rec_skip_body},
+    /* SEGSTART   */ {rec_skip_body, rec_skip_body, segstart_record},
     /* PSECTLIM   */ {psectlim_record, rec_skip_body, rec_skip_body},
     /* LISTRELOC  */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* LISTTEXT   */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* LISTFIX    */ {rec_skip_body, rec_skip_body, rec_skip_body},
-    /* CONDSKIP   */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* CONDSKIP   */ {condskip_record, condskip_record, condskip_record},
     /* RESERVE    */ {reserve_record, rec_skip_body, rec_skip_body},
     /* SPACELIM   */ {spacelim_record, rec_skip_body, rec_skip_body},
-    /* FNGROUP    */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* FNGROUP    */ {fngroup_record, rec_skip_body, rec_skip_body},
     /* PSECTBOUND */ {psectbound_record, rec_skip_body, rec_skip_body},
-    /* end of pass */ {nothing, end_of_pass1, end_of_pass2},
+    /* end of pass */ {nothing, end_of_link_pass1, finish_pass2},
 };
 
 // ---- Message position --------------------------------------------------------
@@ -246,6 +249,13 @@ InputRecord *current_module() {
     return &g_link.records[g_link.input_index];
 }
 
+InputRecord *module_record(unsigned input_index, unsigned module_index) {
+    if (input_index >= g_link.records.size()) return nullptr;
+    const auto &mods = g_link.lib_modules[input_index];
+    if (module_index < mods.size() && mods[module_index]) return mods[module_index];
+    return module_index == 0 ? &g_link.records[input_index] : nullptr;
+}
+
 std::string module_origin(unsigned input_index, unsigned module_index) {
     if (input_index >= g_link.records.size()) return std::string();
     const auto &mods = g_link.lib_modules[input_index];
@@ -260,13 +270,23 @@ void link_set_message_line(const char *file, unsigned line) {
     g_pos.shot_line = line;
 }
 
+void link_install_hooks() {
+    place_set_hooks({.frames = callgraph_end_of_pass1, .avmap = avmap_load, .finish = nullptr});
+}
+
 void link_exit_hook(int) {}
 
 int link_main(const std::vector<std::string> &argv) {
     g_link = LinkState();
     io_reset();
     sym_init();
+    sym_set_writer(symfile_write);
     psect_init();
+    text_reset();
+    reloc_reset();
+    callgraph_reset();
+    avmap_reset();
+    symfile_reset();
     classes_init();
     place_init();
     segments_init();

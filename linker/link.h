@@ -59,6 +59,10 @@ void read_module(bool symbol_only);
 // none past the last input.
 InputRecord *current_module();
 
+// The InputRecord of an input (module index 0) or of a library module taken
+// from it; none when there is no such record.
+InputRecord *module_record(unsigned input_index, unsigned module_index);
+
 // Where a module came from, for messages: "%s: %s" (library, module) for a
 // library module, else the input's name; empty for an index past the inputs.
 std::string module_origin(unsigned input_index, unsigned module_index);
@@ -69,6 +73,11 @@ void link_set_message_line(const char *file, unsigned line);
 // The link of one argument vector (slot 0 the program). Returns the exit
 // status.
 int link_main(const std::vector<std::string> &argv);
+
+// Gives placement the steps of the end of pass 1 that other parts of the
+// link fill in (frame layout, the address-space map). The program does it
+// once before its link; tests that want other steps set their own.
+void link_install_hooks();
 
 // The exit hook: nothing to clean up (no file is removed).
 void link_exit_hook(int status);

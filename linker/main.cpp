@@ -13,5 +13,6 @@ int main(int argc, char **argv) {
     // No arguments: they come from standard input; a single "@file": from the file.
     getargs_main(argc, argv, "brolk");
     std::vector<std::string> args(argv, argv + argc);
+    link_install_hooks();
     program_exit(link_main(args));
 }

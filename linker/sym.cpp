@@ -1,5 +1,6 @@
 #include "sym.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -288,12 +289,29 @@ void sym_redefine(const char *name, LinkSymbol *psect, uint32_t value, uint32_t 
     define_in_pass(name, psect, value, flags, true);
 }
 
+void sym_define_undefined(LinkSymbol *s, LinkSymbol *psect, uint32_t value) {
+    if (sym_kind(s) != KIND_UNDEFINED) return;
+    if (st().nundef) --st().nundef;
+    trace("nundef--: %s\n", s->name);
+    define(s, psect, value, KIND_LABEL);
+}
+
 std::string sym_origin(const LinkSymbol *s) { return module_origin(s->input_index, s->module_index); }
 
 std::span<LinkSymbol *const> sym_slots() { return st().slots; }
 unsigned sym_undefined_count() { return st().nundef; }
 unsigned sym_longest_name() { return st().longest; }
 const std::vector<LineRecord> &sym_lines() { return st().lines; }
+void sym_finish_lines() {
+    for (LineRecord &l : st().lines) {
+        const PsectRecord *r = l.psect ? l.psect->rec : nullptr;
+        if (r) l.address += r->link / (r->delta ? r->delta : 1);
+    }
+    std::stable_sort(st().lines.begin(), st().lines.end(), [](const LineRecord &a, const LineRecord &b) {
+        return a.address != b.address ? a.address < b.address : a.line < b.line;
+    });
+}
+
 const std::vector<ReserveEntry> &sym_reserves() { return st().reserves; }
 const std::vector<SpaceLimit> &sym_space_limits() { return st().limits; }
 

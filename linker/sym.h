@@ -108,6 +108,11 @@ LinkSymbol *sym_enter(const char *name, uint32_t flags);
 void sym_define(const char *name, LinkSymbol *psect, uint32_t value, uint32_t flags);
 void sym_redefine(const char *name, LinkSymbol *psect, uint32_t value, uint32_t flags);
 
+// Defines a symbol that is still undefined (kind 6), of the global table or
+// of a module's own list, as a label at the value in the psect (the psect's
+// current size added, as for every psect-relative definition).
+void sym_define_undefined(LinkSymbol *s, LinkSymbol *psect, uint32_t value);
+
 // Where a symbol was defined, for messages.
 std::string sym_origin(const LinkSymbol *s);
 
@@ -122,6 +127,9 @@ std::span<LinkSymbol *const> sym_slots();
 unsigned sym_undefined_count();
 unsigned sym_longest_name();
 const std::vector<LineRecord> &sym_lines();
+// After placement: every line's address grows by its psect's link address
+// (in delta units), and the list is sorted by address, then line number.
+void sym_finish_lines();
 const std::vector<ReserveEntry> &sym_reserves();
 const std::vector<SpaceLimit> &sym_space_limits();
 // The SPACELIM limit of a space, or 0 when it has none.

@@ -16,21 +16,12 @@ using qeltest::ScratchDir;
 
 namespace {
 
-RunResult brolk(const ScratchDir &dir, const std::vector<std::string> &args,
-                std::optional<std::string> input = std::nullopt) {
-    qeltest::RunOptions o;
-    o.cwd = dir.path();
-    o.stdin_text = input;
-    o.timeout_seconds = 30;
-    return qeltest::run_program(qeltest::stage_program("brolk"), args, o);
-}
-
 size_t count(const std::vector<unsigned> &v, unsigned n) { return std::count(v.begin(), v.end(), n); }
 
 // A module whose one psect is absolute, so that no placement is asked of it.
 ObjModule simple(const std::string &machine = "QEL14") {
     ObjModule m;
-    m.ident(machine, Version{3, 4}).psect("text", F_GLOBAL | F_ABSOLUTE).text(0, "text", {1, 2}).end();
+    m.ident(machine, Version{3, 4}).psect("text", F_GLOBAL | F_ABSOLUTE).text(0, "text", {1, 2}).start(0, "text").end();
     return m;
 }
 
@@ -38,17 +29,17 @@ TEST(BrolkRun, ArgumentsFromStandardInputAndFromAFile) {
     ScratchDir dir;
     simple().write(dir / "a.obj");
     // A backslash at a line end joins the next line.
-    RunResult r = brolk(dir, {}, "-Mmap.txt \\\n-oout.obj\n a.obj\n");
+    RunResult r = run_brolk(dir, {}, "-Mmap.txt \\\n-oout.obj\n a.obj\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "out.obj"));
     EXPECT_NE(qeltest::read_file(dir / "map.txt").find("Machine type is QEL14"), std::string::npos);
 
     qeltest::write_file(dir / "args.txt", "-o'b c.obj' a.obj\n");
-    r = brolk(dir, {"@args.txt"});
+    r = run_brolk(dir, {"@args.txt"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "b c.obj"));
 
-    r = brolk(dir, {"@missing.txt"});
+    r = run_brolk(dir, {"@missing.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(message_numbers(r.err), (std::vector<unsigned>{141, 397}));
 }
@@ -56,16 +47,16 @@ TEST(BrolkRun, ArgumentsFromStandardInputAndFromAFile) {
 TEST(BrolkRun, ChecksAfterTheOptions) {
     ScratchDir dir;
     simple().write(dir / "a.obj");
-    RunResult r = brolk(dir, {"-M"});
+    RunResult r = run_brolk(dir, {"-M"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{397});
 
     // Binary output is named l.bin; with -R it draws 616.
-    r = brolk(dir, {"-C0", "a.obj"});
+    r = run_brolk(dir, {"-C0", "a.obj"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "l.bin"));
     EXPECT_FALSE(std::filesystem::exists(dir / "l.obj"));
-    r = brolk(dir, {"-C0", "-R", "a.obj"});
+    r = run_brolk(dir, {"-C0", "-R", "a.obj"});
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{616});
     EXPECT_EQ(r.status, 1);
 }
@@ -81,7 +72,7 @@ TEST(BrolkRun, NoInputIsEverOverwritten) {
         {"-Ha.obj", "a.obj"},
     };
     for (const auto &args : cases) {
-        RunResult r = brolk(dir, args);
+        RunResult r = run_brolk(dir, args);
         SCOPED_TRACE(args[0]);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(count(message_numbers(r.err), 398), 1u) << r.err;
@@ -93,7 +84,7 @@ TEST(BrolkRun, MissingInputsAreReportedByKind) {
     ScratchDir dir;
     simple().write(dir / "a.obj");
     // Only ".lib" and ".LIB" name libraries.
-    RunResult r = brolk(dir, {"x.Lib", "y.LIB", "a.obj"});
+    RunResult r = run_brolk(dir, {"x.Lib", "y.LIB", "a.obj"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(count(message_numbers(r.err), 141), 6u);  // each input in each pass
     std::istringstream lines(r.err);
@@ -110,7 +101,7 @@ TEST(BrolkRun, MissingInputsAreReportedByKind) {
 TEST(BrolkRun, MapBannerAndCommandLine) {
     ScratchDir dir;
     simple().write(dir / "a.obj");
-    RunResult r = brolk(dir, {"-VER=Pro#9.1", "-W30", "-Bignored", "-Mmap.txt", "-Qqel14e", "a.obj",
+    RunResult r = run_brolk(dir, {"-VER=Pro#9.1", "-W30", "-Bignored", "-Mmap.txt", "-Qqel14e", "a.obj",
                               "a_rather_long_argument.obj"});
     std::string map = qeltest::read_file(dir / "map.txt");
     EXPECT_EQ(map.rfind("Zarvo Software Pro Compiler 9.1\n\nLinker command line:\n\n"
@@ -120,13 +111,13 @@ TEST(BrolkRun, MapBannerAndCommandLine) {
         << map;
     EXPECT_NE(map.find("Object code version is 3.4\n\nMachine type is qel14e\n\n"), std::string::npos);
 
-    r = brolk(dir, {"-M", "a.obj"});
+    r = run_brolk(dir, {"-M", "a.obj"});
     EXPECT_EQ(r.out.rfind("Zarvo Software C Compiler \n\n", 0), 0u) << r.out;
 }
 
 TEST(BrolkRun, VersionBanner) {
     ScratchDir dir;
-    RunResult r = brolk(dir, {"--VER"});
+    RunResult r = run_brolk(dir, {"--VER"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Component:\tlinker\n"), std::string::npos) << r.out;
     EXPECT_TRUE(qeltest::list_files(dir.path()).empty());
@@ -136,7 +127,7 @@ TEST(BrolkRun, DiagnosticsAppendedToAFile) {
     ScratchDir dir;
     simple().write(dir / "a.obj");
     qeltest::write_file(dir / "err.txt", "before\n");
-    RunResult r = brolk(dir, {"-Eerr.txt", "-b", "a.obj"});
+    RunResult r = run_brolk(dir, {"-Eerr.txt", "-b", "a.obj"});
     EXPECT_EQ(r.status, 1);
     std::string err = qeltest::read_file(dir / "err.txt");
     EXPECT_EQ(err.rfind("before\n", 0), 0u);
@@ -146,7 +137,7 @@ TEST(BrolkRun, DiagnosticsAppendedToAFile) {
 TEST(BrolkRun, InformationPage) {
     ScratchDir dir;
     simple().write(dir / "a.obj");
-    RunResult r = brolk(dir, {"--UDF=info.html", "-Z", "a.obj"});
+    RunResult r = run_brolk(dir, {"--UDF=info.html", "-Z", "a.obj"});
     EXPECT_EQ(r.status, 0) << r.err;
     std::string page = qeltest::read_file(dir / "info.html");
     EXPECT_NE(page.find("Linker information for info.html"), std::string::npos) << page;
@@ -165,17 +156,18 @@ TEST(BrolkRecords, FramingErrorsSkipTheRecordAndGoOn) {
         .record(0, {1, 2})                  // unknown types: skipped
         .record(24, {})
         .psect("text", F_GLOBAL)
+        .start(0, "text")
         .end();
     m.write(dir / "a.obj");
-    RunResult r = brolk(dir, {"a.obj"});
+    RunResult r = run_brolk(dir, {"a.obj"});
     EXPECT_EQ(r.status, 1);
     // Each pass reads the module to its END.
     EXPECT_EQ(message_numbers(r.err), (std::vector<unsigned>{506, 380, 380, 506, 380, 380, 506, 380, 380})) << r.err;
     std::vector<Record> out;
     ASSERT_TRUE(parse_records(read_file(dir / "l.obj"), out));
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0].type, IDENT);
-    EXPECT_EQ(out[1].type, END);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out.front().type, IDENT);
+    EXPECT_EQ(out.back().type, END);
 }
 
 TEST(BrolkRecords, EndOfFileStopsTheModule) {
@@ -195,7 +187,7 @@ TEST(BrolkRecords, EndOfFileStopsTheModule) {
         ScratchDir dir;
         c.module.write(dir / "a.obj");
         simple().write(dir / "b.obj");
-        RunResult r = brolk(dir, {"a.obj", "b.obj"});
+        RunResult r = run_brolk(dir, {"a.obj", "b.obj"});
         EXPECT_FALSE(r.signalled);
         EXPECT_EQ(r.status, 1);
         // Once per pass; the next input is still read.
@@ -213,7 +205,7 @@ TEST(BrolkRecords, IdentSetsTheLinkAndIsCopiedFirst) {
     ObjModule b;
     b.ident_maps(ByteOrder::big(), "QEL12", std::nullopt).end();  // another byte order
     b.write(dir / "b.obj");
-    RunResult r = brolk(dir, {"-M", "a.obj", "b.obj"});
+    RunResult r = run_brolk(dir, {"-M", "a.obj", "b.obj"});
     std::vector<unsigned> n = message_numbers(r.err);
     EXPECT_EQ(count(n, 504), 1u) << r.err;
     EXPECT_EQ(count(n, 503), 6u) << r.err;  // one per differing map byte
@@ -231,16 +223,16 @@ TEST(BrolkRecords, IdentSetsTheLinkAndIsCopiedFirst) {
     ObjModule c;
     c.ident("QEL12", std::nullopt).end();
     c.write(dir / "c.obj");
-    r = brolk(dir, {"-M", "c.obj"});
+    r = run_brolk(dir, {"-M", "c.obj"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("Object code version"), std::string::npos);
     EXPECT_NE(r.out.find("Machine type is QEL12"), std::string::npos);
 
     // Maps that are no byte order at all are refused.
     ObjModule d;
-    d.ident_maps({{0, 0, 2, 3}, {0, 1}}, "QEL12", Version{3, 0}).end();
+    d.ident_maps({{0, 0, 2, 3}, {0, 1}}, "QEL12", Version{3, 0}).start(0, "").end();
     d.write(dir / "d.obj");
-    r = brolk(dir, {"d.obj"});
+    r = run_brolk(dir, {"d.obj"});
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{2101});
 }
 

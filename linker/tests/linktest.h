@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <utility>
@@ -24,6 +25,16 @@ inline std::vector<unsigned> message_numbers(const std::string &text) {
     for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
         n.push_back(static_cast<unsigned>(std::stoul((*it)[1])));
     return n;
+}
+
+// brolk run as a user runs it, in the scratch directory.
+inline qeltest::RunResult run_brolk(const qeltest::ScratchDir &dir, const std::vector<std::string> &args,
+                                    std::optional<std::string> input = std::nullopt) {
+    qeltest::RunOptions o;
+    o.cwd = dir.path();
+    o.stdin_text = input;
+    o.timeout_seconds = 30;
+    return qeltest::run_program(qeltest::stage_program("brolk"), args, o);
 }
 
 // Links run in this process, so that the symbol table, the psects and the
@@ -65,7 +76,10 @@ protected:
     // Message 526 (a psect placed by default) is left out of `messages`
     // unless asked for.
     void link_files(const std::vector<std::string> &inputs, const std::vector<std::string> &options = {}) {
-        std::vector<std::string> argv{"brolk", "--emax=100000", "-o" + (dir_ / "l.obj").string()};
+        // The end-of-link reports (undefined symbols, no start address) are
+        // left to the tests of the end of the link.
+        std::vector<std::string> argv{"brolk", "--emax=100000", "--msgdisable=499:off,500:off,528",
+                                      "-o" + (dir_ / "l.obj").string()};
         argv.insert(argv.end(), options.begin(), options.end());
         for (const std::string &name : inputs) argv.push_back((dir_ / name).string());
         testing::internal::CaptureStderr();

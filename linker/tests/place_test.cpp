@@ -191,7 +191,7 @@ TEST_F(Placement, LocalPsectsShareOneUpToTheirBoundary) {
     EXPECT_EQ(global("lb")->link, first);
     EXPECT_EQ(global("lb")->value, 0xC2u);
     EXPECT_EQ(global("lc")->link, second);
-    EXPECT_EQ(global("lc")->value, 2u);
+    EXPECT_EQ(global("lc")->value, 0x102u);  // final: the second is linked at 100h
     EXPECT_EQ(first->rec->link, 0u);
     EXPECT_EQ(second->rec->link, 0x100u);
     // Later lookups of a module's psect find the psect it went into.
@@ -206,14 +206,14 @@ TEST_F(Placement, SymbolsSelectorsAndSpaceTops) {
     link_mods({{{"t", 0x20}, {"u", 4}, {"v", 4}, {"s", 2, F_GLOBAL, aligned}, {"d", 0x10, F_GLOBAL, data}}},
               {"-ADATA=20h-7Fh", "-Pt=100h/2100h", "-Pu=200h", "-Pv=300h/.", "-Ps=2300h"});
     EXPECT_TRUE(messages.empty()) << err_;
-    // Bound to their psect: the link address is added to them later.
+    // Bound to their psect, whose link address the final values hold.
     struct Sym {
         const char *name;
         uint32_t value;
         const char *psect;
     };
     const Sym syms[] = {
-        {"__Lt", 0, "t"}, {"__Ht", 0x20, "t"}, {"__Bt", 0x2000, "t"}, {"__Lu", 0, "u"}, {"__Hu", 4, "u"},
+        {"__Lt", 0x100, "t"}, {"__Ht", 0x120, "t"}, {"__Bt", 0x2100, "t"}, {"__Lu", 0x200, "u"}, {"__Hu", 0x204, "u"},
         {"__S1", 0x30, ""},
     };
     for (const Sym &s : syms) {

@@ -21,6 +21,35 @@ extern char **environ;
 
 namespace qeltest {
 
+namespace {
+// Scratch directories still open when the process ends through exit() (a
+// death test's child, a program under test that ends the process) are
+// removed then.
+std::vector<fs::path> &open_scratch_dirs() {
+    static std::vector<fs::path> dirs;
+    return dirs;
+}
+
+void remove_open_scratch_dirs() {
+    for (const fs::path &p : open_scratch_dirs()) {
+        std::error_code ec;
+        fs::remove_all(p, ec);
+    }
+    open_scratch_dirs().clear();
+}
+
+void track_scratch_dir(const fs::path &p) {
+    static const bool registered = [] { return std::atexit(remove_open_scratch_dirs) == 0; }();
+    (void)registered;
+    open_scratch_dirs().push_back(p);
+}
+
+void untrack_scratch_dir(const fs::path &p) {
+    auto &dirs = open_scratch_dirs();
+    dirs.erase(std::remove(dirs.begin(), dirs.end(), p), dirs.end());
+}
+}  // namespace
+
 ScratchDir::ScratchDir() {
     std::random_device rd;
     std::mt19937_64 gen(rd() ^ static_cast<uint64_t>(::getpid()));
@@ -30,6 +59,7 @@ ScratchDir::ScratchDir() {
         std::error_code ec;
         if (fs::create_directory(p, ec)) {
             path_ = fs::canonical(p);
+            track_scratch_dir(path_);
             return;
         }
     }
@@ -37,6 +67,7 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
+    untrack_scratch_dir(path_);
     std::error_code ec;
     fs::remove_all(path_, ec);
 }
