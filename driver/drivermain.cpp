@@ -99,10 +99,6 @@ std::vector<const char *> codegen_inputs() {
     return inputs;
 }
 
-// The name of a source's HTML page in the "html" directory, without the
-// ".html" that the listing utility's builder appends.
-const char *html_page_name(const char *source) { return sc_path_join("html", os_basename(source)); }
-
 // The extension of a word's file name (after its last '.'), or "".
 const char *extension_of(const char *word) {
     const char *base = os_basename(word);
@@ -263,7 +259,7 @@ void html_pages() {
 void assemble_source(const char *path) {
     const DriverOptions &o = driver_options;
     const char *stem = object_name(path, "");
-    if (o.html && !build_listing(html_page_name(path), path, true)) return;
+    if (o.html && !build_listing(html_page(path), path, true)) return;
     if (o.preprocess_asm || o.preprocess_only) {
         if (!build_preprocess(stem, path) || o.preprocess_only || o.scandep) return;
         build_assemble(stem, sc_printf("%spre", stem), true, false);
@@ -518,7 +514,7 @@ bool compile_source(const char *path) {
     } else if (!o.asmlist && !build_listing(stem, source, false)) {
         return false;
     }
-    if (o.html && !build_listing(html_page_name(path), source, true)) return false;
+    if (o.html && !build_listing(html_page(path), source, true)) return false;
     if (!build_preprocess(stem, source) || o.preprocess_only || o.scandep) return false;
     return build_parse(stem);
 }

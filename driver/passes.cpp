@@ -1,12 +1,10 @@
 #include "passes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "alert.h"
 #include "arglist.h"
@@ -25,16 +23,6 @@
 #include "symt.h"
 #include "util.h"
 
-#ifndef QEL_VERSION_MAJOR
-#define QEL_VERSION_MAJOR 1
-#endif
-#ifndef QEL_VERSION_MINOR
-#define QEL_VERSION_MINOR 0
-#endif
-#ifndef QEL_VERSION_PATCH
-#define QEL_VERSION_PATCH 0
-#endif
-
 namespace {
 
 // The object the linker writes and the object-to-HEX converter reads.
@@ -49,9 +37,6 @@ constexpr int32_t kDefaultIdentLength = 31;
 const DriverOptions &opts() { return driver_options; }
 bool runtime(uint32_t keyword) { return (static_cast<uint32_t>(opts().runtime) & keyword) != 0; }
 bool optimise(uint32_t keyword) { return (static_cast<uint32_t>(opts().opt) & keyword) != 0; }
-
-// The page of a file in the HTML directory: its base name there.
-InternedString html_page(const char *name) { return sc_path_join(kHtmlDir, sc_basename(name)); }
 
 // A library named with -L, in the form of `form` (clib_name, plib_name) in
 // the installation's lib directory; an absolute name is the library itself.
@@ -92,6 +77,8 @@ std::string stem_base(const char *stem) {
 }
 
 }  // namespace
+
+InternedString html_page(const char *name) { return sc_path_join(kHtmlDir, sc_basename(name)); }
 
 // ---- Listing utility ---------------------------------------------------------------
 

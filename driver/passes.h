@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "stringcache.h"
 #include "vector.h"
 
 // Stage names of the --time report.
@@ -26,6 +27,10 @@ inline constexpr const char *kStageLinker = "Linker";
 inline constexpr const char *kStageConversion = "Output file conversion";
 inline constexpr const char *kStageLibrary = "Library builder";
 inline constexpr const char *kStageCrossRef = "Cross reference";
+
+// The name of a file's page in the "html" directory of --html: the file's
+// base name there (the listing utility's builder appends ".html").
+InternedString html_page(const char *name);
 
 // Listing utility: with `html` the page "<name>.html" of the source; else the
 // listing "<name>lst", where the name is a stem.

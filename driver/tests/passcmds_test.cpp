@@ -10,8 +10,6 @@
 // were given, and through the real preprocessor where it is staged.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -19,12 +17,12 @@
 #include <sstream>
 
 #include "drivertest_support.h"
+#include "korrin_tree.h"
 #include "objbuilder.h"
 #include "passes.h"
 #include "standin_tree.h"
 #include "testsupport.h"
 
-using qeltest::RunOptions;
 using qeltest::RunResult;
 using qeltest::ScratchDir;
 using qeltest::StandinRun;
@@ -34,20 +32,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class PassCommands : public testing::Test {
+class PassCommands : public drivertest::KorrinTree {
 protected:
-    void SetUp() override {
-        tree_.add_program(qeltest::stage_program("korrin"));
-        fs::copy_file(qeltest::stage_bin().parent_path() / "dat" / "korrin.ini", tree_.root() / "dat" / "korrin.ini");
-        reset();
-    }
-
-    // An empty working directory with the input files, and no runs logged.
-    void reset() {
-        for (const fs::path &p : fs::directory_iterator(work_.path())) fs::remove_all(p);
-        for (const fs::path &p : fs::directory_iterator(temp_.path())) fs::remove_all(p);
-        fs::remove(tree_.root() / "standin.log");
-        fs::remove(tree_.root() / "standin.ctl");
+    void make_inputs() override {
         qeltest::write_file(work_ / "main.c", "int main(void) { return 0; }\n");
         qeltest::write_file(work_ / "x.as", "\tpsect text\n");
         qeltest::write_file(work_ / "data.hex", ":00000001FF\n");
@@ -69,15 +56,7 @@ protected:
         objb::ObjLibrary().add("m.obj", m).write(work_ / "b.lib");
     }
 
-    RunOptions options() const {
-        RunOptions o;
-        o.cwd = work_.path();
-        for (const char *name : {"TEMP", "TMP", "TMPDIR"}) o.env_set[name] = temp_.path().string();
-        o.env_unset = {"KORRIN_OPTIONS", "QOR_ERR_FORMAT", "QOR_WARN_FORMAT", "QOR_MSG_FORMAT"};
-        return o;
-    }
-
-    RunResult korrin(const Strings &args) { return qeltest::run_program(tree_.bin() / "korrin", args, options()); }
+    RunResult korrin(const Strings &args) { return qeltest::run_program(korrin_path(), args, options()); }
 
     // Installation, temporary and working directories as placeholders, and
     // each temporary name numbered by its first appearance.
@@ -128,16 +107,6 @@ protected:
         return normalise(text);
     }
 
-    Strings passes() const {
-        Strings names;
-        for (const StandinRun &run : tree_.runs()) names.push_back(run.program);
-        return names;
-    }
-
-    bool has(const std::string &file) const { return fs::exists(work_ / file); }
-
-    qeltest::StandinTree tree_;
-    ScratchDir work_, temp_;
 };
 
 // One case for each word that an option or a chip changes.

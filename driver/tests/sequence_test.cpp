@@ -15,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include "korrin_tree.h"
 #include "objbuilder.h"
 #include "standin_tree.h"
 #include "testsupport.h"
@@ -44,23 +45,9 @@ Strings operator-(Strings a, size_t n) {
     return a;
 }
 
-class Sequence : public testing::Test {
+class Sequence : public drivertest::KorrinTree {
 protected:
-    void SetUp() override {
-        tree_.add_program(qeltest::stage_program("korrin"));
-        fs::copy_file(qeltest::stage_bin().parent_path() / "dat" / "korrin.ini", tree_.root() / "dat" / "korrin.ini");
-        make_inputs();
-    }
-
-    // An empty working directory with the input files, and no runs logged.
-    void reset() {
-        for (const fs::path &p : fs::directory_iterator(work_.path())) fs::remove_all(p);
-        fs::remove(tree_.root() / "standin.log");
-        fs::remove(tree_.root() / "standin.ctl");
-        make_inputs();
-    }
-
-    void make_inputs() {
+    void make_inputs() override {
         qeltest::write_file(work_ / "main.c", "int main(void) { return 0; }\n");
         qeltest::write_file(work_ / "b.c", "int b;\n");
         qeltest::write_file(work_ / "start.as", "\tpsect text\n");
@@ -71,28 +58,12 @@ protected:
         objb::ObjLibrary().add("m.obj", module).write(work_ / "b.lib");
     }
 
-    RunOptions options() const {
-        RunOptions o;
-        o.cwd = work_.path();
-        for (const char *name : {"TEMP", "TMP", "TMPDIR"}) o.env_set[name] = temp_.path().string();
-        o.env_unset = {"KORRIN_OPTIONS", "QOR_ERR_FORMAT", "QOR_WARN_FORMAT", "QOR_MSG_FORMAT"};
-        return o;
-    }
-
-    fs::path korrin_path() const { return tree_.bin() / "korrin"; }
-
     RunResult korrin(Strings args, RunOptions o) {
         args.insert(args.begin(), "--chip=QL14D84");
         return qeltest::run_program(korrin_path(), args, o);
     }
     RunResult korrin(const Strings &args) { return korrin(args, options()); }
 
-    // The programs run, in order.
-    Strings passes() const {
-        Strings names;
-        for (const StandinRun &run : tree_.runs()) names.push_back(run.program);
-        return names;
-    }
     // The arguments of the n-th run of a program, after the common head
     // (program name and --edf=).
     Strings args_of(const std::string &program, int n = 0) const {
@@ -116,10 +87,6 @@ protected:
 
     Strings work_files() const { return qeltest::list_files(work_.path()); }
     Strings temp_files() const { return qeltest::list_files(temp_.path()); }
-    bool has(const std::string &file) const { return fs::exists(work_ / file); }
-
-    qeltest::StandinTree tree_;
-    ScratchDir work_, temp_;
 };
 
 std::string shown(const Strings &args) { return testing::PrintToString(args); }
