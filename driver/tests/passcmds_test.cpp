@@ -1,8 +1,9 @@
 // The command line of every pass. korrin runs with -V --noexec in a scratch
 // installation whose passes are the stand-in, and the commands it shows are
 // compared with the golden files data/commands/<case>.txt (QEL_UPDATE_GOLDEN
-// rewrites them): each command is the program's name on a line of its own,
-// then its arguments one a line, indented. Paths are shown relative to the
+// rewrites them): after a first line "# korrin <arguments>", each command is
+// the program's name on a line of its own, then its arguments one a line,
+// indented. Paths are shown relative to the
 // installation (<inst>) and the temporary directory (<tmp>); temporary names
 // are numbered in order of appearance.
 //
@@ -162,7 +163,9 @@ TEST_F(PassCommands, GoldenCommandLines) {
         RunResult r = korrin(args);
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(qeltest::message_numbers(r.out), c.messages) << r.out;
-        drivertest::expect_golden(std::string("commands/") + c.name + ".txt", shown_commands(r.out));
+        std::string command = "# korrin";
+        for (const std::string &arg : args) command += " " + arg;
+        drivertest::expect_golden(std::string("commands/") + c.name + ".txt", command + "\n" + shown_commands(r.out));
         EXPECT_EQ(passes(), Strings{});
     }
 }
@@ -188,7 +191,8 @@ TEST_F(PassCommands, EveryChipRunsEveryPass) {
         EXPECT_TRUE(has("main.hex"));
         if (auto g = golden.find(chip); g != golden.end()) {
             const std::string path = std::string(QEL_TEST_DATA) + "/commands/" + g->second + ".txt";
-            EXPECT_EQ(recorded_commands(), qeltest::read_file(path));
+            const std::string shown = qeltest::read_file(path);
+            EXPECT_EQ(recorded_commands(), shown.substr(shown.find('\n') + 1));
         }
         ++chips;
     }
