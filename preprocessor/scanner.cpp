@@ -211,7 +211,8 @@ Unit next_unit() {
                 u = t;
             }
         }
-        if (u == '\n' && s->is_file) ++pp.line;
+        // The count stops at the largest line number that #line accepts.
+        if (u == '\n' && s->is_file && pp.line < INT32_MAX) ++pp.line;
         if (g_raw) return u;
 
         if (u == '/' || (u == ';' && pp.kavrim)) {
