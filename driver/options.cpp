@@ -430,7 +430,7 @@ void option_set_option(OptionEntry *row, const char *arg, bool get) {
 
 // --memmap=FILE: the summaries of a map file.
 void memmap_option(const char *arg) {
-    std::FILE *f = arg ? std::fopen(arg, "r") : nullptr;
+    std::FILE *f = arg && !os_is_dir(arg) ? std::fopen(arg, "r") : nullptr;
     if (!f) {
         alert_report(141, "map", arg ? arg : "");
         return;
