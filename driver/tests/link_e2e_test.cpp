@@ -1,9 +1,9 @@
-// Whole links as the driver runs them: for one chip of each family, the
-// prelink and the final link of brolk with the words the link builder puts
-// together for that chip (class ranges and placement options included), on a
-// hand-built start-up module, a program module and a library; then the
-// linked object, the map, and the memory summary that the driver makes of
-// that map.
+// Whole links as the driver runs them: for one chip of each family, brolk's
+// prelink and final link with the words korrin gives them (its list of runs,
+// -V --noexec), on a hand-built start-up module, a program module and a
+// library; the driver reads the prelink's symbol file in between. Then the
+// linked object, the map, the symbol file, and the memory summary that the
+// driver makes of the map.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <functional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,6 @@
 #include "placement.h"
 #include "symt.h"
 #include "testsupport.h"
-#include "util.h"
 
 using namespace objb;
 
@@ -87,33 +87,36 @@ protected:
                 }
     }
 
-    // The words of one brolk run, in the link builder's order.
-    std::vector<std::string> link_words(bool prelink, const std::string &chip) {
-        ArgList *list = arglist_new(TOOL_BROLK);
-        arglist_add_text(list, "-cs");
-        arglist_add_text(list, "-h+l.sym");
-        arglist_add_text(list, "-z");
-        if (prelink) {
-            arglist_add_text(list, "-w9");
-            arglist_add_text(list, "--norlf");
+    // The words of the prelink and of the final link as the driver gives
+    // them to brolk: from korrin's list of its runs (-V --noexec) on a
+    // source main.c and the library, with the map named l.map.
+    std::vector<std::vector<std::string>> driver_links(const std::string &chip, bool html) {
+        qeltest::write_file(dir_ / "main.c", "");
+        std::vector<std::string> args = {"-Q", "-V", "--noexec", "--chip=" + chip};
+        if (html) args.push_back("--html");
+        args.insert(args.end(), {"main.c", "prog.lib"});
+        qeltest::RunOptions o;
+        o.cwd = dir_.path();
+        o.timeout_seconds = 60;
+        const qeltest::RunResult r = qeltest::run_program(qeltest::stage_program("korrin"), args, o);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        std::vector<std::vector<std::string>> links;
+        std::istringstream lines(r.out + r.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("brolk ", 0) != 0) continue;
+            std::istringstream in(line.substr(6));
+            std::vector<std::string> words;
+            for (std::string w; in >> w;) words.push_back(w.rfind("-M", 0) == 0 ? "-Ml.map" : w);
+            links.push_back(words);
         }
-        arglist_addf(list, "-Q%s", chip);
-        if (!prelink) arglist_add_text(list, "-ol.obj");
-        arglist_add_text(list, "-Ml.map");
-        absolute_function_placement(list);
-        class_range_options(program_space, list);
-        if (data_space != program_space) class_range_options(data_space, list);
-        if (prelink) link_placement_options(list);
-        else final_link_placement_options(list);
-        for (const char *input : {"startup.obj", "prog.obj", "prog.lib"}) arglist_add_text(list, input);
-        return words_of(list);
+        return links;
     }
 
     // Start-up: every psect the placement options name, code in reset_vec,
     // init and end_init, a configuration word. Program: main's code calling
     // a library function, four bytes of bank 0 data, and a function that
     // asks to be placed at 100h.
-    void write_inputs(const std::vector<std::string> &words) {
+    void write_startup(const std::vector<std::string> &words) {
         ObjModule s;
         s.ident("QEL14", Version{3, 5});
         for (const std::string &name : placed_psects(words)) {
@@ -130,7 +133,9 @@ protected:
             .start(0, "init")
             .end()
             .write(dir_ / "startup.obj");
+    }
 
+    void write_program() {
         ObjModule p;
         p.ident("QEL14", Version{3, 5})
             .xpsect(code_psect("maintext"))
@@ -152,7 +157,7 @@ protected:
             .sym("_counter", 0, F_GLOBAL, "bssBANK0")
             .sym("_libfn", 0, F_GLOBAL | K_EXTERN)
             .end()
-            .write(dir_ / "prog.obj");
+            .write(dir_ / "main.obj");
 
         ObjModule lib;
         lib.ident("QEL14", Version{3, 5})
@@ -232,27 +237,37 @@ TEST_F(LinkEndToEnd, OneChipOfEachFamily) {
         const MemClass *bank0 = ms_find_class(data_space, "BANK0");
         data_class_ = bank0 && mc_size(bank0) ? "BANK0" : "COMMON";
 
-        const std::vector<std::string> prelink = link_words(true, c.chip);
-        write_inputs(prelink);
+        write_program();
+        const std::vector<std::vector<std::string>> links = driver_links(c.chip, c.html);
+        ASSERT_EQ(links.size(), 2u);
+        const std::vector<std::string> &prelink = links[0];
+        EXPECT_NE(std::find(prelink.begin(), prelink.end(), "prog.lib"), prelink.end());
+        write_startup(prelink);
         qeltest::RunResult r = brolk(prelink);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{}) << r.err;
 
-        // The driver reads the prelink's symbol file before the final link.
+        // The driver reads the prelink's symbol file before the final link,
+        // and places the functions it asks for at their addresses (after
+        // the map option and before the class ranges).
         auto read_symbols = [this] {
             qeltest::CurrentDir here(dir_.path());  // the reader writes its function list here
             symt_new();
             testing::internal::CaptureStderr();
-            EXPECT_TRUE(symt_read("l.sym"));
+            EXPECT_TRUE(symt_read("main.sym"));
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         };
         read_symbols();
-        std::vector<std::string> final_link = link_words(false, c.chip);
-        EXPECT_NE(std::find(final_link.begin(), final_link.end(), "-p_isr_text=100h"), final_link.end());
-        if (c.html) {
-            std::filesystem::create_directory(dir_ / "html");
-            final_link.insert(final_link.begin(), "--UDF=html/link.html");
-        }
+        ArgList *none = arglist_new(TOOL_BROLK);
+        absolute_function_placement(none);  // the prelink's call
+        EXPECT_EQ(words_of(none), std::vector<std::string>{});
+        ArgList *absolute = arglist_new(TOOL_BROLK);
+        absolute_function_placement(absolute);
+        const std::vector<std::string> placed = words_of(absolute);
+        EXPECT_EQ(placed, std::vector<std::string>{"-p_isr_text=100h"});
+        std::vector<std::string> final_link = links[1];
+        final_link.insert(std::find(final_link.begin(), final_link.end(), "-Ml.map") + 1, placed.begin(), placed.end());
+        if (c.html) std::filesystem::create_directories(dir_ / "html");
         r = brolk(final_link);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{}) << r.err;
@@ -272,7 +287,7 @@ TEST_F(LinkEndToEnd, OneChipOfEachFamily) {
         EXPECT_EQ(symt_value("_isr"), 0x100u);
         EXPECT_EQ(symt_psect_size("_isr_text"), 2u);
         if (c.html) {
-            const std::string page = qeltest::read_file(dir_ / "html" / "main_link.html");
+            const std::string page = qeltest::read_file(dir_ / "html" / "main_main.link.html");
             EXPECT_NE(page.find("Psects for memory space \"program\"; total memory 400h; page size 800h"),
                       std::string::npos)
                 << page;
