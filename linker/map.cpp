@@ -295,7 +295,8 @@ struct SymbolTable {
     std::string entry(const LinkSymbol *s) const { return fmt("%-*s", name_width, s->name) + rest(s); }
 
     void plain() const {
-        const int per_line = std::max(1, static_cast<int>(g_opt.map_width - 1) / (name_width + digits + psect_width + 3));
+        const int entry_width = name_width + digits + psect_width + 3;
+        const int per_line = std::max(1, static_cast<int>(g_opt.map_width - 1) / entry_width);
         int column = 0;
         for (const LinkSymbol *s : symbols) {
             out(column ? "  %s" : "%s", entry(s));

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "arglist.h"
+#include "drivertest_support.h"
 #include "layout.h"
 #include "memsummary.h"
 #include "objbuilder.h"
@@ -35,19 +35,6 @@ std::vector<std::string> words_of(ArgList *list) {
         out.push_back(static_cast<ArgItem *>(llist_data(n))->text);
     arglist_free(list);
     return out;
-}
-
-// What a report wrote into a file.
-std::string report_text(const std::function<void(std::FILE *)> &report) {
-    std::FILE *f = std::tmpfile();
-    report(f);
-    std::rewind(f);
-    std::string text;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-    return text;
 }
 
 // The psects that the placement options name ("-p" words: each item's
@@ -75,16 +62,8 @@ class LinkEndToEnd : public optionrun::OptionRun {
 protected:
     void TearDown() override {
         symt_clear();
-        if (memory_spaces) free_psects(memory_spaces);
+        if (memory_spaces) drivertest::free_psects(memory_spaces);
         OptionRun::TearDown();
-    }
-    static void free_psects(MemSpace *spaces) {
-        for (MemSpace *ms = spaces; ms; ms = ms->next)
-            for (MemClass *mc = ms->classes; mc; mc = mc->next)
-                while (MemPsect *ps = mc->psects) {
-                    mc->psects = ps->next;
-                    std::free(ps);
-                }
     }
 
     // The words of the prelink and of the final link as the driver gives
@@ -299,7 +278,8 @@ TEST_F(LinkEndToEnd, OneChipOfEachFamily) {
         testing::internal::CaptureStderr();
         ASSERT_TRUE(map_read_file((dir_ / "l.map").c_str(), &memory_spaces));
         EXPECT_EQ(qeltest::message_numbers(testing::internal::GetCapturedStderr()), std::vector<unsigned>{});
-        const std::string summary = report_text([&](std::FILE *f) { memory_summary(f, memory_spaces, false); });
+        const std::string summary =
+            drivertest::report_text([&](std::FILE *f) { memory_summary(f, memory_spaces, false); });
         for (const std::string &line : c.summary) EXPECT_NE(summary.find(line), std::string::npos) << line << summary;
         TearDown();
         SetUp();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alert.h"
+#include "drivertest_support.h"
 #include "memsummary.h"
 #include "testsupport.h"
 #include "optionrun.h"
@@ -17,25 +18,13 @@
 #include "layout.h"
 #include "util.h"
 
+using drivertest::report_text;
 using qeltest::ScratchDir;
 using qeltest::message_numbers;
 using qeltest::read_file;
 using qeltest::write_file;
 
 namespace {
-
-// What a report wrote into a file.
-std::string report_text(const std::function<void(std::FILE *)> &report) {
-    std::FILE *f = std::tmpfile();
-    report(f);
-    std::rewind(f);
-    std::string text;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
 
 // A small chip of the 14-bit family as the driver lays it out: 2K words of
 // program memory, two data banks with common memory at 70-7F, 128 bytes of

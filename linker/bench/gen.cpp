@@ -60,7 +60,8 @@ int main(int argc, char **argv) {
     if (modules == 0) return 2;
     const unsigned per_module = symbols / modules < 2 ? 2 : symbols / modules;
     std::filesystem::create_directories(dir);
-    for (unsigned m = 0; m < modules; ++m) program_module(m, per_module).write(dir / ("m" + std::to_string(m) + ".obj"));
+    for (unsigned m = 0; m < modules; ++m)
+        program_module(m, per_module).write(dir / ("m" + std::to_string(m) + ".obj"));
     ObjLibrary lib;
     for (unsigned k = 0; k < 50; ++k) {
         ObjModule o;
