@@ -1,5 +1,7 @@
 #include "format.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,6 +15,15 @@ struct Spec {
     bool left_from_star = false;
     char conv = 0;
 };
+
+// A double as a whole number; NaN gives 0 and values out of range the
+// nearest end (a plain conversion would be undefined for them).
+long long whole(double d) {
+    if (!(d == d)) return 0;
+    if (d >= 9223372036854775807.0) return INT64_MAX;
+    if (d <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<long long>(d);
+}
 
 bool is_flag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 
@@ -44,8 +55,8 @@ public:
         if (!a) return 0;
         switch (a->kind) {
         case FmtArg::Kind::Signed: return a->i;
-        case FmtArg::Kind::Unsigned: return static_cast<int64_t>(a->u);
-        case FmtArg::Kind::Double: return static_cast<int64_t>(a->d);
+        case FmtArg::Kind::Unsigned: return a->u > INT64_MAX ? INT64_MAX : static_cast<int64_t>(a->u);
+        case FmtArg::Kind::Double: return whole(a->d);
         default: return 0;
         }
     }
@@ -101,7 +112,7 @@ void Formatter::emit(const Spec &sp, const FmtArg *a) {
         long long v = 0;
         if (a->kind == K::Signed) v = a->i;
         else if (a->kind == K::Unsigned) v = static_cast<long long>(a->u);
-        else if (a->kind == K::Double) v = static_cast<long long>(a->d);
+        else if (a->kind == K::Double) v = whole(a->d);
         else { put("?"); return; }
         put(run_snprintf(make_cfmt(sp, "ll", c), v));
         return;
@@ -113,7 +124,7 @@ void Formatter::emit(const Spec &sp, const FmtArg *a) {
         unsigned long long v = 0;
         if (a->kind == K::Signed) v = static_cast<unsigned long long>(a->i);
         else if (a->kind == K::Unsigned) v = a->u;
-        else if (a->kind == K::Double) v = static_cast<unsigned long long>(static_cast<long long>(a->d));
+        else if (a->kind == K::Double) v = static_cast<unsigned long long>(whole(a->d));
         else if (a->kind == K::Pointer) v = reinterpret_cast<uintptr_t>(a->p);
         else { put("?"); return; }
         put(run_snprintf(make_cfmt(sp, "ll", c), v));
@@ -184,12 +195,12 @@ size_t parse_spec(std::string_view f, size_t i, Spec &sp, StarFn star) {
         ++i;
     }
     if (i < f.size() && f[i] == '*') {
-        int64_t w = star();
+        int64_t w = std::clamp<int64_t>(star(), -100000, 100000);
         if (w < 0) {
             if (sp.flags.find('-') == std::string::npos) sp.flags += '-';
             w = -w;
         }
-        sp.width = static_cast<int>(w > 100000 ? 100000 : w);
+        sp.width = static_cast<int>(w);
         ++i;
     } else {
         int w = -1;

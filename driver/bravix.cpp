@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alert.h"
+#include "chipconfig.h"
 #include "format.h"
 #include "getargs.h"
 #include "stringcache.h"
@@ -56,36 +57,14 @@ uint32_t load(const OptionEntry *row) {
 void print(const std::string &text) { std::fputs(text.c_str(), stdout); }
 
 // ---- numbers and ranges ----
+// The digit and range readers are the chip configuration reader's.
 
-bool is_hex_digit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
-// Reads a run of hexadecimal digits at p; false when there is none or the
-// number does not fit in 32 bits.
-bool read_hex(const char *&p, uint32_t &out) {
-    const char *start = p;
-    uint64_t value = 0;
-    for (; is_hex_digit(*p); ++p) {
-        char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-        value = value * 16 + static_cast<uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-        if (value > UINT32_MAX) return false;
-    }
-    out = static_cast<uint32_t>(value);
-    return p != start;
-}
+constexpr const char *kRangeSeparators = "= \t\n,-";
 
 bool is_token_end(char c, const char *separators) { return c == 0 || std::strchr(separators, c) != nullptr; }
 
-constexpr const char *kNumberSeparators = "= \t\n";
-constexpr const char *kRangeSeparators = "= \t\n,-";
-
-// The first token of the text (ended by '=', blank, tab or newline) as a
-// hexadecimal number.
-bool read_hex_token(const char *text, uint32_t &out) {
-    const char *p = text;
-    return read_hex(p, out) && is_token_end(*p, kNumberSeparators);
-}
-
-// Reads one range lo-hi of a kind-9 list; `done` when only separators are left.
+// Reads one range lo-hi of a kind-9 list; `done` when only separators are
+// left. Here a blank between the two numbers serves as well as '-'.
 bool next_hex_range(const char *&p, uint32_t &lo, uint32_t &hi, bool &done) {
     auto skip = [&p] {
         while (*p && std::strchr(kRangeSeparators, *p)) ++p;
@@ -93,9 +72,9 @@ bool next_hex_range(const char *&p, uint32_t &lo, uint32_t &hi, bool &done) {
     skip();
     done = *p == 0;
     if (done) return true;
-    if (!read_hex(p, lo) || !is_token_end(*p, kRangeSeparators)) return false;
+    if (!chip_scan_hex(&p, &lo) || !is_token_end(*p, kRangeSeparators)) return false;
     skip();
-    if (!read_hex(p, hi) || !is_token_end(*p, kRangeSeparators)) return false;
+    if (!chip_scan_hex(&p, &hi) || !is_token_end(*p, kRangeSeparators)) return false;
     return hi >= lo;
 }
 
@@ -113,25 +92,21 @@ void apply_hex_ranges(OptionEntry *row, const char *arg) {
     }
 }
 
+void add_range(void *row, uint32_t lo, uint32_t hi) {
+    auto *r = static_cast<OptionEntry *>(row);
+    if (r->target.range) r->target.range(r, lo, hi);
+}
+
+void remove_range(void *row, uint32_t lo, uint32_t hi) {
+    auto *r = static_cast<OptionEntry *>(row);
+    if (r->choices.remove) r->choices.remove(r, lo, hi);
+}
+
 // A list of ranges separated by ',', each with an optional sign that carries
 // over to the ranges after it ('+' at the start): + ranges go to the target,
 // - ranges to the removing handler. The whole text must be such a list.
 void apply_signed_ranges(OptionEntry *row, const char *arg) {
-    const char *p = arg ? arg : "";
-    char sign = '+';
-    bool ok = *p != 0;
-    while (ok) {
-        if (*p == '+' || *p == '-') sign = *p++;
-        uint32_t lo = 0, hi = 0;
-        ok = read_hex(p, lo) && *p == '-' && read_hex(++p, hi) && hi >= lo;
-        if (!ok) break;
-        OptionRangeHandler fn = sign == '+' ? row->target.range : row->choices.remove;
-        if (fn) fn(row, lo, hi);
-        if (*p == 0) return;
-        ok = *p == ',';
-        ++p;
-    }
-    alert_report(930, option_display_name(row));
+    if (!apply_range_list(arg, row, add_range, remove_range)) alert_report(930, option_display_name(row));
 }
 
 // An optional sign and the leading decimal digits; 0 when there are none.
@@ -435,7 +410,7 @@ uint32_t option_apply(OptionEntry *row, const char *arg) {
         break;
     case OPT_HEX: {
         uint32_t value = 0;
-        if (!arg || !read_hex_token(arg, value))
+        if (!chip_read_hex(arg, &value))
             alert_report(928, option_display_name(row));
         else if (row->target.number)
             row->target.number(row, value);

@@ -145,27 +145,12 @@ unsigned hex_value(char c) {
     return static_cast<unsigned>(lower(c) - 'a' + 10);
 }
 
-// Reads a run of hexadecimal digits at p (at least one, value within 32
-// bits) and moves p past it.
-bool scan_hex_digits(const char *&p, uint32_t *out) {
-    const char *s = p;
-    uint32_t value = 0;
-    for (; is_hex_digit(*s); ++s) {
-        if (value > 0x0FFFFFFFu) return false;
-        value = value << 4 | hex_value(*s);
-    }
-    if (s == p) return false;
-    p = s;
-    *out = value;
-    return true;
-}
-
 // The whole of [begin, end) is a hexadecimal number, "0x" allowed.
 bool hex_token(const char *begin, const char *end, uint32_t *out) {
     if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) begin += 2;
     const char *p = begin;
     uint32_t value;
-    if (!scan_hex_digits(p, &value) || p != end) return false;
+    if (!chip_scan_hex(&p, &value) || p != end) return false;
     *out = value;
     return true;
 }
@@ -640,6 +625,19 @@ void chip_verror(const ChipInfo *chip, const char *format, FmtArgs args) {
     alert_report(919, text, g_path, g_line);
 }
 
+bool chip_scan_hex(const char **cursor, uint32_t *out) {
+    const char *s = *cursor;
+    uint32_t value = 0;
+    for (; is_hex_digit(*s); ++s) {
+        if (value > 0x0FFFFFFFu) return false;
+        value = value << 4 | hex_value(*s);
+    }
+    if (s == *cursor) return false;
+    *cursor = s;
+    *out = value;
+    return true;
+}
+
 bool chip_read_hex(const char *text, uint32_t *out) {
     if (!text) return false;
     const char *end = text;
@@ -679,9 +677,9 @@ bool apply_range_list(const char *text, void *context, RangeFn add, RangeFn remo
     for (;;) {
         if (*p == '+' || *p == '-') adding = *p++ == '+';
         uint32_t lo, hi;
-        if (!scan_hex_digits(p, &lo) || *p != '-') return false;
+        if (!chip_scan_hex(&p, &lo) || *p != '-') return false;
         ++p;
-        if (!scan_hex_digits(p, &hi) || hi < lo) return false;
+        if (!chip_scan_hex(&p, &hi) || hi < lo) return false;
         if (RangeFn fn = adding ? add : remove) fn(context, lo, hi);
         if (*p == '\0') return true;
         if (*p++ != ',') return false;

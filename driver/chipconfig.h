@@ -148,6 +148,10 @@ void chip_error(const ChipInfo *chip, const char *format, const Args &...args) {
     }
 }
 
+// Reads a run of hexadecimal digits at *cursor (at least one, the value
+// within 32 bits, no "0x") and moves the cursor past it; false, cursor
+// unchanged, otherwise.
+bool chip_scan_hex(const char **cursor, uint32_t *out);
 // True when the first token of `text` (ended by '=', blank, tab or newline)
 // is a hexadecimal number ("0x" allowed) that fits 32 bits; stored in *out.
 bool chip_read_hex(const char *text, uint32_t *out);

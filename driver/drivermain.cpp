@@ -19,10 +19,12 @@
 #include "html.h"
 #include "layout.h"
 #include "memsummary.h"
+#include "obj.h"
 #include "options.h"
 #include "osdep.h"
 #include "passes.h"
 #include "registry.h"
+#include "startup.h"
 #include "stringcache.h"
 #include "util.h"
 
@@ -57,10 +59,30 @@ bool failed_so_far() {
 
 // ---- Services of driver modules still to come ------------------------------------
 
-// The scan of the user's object files and libraries (symbols, function
-// information, link order). Nothing is scanned yet: the object list keeps the
-// order given.
-void scan_objects() {}
+// The scan of the object files and libraries before code generation
+// (symbols, function information, link order); the object list comes back in
+// link order. An object the assembler has not made (no pass ran, or the
+// sequence stopped before assembling) is not there to read: it keeps its
+// place at the front.
+void scan_objects() {
+    DriverState &d = driver_state;
+    std::vector<const char *> unmade;
+    Vector *scanned = vec_new();
+    for (const char *object : d.objects) {
+        const bool from_source = std::any_of(d.asm_sources.begin(), d.asm_sources.end(), [object](const char *source) {
+            return object_name(source, "obj") == object;
+        });
+        if (from_source && !os_exists(object))
+            unmade.push_back(object);
+        else
+            vec_push(scanned, const_cast<char *>(object));
+    }
+    obj_set_library_order(build_library_order);
+    obj_scan(scanned);
+    d.objects = std::move(unmade);
+    for (unsigned i = 0; i < vec_size(scanned); ++i) d.objects.push_back(static_cast<const char *>(vec_get(scanned, i)));
+    vec_free(scanned);
+}
 
 // The C source made from a USB descriptor file. No descriptor compiler yet:
 // the file is reported and its compilation fails.
@@ -76,10 +98,6 @@ std::vector<const char *> codegen_inputs() {
     inputs.insert(inputs.end(), driver_state.plibs.begin(), driver_state.plibs.end());
     return inputs;
 }
-
-// The name of a source's HTML page in the "html" directory, without the
-// ".html" that the listing utility's builder appends.
-const char *html_page_name(const char *source) { return sc_path_join("html", os_basename(source)); }
 
 // The extension of a word's file name (after its last '.'), or "".
 const char *extension_of(const char *word) {
@@ -241,7 +259,7 @@ void html_pages() {
 void assemble_source(const char *path) {
     const DriverOptions &o = driver_options;
     const char *stem = object_name(path, "");
-    if (o.html && !build_listing(html_page_name(path), path, true)) return;
+    if (o.html && !build_listing(html_page(path), path, true)) return;
     if (o.preprocess_asm || o.preprocess_only) {
         if (!build_preprocess(stem, path) || o.preprocess_only || o.scandep) return;
         build_assemble(stem, sc_printf("%spre", stem), true, false);
@@ -496,7 +514,7 @@ bool compile_source(const char *path) {
     } else if (!o.asmlist && !build_listing(stem, source, false)) {
         return false;
     }
-    if (o.html && !build_listing(html_page_name(path), source, true)) return false;
+    if (o.html && !build_listing(html_page(path), source, true)) return false;
     if (!build_preprocess(stem, source) || o.preprocess_only || o.scandep) return false;
     return build_parse(stem);
 }
@@ -614,6 +632,7 @@ void driver_main(int argc, char **argv) {
         d.chip_rewritten = true;
     }
     for (int i = 0; i < argc; ++i) d.command_line.push_back(sc_intern(argv[i]));
+    startup_command_line(argc - 1, d.command_line.data() + 1);
 
     d.version = fmt("%d.%02d", QEL_VERSION_MAJOR, QEL_VERSION_MINOR);
     options_set_program_hooks({.init = driver_init,

@@ -22,9 +22,16 @@ namespace {
 MemRange *debug_ram[2] = {};
 MemRange *debug_rom[2] = {};
 
-// Classes taken out of the data space for the memory summary; kept, since the
-// passes' records may still point at them.
-std::vector<MemClass *> dropped_classes;
+// Classes taken out of the data space for the memory summary, chained
+// through their next fields; kept to the end of the run, since the passes'
+// records may still point at them (a plain pointer, so that they stay
+// reachable while the program ends).
+MemClass *dropped_classes = nullptr;
+
+void keep_dropped(MemClass *mc) {
+    mc->next = dropped_classes;
+    dropped_classes = mc;
+}
 
 void free_debug_lists() {
     for (int i = 0; i < 2; ++i) {
@@ -124,11 +131,8 @@ void layout_init() {
 
 void layout_reset() {
     ms_free_all(&memory_spaces);
-    for (MemClass *c : dropped_classes) {
-        c->next = nullptr;
-        mc_free_classes(c);
-    }
-    dropped_classes.clear();
+    mc_free_classes(dropped_classes);
+    dropped_classes = nullptr;
     program_space = data_space = nullptr;
     free_debug_lists();
     config_word_address = idloc_address = resetbits_address = layout_opt_mask = 0;
@@ -427,11 +431,11 @@ void layout_drop_sfr_classes() {
     for (uint32_t i = 0; i < banks_of(current_chip); ++i)
         if (MemClass *sfr = find_class(data_space, sc_printf("SFR%u", i))) {
             ms_unlink_class(data_space, sfr);
-            dropped_classes.push_back(sfr);
+            keep_dropped(sfr);
         }
     if (MemClass *big = find_class(data_space, "BIGRAM")) {
         ms_unlink_class(data_space, big);
-        dropped_classes.push_back(big);
+        keep_dropped(big);
     }
 }
 

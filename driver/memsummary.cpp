@@ -9,6 +9,7 @@
 
 #include "alert.h"
 #include "format.h"
+#include "osdep.h"
 
 namespace {
 
@@ -119,6 +120,11 @@ MemClass *class_for(MemSpace **spaces, const char *name) {
     return mc;
 }
 
+// A read error must not pass for the end of the table.
+void read_failed(std::FILE *map) {
+    if (std::ferror(map)) alert_report(1471);
+}
+
 enum class PsectLine { Added, Skipped, EndBlock };
 
 PsectLine read_psect_line(MemClass *mc, const std::string &line, const Columns &cols) {
@@ -183,7 +189,10 @@ void map_read(std::FILE *map, MemSpace **spaces) {
             break;
         }
     }
-    if (!found) return;
+    if (!found) {
+        read_failed(map);
+        return;
+    }
     const Columns cols = heading_columns(line);
 
     while (read_line(map, line) && !table_end(line)) {
@@ -201,10 +210,11 @@ void map_read(std::FILE *map, MemSpace **spaces) {
         while (read_line(map, line) && !white_only(line))
             if (read_psect_line(mc, line, cols) == PsectLine::EndBlock) break;
     }
+    read_failed(map);
 }
 
 bool map_read_file(const char *path, MemSpace **spaces) {
-    std::FILE *map = path ? std::fopen(path, "r") : nullptr;
+    std::FILE *map = path && !os_is_dir(path) ? std::fopen(path, "r") : nullptr;
     if (!map) {
         alert_report(141, "map", path ? path : "");
         return false;

@@ -26,7 +26,7 @@
 // Reads the class table of an open map file into the spaces. A class that no
 // space holds is made (unit 0, range 0-0) in a space "OTHER" (number -1,
 // empty description). Malformed lines are reported (162 with the line, then
-// 1284 to 1288) and skipped.
+// 1284 to 1288) and skipped; a read error is reported (1471).
 void map_read(std::FILE *map, MemSpace **spaces);
 // The same from a path; false, after message 141, when it cannot be opened.
 bool map_read_file(const char *path, MemSpace **spaces);

@@ -360,21 +360,9 @@ const char *take(char *s) {
     return out;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A run of hexadecimal digits at p; false when there is none.
-bool read_hex(const char *&p, uint32_t &out) {
-    const char *start = p;
-    uint32_t value = 0;
-    for (int d; (d = hex_digit(*p)) >= 0; ++p) value = value * 16 + static_cast<uint32_t>(d);
-    out = value;
-    return p != start;
-}
+// A run of hexadecimal digits at p, within 32 bits; false when there is none
+// or the number is too large.
+bool read_hex(const char *&p, uint32_t &out) { return chip_scan_hex(&p, &out); }
 
 void set_env(const char *name, const std::string &value) { os_setenv(name, value.c_str()); }
 
@@ -442,7 +430,7 @@ void option_set_option(OptionEntry *row, const char *arg, bool get) {
 
 // --memmap=FILE: the summaries of a map file.
 void memmap_option(const char *arg) {
-    std::FILE *f = arg ? std::fopen(arg, "r") : nullptr;
+    std::FILE *f = arg && !os_is_dir(arg) ? std::fopen(arg, "r") : nullptr;
     if (!f) {
         alert_report(141, "map", arg ? arg : "");
         return;
@@ -497,7 +485,7 @@ void serial_option(const char *arg) {
     if (!arg) return;
     driver_options.serial = sc_intern(arg);
     const char *p = arg;
-    while (hex_digit(*p) >= 0) ++p;
+    while (std::isxdigit(static_cast<unsigned char>(*p))) ++p;
     uint32_t words = static_cast<uint32_t>((p - arg) + 3) / 4;
     uint32_t address = 0;
     if (*p == '@' && read_hex(++p, address) && words != 0) {

@@ -130,10 +130,14 @@ enum : uint32_t {
     OUTPUT_MOTOROLA = 0x8,
     OUTPUT_UBROF = 0x10,
     OUTPUT_BINARY = 0x20,
+    OUTPUT_TASK = 0x40,      // no keyword: the image kind of -h
     OUTPUT_COD = 0x400,
     OUTPUT_COFF = 0x800,
     OUTPUT_VELCOF = 0x1000,
     OUTPUT_ELF = 0x4000,
+    OUTPUT_OMF = 0x8000,     // no keyword
+    OUTPUT_EOMF = 0x10000,   // no keyword
+    OUTPUT_HTK = 0x20000,    // no keyword
     OUTPUT_LIB = 0x200000,
     OUTPUT_LPP = 0x400000,
     OUTPUT_INHX032 = 0x800000,

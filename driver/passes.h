@@ -1,17 +1,21 @@
 // The pass builders: one function per program of a compilation. Each starts
 // its stage of the --time report, builds the program's ArgList from the
-// options (options.h), the names of util.h and the driver's state
-// (drivermain.h), and hands it to run_pass; the result is run_pass's.
+// options (options.h), the names of util.h, the target description (layout.h,
+// chipopts.h, placement.h) and the driver's state (drivermain.h), and hands it
+// to run_pass; the result is run_pass's. Some do work around the run: the
+// HTML page of what the pass made (--html), the removal of a failed pass's
+// output, the start-up module of each link, the prototype header.
 //
-// So far each builder gives its program what the order of the passes rests
-// on: the files it reads and writes, the mode it runs in and, for the
-// preprocessor, the driver's option list. The programs' remaining options are
-// added here, builder by builder, as their full command lines are written.
+// Every word is a plain argument except the linker's placement and class
+// options and the user's "-L-X=value" options, which are configurable
+// (--getoption, --setoption).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "stringcache.h"
 #include "vector.h"
 
 // Stage names of the --time report.
@@ -24,13 +28,26 @@ inline constexpr const char *kStageConversion = "Output file conversion";
 inline constexpr const char *kStageLibrary = "Library builder";
 inline constexpr const char *kStageCrossRef = "Cross reference";
 
+// The name of a file's page in the "html" directory of --html: the file's
+// base name there (the listing utility's builder appends ".html").
+InternedString html_page(const char *name);
+
 // Listing utility: with `html` the page "<name>.html" of the source; else the
 // listing "<name>lst", where the name is a stem.
 bool build_listing(const char *name, const char *source, bool html);
 // Preprocessor: the source into "<stem>pre" ("<stem>dep" under --scandep).
 bool build_preprocess(const char *stem, const char *source);
-// Parser: "<stem>pre" into "<stem>tov".
+// Parser: "<stem>pre" into "<stem>tov". With --proto the parser's prototype
+// file "<stem>pro" becomes a header once the run has succeeded.
 bool build_parse(const char *stem);
+// The prototype header made from the parser's prototype lines ("extern ..."
+// and "static ..." lines, in any order) of the source "<base>.c": the lines
+// sorted, the extern ones and then the static ones each as a block that holds
+// them under PROTOTYPES and with empty parameter lists otherwise.
+std::string prototype_header(std::vector<std::string> lines, const char *base);
+// Rewrites a prototype file in place as its header; the system's error text
+// for the name on standard error when it cannot be read or written.
+void rewrite_prototype_file(const char *path, const char *base);
 // Code generator over the input list. The scan run writes the printf feature
 // list into `output` (the driver's temp0); the full run writes the assembly
 // file, "<output>as" when it is kept, else temp0. The name of the assembly
@@ -54,8 +71,12 @@ bool build_library(bool pcode);
 bool build_library_order(const char *library, Vector *names);
 // Cross-reference lister over "morvid.tmp".
 bool build_cross_reference();
-// The link step: the prelink (unless --runtime bit 0x20) and the final link.
+// The link step: the prelink (unless --runtime bit 0x20) and the final link,
+// then the final symbol file is read (symt.h).
 bool link_program();
+// One linker run. Before it the start-up module "<stem>as" is written and
+// assembled (unless --runtime bit 0x20); a failed assembly of it ends the
+// driver with status 1. The final link reads the prelink's symbol file first.
 bool build_link(bool prelink, const char *startup_stem);
 
 // The file extension of an image kind's --output bit ("hex" for a bit that

@@ -70,8 +70,8 @@ void placement_options(ArgList *list) {
     for (const char *cls : {"CODE", "STRCODE", "STRING", "CONST", "ENTRY"}) arglist_addf(list, "-D%s=2", cls);
     if (o.html) {
         const uint32_t banks = current_chip ? current_chip->banks : 0;
-        arglist_addf(list, "--MS=%s,%lX,%lX,%lX", "program", 0, romsize(), page_size());
-        arglist_addf(list, "--MS=%s,%lX,%lX,%lX", "data", 0, banks * bank_size(), bank_size());
+        arglist_addf(list, "--ms=%s,%lX,%lX,%lX", "program", 0, romsize(), page_size());
+        arglist_addf(list, "--ms=%s,%lX,%lX,%lX", "data", 0, banks * bank_size(), bank_size());
     }
     arglist_add_text(list, "-k");
 }

@@ -12,6 +12,7 @@
 
 #include "alert.h"
 #include "alloc.h"
+#include "osdep.h"
 
 namespace {
 
@@ -278,6 +279,7 @@ void symt_new() {
 }
 
 bool symt_read(const char *path) {
+    if (!path || os_is_dir(path)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     if (!g_symbols) symt_new();

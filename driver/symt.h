@@ -55,7 +55,7 @@ void symt_new();
 // Frees the tables and their records.
 void symt_clear();
 // Reads a symbol file into the tables and writes "funclist". False, with the
-// tables unchanged, when the file cannot be opened. Malformed lines are
+// tables unchanged, when the file cannot be opened or is a directory. Malformed lines are
 // reported (message 1470) and skipped.
 bool symt_read(const char *path);
 

@@ -6,9 +6,11 @@
 #include "check.h"
 #include "classes.h"
 #include "finish.h"
+#include "html.h"
 #include "io.h"
 #include "lib.h"
 #include "lkhost.h"
+#include "map.h"
 #include "options.h"
 #include "place.h"
 #include "psect.h"
@@ -47,15 +49,24 @@ void ident_pass0() {
 
 void end_pass2() {
     sym_clear_source_file();
+    map_module();
     psect_end_record();
 }
 
-// End of pass 1: placement, then final symbol values and the records of
-// the output object, then the segment lines of the symbol file.
+// End of pass 1: placement, then final symbol values, the records of the
+// output object, the segment lines of the symbol file and the head of the
+// map.
 void end_of_link_pass1() {
     end_of_pass1();
     finish_pass1();
     symfile_segments();
+    map_head();
+}
+
+// End of pass 2: the closing records, then the rest of the map.
+void end_of_link_pass2() {
+    finish_pass2();
+    map_end_of_pass2();
 }
 
 // The record dispatch table: row 0 module start, rows 1-23 the record types,
@@ -85,7 +96,7 @@ const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* SPACELIM   */ {spacelim_record, rec_skip_body, rec_skip_body},
     /* FNGROUP    */ {fngroup_record, rec_skip_body, rec_skip_body},
     /* PSECTBOUND */ {psectbound_record, rec_skip_body, rec_skip_body},
-    /* end of pass */ {nothing, end_of_link_pass1, finish_pass2},
+    /* end of pass */ {nothing, end_of_link_pass1, end_of_link_pass2},
 };
 
 // ---- Message position --------------------------------------------------------
@@ -301,13 +312,13 @@ int link_main(const std::vector<std::string> &argv) {
     for (const std::string &b : g_opt.class_bounds) class_bounds_option(b);
 
     if (!g_opt.udf_file.empty()) {
-        std::string title = "Linker information for " + g_opt.udf_file;
-        if (!lk_html_open(g_opt.udf_file.c_str(), title.c_str()))
-            alert_report_text("F", "Could not open file %s", g_opt.udf_file);
+        // A page that cannot be created ends the link.
+        html_open(g_opt.udf_file.c_str(), "Linker information for ", g_opt.udf_file.c_str(), "udf_styles.css");
+        html_frames(3);
         std::vector<const char *> v;
-        for (const std::string &a : g_opt.args) v.push_back(a.c_str());
-        lk_html_anchor("LINK");
-        lk_html_args(static_cast<int>(v.size()), v.data(), "Linker");
+        for (size_t k = 1; k < g_opt.args.size(); ++k) v.push_back(g_opt.args[k].c_str());
+        html_anchor("LINK");
+        html_args(v.data(), static_cast<int>(v.size()), "Linker");
     }
 
     io_configure({g_opt.symbols_only, g_opt.binary, g_opt.binary_base});
@@ -324,7 +335,7 @@ int link_main(const std::vector<std::string> &argv) {
 
     for (int pass = 0; pass < PASS_COUNT; ++pass) run_pass(pass);
 
-    lk_html_close();
+    if (!g_opt.udf_file.empty()) html_close();
     io_close_output();
     if (g_link.sym_out) {
         if (std::fclose(g_link.sym_out) != 0) alert_report(413, g_opt.sym_file);

@@ -109,14 +109,6 @@ bool place_commons() {
     return any;
 }
 
-void fold_sizes() {
-    for (PsectRecord *r : psect_all()) {
-        if (r->owner && (r->owner->flags & SYM_OVERLAID)) r->size = std::max(r->size, r->module_size);
-        else r->size += r->module_size;
-        r->module_size = 0;
-    }
-}
-
 // Local psects of one name, class, boundary and alignment share one psect
 // as long as their sizes fit the boundary.
 void merge_local(PsectRecord *r) {
@@ -920,7 +912,7 @@ void end_of_pass1() {
     const bool grew = s.hooks.frames && s.hooks.frames();
     if (!g_opt.avmap_file.empty() && s.hooks.avmap) s.hooks.avmap();
     const bool commons = place_commons();
-    if (grew || commons) fold_sizes();
+    if (grew || commons) psect_fold_sizes();
     prepare_psects();
     break_chain_cycles();
 

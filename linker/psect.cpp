@@ -23,6 +23,11 @@ struct PsectState {
     std::vector<PsectRecord *> all;  // creation order
     std::vector<ClassPair> classes;  // -C<psect>=<class>
     std::vector<const char *> placement_names;  // sorted (byte order)
+    // The records the current module has measured so far. Sizes given
+    // between passes are found by the first END of a pass, which looks at
+    // every record.
+    std::vector<PsectRecord *> parts;
+    int parts_pass = -1;
 };
 
 PsectState &ps() {
@@ -43,6 +48,7 @@ PsectRecord *psect_new(LinkSymbol *owner, bool bit_psect) {
     PsectRecord &r = ps().store.emplace_back();
     r.owner = owner;
     r.scale = bit_psect ? 8 : 1;
+    r.index = static_cast<uint32_t>(ps().all.size());
     ps().all.push_back(&r);
     return &r;
 }
@@ -259,7 +265,10 @@ void text_measure(uint32_t offset, const char *psect, uint32_t data_length) {
     LinkSymbol *p = sym_enter(psect, SYM_PSECT | SYM_GLOBAL);
     uint32_t end = offset + data_length;
     if (p->flags & SYM_ABSOLUTE) end -= p->rec->link;
-    if (end > p->rec->module_size) p->rec->module_size = end;
+    if (end > p->rec->module_size) {
+        if (p->rec->module_size == 0) ps().parts.push_back(p->rec);
+        p->rec->module_size = end;
+    }
 }
 
 void text_scan() {
@@ -269,11 +278,36 @@ void text_scan() {
     if (text_parse(body, view)) text_measure(view.offset, view.psect, view.data_length);
 }
 
+namespace {
+
+void fold(PsectRecord *r) {
+    if (r->owner && (r->owner->flags & SYM_OVERLAID)) r->size = std::max(r->size, r->module_size);
+    else r->size += r->module_size;
+    r->module_size = 0;
+}
+
+bool first_module_of_pass() { return ps().parts_pass != g_link.pass; }
+
+}  // namespace
+
+void psect_fold_sizes() {
+    for (PsectRecord *r : ps().all) fold(r);
+}
+
+std::vector<PsectRecord *> psect_module_parts() {
+    std::vector<PsectRecord *> out;
+    const std::vector<PsectRecord *> &from = first_module_of_pass() ? ps().all : ps().parts;
+    for (PsectRecord *r : from)
+        if (r->module_size) out.push_back(r);
+    std::sort(out.begin(), out.end(), [](const PsectRecord *a, const PsectRecord *b) { return a->index < b->index; });
+    return out;
+}
+
 void psect_end_record() {
     rec_skip_body();
-    for (PsectRecord *r : ps().all) {
-        if (r->owner && (r->owner->flags & SYM_OVERLAID)) r->size = std::max(r->size, r->module_size);
-        else r->size += r->module_size;
-        r->module_size = 0;
-    }
+    if (first_module_of_pass()) psect_fold_sizes();
+    else
+        for (PsectRecord *r : ps().parts) fold(r);
+    ps().parts.clear();
+    ps().parts_pass = g_link.pass;
 }

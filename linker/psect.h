@@ -37,6 +37,7 @@ struct PsectRecord {
     uint8_t placement_state = 0;
     uint8_t member_flag = 0;
     uint32_t range_total = 0;
+    uint32_t index = 0;           // place in the list of all records
 };
 
 // A new record for a psect or class symbol (scale 8 for a bit psect),
@@ -65,5 +66,11 @@ void psectbound_record();
 // of the record's data.
 void text_scan();
 void text_measure(uint32_t offset, const char *psect, uint32_t data_length);
+// Every psect's module size folded into its size (an overlaid psect takes
+// the larger of the two), and cleared.
+void psect_fold_sizes();
 // END in passes 1 and 2: the module's parts are folded into the sizes.
 void psect_end_record();
+// The records to which the current module adds (a nonzero module size), in
+// creation order.
+std::vector<PsectRecord *> psect_module_parts();

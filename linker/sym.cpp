@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "alert.h"
 #include "check.h"
@@ -18,10 +19,10 @@
 
 namespace {
 
-// A name and namespace of the global table.
+// A global name in its namespace.
 struct SlotKey {
-    std::string_view name;
     uint32_t ns;
+    std::string_view name;
     bool operator==(const SlotKey &) const = default;
 };
 struct SlotKeyHash {
@@ -39,16 +40,17 @@ constexpr size_t kIndexedList = 32;  // shorter lists are searched in turn
 
 struct SymState {
     std::vector<LinkSymbol *> slots = std::vector<LinkSymbol *>(SYM_TABLE_SLOTS, nullptr);
-    // The linear probe of the table, kept fast for crowded tables: the slot
-    // of each name held, and for each slot the next one that may still be
-    // empty. Slots are only ever filled, so the probe finds what a walk from
-    // the name's slot would.
-    std::unordered_map<SlotKey, unsigned, SlotKeyHash> held;
-    std::vector<unsigned> next_free = std::vector<unsigned>(SYM_TABLE_SLOTS, 0);
-    unsigned filled = 0;
+    // The probe sequence of the table, kept fast however long its runs of
+    // full slots grow: the slot of every name entered, and for each full
+    // slot a later slot from which to look for the next empty one.
+    std::unordered_map<SlotKey, unsigned, SlotKeyHash> index;
+    std::vector<unsigned> next_free;
+    unsigned used = 0;
     // Name indexes of the modules' long psect and local lists (by list).
     std::unordered_map<const std::vector<LinkSymbol *> *, ListIndex> lists;
     std::deque<LinkSymbol> store;   // every symbol; addresses never move
+    std::deque<std::string> names;  // their names (kept apart from the interned texts, whose one table
+                                    // slows down as it fills)
     uint32_t sequence = 0;
     unsigned nundef = 0;
     unsigned longest = 0;
@@ -76,7 +78,7 @@ bool same(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
 LinkSymbol *new_symbol(const char *name, uint32_t flags) {
     LinkSymbol &s = st().store.emplace_back();
     s.sequence = sym_next_sequence();
-    s.name = sc_intern(name);
+    s.name = st().names.emplace_back(name).c_str();
     s.flags = flags;
     s.input_index = static_cast<uint16_t>(g_link.input_index);
     s.module_index = static_cast<uint16_t>(g_link.module_index);
@@ -98,37 +100,41 @@ LinkSymbol *search_list(const std::vector<LinkSymbol *> &list, const char *name)
     return it == ix.names.end() ? nullptr : it->second;
 }
 
-// The first empty slot at or after slot i, going round (the table is not full).
+// The first empty slot from slot i on (wrapping), as linear probing finds
+// it; the table has one.
 unsigned first_empty(unsigned i) {
     std::vector<unsigned> &next = st().next_free;
-    unsigned at = i;
-    while (st().slots[at]) at = next[at];
-    // Later walks from the slots passed over start at the empty one.
-    while (st().slots[i] && next[i] != at) {
-        const unsigned following = next[i];
-        next[i] = at;
-        i = following;
+    if (next.empty()) {
+        next.resize(SYM_TABLE_SLOTS);
+        for (unsigned k = 0; k < SYM_TABLE_SLOTS; ++k) next[k] = k;
     }
-    return at;
+    unsigned r = i;
+    while (next[r] != r) r = next[r];
+    while (next[i] != r) i = std::exchange(next[i], r);
+    return r;
 }
 
-// The global slot holding the name, or the empty slot where it belongs.
+// The global slot holding the name, or the empty slot where it belongs:
+// the slot that probing from the name's hash slot, one slot at a time,
+// would find.
 unsigned probe(const char *name, uint32_t ns) {
-    auto it = st().held.find({name, ns});
-    if (it != st().held.end()) return it->second;
-    if (st().filled == SYM_TABLE_SLOTS) {  // the table is full: the link ends
+    SymState &t = st();
+    if (auto it = t.index.find({ns, name}); it != t.index.end()) return it->second;
+    if (t.used == SYM_TABLE_SLOTS) {  // the table is full: the link ends
         alert_report(434, SYM_TABLE_SLOTS);
         program_exit(1);
     }
     return first_empty(sym_hash(name));
 }
 
-// Puts a new symbol into an empty slot found by probe.
-void fill_slot(unsigned slot, LinkSymbol *s, uint32_t ns) {
-    st().slots[slot] = s;
-    st().next_free[slot] = slot + 1 == SYM_TABLE_SLOTS ? 0 : slot + 1;
-    st().held.emplace(SlotKey{s->name, ns}, slot);
-    ++st().filled;
+// A new symbol takes an empty slot.
+void occupy(unsigned slot, LinkSymbol *s, uint32_t ns) {
+    SymState &t = st();
+    t.slots[slot] = s;
+    t.index.emplace(SlotKey{ns, s->name}, slot);
+    first_empty(slot);  // makes the table of next slots
+    t.next_free[slot] = slot + 1 == SYM_TABLE_SLOTS ? 0 : slot + 1;
+    ++t.used;
 }
 
 LinkSymbol *psect_result(LinkSymbol *s) { return sym_namespace(s->flags) == SYM_PSECT && s->link ? s->link : s; }
@@ -322,7 +328,7 @@ LinkSymbol *sym_enter(const char *name, uint32_t flags) {
         return psect_result(s);
     }
     s = new_symbol(name, 0);
-    fill_slot(slot, s, ns);
+    occupy(slot, s, ns);
     unsigned length = static_cast<unsigned>(std::strlen(name));
     if (length > st().longest) st().longest = length;
     if (ns != 0) {

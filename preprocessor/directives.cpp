@@ -1,5 +1,6 @@
 #include "directives.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -193,10 +194,16 @@ UnitString rest_of_line() {
 
 void do_line() {
     UnitString text = rest_of_line();
-    // The directive's own newline then makes the next line that number.
-    pp.line = wstr_atoi(text.c_str()) - 1;
     size_t i = 0;
-    while (i < text.size() && is_digit_unit(text[i])) ++i;
+    uint64_t number = 0;
+    for (; i < text.size() && is_digit_unit(text[i]); ++i)
+        number = std::min<uint64_t>(number * 10 + (text[i] - '0'), uint64_t(INT32_MAX) + 1);
+    if (number > INT32_MAX) {
+        alert_report(1442, bytes_from_units(text.substr(0, i)));
+        return;
+    }
+    // The directive's own newline then makes the next line that number.
+    pp.line = static_cast<int32_t>(number) - 1;
     while (i < text.size() && is_blank_unit(text[i])) ++i;
     while (!text.empty() && is_blank_unit(text.back())) text.pop_back();
     if (i < text.size()) {

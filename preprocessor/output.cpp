@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -113,12 +115,26 @@ void close_output() {
     close_written(pp.out, "output", pp.out_name);
 }
 
-// Opens the input file; null (after a message) when it cannot be opened.
+// Opens the input file; null (after a message) when it cannot be opened
+// or is a directory.
 FILE *open_input(const std::string &name) {
     if (name == "-") return stdin;
     FILE *f = std::fopen(host_path(name).c_str(), "rb");
+    struct stat st;
+    if (f && (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {
+        std::fclose(f);
+        f = nullptr;
+    }
     if (!f) alert_report(141, "input", name);
     return f;
+}
+
+// True when the path names the file already open as `input`: writing it
+// would destroy the text before it is read.
+bool is_open_file(const std::string &name, FILE *input) {
+    struct stat out_st, in_st;
+    return ::stat(host_path(name).c_str(), &out_st) == 0 && ::fstat(::fileno(input), &in_st) == 0 &&
+           out_st.st_dev == in_st.st_dev && out_st.st_ino == in_st.st_ino;
 }
 
 // One output line per iteration; returns at the end of all input.
@@ -310,7 +326,18 @@ void prexel_main(int argc, char **argv) {
     std::string input_name;
     FILE *input = stdin;
     if (names > 3) program_exit(1);
+    // The input is opened first, so that no output file is made for an
+    // input that cannot be read.
+    if (names >= 2) {
+        input = open_input(args[1]);
+        if (!input) program_exit(1);
+        if (args[1] != "-") input_name = args[1];
+    }
     if (names == 3 && args[2] != "-") {
+        if (is_open_file(args[2], input)) {
+            alert_report(1440, args[2]);
+            program_exit(1);
+        }
         FILE *f = std::fopen(host_path(args[2]).c_str(), "w");
         if (!f) {
             alert_report(141, "output", args[2]);
@@ -320,11 +347,6 @@ void prexel_main(int argc, char **argv) {
         pp.out_name = sc_intern(args[2].c_str());
     }
     std::setvbuf(pp.out, nullptr, _IOFBF, 1 << 16);
-    if (names >= 2) {
-        input = open_input(args[1]);
-        if (!input) program_exit(1);
-        if (args[1] != "-") input_name = args[1];
-    }
 
     alert_set_limit(pp.list_only ? 1 : pp.emax);
     if (!pp.list_file && pp.list_only) pp.list_file = pp.out;

@@ -1,5 +1,6 @@
 #include "scanner.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "alert.h"
@@ -8,6 +9,7 @@
 #include "output.h"
 #include "ppalert.h"
 #include "streams.h"
+#include "wstr.h"
 
 namespace {
 
@@ -38,7 +40,12 @@ bool read_line(SourceStream *s) {
         buf[n++] = static_cast<Unit>(c);
         if (c == '\n') break;
     }
-    if (n == 0) return false;
+    if (n == 0) {
+        // A read error (a directory named by #include, a device failing)
+        // must not read as the end of the file.
+        if (std::ferror(f)) alert_report(1441, bytes_from_units(s->name));
+        return false;
+    }
     if (n < max && buf[n - 1] != '\n') buf[n++] = '\n';
     buf[n] = 0;
     s->len = n;
@@ -204,7 +211,8 @@ Unit next_unit() {
                 u = t;
             }
         }
-        if (u == '\n' && s->is_file) ++pp.line;
+        // The count stops at the largest line number that #line accepts.
+        if (u == '\n' && s->is_file && pp.line < INT32_MAX) ++pp.line;
         if (g_raw) return u;
 
         if (u == '/' || (u == ';' && pp.kavrim)) {

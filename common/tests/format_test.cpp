@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "format.h"
 
 TEST(Format, MatchesPrintfForTheUsualConversions) {
@@ -22,6 +25,16 @@ TEST(Format, MismatchedArgumentsAreNeverReadPast) {
     EXPECT_EQ(fmt("x%ny", 5), "xy");
     // An unknown conversion and a final lone % are kept or dropped safely.
     EXPECT_EQ(fmt("%k %"), "%k ");
+}
+
+TEST(Format, NumbersOutOfRangeAreClampedNotOverflowed) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(fmt("%d|%d|%d", nan, 1e300, -1e300), "0|9223372036854775807|-9223372036854775808");
+    EXPECT_EQ(fmt("%u", -1e300), "9223372036854775808");
+    // Widths from the arguments: the largest magnitudes are cut to 100000.
+    EXPECT_EQ(fmt("%*d", INT64_MIN, 1).size(), 100000u);
+    EXPECT_EQ(fmt("%*d", UINT64_MAX, 1).size(), 100000u);
+    EXPECT_EQ(fmt("%.*s|", nan, "ab"), "|");
 }
 
 TEST(Format, ResultIsCutAtTheLimit) {

@@ -10,6 +10,8 @@
 // skipped too, and its arguments are only counted when that is certain.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -261,6 +263,15 @@ TEST(MessageFiles, EveryReportedNumberIsDescribed) {
             if (c.args >= 0 && want != static_cast<size_t>(c.args))
                 problems.push_back(where + " passes " + std::to_string(c.args) + " arguments, its text takes " +
                                    std::to_string(want));
+        }
+        // Numbers kept in named constants ("constexpr unsigned kMsgOpen = 141;")
+        // are reported through the name; each needs its line too.
+        static const std::regex named(R"(constexpr\s+(?:unsigned|uint32_t|int)\s+(kMsg\w*)\s*=\s*(\d+)\s*;)");
+        for (std::sregex_iterator m(text.begin(), text.end(), named), mend; m != mend; ++m) {
+            unsigned number = static_cast<unsigned>(std::stoul((*m)[2]));
+            if (!en.count(number))
+                problems.push_back(rel + ": " + (*m)[1].str() + " names message " + std::to_string(number) +
+                                   ", which has no line in en_msgs.txt");
         }
     }
 

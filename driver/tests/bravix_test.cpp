@@ -264,6 +264,7 @@ TEST_F(OptionParse, ArgumentKinds) {
         {"--errors=99999999999", &v_number, INT32_MAX, {}, {}},
         {"--codeoffset=1f0", nullptr, 0, {"number 1F0"}, {}},
         {"--codeoffset=FFFFFFFF=rest", nullptr, 0, {"number FFFFFFFF"}, {}},
+        {"--codeoffset=0x1f0", nullptr, 0, {"number 1F0"}, {}},
         {"--codeoffset=12g", nullptr, 0, {}, {928}},
         {"--codeoffset=100000000", nullptr, 0, {}, {928}},
         {"--ranges=0-FF,100-1ff", nullptr, 0, {"+0-FF", "+100-1FF"}, {}},
@@ -274,6 +275,7 @@ TEST_F(OptionParse, ArgumentKinds) {
         {"--rom=0-F,x", nullptr, 0, {"+0-F"}, {930}},
         {"--rom=0-F,", nullptr, 0, {"+0-F"}, {930}},
         {"--rom=5-1", nullptr, 0, {}, {930}},
+        {"--rom=0-100000000", nullptr, 0, {}, {930}},
     };
     for (const Case &c : cases) {
         SetUp();

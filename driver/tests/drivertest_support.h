@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +44,19 @@ inline void free_psects(MemSpace *spaces) {
                 mc->psects = p->next;
                 std::free(p);
             }
+}
+
+// What a report wrote into a file.
+inline std::string report_text(const std::function<void(std::FILE *)> &report) {
+    std::FILE *f = std::tmpfile();
+    report(f);
+    std::rewind(f);
+    std::string text;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return text;
 }
 
 }  // namespace drivertest

@@ -314,6 +314,9 @@ TEST_F(LayoutTest, UserRangesOnQel14) {
             {{"--checksum=@7F8"}, [] { return cls("CODE"); }, "CODE=00h-07FFhx2", {1241}},
             {{"--checksum=0@7F8"}, [] { return cls("CODE"); }, "CODE=00h-07FFhx2", {1242}},
             {{"--checksum=0-7F0"}, [] { return cls("CODE"); }, "CODE=00h-07FFhx2", {1243}},
+            // An address past 32 bits is refused, not cut down to its last digits.
+            {{"--checksum=100000000-7F0@7F8"}, [] { return cls("CODE"); }, "CODE=00h-07FFhx2", {1241}},
+            {{"--serial=1234@100000100"}, [] { return cls("CODE"); }, "CODE=00h-07FFhx2", {}},
             // Addresses that later steps use.
             {{"--runtime=+resetbits"},
              [] { return fmt("%X %X %X", resetbits_address, config_word_address, idloc_address); },

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alert.h"
+#include "drivertest_support.h"
 #include "memsummary.h"
 #include "testsupport.h"
 #include "optionrun.h"
@@ -17,25 +18,13 @@
 #include "layout.h"
 #include "util.h"
 
+using drivertest::report_text;
 using qeltest::ScratchDir;
 using qeltest::message_numbers;
 using qeltest::read_file;
 using qeltest::write_file;
 
 namespace {
-
-// What a report wrote into a file.
-std::string report_text(const std::function<void(std::FILE *)> &report) {
-    std::FILE *f = std::tmpfile();
-    report(f);
-    std::rewind(f);
-    std::string text;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
 
 // A small chip of the 14-bit family as the driver lays it out: 2K words of
 // program memory, two data banks with common memory at 70-7F, 128 bytes of
@@ -254,6 +243,17 @@ TEST_F(Summary, MapWithoutHeadingAddsNothingAndMissingMapIsReported) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(message_numbers(err), std::vector<unsigned>{141});
     EXPECT_NE(err.find("absent.map"), std::string::npos) << err;
+
+    // A directory is no map file, and a read error is not the end of the table.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(map_read_file(dir_.path().c_str(), &spaces_));
+    EXPECT_EQ(message_numbers(testing::internal::GetCapturedStderr()), std::vector<unsigned>{141});
+    std::FILE *unreadable = std::fopen(dir_.path().c_str(), "r");
+    ASSERT_NE(unreadable, nullptr);
+    testing::internal::CaptureStderr();
+    map_read(unreadable, &spaces_);
+    std::fclose(unreadable);
+    EXPECT_EQ(message_numbers(testing::internal::GetCapturedStderr()), std::vector<unsigned>{1471});
 }
 
 TEST_F(Summary, PsectUsageMap) {
@@ -608,6 +608,7 @@ TEST(MemoryMapOption, PrintsTheSummariesOfAMapFile) {
     ScratchDir dir;
     write_file(dir / "good.map", kMap);
     write_file(dir / "bad.map", kHeading + class_line("CODE") + "                a 10\n");
+    std::filesystem::create_directory(dir / "sub");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -623,6 +624,7 @@ TEST(MemoryMapOption, PrintsTheSummariesOfAMapFile) {
         {{"--memmap=good.map"}, 0, {}, {"Memory Summary:"}, {"Psect Usage Map:", "Memory Class Usage:"}},
         {{"--memmap=bad.map"}, 1, {162, 1287}, {"Memory Summary:"}, {}},
         {{"--memmap=none.map"}, 1, {141}, {"none.map"}, {"Memory Summary:"}},
+        {{"--memmap=sub"}, 1, {141}, {"sub"}, {"Memory Summary:"}},  // a directory
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.back());

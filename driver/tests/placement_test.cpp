@@ -91,7 +91,7 @@ TEST_F(PlacementTest, LinkPlacementByFamily) {
                  std::string p = placement();
                  return p.substr(0, 31) + " ... " + p.substr(p.find("-DENTRY=2"));
              },
-             "-pchecksum=0FFCh -pserial=0FF0h ... -DENTRY=2 --MS=program,0,1000,800 --MS=data,0,200,80 -k",
+             "-pchecksum=0FFCh -pserial=0FF0h ... -DENTRY=2 --ms=program,0,1000,800 --ms=data,0,200,80 -k",
              {}},
         });
     // Qel12: the reset vector in the last word, in lower-case digits; no

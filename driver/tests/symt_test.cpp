@@ -121,6 +121,7 @@ TEST_F(SymbolFile, SecondReadingAddsToRenewedTables) {
     ASSERT_TRUE(read(kFixture));
     // A file that cannot be opened leaves the tables as they were.
     EXPECT_FALSE(read((dir_ / "missing.sym").string()));
+    EXPECT_FALSE(read(dir_.path().string()));  // a directory reads as nothing, not as an empty file
     EXPECT_EQ(symt_value("_main"), 0x7E0u);
     symt_new();
     EXPECT_EQ(symt_value("_main"), 0u);

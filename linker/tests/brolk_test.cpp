@@ -139,10 +139,16 @@ TEST(BrolkRun, InformationPage) {
     simple().write(dir / "a.obj");
     RunResult r = run_brolk(dir, {"--UDF=info.html", "-Z", "a.obj"});
     EXPECT_EQ(r.status, 0) << r.err;
-    std::string page = qeltest::read_file(dir / "info.html");
-    EXPECT_NE(page.find("Linker information for info.html"), std::string::npos) << page;
-    EXPECT_NE(page.find("name=\"LINK\""), std::string::npos);
-    EXPECT_NE(page.find("--UDF=info.html -Z a.obj"), std::string::npos);
+    // A two-frame report: the frameset page with the title, and the main
+    // page with the arguments.
+    EXPECT_NE(qeltest::read_file(dir / "info.html").find("<TITLE>Linker information for info.html</TITLE>"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "toc_info.html"));
+    std::string page = qeltest::read_file(dir / "main_info.html");
+    EXPECT_NE(page.find("name=\"LINK\""), std::string::npos) << page;
+    EXPECT_NE(page.find("<code>--UDF=info.html</code><br>\n<code>-Z</code><br>\n<code>a.obj</code>"),
+              std::string::npos)
+        << page;
 }
 
 // ---- Records -------------------------------------------------------------------

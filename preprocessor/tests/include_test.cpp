@@ -74,6 +74,19 @@ TEST(PrexelInclude, MissingFileIsAnErrorAndTheListStillHoldsWhatWasOpened) {
     EXPECT_EQ(p.read("list"), "a.h\n");
 }
 
+TEST(PrexelInclude, DirectoriesAreNotFilesAndReadErrorsAreNotTheEnd) {
+    PrexelRun p;
+    p.file("d/x.h", "x\n");
+    RunResult r = p.text("#include \"d\"\nafter\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(reported(r, 141)) << r.err;
+    // Reading from the start of this file fails at once.
+    if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+    r = p.text("#include \"/proc/self/mem\"\nafter\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(reported(r, 1441)) << r.err;
+}
+
 TEST(PrexelInclude, TooLongPathsAndNamesAreRefused) {
     PrexelRun p;
     p.file("inc/x.h", "found\n");

@@ -45,6 +45,8 @@ TEST(PrexelOptions, DefinesUndefinesAndPredefinedMacrosShowOnTheInformationPage)
 TEST(PrexelOptions, BadOptionsAndFileNamesAreErrors) {
     PrexelRun p;
     p.file("t.c", "x\n");
+    fs::create_directory(p.dir / "dir");
+    fs::create_symlink("t.c", p.dir / "link.c");
     struct Case {
         std::vector<std::string> args;
         unsigned message;
@@ -57,6 +59,10 @@ TEST(PrexelOptions, BadOptionsAndFileNamesAreErrors) {
         {{"t.c", "no/such/dir/out"}, 141},
         {{"t.c", "/dev/full"}, 1421},
         {{"-S1,2", "t.c"}, 166},
+        {{"dir"}, 141},                // a directory is no input
+        {{"missing.c", "made.pre"}, 141},
+        {{"t.c", "t.c"}, 1440},        // the output would overwrite the input
+        {{"t.c", "./link.c"}, 1440},   // also through another name
     };
     std::vector<std::string> many_dirs(256, "-Idir");
     many_dirs.push_back("t.c");
@@ -66,6 +72,8 @@ TEST(PrexelOptions, BadOptionsAndFileNamesAreErrors) {
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_TRUE(reported(r, c.message)) << c.message << ": " << r.err;
     }
+    EXPECT_EQ(p.read("t.c"), "x\n");
+    EXPECT_FALSE(p.exists("made.pre"));
 }
 
 TEST(PrexelOptions, VersionBannerInAnyLetterCase) {

@@ -7,7 +7,9 @@
 //       end
 //     with "\" written "\\", newline "\n", carriage return "\r", tab "\t";
 //   - writes the output files its arguments name (table below), unless told
-//     not to;
+//     not to: "<name> output\n", except where the driver reads the file back:
+//     an object file of the assembler is an empty module (one END record) and
+//     the linker's symbol file is empty;
 //   - ends as <root>/standin.ctl tells it. Each line of that file is the
 //     program name followed by words: a number (the exit status, 0 without
 //     one), "kill" (ends through SIGKILL), "nowrite" (no output files),
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,46 +42,57 @@ namespace fs = std::filesystem;
 // Where a program's output file name is found among its arguments.
 enum class Where { Last, SecondLast, Prefix, After };
 
+// What a file holds when the control file gives no text.
+enum class Contents { Named, EmptyObject, Empty };
+
 struct OutputRule {
     const char *program;
     Where where;
     const char *word;  // the prefix (Prefix) or the word before the name (After)
+    Contents contents = Contents::Named;
 };
 
 constexpr OutputRule kOutputs[] = {
     {"tavlin", Where::Last, nullptr},    {"prexel", Where::Last, nullptr},
     {"tov", Where::SecondLast, nullptr}, {"genmar", Where::Prefix, "-A"},
-    {"vessik", Where::Prefix, "-o"},     {"brolk", Where::Prefix, "-o"},
-    {"brolk", Where::Prefix, "-M"},      {"brolk", Where::Prefix, "-h+"},
+    {"vessik", Where::Prefix, "-o", Contents::EmptyObject},
+    {"brolk", Where::Prefix, "-o"},      {"brolk", Where::Prefix, "-M"},
+    {"brolk", Where::Prefix, "-h+", Contents::Empty},
     {"fendrel", Where::Last, nullptr},   {"moskel", Where::Prefix, "-O"},
     {"zemlor", Where::After, "r"},       {"morvid", Where::Prefix, "-o"},
     {"kasvel", Where::Prefix, "-O"},
 };
 
-std::vector<std::string> output_names(const std::string &name, int argc, char **argv) {
-    std::vector<std::string> names;
+struct Output {
+    std::string name;
+    Contents contents;
+};
+
+std::vector<Output> outputs(const std::string &name, int argc, char **argv) {
+    std::vector<Output> files;
     for (const OutputRule &rule : kOutputs) {
         if (name != rule.program) continue;
         switch (rule.where) {
         case Where::Last:
-            if (argc > 1) names.push_back(argv[argc - 1]);
+            if (argc > 1) files.push_back({argv[argc - 1], rule.contents});
             break;
         case Where::SecondLast:
-            if (argc > 2) names.push_back(argv[argc - 2]);
+            if (argc > 2) files.push_back({argv[argc - 2], rule.contents});
             break;
         case Where::Prefix: {
             size_t n = std::strlen(rule.word);
             for (int i = 1; i < argc; ++i)
-                if (std::strncmp(argv[i], rule.word, n) == 0 && argv[i][n]) names.push_back(argv[i] + n);
+                if (std::strncmp(argv[i], rule.word, n) == 0 && argv[i][n])
+                    files.push_back({argv[i] + n, rule.contents});
             break;
         }
         case Where::After:
             for (int i = 1; i + 1 < argc; ++i)
-                if (std::strcmp(argv[i], rule.word) == 0) names.push_back(argv[i + 1]);
+                if (std::strcmp(argv[i], rule.word) == 0) files.push_back({argv[i + 1], rule.contents});
             break;
         }
     }
-    return names;
+    return files;
 }
 
 }  // namespace
@@ -102,7 +116,7 @@ int main(int argc, char **argv) {
 
     int status = 0;
     bool kill = false, write = true, wait = false;
-    std::string text = name + " output\n";
+    std::optional<std::string> text;
     std::ifstream ctl(root / "standin.ctl");
     for (std::string line; std::getline(ctl, line);) {
         std::istringstream words(line);
@@ -128,7 +142,15 @@ int main(int argc, char **argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (write)
-        for (const std::string &out : output_names(name, argc, argv)) std::ofstream(out) << text;
+        for (const Output &out : outputs(name, argc, argv)) {
+            std::ofstream file(out.name, std::ios::binary);
+            if (text)
+                file << *text;
+            else if (out.contents == Contents::EmptyObject)
+                file.write("\0\0\6", 3);  // body length 0, record type 6 (END)
+            else if (out.contents == Contents::Named)
+                file << name << " output\n";
+        }
     if (kill) std::raise(SIGKILL);
     return status;
 }

@@ -20,7 +20,11 @@ StandinTree::StandinTree() {
 }
 
 void StandinTree::add_program(const fs::path &program) {
-    fs::copy_file(program, bin() / program.filename(), fs::copy_options::overwrite_existing);
+    // The stand-in's link goes first: copying onto it would write the
+    // stand-in program itself.
+    const fs::path target = bin() / program.filename();
+    fs::remove(target);
+    fs::copy_file(program, target);
 }
 
 void StandinTree::control(const std::string &program, const std::string &words) {

@@ -31,7 +31,7 @@ public:
     fs::path msgfile() const { return root() / "dat" / "en_msgs.txt"; }
 
     // A copy of a built program in bin/ (a copy, not a link, so that it finds
-    // this tree as its installation).
+    // this tree as its installation), in place of the stand-in of that name.
     void add_program(const fs::path &program);
 
     // Tells a stand-in how to end: "3" (exit status), "kill" (SIGKILL),
