@@ -263,7 +263,13 @@ void psectbound_record() {
 
 void text_measure(uint32_t offset, const char *psect, uint32_t data_length) {
     LinkSymbol *p = sym_enter(psect, SYM_PSECT | SYM_GLOBAL);
-    uint32_t end = offset + data_length;
+    // Data past the last address would wrap the psect's size round to 0.
+    const uint64_t reach = uint64_t{offset} + data_length;
+    if (reach > UINT32_MAX) {
+        if (g_link.pass == 1) alert_report(2170, psect, offset, data_length);
+        return;
+    }
+    uint32_t end = static_cast<uint32_t>(reach);
     if (p->flags & SYM_ABSOLUTE) end -= p->rec->link;
     if (end > p->rec->module_size) {
         if (p->rec->module_size == 0) ps().parts.push_back(p->rec);
@@ -281,8 +287,15 @@ void text_scan() {
 namespace {
 
 void fold(PsectRecord *r) {
-    if (r->owner && (r->owner->flags & SYM_OVERLAID)) r->size = std::max(r->size, r->module_size);
-    else r->size += r->module_size;
+    const uint64_t total = uint64_t{r->size} + r->module_size;
+    if (r->owner && (r->owner->flags & SYM_OVERLAID)) {
+        r->size = std::max(r->size, r->module_size);
+    } else if (total > UINT32_MAX) {  // the parts no longer fit the address space
+        if (g_link.pass == 1) alert_report(2171, r->owner ? r->owner->name : "");
+        r->size = UINT32_MAX;
+    } else {
+        r->size = static_cast<uint32_t>(total);
+    }
     r->module_size = 0;
 }
 

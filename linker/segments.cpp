@@ -148,6 +148,8 @@ void psect_size_checks(PsectRecord *r) {
     }
     const uint64_t end = (uint64_t(r->link) + r->size) / delta;
     if (r->limit && end > r->limit) alert_report(498, name, end, r->limit);
+    // Placed so high that its addresses would wrap round to 0.
+    if (uint64_t(r->link) + r->size > uint64_t{UINT32_MAX} + 1) alert_report(2172, name, r->link, r->size);
 }
 
 void define_psect_symbols(PsectRecord *r) {

@@ -258,6 +258,45 @@ TEST(Link, FullSymbolTableEndsTheLink) {
     EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{434}) << r.err;
 }
 
+// Psect addresses never wrap round the 32-bit address space: data past its
+// end, parts that add up past it, or a placement that runs past it are
+// reported and the link fails.
+TEST(Link, PsectsThatRunPastTheAddressSpace) {
+    struct Case {
+        const char *what;
+        std::vector<uint32_t> offsets;  // one module with two bytes at each
+        uint16_t flags;
+        const char *placement;
+        unsigned message;
+    };
+    const Case cases[] = {
+        {"data past the end", {0xFFFFFFFF}, F_GLOBAL, "-Ptext=0", 2170},
+        {"parts past the end", {0x80000000, 0x80000000}, F_GLOBAL, "-Ptext=0", 2171},
+        {"overlaid parts", {0x80000000, 0x80000000}, F_GLOBAL | F_OVERLAID, "-Ptext=0", 0},
+        {"placed up to the end", {0}, F_GLOBAL, "-Ptext=0FFFFFFFEh", 0},
+        {"placed past the end", {0}, F_GLOBAL, "-Ptext=0FFFFFFFFh", 2172},
+        {"placed down past 0", {0}, F_GLOBAL, "-Ptext=-1", 2172},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        std::vector<std::string> args{c.placement};
+        for (size_t k = 0; k < c.offsets.size(); ++k) {
+            ObjModule m = v3();
+            m.psect("text", c.flags).text(c.offsets[k], "text", {1, 2});
+            if (k == 0) m.start(0, "text");
+            m.end();
+            const std::string name = fmt("m%zu.obj", k);
+            m.write(dir / name);
+            args.push_back(name);
+        }
+        RunResult r = run_brolk(dir, args);
+        EXPECT_EQ(r.status, c.message ? 1 : 0) << r.err;
+        EXPECT_EQ(message_numbers(r.err), c.message ? std::vector<unsigned>{c.message} : std::vector<unsigned>{})
+            << r.err;
+    }
+}
+
 TEST(Link, PsectBoundaryAndLimit) {
     ScratchDir dir;
     ObjModule a = v3();
