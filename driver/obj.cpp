@@ -489,7 +489,8 @@ ObjModule *obj_read_library(std::FILE *file, const char *name) {
         // An entry: u16 symbol-list size, u16 symbol count, u32 module length,
         // 4 unused bytes, the module name, the symbol list.
         const uint8_t *nul = nullptr;
-        if (dir_size - at >= 12) nul = static_cast<const uint8_t *>(std::memchr(&dir[at + 12], 0, dir_size - at - 12));
+        if (dir_size - at >= 12)
+            nul = static_cast<const uint8_t *>(std::memchr(dir.data() + at + 12, 0, dir_size - at - 12));
         if (!nul) {
             alert_report(kMsgLibrary);
             break;
