@@ -506,7 +506,7 @@ void mc_free_classes(MemClass *chain) {
     }
 }
 
-// ---- Range-specification text ----
+// ---- Range text ----
 
 InternedString mc_ranges_text(const MemClass *mc, const char *prefix, const char *name) {
     MemRange *avail = mc ? available_list(mc) : nullptr;

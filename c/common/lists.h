@@ -1,5 +1,5 @@
 // Target memory: memory spaces, their classes, and sorted lists of address
-// ranges, with the range-specification text that carries a class's ranges
+// ranges, with the range text that carries a class's ranges
 // between the driver and its passes.
 //
 // A range list is a pointer to its first MemRange (null: empty), sorted by
@@ -63,8 +63,8 @@ struct MemClass {
     InternedString name;
     int unit;
     MemPsect *psects;
-    uint32_t offset;  // the number after "/" of a range specification
-    uint32_t n;       // the third number of a range specification
+    uint32_t offset;  // the number after "/" of a range text
+    uint32_t n;       // the third number of a range text
     MemRange *lists[MC_LIST_COUNT];
     uint8_t hidden;   // for the program's own use
     MemClass *next;
@@ -169,7 +169,7 @@ bool mc_alloc_bottom(MemSpace *space, MemClass *mc, uint32_t size, int list, Mem
 MemClass *mc_copy_classes(const MemClass *chain, MemSpace *space);
 void mc_free_classes(MemClass *chain);
 
-// ---- Range-specification text ----
+// ---- Range text ----
 
 // The available ranges as "<prefix><name>=<ranges>" (empty text when nothing
 // is available). Numbers print as "0<hex>h"; equal touching ranges print as
@@ -179,7 +179,7 @@ InternedString mc_ranges_text(const MemClass *mc, const char *prefix, const char
 // The same text for the class's ranges clipped to [lo, hi].
 InternedString mc_bank_ranges_text(const MemClass *mc, const char *prefix, const char *name, uint32_t lo,
                                    uint32_t hi);
-// Adds the ranges of a class-form range specification to list 0 (non-merge)
+// Adds the ranges of a class-form range text to list 0 (non-merge)
 // and takes over its third number and offset. Returns true when the text was
 // well formed.
 bool mc_parse_ranges(MemClass *mc, const char *text);
