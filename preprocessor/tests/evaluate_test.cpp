@@ -1,6 +1,10 @@
 // Constant expressions of #if: grouping, arithmetic, constants, defined, sizeof.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "alert.h"
+
 #include <vector>
 
 #include "evaluate.h"
@@ -157,6 +161,7 @@ TEST(PrexelEvaluate, SizeofUsesTheSizeTable) {
                                         size_table[5], size_table[6], size_table[7], size_table[8]};
     std::vector<std::string> args = {"prexel", "-S1,2,2,3,4,4,8", "-SP11,12,13,14,15,16,17,18"};
     parse_options(args);
+    alert_set_limit(UINT32_MAX);  // the options set prexel's own limit; these tests report errors on purpose
     struct Case {
         const char *expr;
         int32_t value;

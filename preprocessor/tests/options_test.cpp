@@ -1,6 +1,10 @@
 // The command line, predefined macros and exit statuses.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "alert.h"
+
 #include "options.h"
 #include "prexel_run.h"
 
@@ -103,6 +107,7 @@ TEST(PrexelSizes, DataAndPointerSizesFillTheTable) {
         std::copy(std::begin(defaults), std::end(defaults), size_table);
         opts.insert(opts.begin(), "prexel");
         parse_options(opts);
+        alert_set_limit(UINT32_MAX);  // the options set prexel's own limit; these tests report errors on purpose
         std::string s;
         for (const SizeEntry &e : size_table) s += std::to_string(e.size) + "/" + std::to_string(e.pointer_size) + " ";
         return s;
