@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-#include "alert.h"
-
 #include <vector>
 
+#include "alert.h"
 #include "evaluate.h"
 #include "macrotab.h"
 #include "options.h"

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "alert.h"
-
 #include "options.h"
 #include "prexel_run.h"
 
