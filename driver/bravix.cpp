@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "alert.h"
@@ -465,16 +467,22 @@ int option_parse(OptionEntry *table, int argc, char **argv, OptionFileFn file_fn
         }
     }
 
-    // Input files: every word that does not begin with '-'.
+    // Input files: every word that does not begin with '-'. The earlier files
+    // are found by their base name in any case, so that a long list of files
+    // costs no more than its length.
     std::vector<const char *> words;
     words.swap(options);
+    std::unordered_map<std::string, std::vector<const char *>> by_base;
     for (const char *w : words) {
         if (w[0] == '-') {
             options.push_back(w);
             continue;
         }
-        for (const char *earlier : files)
-            if (iequal(base_name(w), base_name(earlier))) alert_report(1296, w, earlier);
+        std::string key(base_name(w));
+        for (char &c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::vector<const char *> &same = by_base[key];
+        for (const char *earlier : same) alert_report(1296, w, earlier);
+        same.push_back(w);
         files.push_back(w);
     }
 

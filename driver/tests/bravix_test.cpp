@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <regex>
@@ -362,6 +363,19 @@ TEST_F(OptionParse, InputFilesGoToTheCallbackInOrderAfterTheOptions) {
                           "file d:x.c"}));
     EXPECT_EQ(messages(err_), (std::vector<int>{1296, 1296, 1296}));
     EXPECT_NE(err_.find("a\\X.C"), std::string::npos);
+}
+
+// A command file can name tens of thousands of inputs: the check for a base
+// name given twice must not compare every pair of them.
+TEST_F(OptionParse, LongInputListsAreCheckedQuickly) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 40000; ++i) words.push_back("dir" + std::to_string(i) + "/f" + std::to_string(i) + ".c");
+    words.push_back("other/F7.C");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(parse(words), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(messages(err_), (std::vector<int>{1296}));
+    EXPECT_NE(err_.find("dir7/f7.c"), std::string::npos);
 }
 
 TEST_F(OptionParse, UsageTexts) {
