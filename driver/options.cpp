@@ -413,7 +413,8 @@ void option_set_option(OptionEntry *row, const char *arg, bool get) {
         return;
     }
     std::string app(arg, comma);
-    int tool = tool_find(app.c_str(), get ? TOOL_COUNT : TOOL_MORVID);
+    // Any part of a pass's name selects it, but an empty one selects nothing.
+    int tool = app.empty() ? -1 : tool_find(app.c_str(), get ? TOOL_COUNT : TOOL_MORVID);
     if (tool < 0) {
         alert_report(905, option_display_name(row));
         return;

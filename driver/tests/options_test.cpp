@@ -163,6 +163,9 @@ const std::vector<Case> kCases = {
      {905}},
     {{"--getoption=brolk"}, [] { return yes(o.getoption) + " " + num(o.quiet); }, "no 0", {904}},
     {{"--getoption=nosuch,x"}, [] { return yes(o.getoption); }, "no", {905}},
+    // An empty name is part of every pass's name, yet names none of them.
+    {{"--getoption=,x"}, [] { return yes(o.getoption) + " " + text(pass_settings.optset_file[TOOL_TAVLIN]); }, "no (none)", {905}},
+    {{"--setoption=,x"}, [] { return yes(o.setoption); }, "no", {905}},
     // What the pass runner reads.
     {{"--warn=3", "--errors=7", "-V", "--noexec", "--msgdisable=1296", "-E+"},
      [] {
