@@ -899,7 +899,12 @@ void set_output_name(const char *path) {
         std::free(dir);
     }
     std::string name = os_basename(path);
-    if (name.empty() || name.back() != '.') {
+    // A directory ("out/", ".", "..") names no file to write.
+    if (name.empty() || name == "." || name == "..") {
+        alert_report(1509, path);
+        return;
+    }
+    if (name.back() != '.') {
         size_t dot = name.rfind('.');
         if (dot != std::string::npos) name.erase(dot);
         name += driver_options.compile_only ? ".obj" : ".hex";

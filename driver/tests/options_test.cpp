@@ -321,6 +321,11 @@ TEST_F(DriverOptionsTest, OutputNameAndDirectories) {
         {{"-Oout/prog.bin", "-C"}, "prog.obj", out, "(none)", {}},
         {{"-Oprog"}, "prog.hex", "(none)", "(none)", {}},
         {{"-Oprog."}, "prog.", "(none)", "(none)", {}},
+        // A name that is only a directory would make the outputs ".hex" and
+        // the like.
+        {{"-Oout/"}, "(none)", out, "(none)", {1509}},
+        {{"-O."}, "(none)", "(none)", "(none)", {1509}},
+        {{"-Oout/.."}, "(none)", out, "(none)", {1509}},
         {{"--outdir=out"}, "(none)", out, out, {}},
         {{"--outdir=out", "--objdir=obj"}, "(none)", out, "obj", {}},
         {{"--outdir=out/", "--outdir=./out"}, "(none)", out, out, {}},
