@@ -442,11 +442,17 @@ int option_parse(OptionEntry *table, int argc, char **argv, OptionFileFn file_fn
     }
     std::string file_name = fmt(".%s_OPTIONS", program);
     if (FILE *f = std::fopen(file_name.c_str(), "r")) {
-        std::string text(kOptionsFileMax, '\0');
-        text.resize(std::fread(text.data(), 1, kOptionsFileMax, f));
+        // One byte more than is read tells a longer file, whose words would
+        // be cut at an arbitrary place: such a file is refused as a whole.
+        std::string text(kOptionsFileMax + 1, '\0');
+        text.resize(std::fread(text.data(), 1, kOptionsFileMax + 1, f));
         std::fclose(f);
-        std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-        take_words(options, getargs(text.data(), program));
+        if (text.size() > kOptionsFileMax) {
+            alert_report(1510, file_name, static_cast<int>(kOptionsFileMax));
+        } else {
+            std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            take_words(options, getargs(text.data(), program));
+        }
     }
     if (argc <= 1) {
         take_words(options, getargs(nullptr, program));

@@ -183,6 +183,23 @@ TEST_F(OptionParse, WordsComeFromTheVariableTheFileAndTheCommandLine) {
     EXPECT_EQ(err_, "");
 }
 
+// The options file is read up to its size limit: a file that fits is used
+// whole, a longer one (whose last word would be cut) not at all.
+TEST_F(OptionParse, OptionsFileAtAndPastItsLimit) {
+    std::string fits = "-Dfirst " + std::string(16383 - 14, ' ') + "-Dlast";
+    ASSERT_EQ(fits.size(), 16383u);
+    qeltest::write_file(dir_ / ".QTEST_OPTIONS", fits);
+    EXPECT_EQ(parse({"-Dcmd"}), 0);
+    EXPECT_EQ(g_log, (Log{"hook -11", "hook 9974", "-D=first", "-D=last", "-D=cmd"}));
+    EXPECT_EQ(err_, "");
+
+    SetUp();
+    qeltest::write_file(dir_ / ".QTEST_OPTIONS", fits + "x");
+    EXPECT_EQ(parse({"-Dcmd"}), 0);
+    EXPECT_EQ(g_log, (Log{"hook -11", "hook 9974", "-D=cmd"}));
+    EXPECT_EQ(messages(err_), std::vector<int>{1510});
+}
+
 TEST_F(OptionParse, AtFileReplacesTheWholeCommandLine) {
     qeltest::write_file(dir_ / "cmds", "-Dfrom 'a b.c'\n-Dsecond \\\n-Dthird\n");
     setenv("QTEST_OPTIONS", "-Denv", 1);
