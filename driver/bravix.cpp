@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "alert.h"
@@ -440,11 +442,17 @@ int option_parse(OptionEntry *table, int argc, char **argv, OptionFileFn file_fn
     }
     std::string file_name = fmt(".%s_OPTIONS", program);
     if (FILE *f = std::fopen(file_name.c_str(), "r")) {
-        std::string text(kOptionsFileMax, '\0');
-        text.resize(std::fread(text.data(), 1, kOptionsFileMax, f));
+        // One byte more than is read tells a longer file, whose words would
+        // be cut at an arbitrary place: such a file is refused as a whole.
+        std::string text(kOptionsFileMax + 1, '\0');
+        text.resize(std::fread(text.data(), 1, kOptionsFileMax + 1, f));
         std::fclose(f);
-        std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-        take_words(options, getargs(text.data(), program));
+        if (text.size() > kOptionsFileMax) {
+            alert_report(1510, file_name, static_cast<int>(kOptionsFileMax));
+        } else {
+            std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            take_words(options, getargs(text.data(), program));
+        }
     }
     if (argc <= 1) {
         take_words(options, getargs(nullptr, program));
@@ -465,16 +473,22 @@ int option_parse(OptionEntry *table, int argc, char **argv, OptionFileFn file_fn
         }
     }
 
-    // Input files: every word that does not begin with '-'.
+    // Input files: every word that does not begin with '-'. The earlier files
+    // are found by their base name in any case, so that a long list of files
+    // costs no more than its length.
     std::vector<const char *> words;
     words.swap(options);
+    std::unordered_map<std::string, std::vector<const char *>> by_base;
     for (const char *w : words) {
         if (w[0] == '-') {
             options.push_back(w);
             continue;
         }
-        for (const char *earlier : files)
-            if (iequal(base_name(w), base_name(earlier))) alert_report(1296, w, earlier);
+        std::string key(base_name(w));
+        for (char &c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::vector<const char *> &same = by_base[key];
+        for (const char *earlier : same) alert_report(1296, w, earlier);
+        same.push_back(w);
         files.push_back(w);
     }
 

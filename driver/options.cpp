@@ -413,7 +413,8 @@ void option_set_option(OptionEntry *row, const char *arg, bool get) {
         return;
     }
     std::string app(arg, comma);
-    int tool = tool_find(app.c_str(), get ? TOOL_COUNT : TOOL_MORVID);
+    // Any part of a pass's name selects it, but an empty one selects nothing.
+    int tool = app.empty() ? -1 : tool_find(app.c_str(), get ? TOOL_COUNT : TOOL_MORVID);
     if (tool < 0) {
         alert_report(905, option_display_name(row));
         return;
@@ -898,7 +899,12 @@ void set_output_name(const char *path) {
         std::free(dir);
     }
     std::string name = os_basename(path);
-    if (name.empty() || name.back() != '.') {
+    // A directory ("out/", ".", "..") names no file to write.
+    if (name.empty() || name == "." || name == "..") {
+        alert_report(1509, path);
+        return;
+    }
+    if (name.back() != '.') {
         size_t dot = name.rfind('.');
         if (dot != std::string::npos) name.erase(dot);
         name += driver_options.compile_only ? ".obj" : ".hex";

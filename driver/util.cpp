@@ -18,6 +18,12 @@
 
 namespace {
 
+// A name for a pass's argument vector: one that starts with '-' gets "./" in
+// front, so that no pass takes a file of the build for one of its options.
+InternedString not_an_option(const std::string &name) {
+    return sc_intern((name.starts_with('-') ? "./" + name : name).c_str());
+}
+
 // The base name (after the last '\', '/' or ':') up to its last '.', with
 // '.' and the extension, in `dir` when one is given.
 InternedString name_in_dir(const char *dir, const char *file, const char *extension) {
@@ -29,10 +35,10 @@ InternedString name_in_dir(const char *dir, const char *file, const char *extens
     std::string name(base);
     name += '.';
     name += extension ? extension : "";
-    if (!dir || !*dir) return sc_intern(name.c_str());
+    if (!dir || !*dir) return not_an_option(name);
     std::unique_ptr<char, decltype(&std::free)> joined(os_path_join(dir, name.c_str()), std::free);
     std::unique_ptr<char, decltype(&std::free)> rel(os_rel_path(joined.get()), std::free);
-    return sc_intern(rel.get());
+    return not_an_option(rel.get());
 }
 
 }  // namespace

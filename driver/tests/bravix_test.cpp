@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <regex>
@@ -182,6 +183,23 @@ TEST_F(OptionParse, WordsComeFromTheVariableTheFileAndTheCommandLine) {
     EXPECT_EQ(err_, "");
 }
 
+// The options file is read up to its size limit: a file that fits is used
+// whole, a longer one (whose last word would be cut) not at all.
+TEST_F(OptionParse, OptionsFileAtAndPastItsLimit) {
+    std::string fits = "-Dfirst " + std::string(16383 - 14, ' ') + "-Dlast";
+    ASSERT_EQ(fits.size(), 16383u);
+    qeltest::write_file(dir_ / ".QTEST_OPTIONS", fits);
+    EXPECT_EQ(parse({"-Dcmd"}), 0);
+    EXPECT_EQ(g_log, (Log{"hook -11", "hook 9974", "-D=first", "-D=last", "-D=cmd"}));
+    EXPECT_EQ(err_, "");
+
+    SetUp();
+    qeltest::write_file(dir_ / ".QTEST_OPTIONS", fits + "x");
+    EXPECT_EQ(parse({"-Dcmd"}), 0);
+    EXPECT_EQ(g_log, (Log{"hook -11", "hook 9974", "-D=cmd"}));
+    EXPECT_EQ(messages(err_), std::vector<int>{1510});
+}
+
 TEST_F(OptionParse, AtFileReplacesTheWholeCommandLine) {
     qeltest::write_file(dir_ / "cmds", "-Dfrom 'a b.c'\n-Dsecond \\\n-Dthird\n");
     setenv("QTEST_OPTIONS", "-Denv", 1);
@@ -362,6 +380,19 @@ TEST_F(OptionParse, InputFilesGoToTheCallbackInOrderAfterTheOptions) {
                           "file d:x.c"}));
     EXPECT_EQ(messages(err_), (std::vector<int>{1296, 1296, 1296}));
     EXPECT_NE(err_.find("a\\X.C"), std::string::npos);
+}
+
+// A command file can name tens of thousands of inputs: the check for a base
+// name given twice must not compare every pair of them.
+TEST_F(OptionParse, LongInputListsAreCheckedQuickly) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 40000; ++i) words.push_back("dir" + std::to_string(i) + "/f" + std::to_string(i) + ".c");
+    words.push_back("other/F7.C");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(parse(words), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(messages(err_), (std::vector<int>{1296}));
+    EXPECT_NE(err_.find("dir7/f7.c"), std::string::npos);
 }
 
 TEST_F(OptionParse, UsageTexts) {

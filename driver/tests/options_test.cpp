@@ -163,6 +163,9 @@ const std::vector<Case> kCases = {
      {905}},
     {{"--getoption=brolk"}, [] { return yes(o.getoption) + " " + num(o.quiet); }, "no 0", {904}},
     {{"--getoption=nosuch,x"}, [] { return yes(o.getoption); }, "no", {905}},
+    // An empty name is part of every pass's name, yet names none of them.
+    {{"--getoption=,x"}, [] { return yes(o.getoption) + " " + text(pass_settings.optset_file[TOOL_TAVLIN]); }, "no (none)", {905}},
+    {{"--setoption=,x"}, [] { return yes(o.setoption); }, "no", {905}},
     // What the pass runner reads.
     {{"--warn=3", "--errors=7", "-V", "--noexec", "--msgdisable=1296", "-E+"},
      [] {
@@ -318,6 +321,11 @@ TEST_F(DriverOptionsTest, OutputNameAndDirectories) {
         {{"-Oout/prog.bin", "-C"}, "prog.obj", out, "(none)", {}},
         {{"-Oprog"}, "prog.hex", "(none)", "(none)", {}},
         {{"-Oprog."}, "prog.", "(none)", "(none)", {}},
+        // A name that is only a directory would make the outputs ".hex" and
+        // the like.
+        {{"-Oout/"}, "(none)", out, "(none)", {1509}},
+        {{"-O."}, "(none)", "(none)", "(none)", {1509}},
+        {{"-Oout/.."}, "(none)", out, "(none)", {1509}},
         {{"--outdir=out"}, "(none)", out, out, {}},
         {{"--outdir=out", "--objdir=obj"}, "(none)", out, "obj", {}},
         {{"--outdir=out/", "--outdir=./out"}, "(none)", out, out, {}},

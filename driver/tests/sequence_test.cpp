@@ -263,6 +263,19 @@ TEST_F(Sequence, OutputAndObjectDirectories) {
     EXPECT_TRUE(contains(r.out, "(1180)")) << r.out;
 }
 
+// A source whose name starts with '-' (given as ./-m.c): no pass may be handed
+// a file of the build that it would read as one of its options.
+TEST_F(Sequence, FileNamesWithALeadingDashAreNotOptions) {
+    qeltest::write_file(work_ / "-m.c", "int main(void) { return 0; }\n");
+    auto r = korrin({"./-m.c"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const StandinRun &run : tree_.runs())
+        for (const std::string &arg : run.args) EXPECT_FALSE(arg.starts_with("-m.")) << run.program << " " << shown(run.args);
+    Strings tov = args_of("tov");
+    EXPECT_TRUE(std::count(tov.begin(), tov.end(), "./-m.pre")) << shown(tov);
+    EXPECT_TRUE(has("-m.hex"));
+}
+
 TEST_F(Sequence, ChecksBeforeThePasses) {
     const struct {
         Strings args;
