@@ -48,8 +48,11 @@ function(qel_unit_tests name)
     QEL_STAGE_DIR="${QEL_STAGE_DIR}"
     QEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  # Every test runs with its temporary files in the build tree's testtmp
+  # directory, which the qel_files fixture checks is empty afterwards.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-    ENVIRONMENT "QOR_ERR_FILE=${QEL_STAGE_DIR}/dat/en_msgs.txt")
+    FIXTURES_REQUIRED qel_files
+    ENVIRONMENT "QOR_ERR_FILE=${QEL_STAGE_DIR}/dat/en_msgs.txt;TMPDIR=${QEL_TEST_TMP}")
   # End-to-end tests run the staged programs, so the stage must be complete first.
   add_dependencies(${name} qel_stage)
 endfunction()
@@ -86,4 +89,15 @@ function(qel_main_program name)
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/main.cpp")
     qel_program(${name} SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/main.cpp" DEPS ${ARG_DEPS})
   endif()
+endfunction()
+
+# The fixture around the whole suite: no test may leave a temporary file or
+# add a file to the source tree.
+function(qel_test_files_fixture)
+  set(args -DTEST_TMP=${QEL_TEST_TMP} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+           -DSNAPSHOT=${CMAKE_BINARY_DIR}/testfiles.snapshot -P ${CMAKE_SOURCE_DIR}/cmake/TestFiles.cmake)
+  add_test(NAME qel_files_setup COMMAND ${CMAKE_COMMAND} -DMODE=setup ${args})
+  add_test(NAME qel_files_check COMMAND ${CMAKE_COMMAND} -DMODE=check ${args})
+  set_tests_properties(qel_files_setup PROPERTIES FIXTURES_SETUP qel_files)
+  set_tests_properties(qel_files_check PROPERTIES FIXTURES_CLEANUP qel_files)
 endfunction()

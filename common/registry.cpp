@@ -17,18 +17,7 @@
 #include "alloc.h"
 #include "osdep.h"
 
-#ifndef QEL_VERSION_NUMBER
-#define QEL_VERSION_NUMBER "0.00"
-#endif
-#ifndef QEL_VERSION_SUFFIX
-#define QEL_VERSION_SUFFIX " "
-#endif
-#ifndef QEL_RELEASE_TEXT
-#define QEL_RELEASE_TEXT ""
-#endif
-#ifndef QEL_BUILD_NUMBER
-#define QEL_BUILD_NUMBER "0"
-#endif
+#include "qel_version.h"
 
 namespace {
 InternedString g_install_dir = nullptr;

@@ -28,12 +28,7 @@
 #include "stringcache.h"
 #include "util.h"
 
-#ifndef QEL_VERSION_MAJOR
-#define QEL_VERSION_MAJOR 1
-#endif
-#ifndef QEL_VERSION_MINOR
-#define QEL_VERSION_MINOR 0
-#endif
+#include "qel_version.h"
 
 DriverState driver_state;
 

@@ -1,3 +1,4 @@
+#include "qel_version.h"
 #include "passes.h"
 
 #include <algorithm>

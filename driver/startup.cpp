@@ -9,9 +9,7 @@
 #include "options.h"
 #include "symt.h"
 
-#ifndef QEL_VERSION_NUMBER
-#define QEL_VERSION_NUMBER "0.00"
-#endif
+#include "qel_version.h"
 
 namespace {
 

@@ -11,33 +11,34 @@ namespace {
 
 // Class of each unit below 256.
 struct ClassTable {
+    static constexpr unsigned char u8(char c) { return static_cast<unsigned char>(c); }
     int8_t cls[256] = {};
     constexpr ClassTable() {
         for (int c = '0'; c <= '9'; ++c) cls[c] = kClassDigit;
         for (int c = 'A'; c <= 'Z'; ++c) cls[c] = kClassLetter;
         for (int c = 'a'; c <= 'z'; ++c) cls[c] = kClassLetter;
-        cls['_'] = cls['$'] = cls[0x1D] = kClassLetter;
-        cls['+'] = 3;
-        cls['-'] = 4;
-        cls['*'] = 5;
-        cls['/'] = 6;
-        cls['%'] = 7;
-        cls['&'] = 10;
-        cls['|'] = 11;
-        cls['^'] = 12;
-        cls['='] = 13;
-        cls['<'] = 15;
-        cls['>'] = 18;
-        cls['?'] = 21;
-        cls[':'] = 22;
-        cls['~'] = 26;
-        cls['!'] = 27;
-        cls['('] = 28;
-        cls[')'] = 29;
-        cls['"'] = cls['\''] = kClassQuote;
-        cls['.'] = kClassPoint;
-        cls[' '] = cls['\t'] = cls[0x1F] = kClassBlank;
-        cls['\\'] = kClassBackslash;
+        cls[u8('_')] = cls[u8('$')] = cls[0x1D] = kClassLetter;
+        cls[u8('+')] = 3;
+        cls[u8('-')] = 4;
+        cls[u8('*')] = 5;
+        cls[u8('/')] = 6;
+        cls[u8('%')] = 7;
+        cls[u8('&')] = 10;
+        cls[u8('|')] = 11;
+        cls[u8('^')] = 12;
+        cls[u8('=')] = 13;
+        cls[u8('<')] = 15;
+        cls[u8('>')] = 18;
+        cls[u8('?')] = 21;
+        cls[u8(':')] = 22;
+        cls[u8('~')] = 26;
+        cls[u8('!')] = 27;
+        cls[u8('(')] = 28;
+        cls[u8(')')] = 29;
+        cls[u8('"')] = cls[u8('\'')] = kClassQuote;
+        cls[u8('.')] = kClassPoint;
+        cls[u8(' ')] = cls[u8('\t')] = cls[0x1F] = kClassBlank;
+        cls[u8('\\')] = kClassBackslash;
         cls[0] = kClassEnd;
     }
 };

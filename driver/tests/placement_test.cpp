@@ -61,6 +61,7 @@ protected:
         const auto path = dir_ / "prelink.sym";
         qeltest::write_file(path, lines);
         symt_new();
+        qeltest::CurrentDir here(dir_.path());  // the reading writes "funclist" beside it
         ASSERT_TRUE(symt_read(path.c_str()));
     }
 };

@@ -23,30 +23,44 @@ namespace qeltest {
 
 namespace {
 // Scratch directories still open when the process ends through exit() (a
-// death test's child, a program under test that ends the process) are
-// removed then.
-std::vector<fs::path> &open_scratch_dirs() {
-    static std::vector<fs::path> dirs;
+// program under test that ends the process) are removed then. A forked child
+// (a death test) inherits the list but must leave its parent's directories
+// alone, so each entry remembers the process that made it.
+struct OpenScratchDir {
+    fs::path path;
+    pid_t owner;
+};
+
+std::vector<OpenScratchDir> &open_scratch_dirs() {
+    static std::vector<OpenScratchDir> dirs;
     return dirs;
 }
 
 void remove_open_scratch_dirs() {
-    for (const fs::path &p : open_scratch_dirs()) {
+    const pid_t self = ::getpid();
+    for (const OpenScratchDir &d : open_scratch_dirs()) {
+        if (d.owner != self)
+            continue;
         std::error_code ec;
-        fs::remove_all(p, ec);
+        fs::remove_all(d.path, ec);
     }
     open_scratch_dirs().clear();
 }
 
 void track_scratch_dir(const fs::path &p) {
+    // The list must exist before the exit handler is registered: statics are
+    // destroyed in the reverse order of their construction and atexit
+    // registration, so the handler then runs while the list is still alive.
+    auto &dirs = open_scratch_dirs();
     static const bool registered = [] { return std::atexit(remove_open_scratch_dirs) == 0; }();
     (void)registered;
-    open_scratch_dirs().push_back(p);
+    dirs.push_back({p, ::getpid()});
 }
 
 void untrack_scratch_dir(const fs::path &p) {
     auto &dirs = open_scratch_dirs();
-    dirs.erase(std::remove(dirs.begin(), dirs.end(), p), dirs.end());
+    dirs.erase(std::remove_if(dirs.begin(), dirs.end(), [&](const OpenScratchDir &d) { return d.path == p; }),
+               dirs.end());
 }
 }  // namespace
 
