@@ -136,6 +136,7 @@ void read_input(unsigned index) {
             uint32_t current = base + address;
             for (unsigned i = 0; i < count && !rd.at_end; ++i, ++current) {
                 uint8_t b = uint8_t(rd.byte(sum));
+                if (rd.at_end) break;
                 if (current < in.range_start || current > in.range_end) continue;
                 int64_t target = int64_t(current) + shift;
                 if (target < 0 || target > 0xFFFFFFFFLL) {
