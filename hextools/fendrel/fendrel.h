@@ -6,12 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "objfmt.h"
 #include "outfile.h"
 
 // ---- Options ----------------------------------------------------------------------------
@@ -84,7 +86,7 @@ struct ImagePage {
 class MemoryImage {
 public:
     // The fill pattern of new pages and the 2-byte order map it is laid out by.
-    void set_fill(uint32_t fill, const std::array<uint8_t, 2> &order2, const std::array<uint8_t, 4> &order4);
+    void set_fill(uint32_t fill, const ByteOrder &order);
     // Stores bytes; message 1343 for the first conflicting byte of each page chunk.
     bool store(uint32_t address, const uint8_t *bytes, uint32_t count);
     // Makes page n current, creating or reloading it; null after a fatal message.
@@ -117,9 +119,10 @@ private:
 struct FendrelState {
     FendrelOptions opt;
     MemoryImage image;
-    std::array<uint8_t, 4> order4{0, 1, 2, 3};
-    std::array<uint8_t, 2> order2{0, 1};
+    ByteOrder order = kLittleEndian;  // from IDENT
     std::string machine;
+    std::map<std::string, uint32_t> linker_symbols;  // the names header formats read
+    unsigned segments = 0;
     std::optional<uint32_t> start;
     uint32_t start_segment = 0;
     uint32_t text_address = 0;

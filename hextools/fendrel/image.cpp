@@ -7,12 +7,12 @@
 #include "fendrel.h"
 #include "osdep.h"
 
-void MemoryImage::set_fill(uint32_t fill, const std::array<uint8_t, 2> &order2, const std::array<uint8_t, 4> &order4) {
+void MemoryImage::set_fill(uint32_t fill, const ByteOrder &order) {
     fill_page_.fill(uint8_t(fill));
     if (fill & 0xFFFF00) {
-        for (uint32_t i = 0; i < kPageBytes; i += 2) fill_page_[i + order2[1]] = uint8_t(fill >> 8);
+        for (uint32_t i = 0; i < kPageBytes; i += 2) fill_page_[i + order.map2[1]] = uint8_t(fill >> 8);
         if (fill & 0xFF0000)
-            for (uint32_t i = 0; i < kPageBytes; i += 4) fill_page_[i + order4[3]] = uint8_t(fill >> 16);
+            for (uint32_t i = 0; i < kPageBytes; i += 4) fill_page_[i + order.map4[3]] = uint8_t(fill >> 16);
     }
 }
 

@@ -357,7 +357,7 @@ int fendrel_main(int argc, char **argv) {
         alert_report(141, "output", o.output);
         return 1;
     }
-    fs.image.set_fill(o.fill_value, fs.order2, fs.order4);
+    fs.image.set_fill(o.fill_value, fs.order);
     if (read_object(object) && !fs.stopped) write_image();
     if (fs.stopped) {
         fs.output.discard();

@@ -12,7 +12,7 @@ namespace {
 // ---- Record writers -------------------------------------------------------------------
 
 struct Writer {
-    FILE *out;
+    FILE *out = nullptr;
     uint32_t upper = 0;     // Intel HEX: upper 16 address bits of the last extended record
     bool reach_reported = false;
     std::string line;
@@ -220,7 +220,8 @@ bool format_is_binary(OutFormat f) { return row(f).binary; }
 
 void write_image() {
     const FormatRow &format = row(chosen_format());
-    Writer w{fs.output.stream()};
+    Writer w;
+    w.out = fs.output.stream();
     const std::vector<int> pages = fs.image.sorted_pages();
     if (!fs.start) {
         fs.start = 0;
