@@ -358,8 +358,10 @@ int fendrel_main(int argc, char **argv) {
         return 1;
     }
     fs.image.set_fill(o.fill_value, fs.order);
-    if (read_object(object) && !fs.stopped) write_image();
-    if (fs.stopped) {
+    // An object that can't be read to its END gives no image at all.
+    const bool read = read_object(object) && !fs.stopped;
+    if (read) write_image();
+    if (!read || fs.stopped) {
         fs.output.discard();
         fs.symbols.discard();
         return 1;
