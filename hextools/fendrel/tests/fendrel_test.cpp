@@ -181,6 +181,17 @@ TEST(FendrelImage, ConflictsSwappingAndFill) {
     ASSERT_EQ(r.status, 0) << r.err;
     expect_readback(dir / "many.hex", big);
 
+    // A 4001st page ends the run (418) without an image.
+    ObjModule huge;
+    huge.ident("QEL14");
+    for (uint32_t page = 0; page <= 4000; ++page) huge.text(page * 1024, "text", {1});
+    huge.start(0, "text").end();
+    huge.write(dir / "huge.obj");
+    r = fendrel(dir, {"-i", "huge.obj", "huge.hex"});
+    EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{418});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "huge.hex"));
+
     // A fill of 0x3FFF lays FF 3F over new pages (little-endian), 3F FF on a big-endian target.
     linked(run_of(0x100, {1, 2, 3})).write(dir / "f.obj");
     r = fendrel(dir, {"-16,2", "-F3FFFh", "f.obj", "f.hex"});
