@@ -46,7 +46,7 @@ int g_last_warning_level = 0;
 void record_length_option(const char *text) {
     const char *p = text;
     uint32_t n;
-    if (!read_number(p, n) || n > 255) {
+    if (!read_number(p, n)) {
         alert_report(404);
     } else {
         fs.opt.record_length_given = true;

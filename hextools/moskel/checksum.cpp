@@ -10,13 +10,6 @@ namespace {
 
 constexpr const char *kCkSyntax = "=start-end@dest[+offset][wWidth][tCode][gAlgorithm]";
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 const char *first_of(const char *s, char a, char b) {
     const char *p = std::strchr(s, a);
     return p ? p : std::strchr(s, b);
@@ -233,7 +226,7 @@ void option_checksum(const char *arg, MemoryKind forced) {
     if (const char *t = first_of(controls, 't', 'T')) {
         if (!scan_hex(t + 1, ck.trailing)) return bad();
         unsigned digits = 0;
-        while (hex_digit(t[1 + digits]) >= 0) ++digits;
+        while (hex_value(t[1 + digits]) >= 0) ++digits;
         ck.trailing_bytes = digits / 2;
     }
     if (const char *g = first_of(controls, 'g', 'G')) {

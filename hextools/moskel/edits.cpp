@@ -14,16 +14,9 @@ constexpr const char *kFindSyntax = "=findcode[Mbitmask]@start-end[/align][w][tT
 constexpr const char *kSerialSyntax = "=value[+/-incr]@address[+/-interval][r<repetitions>]";
 constexpr const char *kStringSyntax = "@address[tCode]=\"Some string\"";
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 unsigned digit_run(const char *p) {
     unsigned n = 0;
-    while (hex_digit(p[n]) >= 0) ++n;
+    while (hex_value(p[n]) >= 0) ++n;
     return n;
 }
 
@@ -83,7 +76,7 @@ uint32_t code_value(const std::vector<uint8_t> &bytes) {
 bool exact_digits(const char *p, unsigned digits, uint32_t &v) {
     if (digit_run(p) != digits) return false;
     v = 0;
-    for (unsigned i = 0; i < digits; ++i) v = (v << 4) | unsigned(hex_digit(p[i]));
+    for (unsigned i = 0; i < digits; ++i) v = (v << 4) | unsigned(hex_value(p[i]));
     return true;
 }
 

@@ -13,13 +13,6 @@ namespace {
 constexpr const char *kInputName = "file.hex";
 constexpr const char *kInputSyntax = "[r[start]-[end]][sOffset],";
 
-int hex_digit(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 size_t first_of(const std::string &s, char a, char b) {
     size_t i = s.find(a), j = s.find(b);
     return i < j ? i : j;
@@ -84,7 +77,7 @@ struct Reader {
             at_end = true;
             return 0;
         }
-        int d = hex_digit(static_cast<unsigned char>(text[pos++]));
+        int d = hex_value(static_cast<unsigned char>(text[pos++]));
         if (d < 0) {
             alert_report(942, in.records, in.name);
             return 0;
@@ -112,7 +105,8 @@ void read_input(unsigned index) {
         while (rd.pos < text.size() && text[rd.pos] != ':') {
             unsigned char c = static_cast<unsigned char>(text[rd.pos++]);
             if (c == '\n') quiet = false;
-            if (!quiet && !std::strchr(" \t\r\n\f\v\x1a", c) && !rd.noise_reported) {
+            const bool blank = c != 0 && std::strchr(" \t\r\n\f\v\x1a", c) != nullptr;
+            if (!quiet && !blank && !rd.noise_reported) {
                 alert_report(3300, in.name, in.records);
                 rd.noise_reported = true;
             }
@@ -283,7 +277,7 @@ void option_break(const char *arg) {
     for (;;) {
         uint32_t a;
         const char *end;
-        if (hex_digit(static_cast<unsigned char>(*p)) < 0 || !scan_hex(p, a, &end)) {
+        if (hex_value(static_cast<unsigned char>(*p)) < 0 || !scan_hex(p, a, &end)) {
             alert_report(941, "-BREAK", "-BREAK", "=addr1[,addr2,...,addr10]");
         } else if (scale(a, false, "-BREAK")) {
             set_add(ms.breaks, a);

@@ -175,6 +175,7 @@ void store_byte(uint8_t value, uint32_t address, MemoryKind kind);
 bool address_room(uint32_t address, uint64_t count, const char *what);
 
 // parse.cpp: the number readers of the option texts.
+int hex_value(int c);  // 0 to 15; -1 for a character that is no hexadecimal digit
 bool scan_hex(const char *p, uint32_t &value, const char **end = nullptr);  // like "%lx"
 bool scan_int(const char *p, long long &value, const char **end = nullptr);  // like "%i"
 bool word_is(std::string_view arg, std::string_view word, size_t count);     // any case, `count` chars
