@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "library.h"
+
 extern const std::array<uint8_t, 32> kPcodeScrambleTable;
 
 // The length of the plain version line at the start of a module text
@@ -28,3 +30,12 @@ inline uint8_t pcode_unscramble_byte(uint8_t stored, uint8_t &counter) {
     ++counter;
     return static_cast<uint8_t>(stored ^ counter ^ kPcodeScrambleTable[counter & 31]);
 }
+
+// True when the text starts with the intermediate-code version line ("Version ").
+bool pcode_is_module(std::span<const uint8_t> plain);
+
+// The names a plain module text lists in a library directory: each "[v"
+// record outside any block whose class letter is E (either case) defines
+// its name when its dimension is not 0, else references it. Each name once,
+// a definition winning over a reference, in order of first appearance.
+std::vector<LibSymbol> pcode_module_symbols(std::span<const uint8_t> plain);

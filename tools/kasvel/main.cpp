@@ -24,7 +24,7 @@ void kasvel_exit(int) { std::fflush(stdout); }
 }  // namespace
 
 int main(int argc, char **argv) {
-    alert_set_component("kasvel");
+    alert_set_component("object dump");
     set_exit_hook(kasvel_exit);
     getargs_main(argc, argv, "kasvel");
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
