@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint8_t kStatusC = 0x01, kStatusDC = 0x02, kStatusZ = 0x04, kStatusPD = 0x08, kStatusTO = 0x10;
 constexpr uint8_t kGie = 0x80;
+constexpr uint16_t kFactoryCalibration = 0x80;
 
 uint32_t next_pow2(uint32_t v) {
     uint32_t p = 1;
@@ -89,6 +90,17 @@ bool Machine::load(const Image &image, std::string &error) {
     }
     program_.assign(chip_.rom_words, -1);
     for (size_t i = 0; i < image.words.size() && i < program_.size(); ++i) program_[i] = image.words[i];
+    // The oscillator calibration word comes programmed from the factory: the
+    // last word holds movlw (Qel12) or, on a Qel14 chip with a calibration
+    // register, retlw of the value. An image leaves it out unless it sets
+    // its own value.
+    const uint32_t last = chip_.rom_words - 1;
+    if (program_[last] < 0) {
+        if (chip_.family == Family::Qel12)
+            program_[last] = 0xC00 | kFactoryCalibration;
+        else if (chip_.family == Family::Qel14 && chip_.osccal)
+            program_[last] = 0x3400 | kFactoryCalibration;
+    }
     reset();
     return true;
 }
@@ -122,13 +134,10 @@ void Machine::reset() {
     stop_ = Stop::None;
     pc_ = 0;
     if (chip_.family == Family::Qel12) {
-        // The last word holds the calibration movlw; with nothing there the
-        // chip behaves as if it held one, and execution wraps to word 0.
+        // Execution begins at the calibration movlw in the last word and
+        // wraps to word 0.
         const uint32_t last = chip_.rom_words - 1;
-        if (chip_.rom_words && program_[last] >= 0)
-            pc_ = last;
-        else
-            w_ = 0x80;
+        if (chip_.rom_words && program_[last] >= 0) pc_ = last;
     }
 }
 

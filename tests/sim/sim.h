@@ -110,6 +110,8 @@ public:
 
     // Takes the image; false with a text when it has no reset vector (nothing
     // at word 0, where execution begins, after the calibration word on Qel12).
+    // A calibration word the image leaves out is supplied as the factory
+    // programs it (Qel12: movlw, Qel14 with OSCCAL: retlw, in the last word).
     bool load(const Image &image, std::string &error);
     // Places words straight into program memory (tests).
     void poke_program(uint32_t address, const std::vector<uint16_t> &words);

@@ -587,7 +587,7 @@ TEST(SimImage, BadImagesGiveClearErrors) {
     EXPECT_NE(error.find("reset vector"), std::string::npos);
 }
 
-TEST(SimImage, Qel12StartsAtTheCalibrationWordThenWrapsToZero) {
+TEST(SimImage, CalibrationWordIsRunOrSuppliedAsTheFactoryProgramsIt) {
     const ChipModel c = make_chip(Family::Qel12, 0x200, 1);
     Image img;
     img.words.assign(0x200, -1);
@@ -601,10 +601,24 @@ TEST(SimImage, Qel12StartsAtTheCalibrationWordThenWrapsToZero) {
     m.step();
     EXPECT_EQ(m.w(), 0x46);
     EXPECT_EQ(m.pc(), 0u);
-    // Without the calibration word the chip starts at 0 with a calibration value in W.
+    // Without the calibration word the factory's movlw is there.
     img.words[0x1FF] = -1;
     ASSERT_TRUE(m.load(img, error));
+    EXPECT_EQ(m.pc(), 0x1FFu);
+    m.step();
+    EXPECT_EQ(m.w(), 0x80);
     EXPECT_EQ(m.pc(), 0u);
+    // On Qel14 a chip with a calibration register holds retlw there.
+    ChipModel c14 = make_chip(Family::Qel14, 0x400, 2);
+    c14.osccal = 0x8F;
+    Machine m14(c14);
+    img.words.assign(0x400, -1);
+    img.words[0] = 0x23FF;  // call 0x3FF
+    ASSERT_TRUE(m14.load(img, error));
+    m14.step();
+    m14.step();
+    EXPECT_EQ(m14.w(), 0x80);
+    EXPECT_EQ(m14.pc(), 1u);
 }
 
 // ------------------------------------------------------------ chip file and front end
