@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t kMaxLine = 4096;
 constexpr size_t kMaxMacroDepth = 64;
+constexpr int64_t kMaxUnits = 0x1000000;   // largest offset inside a psect, in its units
 
 // The text before a ';' that is not inside quotes.
 std::string_view strip_comment(std::string_view s) {
@@ -89,8 +90,15 @@ bool Assembler::read_source() {
     return true;
 }
 
+bool Assembler::room(int64_t units) {
+    Psect &p = psects[cur_psect];
+    if (p.loc + units <= kMaxUnits) return true;
+    error(M_PSECT_FULL, p.name, static_cast<uint32_t>(kMaxUnits));
+    return false;
+}
+
 void Assembler::emit_word(uint32_t word) {
-    if (cur_psect < 0) return;
+    if (cur_psect < 0 || !room(1)) return;
     Psect &p = psects[cur_psect];
     if (debug_line_pending) {
         debug_line_pending = false;
@@ -110,7 +118,7 @@ void Assembler::emit_word(uint32_t word) {
 }
 
 void Assembler::emit_byte(uint8_t b) {
-    if (cur_psect < 0) return;
+    if (cur_psect < 0 || !room(1)) return;
     Psect &p = psects[cur_psect];
     if (p.attrs.delta >= 2) {
         emit_word(b);
@@ -328,6 +336,7 @@ void Assembler::do_data(const std::string &which, std::string_view rest) {
             return;
         }
         if (debug_line_pending) debug_line_pending = false;
+        if (!room(n)) return;
         p.loc += n;
         if (p.loc > p.max_loc) p.max_loc = p.loc;
         return;
@@ -558,7 +567,7 @@ bool Assembler::directive(const std::string &w, std::string_view rest, const std
             return true;
         }
         if (forward_lines_.count(cur_line)) error(M_FORWARD);
-        if (!v.absolute() || v.k < 0 || v.k > 0xFFFFFF) {
+        if (!v.absolute() || v.k < 0 || v.k > kMaxUnits) {
             error(M_NOT_ABSOLUTE);
             return true;
         }

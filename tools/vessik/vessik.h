@@ -181,6 +181,7 @@ public:
     // Output of the current line
     void emit_word(uint32_t word);
     void emit_byte(uint8_t b);
+    bool room(int64_t units);   // false (after a message) when the psect would grow too far
     void add_fixup(uint32_t byte_offset, uint8_t type, const ExprP &e);
     void add_fixup_code(uint32_t byte_offset, uint8_t type, std::vector<uint8_t> code);
     int64_t here() const;   // $ in units, -1 when no psect
@@ -293,6 +294,7 @@ enum : unsigned {
     M_TARGET = 3038,
     M_LINE_LONG = 3039,
     M_CALL_HALF = 3040,
+    M_PSECT_FULL = 3041,
 };
 
 }  // namespace vessik
