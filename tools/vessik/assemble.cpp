@@ -198,11 +198,31 @@ void Assembler::define_value(const std::string &name, std::string_view rest, boo
         error(M_REDEFINED, name);
         return;
     }
-    if (v.known && v.absolute()) {
+    if (v.known && !v.complex) {
+        // constant plus linear terms: kept as such, so "$" means the place of the definition
         auto c = std::make_shared<Expr>();
         c->op = Op::Const;
         c->value = v.k;
-        e = c;
+        ExprP sum = c;
+        for (auto &[base, coeff] : v.terms) {
+            auto leaf = std::make_shared<Expr>();
+            leaf->op = Op::Base;
+            leaf->value = base.is_psect ? base.psect : -1;
+            leaf->name = base.name;
+            auto scaled = std::make_shared<Expr>();
+            scaled->op = Op::Mul;
+            scaled->a = leaf;
+            auto k = std::make_shared<Expr>();
+            k->op = Op::Const;
+            k->value = coeff;
+            scaled->b = k;
+            auto add = std::make_shared<Expr>();
+            add->op = Op::Add;
+            add->a = sum;
+            add->b = coeff == 1 ? ExprP(leaf) : ExprP(scaled);
+            sum = add;
+        }
+        e = sum;
     }
     Symbol &again = symbols[name];
     again.kind = is_set ? SymKind::Set : SymKind::Equ;

@@ -298,6 +298,10 @@ Value Assembler::fold(const ExprP &e, int depth) {
     case Op::Const:
         v.k = e->value;
         return v;
+    case Op::Base:
+        if (e->value >= 0) v.terms.push_back({Base{true, static_cast<int>(e->value), {}}, 1});
+        else v.terms.push_back({Base{false, -1, e->name}, 1});
+        return v;
     case Op::Dollar:
         if (cur_psect < 0) {
             error(M_NO_PSECT);

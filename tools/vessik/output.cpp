@@ -348,6 +348,9 @@ bool Assembler::write_listing() {
         alert_report(M_SAME_FILE, fixup_name());
         return false;
     }
+    for (Psect &p : psects)
+        std::stable_sort(p.fixups.begin(), p.fixups.end(),
+                         [](const Fixup &a, const Fixup &b) { return a.byte_offset < b.byte_offset; });
     std::string text;                 // the listing as this run knows it
     std::vector<uint8_t> fix;         // the list fix-up file
     RecordWriter w(fix);
@@ -412,12 +415,10 @@ bool Assembler::write_listing() {
                 uint32_t v = p.bytes.count(at) ? p.bytes[at] : 0;
                 if (word) v |= (p.bytes.count(at + 1) ? p.bytes[at + 1] : 0) << 8;
                 put(" ");
-                const Fixup *fx = nullptr;
-                for (const Fixup &f : p.fixups)
-                    if (f.byte_offset >= at && f.byte_offset < at + unit) {
-                        fx = &f;   // the first is the field itself; range checks follow it
-                        break;
-                    }
+                // the first fix-up at the word is the field itself; range checks follow it
+                auto f = std::lower_bound(p.fixups.begin(), p.fixups.end(), at,
+                                          [](const Fixup &x, uint32_t o) { return x.byte_offset < o; });
+                const Fixup *fx = f != p.fixups.end() && f->byte_offset < at + unit ? &*f : nullptr;
                 if (fx && fx->byte_offset == at) field(v, v, word ? 4 : 2, fx->type, fx->code);
                 else put(hex(v, word ? 4 : 2));
             }

@@ -18,7 +18,7 @@ enum Family : int { FAM_NONE = 0, FAM_QEL12 = 1, FAM_QEL14 = 2, FAM_QEL14E = 3 }
 // ---- Expressions ----------------------------------------------------------
 
 enum class Op : uint8_t {
-    Const, Name, Dollar,                       // leaves
+    Const, Name, Dollar, Base,                 // leaves (Base: a psect by index in value, or an external by name)
     Neg, Not, Low, High, HighWord,             // unary
     Add, Sub, Mul, Div, Mod, Shl, Shr, And, Or, Xor,
     Lt, Gt, Le, Ge, Eq, Ne,

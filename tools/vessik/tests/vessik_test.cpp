@@ -351,10 +351,13 @@ TEST(VessikObject, MacrosConditionalsAndExpressions) {
                            "\tmovlw\tlow highword(0x12345678)\n"
                            "\tmovlw\t0Ah + 10b + 'A' - 65\n"
                            "size\tequ\tend_ - start\n"
-                           "end_:\tmovlw\tsize\n");
+                           "end_:\tmovlw\tsize\n"
+                           "here\tequ\t$\n"
+                           "\tnop\n"
+                           "\tmovlw\t$ - here\n");
     ASSERT_EQ(a.run.status, 0) << a.run.err;
     std::vector<uint32_t> expect = {bit14(0x07, 2, 3), bit14(0x07, 2, 3), 0x3000 | 2, 0x3000 | (0x12 + 0x34 * 2),
-                                    0x3000 | 0x1F, 0x3000 | 0x34, 0x3000 | 12, 0x3000 | 7};
+                                    0x3000 | 0x1F, 0x3000 | 0x34, 0x3000 | 12, 0x3000 | 7, 0, 0x3000 | 1};
     for (size_t i = 0; i < expect.size(); ++i) EXPECT_EQ(a.obj.word("code", 0x10 + static_cast<uint32_t>(i)), expect[i]) << i;
 }
 
