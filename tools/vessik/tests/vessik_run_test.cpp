@@ -3,6 +3,7 @@
 // simulator, which checks the values the program leaves in RAM.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,34 @@ TEST(VessikRun, Qel12ProgramRunsToItsResults) {
                    {"-ACODE=00h-01FFhx4", "-DCODE=2", "-ABANK1=030h-03Fh", "-preset_vec=07FFh", "-pinit=0h",
                     "-ptext1=0200h"},
                    {"_result=15", "_other=42"}});
+}
+
+}  // namespace
+
+namespace {
+
+// A jump to a relocatable label placed in another page, without pagesel:
+// the page checks vessik attaches make the linker report it; with pagesel
+// the same jump links cleanly.
+TEST(VessikRun, FarJumpWithoutPageselIsReportedAtLink) {
+    for (bool with_pagesel : {false, true}) {
+        ScratchDir dir;
+        RunOptions o;
+        o.cwd = dir.path();
+        write_file(dir / "a.as", std::string("\tglobal\tfar\n\tpsect\tp0,class=CODE,delta=2\n") +
+                                     (with_pagesel ? "\tpagesel\tfar\n" : "") + "\tgoto\tfar\n");
+        write_file(dir / "b.as", "\tglobal\tfar\n\tpsect\tp1,class=CODE,delta=2\nfar:\tnop\n");
+        for (const char *m : {"a", "b"}) {
+            RunResult r = run_program(stage_program("vessik"),
+                                      {"--chip=QL14C80", std::string("-C") + kChipFile, std::string(m) + ".as"}, o);
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+        RunResult r = run_program(stage_program("brolk"),
+                                  {"-ACODE=00h-07FFhx4", "-DCODE=2", "-pp0=0", "-pp1=0900h", "-ol.obj", "a.obj", "b.obj"}, o);
+        std::vector<unsigned> nums = message_numbers(r.err);
+        bool page_message = std::find(nums.begin(), nums.end(), 478u) != nums.end();
+        EXPECT_EQ(page_message, !with_pagesel) << r.err;
+    }
 }
 
 }  // namespace
