@@ -378,7 +378,7 @@ RecordReader::RecordReader(std::span<const uint8_t> data, unsigned max_body)
     : data_(data), limit_(data.size()), max_body_(max_body > REC_BUF_SIZE ? REC_BUF_SIZE : max_body) {}
 
 RecordReader::RecordReader(std::FILE *stream, uint64_t limit, unsigned max_body)
-    : stream_(stream), limit_(limit), max_body_(max_body > REC_BUF_SIZE ? REC_BUF_SIZE : max_body) {}
+    : stream_(stream), limit_(stream ? limit : 0), max_body_(max_body > REC_BUF_SIZE ? REC_BUF_SIZE : max_body) {}
 
 size_t RecordReader::take(uint8_t *to, size_t n) {
     uint64_t left = pos_ < limit_ ? limit_ - pos_ : 0;

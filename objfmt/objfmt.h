@@ -116,7 +116,7 @@ constexpr uint16_t SYM_FLAG_ABSOLUTE = 0x80;
     X(7, DEFINITION, "definition") \
     X(8, RELATIVE, "relative")
 
-enum SymKind : unsigned {
+enum ObjSymKind : unsigned {
 #define OBJF_ENUM(n, name, text) SYMKIND_##name = n,
     OBJF_SYMBOL_KINDS(OBJF_ENUM)
 #undef OBJF_ENUM
