@@ -329,7 +329,8 @@ int dravin_main(const std::vector<std::string> &args) {
     }
     log_progress("Read %d input files", read_count);
     if (r.verbose) scope_list();
-    if (r.identify) return 0;
+    // Identify mode ends here; an error reported on the way still fails the run.
+    if (r.identify) return alert_failed() ? 1 : 0;
     db_finish();
 
     std::string previous;
