@@ -45,7 +45,6 @@ const char kUsage[] =
     "\nThe output file type is required.\n"
     "The input file type(s) will be auto-detected if not specified.\n";
 
-char g_stderr_buffer[512];
 std::string g_temp_output;  // an output being written, removed when the run ends early
 
 bool iequal_prefix(const std::string &s, const char *prefix) {
@@ -179,11 +178,11 @@ void read_options(const std::vector<std::string> &args) {
                 alert_use_formats(rest[0] - '0');
             } else {
                 std::fflush(stderr);
-                if (std::freopen(rest.c_str(), "a", stderr)) {
-                    std::setvbuf(stderr, g_stderr_buffer, _IOLBF, sizeof g_stderr_buffer);
+                // The diagnostics go on to the old stream when the file cannot be opened.
+                if (FILE *f = std::fopen(rest.c_str(), "a")) {
+                    ::dup2(::fileno(f), 2);
+                    std::fclose(f);
                 } else {
-                    // Diagnostics go on to the terminal when the file cannot be opened.
-                    std::freopen("/dev/tty", "a", stderr);
                     alert_report(141, "error", rest);
                 }
                 alert_use_formats(1);

@@ -158,6 +158,21 @@ TEST_F(DravinProgram, OptionsAndTheirMessages) {
     }
 }
 
+TEST_F(DravinProgram, DiagnosticsToAFileAndMessageFormats) {
+    qeltest::write_file(dir_ / "err.txt", "before\n");
+    qeltest::RunResult r = dravin({edf(), "-Eerr.txt", "-c", "nosuch.hex"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    std::string text = qeltest::read_file(dir_ / "err.txt");
+    EXPECT_EQ(text.rfind("before\n", 0), 0u);  // appended to
+    EXPECT_EQ(qeltest::message_numbers(text), std::vector<unsigned>{141});
+    // -e alone strips extensions: two names that differ only in it are one file.
+    fixture("qel14");
+    r = dravin({edf(), "-e", "-v", "main.sym", "-ozarvo", "out.sym"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("File: main\n"), std::string::npos) << r.err;
+}
+
 TEST_F(DravinProgram, DamagedInputsEndWithAMessage) {
     fixture("qel14");
     qeltest::write_file(dir_ / "bad.hex", ":100000000102\n");
