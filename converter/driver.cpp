@@ -228,8 +228,9 @@ void read_options(const std::vector<std::string> &args) {
 }
 
 bool read_input(const std::string &path, InputFile &in) {
+    // Only regular files: a directory or a device is no input (a device could be endless).
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return false;
+    if (!fs::is_regular_file(path, ec)) return false;
     std::ifstream f(path, std::ios::binary);
     if (!f) return false;
     in.path = path;

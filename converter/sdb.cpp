@@ -1,6 +1,7 @@
 // The symbolic-debug reader and the scope tree of the whole run.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -564,9 +565,11 @@ DebugSymbol *sdb_read(const std::string &module_path) {
         debug_name.replace(dot, std::string::npos, ".sdb");
     else
         debug_name += ".sdb";
-    std::ifstream in(debug_name, std::ios::binary);
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(debug_name, ec)) in.open(debug_name, std::ios::binary);
     DebugSymbol *module = nullptr;
-    if (in) {
+    if (in.is_open() && in) {
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Tokens t(std::move(text), debug_name);
         std::string header = t.first_line();

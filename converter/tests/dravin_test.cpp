@@ -139,6 +139,7 @@ TEST_F(DravinProgram, OptionsAndTheirMessages) {
         {{"--pathspec=a", "-c", "main.hex"}, 1, {608}, nullptr},
         {{"-p", "-n", "-c", "main.hex"}, 1, {609, 610}, nullptr},
         {{"-c", "nosuch.hex"}, 1, {141}, nullptr},
+        {{"-c", "/dev/zero"}, 1, {141}, nullptr},  // no device is read: it could be endless
         {{"-d", "main.hex"}, 1, {634}, nullptr},
         {{"-c", "main.sdb"}, 1, {605}, nullptr},
         {{"-z"}, 1, {}, "Unrecognized option '-z'\nDRAVIN: the symbol file reformatter\n"},
