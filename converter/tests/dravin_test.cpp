@@ -1,4 +1,5 @@
 // dravin run as korrin runs it: command lines, output names, listings.
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -172,6 +173,50 @@ TEST_F(DravinProgram, DiagnosticsToAFileAndMessageFormats) {
     r = dravin({edf(), "-e", "-v", "main.sym", "-ozarvo", "out.sym"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("File: main\n"), std::string::npos) << r.err;
+}
+
+// A program on the search path; empty when there is none.
+fs::path on_path(const std::string &name) {
+    const char *path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    std::string d;
+    while (std::getline(dirs, d, ':'))
+        if (!d.empty() && fs::exists(fs::path(d) / name)) return fs::path(d) / name;
+    return {};
+}
+
+// The images written are read back by an independent reader into the same bytes.
+TEST_F(DravinProgram, ImagesReadByAnIndependentReader) {
+    const fs::path srec_cat = on_path("srec_cat");
+    if (srec_cat.empty()) GTEST_SKIP() << "srec_cat (package srecord) is not installed";
+    // 40 bytes that cross a 64 KB boundary, given as two records.
+    std::string hex;
+    auto rec = [](uint32_t count, uint32_t address, uint32_t type, const std::vector<uint8_t> &data) {
+        uint32_t sum = count + (address >> 8) + (address & 0xFF) + type;
+        std::string r = fmt(":%2.2X%4.4X%2.2X", count, address & 0xFFFF, type);
+        for (uint8_t b : data) {
+            r += fmt("%2.2X", b);
+            sum += b;
+        }
+        return r + fmt("%2.2X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    };
+    std::vector<uint8_t> bytes(40);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    hex += rec(20, 0xFFF0, 0, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20));
+    hex += rec(2, 0, 4, {0x00, 0x01});
+    hex += rec(20, 0x0004, 0, std::vector<uint8_t>(bytes.begin() + 20, bytes.end()));
+    hex += ":00000001FF\n";
+    qeltest::write_file(dir_ / "in.hex", hex);
+    qeltest::RunResult r = dravin({edf(), "in.hex", "-os19", "out.s19", "-oihex", "out.hex"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    qeltest::RunOptions o;
+    o.cwd = dir_.path();
+    for (const auto &[file, kind] : {std::pair{"out.s19", "-motorola"}, std::pair{"out.hex", "-intel"}}) {
+        qeltest::RunResult c = qeltest::run_program(
+            srec_cat, {file, kind, "-offset", "-0xFFF0", "-o", std::string(file) + ".bin", "-binary"}, o);
+        ASSERT_EQ(c.status, 0) << file << c.err;
+        EXPECT_EQ(qeltest::read_bytes(dir_ / (std::string(file) + ".bin")), bytes) << file;
+    }
 }
 
 TEST_F(DravinProgram, DamagedInputsEndWithAMessage) {

@@ -292,6 +292,23 @@ TEST_F(DravinCoff, LongNamesShareTheStringTable) {
     EXPECT_EQ(out.substr(strings + 4), std::string("ninechars\0ninechars.1\0", 22));
 }
 
+TEST_F(DravinCoff, ASourceFileWithoutEntriesLeavesNoFileEntry) {
+    run().processor = "QL14D84";
+    run().sections = {"CODE"};
+    db_add_symbol("_x", 0x20, 0, 0, 0);
+    qeltest::write_file(dir_ / "m.sdb",
+                        "[p GLOBOPT QEL14 ]\n\"1 a.c\n\"1 b.h\n[v _x `i 1 e 2 0 ]\n\"5 a.c\n\"6 c.h\n");
+    ASSERT_TRUE(sdb_read((dir_ / "m.obj").string()));
+    db_finish();
+    std::string out;
+    velcoff_write(out, "x.cof");
+    std::vector<std::string> seq;
+    for (const Sym &s : symbols_of(out))
+        if (s.name == ".file" || s.name == ".eof" || s.name == "_x") seq.push_back(s.name);
+    // a.c has no entries before b.h: its .file goes; b.h holds _x; a.c again has none before c.h.
+    EXPECT_EQ(seq, (std::vector<std::string>{".file", "_x", ".eof", ".file", ".eof"}));
+}
+
 class DravinCoffDamage : public DravinCoff {
 protected:
     std::string good() {
