@@ -1,3 +1,5 @@
+#include <sstream>
+
 #include "convtest.h"
 
 namespace {
@@ -226,6 +228,23 @@ TEST_F(DravinDebugReader, MachineSelection) {
         }
         EXPECT_EQ(messages(), c.messages) << c.processor << c.header;
     }
+}
+
+// Every chip the driver knows is known to the converter by its part number.
+TEST_F(DravinDebugReader, EveryChipOfTheChipFileSelectsTheQelMachine) {
+    std::istringstream ini(qeltest::read_file(std::string(QEL_SOURCE_DIR) + "/dat/korrin.ini"));
+    std::string line;
+    int chips = 0;
+    while (std::getline(ini, line)) {
+        if (line.size() < 3 || line[0] != '[' || line.back() != ']') continue;
+        ++chips;
+        SetUp();
+        run().processor = line.substr(1, line.size() - 2);
+        EXPECT_TRUE(machine_select("")) << run().processor;
+        ASSERT_TRUE(machine()) << run().processor;
+        EXPECT_EQ(machine()->id, M_QEL) << run().processor;
+    }
+    EXPECT_GT(chips, 10);
 }
 
 TEST_F(DravinDebugReader, LocationsOnTheQelMachine) {
