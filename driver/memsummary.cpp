@@ -9,6 +9,7 @@
 
 #include "alert.h"
 #include "format.h"
+#include "mapclass.h"
 #include "osdep.h"
 
 namespace {
@@ -49,66 +50,7 @@ std::string unit_name(int unit, uint64_t count) {
     return name;
 }
 
-// ---- Map file lines -----------------------------------------------------------
-
-constexpr const char *kBlanks = " \t\n\r";
-
-// One line of any length, without its newline; false at the end of the file.
-bool read_line(std::FILE *f, std::string &line) {
-    line.clear();
-    int c;
-    while ((c = std::fgetc(f)) != EOF && c != '\n') line += char(c);
-    return c != EOF || !line.empty();
-}
-
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t p = 0;
-    while ((p = line.find_first_not_of(kBlanks, p)) != std::string_view::npos) {
-        size_t e = line.find_first_of(kBlanks, p);
-        if (e == std::string_view::npos) e = line.size();
-        words.push_back(line.substr(p, e - p));
-        p = e;
-    }
-    return words;
-}
-
-std::string_view skip_blanks(std::string_view line) {
-    size_t p = line.find_first_not_of(" \t");
-    return p == std::string_view::npos ? std::string_view() : line.substr(p);
-}
-
-bool white_only(std::string_view line) { return line.find_first_not_of(kBlanks) == std::string_view::npos; }
-
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-bool table_end(std::string_view line) {
-    return starts_with(line, "SEGMENTS") || white_only(line) || starts_with(skip_blanks(line), "NON-CLASSED");
-}
-
-// Word positions of the psect columns (1 for the first word), found from the
-// heading; a column the heading lacks reads the first word.
-struct Columns {
-    int pos[4] = {};  // name, link, load, length
-};
-
-Columns heading_columns(std::string_view heading) {
-    static constexpr const char *kTitles[4] = {"Name", "Link", "Load", "Length"};
-    Columns cols;
-    std::vector<std::string_view> words = words_of(heading);
-    for (int c = 0; c < 4; ++c)
-        for (size_t w = 0; w < words.size(); ++w)
-            if (starts_with(words[w], kTitles[c])) {
-                cols.pos[c] = int(w);  // word number w + 1, less one
-                break;
-            }
-    return cols;
-}
-
-uint32_t hex_value(std::string_view word) {
-    std::string text(word);
-    return static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 16));
-}
+// ---- Map file class table -------------------------------------------------------
 
 MemClass *class_for(MemSpace **spaces, const char *name) {
     MemClass *mc = ms_find_class(*spaces, name);
@@ -120,37 +62,18 @@ MemClass *class_for(MemSpace **spaces, const char *name) {
     return mc;
 }
 
-// A read error must not pass for the end of the table.
-void read_failed(std::FILE *map) {
-    if (std::ferror(map)) alert_report(1471);
-}
-
-enum class PsectLine { Added, Skipped, EndBlock };
-
-PsectLine read_psect_line(MemClass *mc, const std::string &line, const Columns &cols) {
-    std::vector<std::string_view> words = words_of(line);
-    std::string_view field[4];
-    for (int c = 0; c < 4; ++c) {
-        size_t w = size_t(std::max(cols.pos[c], 1)) - 1;
-        if (w >= words.size()) {
-            alert_report(162, line);
-            alert_report(1285 + c, cols.pos[c]);
-            return c < 2 ? PsectLine::Skipped : PsectLine::EndBlock;
-        }
-        field[c] = words[w];
-    }
-    InternedString name = sc_intern(std::string(field[0]).c_str());
+void add_psect(MemClass *mc, const MapPsectRow &row) {
+    InternedString name = sc_intern(row.name.c_str());
     int unit = mc_psect_unit(mc, name);
     // The map's figures are already divided by the psect's delta, so they are
     // in the class's own address units; only bit psects (bit addresses) are
     // converted. A byte-described psect in a word class (the ID locations of
     // a chip whose file gives them) is thus counted as the map shows it.
     if (unit != UNIT_BIT && mc->unit != UNIT_BIT) unit = UNIT_NONE;
-    uint32_t link = unit_convert(hex_value(field[1]), unit, mc->unit);
-    uint32_t load = unit_convert(hex_value(field[2]), unit, mc->unit);
-    uint32_t length = unit_convert(hex_value(field[3]), unit, mc->unit);
+    uint32_t link = unit_convert(row.link, unit, mc->unit);
+    uint32_t load = unit_convert(row.load, unit, mc->unit);
+    uint32_t length = unit_convert(row.length, unit, mc->unit);
     mc_add_psect(mc, name, mc->unit, nullptr, link, load, length);
-    return PsectLine::Added;
 }
 
 // ---- Report helpers -----------------------------------------------------------
@@ -180,37 +103,12 @@ void each_psect(MemSpace *spaces, F f) {
 // ---- Map reader -----------------------------------------------------------------
 
 void map_read(std::FILE *map, MemSpace **spaces) {
-    std::string line;
-    bool found = false;
-    while (read_line(map, line)) {
-        std::string_view text = skip_blanks(line);
-        if (starts_with(text, "TOTAL") && text.find("Name") != std::string_view::npos) {
-            found = true;
-            break;
-        }
+    std::vector<MapClassBlock> classes;
+    mapc_read(map, classes);
+    for (const MapClassBlock &block : classes) {
+        MemClass *mc = class_for(spaces, sc_intern(block.name.c_str()));
+        for (const MapPsectRow &row : block.psects) add_psect(mc, row);
     }
-    if (!found) {
-        read_failed(map);
-        return;
-    }
-    const Columns cols = heading_columns(line);
-
-    while (read_line(map, line) && !table_end(line)) {
-        std::vector<std::string_view> words = words_of(line);
-        if (!starts_with(skip_blanks(line), "CLASS") || words.size() < 2) {
-            alert_report(162, line);
-            alert_report(1284);
-            if (!starts_with(skip_blanks(line), "CLASS")) continue;
-            // A class line without a name: its block is skipped.
-            while (read_line(map, line) && !white_only(line)) {
-            }
-            continue;
-        }
-        MemClass *mc = class_for(spaces, sc_intern(std::string(words[1]).c_str()));
-        while (read_line(map, line) && !white_only(line))
-            if (read_psect_line(mc, line, cols) == PsectLine::EndBlock) break;
-    }
-    read_failed(map);
 }
 
 bool map_read_file(const char *path, MemSpace **spaces) {

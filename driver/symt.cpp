@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "alert.h"
 #include "alloc.h"
 #include "osdep.h"
+#include "symbolfile.h"
 
 namespace {
 
@@ -37,52 +37,6 @@ int free_value(void *, void *, void *value) {
 
 void free_elements(Vector *v) {
     for (unsigned i = 0; i < vec_size(v); ++i) std::free(vec_get(v, i));
-}
-
-std::vector<std::string_view> split_words(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
-
-// Hexadecimal digits only, at most 32 bits.
-bool parse_hex(std::string_view word, uint32_t *out) {
-    if (word.empty()) return false;
-    uint64_t v = 0;
-    for (char c : word) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        v = v * 16 + static_cast<uint64_t>(d);
-        if (v > 0xFFFFFFFFu) return false;
-    }
-    *out = static_cast<uint32_t>(v);
-    return true;
-}
-
-bool all_hex_digits(std::string_view word) {
-    if (!word.empty() && word[0] == '-') word.remove_prefix(1);
-    if (word.empty()) return false;
-    for (char c : word)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-// A delta word: hexadecimal with an optional leading '-' (kept in two's complement).
-bool parse_delta(std::string_view word, uint32_t *out) {
-    bool negative = !word.empty() && word[0] == '-';
-    if (negative) word.remove_prefix(1);
-    if (!parse_hex(word, out)) return false;
-    if (negative) *out = 0u - *out;
-    return true;
 }
 
 InternedString intern(std::string_view text) { return sc_intern(std::string(text).c_str()); }
@@ -145,38 +99,20 @@ bool is_psect_symbol(const char *name) {
     return name[0] == '_' && name[1] == '_' && (name[2] == 'L' || name[2] == 'H' || name[2] == 'B');
 }
 
-// The linker writes the path of each input file as a line of its own; a path
-// may hold blanks, so a line with a separator and no value is taken whole.
-bool is_path_line(std::string_view line, const std::vector<std::string_view> &words) {
-    uint32_t value;
-    return words.size() >= 2 && !parse_hex(words[1], &value) && line.find_first_of("/\\") != std::string_view::npos;
-}
-
-void symbol_line(Reader &r, std::string_view line, std::vector<std::string_view> words) {
-    uint32_t value = 0, delta = 0;
-    InternedString klass = nullptr;
-    if (is_path_line(line, words)) {
-        size_t first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t");
-        words.assign(1, line.substr(first, last - first + 1));
-    }
-    if (words.size() >= 2 && !parse_hex(words[1], &value)) return r.malformed("symbol value");
-    if (words.size() >= 3) {
-        if (all_hex_digits(words[2])) {
-            if (!parse_delta(words[2], &delta)) return r.malformed("psect delta");
-            if (words.size() >= 4) klass = intern(words[3]);
-        } else {
-            klass = intern(words[2]);
-        }
-    }
-    InternedString name = intern(words[0]);
+void symbol_line(Reader &r, std::string_view line) {
+    SymfSymbol parsed;
+    const char *what = nullptr;
+    if (!symf_parse_symbol(line, parsed, what)) return r.malformed(what);
+    InternedString klass = parsed.has_class ? intern(parsed.klass) : nullptr;
+    InternedString name = intern(parsed.name);
     if (hash_contains(g_symbols, name)) {
         alert_print("Error (process_line): symbol (%s) redefined in file", name);
         return;
     }
     auto *sym = alloc_new<SymtSymbol>();
     sym->name = name;
-    sym->value = value;
-    sym->delta = delta;
+    sym->value = parsed.value;
+    sym->delta = parsed.delta;
     sym->klass = klass;
     hash_insert(g_symbols, const_cast<char *>(name), sym);
     if (is_psect_symbol(name)) {
@@ -185,23 +121,21 @@ void symbol_line(Reader &r, std::string_view line, std::vector<std::string_view>
         auto *fn = alloc_new<SymtFunction>();
         fn->name = sc_intern(name + 8);
         fn->klass = klass;
-        fn->end = value;
+        fn->end = parsed.value;
         vec_push(g_functions, fn);
     }
 }
 
-void segment_line(Reader &r, const std::vector<std::string_view> &words) {
-    uint32_t start, end, load;
-    if (words.size() < 5) return r.malformed("segment line");
-    if (!parse_hex(words[1], &start) || !parse_hex(words[2], &end) || !parse_hex(words[4], &load))
-        return r.malformed("segment address");
-    if (end < start) return r.malformed("segment bounds");
+void segment_line(Reader &r, std::string_view line) {
+    SymfSegment parsed;
+    const char *what = nullptr;
+    if (!symf_parse_segment(line, parsed, what)) return r.malformed(what);
     auto *seg = alloc_new<SymtSegment>();
-    seg->name = intern(words[0]);
-    seg->start = start;
-    seg->size = end - start + 1;
-    seg->klass = intern(words[3]);
-    seg->load = load;
+    seg->name = intern(parsed.name);
+    seg->start = parsed.start;
+    seg->size = parsed.size;
+    seg->klass = intern(parsed.klass);
+    seg->load = parsed.load;
     vec_push(g_segments, seg);
 }
 
@@ -280,28 +214,26 @@ void symt_new() {
 
 bool symt_read(const char *path) {
     if (!path || os_is_dir(path)) return false;
-    std::ifstream in(path, std::ios::binary);
+    std::FILE *in = std::fopen(path, "rb");
     if (!in) return false;
     if (!g_symbols) symt_new();
     Reader r{path};
+    SymfLineReader lines(in, path);
     bool segments = false;
     std::string line;
-    while (std::getline(in, line)) {
-        ++r.line_number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string_view> words = split_words(line);
+    while (lines.next(line)) {
+        r.line_number = lines.line_number();
+        std::vector<std::string_view> words = symf_words(line);
         if (words.empty()) continue;
-        if (words[0].starts_with("%segments")) {
+        if (words[0].starts_with(kSymfSegments)) {
             segments = true;
             continue;
         }
-        if (words[0].starts_with("%locals")) break;
-        if (segments) {
-            segment_line(r, words);
-        } else {
-            symbol_line(r, line, std::move(words));
-        }
+        if (words[0].starts_with(kSymfLocals)) break;
+        if (segments) segment_line(r, line);
+        else symbol_line(r, line);
     }
+    std::fclose(in);
     assign_psects();
     write_function_list();
     return true;

@@ -9,6 +9,7 @@
 #include "alert.h"
 #include "classes.h"
 #include "format.h"
+#include "mapclass.h"
 #include "html.h"
 #include "link.h"
 #include "options.h"
@@ -24,7 +25,6 @@ void out(const char *format, const Args &...args) {
 }
 
 const char *kModuleHeading = "\n\n%16sName                               Link     Load   Length Selector   Space";
-const char *kTotalHeading = "TOTAL           Name                               Link     Load   Length     Space\n";
 const char *kSegmentHeading =
     "\n\nSEGMENTS        Name                           Load    Length   Top    Selector   Space  Class";
 
@@ -94,20 +94,13 @@ void fold_commons() {
 
 // ---- Classes and psects --------------------------------------------------------
 
-void space_column(unsigned space) {
-    if (space_table()) out("    %-10s", space_name(space));
-    else out(" %9d", space);
-}
+void space_column(unsigned space) { out("%s", mapc_space_column(space_table() ? space_name(space) : nullptr, space)); }
 
 void psect_line(const PsectRecord *r) {
     if (r->size == 0 && g_opt.debug == 0) return;
     const uint32_t d = delta_of(r);
-    out("%16s%-30.30s ", "", plain_name(r));
-    if (g_opt.relocatable) out("%8c", ' ');
-    else out("%8lX", r->link / d);
-    out(" %8lX %8lX", r->load / d, r->size / d);
-    space_column(r->space);
-    out("\n");
+    out("%s", mapc_psect_line(plain_name(r), g_opt.relocatable, r->link / d, r->load / d, r->size / d,
+                              space_table() ? space_name(r->space) : nullptr, r->space));
 }
 
 // The RESERVE areas of a space as psects "abs_s<space>" of the class
@@ -148,14 +141,13 @@ bool reserve_class(const char *name) { return std::strlen(name) == 4 && std::str
 
 void total_table() {
     out("\n");
-    out(kTotalHeading);
+    out("%s", kMapTotalHeading);
     const std::vector<PsectRecord *> &all = psect_all();
     for (const PsectRecord *c : all) {
         if (!is_class(c)) continue;
         const char *name = c->owner->name;
-        out("        CLASS   %-15.15s", name);
-        if (g_opt.debug && c->bounds_low <= c->bounds_high) out(" Bounds: %lX-%lX", c->bounds_low, c->bounds_high - 1);
-        out("\n");
+        const bool bounds = g_opt.debug && c->bounds_low <= c->bounds_high;
+        out("%s", mapc_class_line(name, bounds, c->bounds_low, c->bounds_high - 1));
         if (!sym_reserves().empty() && reserve_class(name) && name[3] >= '0' && name[3] <= '9')
             reserve_lines(static_cast<unsigned>(name[3] - '0'));
         for (const PsectRecord *r : all)
@@ -165,7 +157,7 @@ void total_table() {
     bool heading = false;
     for (const PsectRecord *r : all) {
         if (!r->owner || is_class(r) || r->cls || r->size == 0) continue;
-        if (!heading) out("        NON-CLASSED\n");
+        if (!heading) out("%s", kMapNonClassed);
         heading = true;
         psect_line(r);
     }

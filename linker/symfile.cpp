@@ -13,6 +13,7 @@
 #include "psect.h"
 #include "segments.h"
 #include "sym.h"
+#include "symbolfile.h"
 #include "text.h"
 
 namespace {
@@ -44,25 +45,17 @@ const char *input_path() { return g_link.current_library ? g_link.current_librar
 void long_line(const char *name, uint32_t value, uint32_t flags, const LinkSymbol *p) {
     const char *path = input_path();
     if (path && *path && sf().last_path != path) {
-        put(fmt("%s\n", path));
+        put(symf_path_line(path));
         sf().last_path = path;
     }
-    switch (flags & 0xFFFF) {
-    case KIND_STACK: put(fmt("%s stk %ld\n", name, static_cast<int32_t>(value))); return;
-    case KIND_REGISTER: put(fmt("%s reg %lX\n", name, value)); return;
-    case KIND_FILE: put(fmt("%s\n", name)); return;
-    default: break;
-    }
-    std::string line = fmt("%s %lX", name, value);
+    SymfPsect psect;
     if (p && p->rec) {
         const PsectRecord *r = p->rec;
-        line += r->link > r->load ? fmt(" -%lX", r->link - r->load) : fmt(" %lX", r->load - r->link);
-        if (g_opt.sym_classes) {
-            const LinkSymbol *cls = r->cls;
-            line += fmt(" %s", cls && cls->name[0] ? cls->name : "ABS");
-        }
+        psect.link = r->link;
+        psect.load = r->load;
+        psect.klass = r->cls ? r->cls->name : nullptr;
     }
-    put(line + "\n");
+    put(symf_long_line(name, value, flags, p && p->rec ? &psect : nullptr, g_opt.sym_classes));
 }
 
 void text_line(const char *name, uint32_t value, uint32_t flags, const LinkSymbol *p) {
@@ -71,12 +64,11 @@ void text_line(const char *name, uint32_t value, uint32_t flags, const LinkSymbo
         return;
     case Form::Short:
         if ((flags & SYM_KIND) == KIND_LABEL || (flags & SYM_KIND) == KIND_UNDEFINED)
-            put(fmt("%4.4lX %s\n", value, name));
+            put(symf_short_line(value, name));
         return;
     case Form::Mapped:
         // The value is in the psect's address units already, as in the other forms.
-        if (p) put(fmt("SY %s %s:%lX\n", name, avmap_space_of(p), value));
-        else put(fmt("AS %s %s:%lX\n", name, avmap_lookup(""), value));
+        put(symf_mapped_symbol_line(name, p ? avmap_space_of(p) : avmap_lookup(""), value, p != nullptr));
         return;
     case Form::Long:
         long_line(name, value, flags, p);
@@ -148,15 +140,13 @@ void symfile_module_start() {
 void symfile_segments() {
     const Form f = form();
     if (f == Form::Long && g_opt.sym_classes) {
-        put("%segments\n");
+        put(std::string(kSymfSegments) + "\n");
         for (const Segment &s : segments())
-            if (s.size)
-                put(fmt("%s %lX %lX %s %lX\n", s.name, s.link, s.link + s.size - 1,
-                        s.class_name[0] ? s.class_name : "ABS", s.load));
+            if (s.size) put(symf_segment_line(s.name, s.link, s.size, s.class_name, s.load));
     }
     if (f == Form::Mapped) {
         for (const Segment &s : segments())
-            if (s.size) put(fmt("SG %s %s:%lX %lX\n", s.name, avmap_space(s.name, s.class_name), s.link, s.link + s.size - 1));
+            if (s.size) put(symf_mapped_segment_line(s.name, avmap_space(s.name, s.class_name), s.link, s.size));
     }
-    if (f == Form::Long) put("%locals\n");
+    if (f == Form::Long) put(std::string(kSymfLocals) + "\n");
 }
