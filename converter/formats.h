@@ -1,0 +1,47 @@
+// The format registry: one row per file format that the converter knows.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "dravin.h"
+
+struct FormatEntry {
+    bool (*probe)(const InputFile &in);
+    int (*read)(const InputFile &in);
+    // Writes the whole file into `out`; the driver puts it under the output name.
+    int (*write)(std::string &out, const std::string &path);
+    bool (*list)(const InputFile &in);
+    const char *name;
+    const char *key;
+    const char *extension;
+    uint8_t binary;
+};
+
+constexpr int kFormatRows = 15;
+// A write result that leaves no output file at all.
+constexpr int kNoOutput = -1;
+// Row 1 to 15; null for any other number.
+const FormatEntry *format_row(int row);
+// The row selected by a key (messages 602, 603, 604); 0 when none.
+int format_select(std::string_view key);
+// The first row whose probe accepts the input (progress lines, message 605); 0 when none.
+int format_probe(const InputFile &in);
+void format_list_all();
+
+// The operations of the format units.
+bool sym_probe(const InputFile &in);
+int sym_read(const InputFile &in);
+int sym_write(std::string &out, const std::string &path);
+bool ihex_probe(const InputFile &in);
+int ihex_read(const InputFile &in);
+int ihex_write(std::string &out, const std::string &path);
+bool s19_probe(const InputFile &in);
+int s19_read(const InputFile &in);
+int s19_write(std::string &out, const std::string &path);
+bool velcoff_probe(const InputFile &in);
+int velcoff_read(const InputFile &in);
+int velcoff_write(std::string &out, const std::string &path);
+bool velcoff_print(const InputFile &in);

@@ -1,0 +1,81 @@
+// The table of formats, row selection by key, probing and the -l listing.
+#include <cstring>
+
+#include "alert.h"
+#include "formats.h"
+
+namespace {
+
+bool probe_none(const InputFile &) { return false; }
+int read_zero(const InputFile &) { return 0; }
+int read_one(const InputFile &) { return 1; }
+bool list_none(const InputFile &) { return false; }
+int write_one(std::string &, const std::string &) { return 1; }
+
+// Formats whose units this converter does not carry yet: never recognised as
+// input, and asking for them as output is reported.
+int write_missing(std::string &, const std::string &path) {
+    alert_report(3603, path);
+    return kNoOutput;
+}
+bool list_missing(const InputFile &) { return false; }
+
+const FormatEntry kRows[kFormatRows] = {
+    {sym_probe, sym_read, sym_write, list_none, "Zarvo Software", "zarvo", "sym", 0},
+    {probe_none, read_zero, write_missing, list_none, "P&E", "pe", "pe", 1},
+    {probe_none, read_zero, write_missing, list_missing, "Extended OMF-51", "eomf51", "abs", 1},
+    {probe_none, read_zero, write_missing, list_missing, "OMF-51", "omf51", "omf", 1},
+    {ihex_probe, ihex_read, ihex_write, list_none, "Intel HEX", "ihex", "hex", 0},
+    {s19_probe, s19_read, s19_write, list_none, "Motorola HEX", "s19", "hex", 0},
+    {probe_none, read_zero, write_missing, list_missing, ".COD", "cod", "cod", 1},
+    {velcoff_probe, velcoff_read, velcoff_write, velcoff_print, "Velmora COFF", "velcoff", "cof", 1},
+    {probe_none, read_zero, write_missing, list_missing, "COFF", "coff", "cof", 1},
+    {probe_none, read_zero, write_missing, list_missing, "ICOFF", "icoff", "cof", 1},
+    {probe_none, read_zero, write_missing, list_missing, "ELF/DWARF", "elf", "elf", 1},
+    {probe_none, read_one, write_one, list_missing, "UBROF", "ubrof", "d43", 1},
+    {probe_none, read_zero, write_missing, list_missing, "Holtek DBG", "htk", "dbg", 1},
+    {probe_none, read_zero, write_missing, list_missing, "Holtek TSK", "tsk", "tsk", 1},
+    {probe_none, read_one, write_missing, list_missing, "TI-.TXT", "titxt", "txt", 0},
+};
+
+}  // namespace
+
+const FormatEntry *format_row(int row) {
+    if (row < 1 || row > kFormatRows) return nullptr;
+    return &kRows[row - 1];
+}
+
+int format_select(std::string_view key) {
+    if (key.empty()) alert_report(602);
+    int remembered = 0;
+    for (int row = 1; row <= kFormatRows; ++row) {
+        std::string_view k = kRows[row - 1].key;
+        if (k == key) return row;
+        if (k.substr(0, key.size()) == key) {
+            if (!remembered)
+                remembered = row;
+            else
+                alert_report(603, std::string(key));
+        }
+    }
+    if (!remembered) alert_report(604, std::string(key));
+    return remembered;
+}
+
+int format_probe(const InputFile &in) {
+    for (int row = 1; row <= kFormatRows; ++row) {
+        if (kRows[row - 1].probe(in)) {
+            log_progress("Confirmed as %s", kRows[row - 1].name);
+            return row;
+        }
+        log_progress("Not %s", kRows[row - 1].name);
+    }
+    alert_report(605);
+    return 0;
+}
+
+void format_list_all() {
+    std::fprintf(stderr, "Formats available are:\n\nKey        Name\n\n");
+    for (const FormatEntry &r : kRows) std::fprintf(stderr, "%-10s %s\n", r.key, r.name);
+    std::fprintf(stderr, "\nKeys may be unambiguously abbreviated.\n");
+}

@@ -1,0 +1,209 @@
+// The toolchain's symbol file: probe, reader (which also reads each module's
+// symbolic-debug file) and writer.
+#include <algorithm>
+#include <cstdlib>
+
+#include "alert.h"
+#include "debuginfo.h"
+#include "formats.h"
+#include "symdb.h"
+
+namespace {
+
+constexpr size_t kLineLimit = 255;
+
+bool is_hex_word(std::string_view w, bool sign_alone_ok) {
+    if (!w.empty() && (w[0] == '+' || w[0] == '-')) {
+        w.remove_prefix(1);
+        if (w.empty()) return sign_alone_ok;
+    }
+    if (w.empty()) return false;
+    for (char c : w)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// A hexadecimal word with an optional sign; false when it is none.
+bool hex_value(const std::string &w, uint32_t &value) {
+    if (!is_hex_word(w, false) || w.size() > 9) return false;
+    bool negative = w[0] == '-';
+    uint32_t v = static_cast<uint32_t>(std::strtoul(w.c_str() + (w[0] == '+' || w[0] == '-'), nullptr, 16));
+    value = negative ? 0u - v : v;
+    return true;
+}
+
+bool names_source(const std::string &line, bool &module) {
+    module = line.find(".obj") != std::string::npos || line.find(".OBJ") != std::string::npos;
+    if (module) return true;
+    for (const char *ext : {".c", ".C", ".as", ".AS"})
+        if (line.find(ext) != std::string::npos) return true;
+    return false;
+}
+
+uint32_t segment_index(const std::string &name) {
+    const auto &segs = db().segments;
+    for (size_t i = 0; i < segs.size(); ++i)
+        if (segs[i]->name == name) return static_cast<uint32_t>(i + 1);
+    return db_add_segment(name, 0, 0, 0, static_cast<uint32_t>(segs.size() + 1));
+}
+
+}  // namespace
+
+bool sym_probe(const InputFile &in) {
+    LineReader lines(in, kLineLimit);
+    std::string line;
+    if (!lines.next(line)) return false;
+    if (line == "%locals" || line == "%segments") return true;
+    std::vector<std::string> w = split_words(line);
+    return w.size() >= 3 && is_hex_word(w[1], true) && is_hex_word(w[2], false);
+}
+
+int sym_read(const InputFile &in) {
+    LineReader lines(in, kLineLimit);
+    std::string line;
+    bool segment_mode = false, local_mode = false;
+    uint32_t current_file = 0;
+    DebugSymbol *module = nullptr;
+    while (lines.next(line)) {
+        if (line == "%segments") {
+            segment_mode = true;
+            continue;
+        }
+        if (line == "%locals") {
+            local_mode = true;
+            segment_mode = false;
+            continue;
+        }
+        bool is_module = false;
+        if (names_source(line, is_module)) {
+            current_file = db_file_index(line);
+            if (is_module) {
+                module = sdb_read(line);
+            } else if (module && module->kind == SK_NODEBUG) {
+                DebugSymbol *f = new_debug_symbol();
+                f->kind = SK_FILENAME;
+                f->name = line;
+                f->has_name = true;
+                scope_add_entry(module, f, false);
+            }
+            continue;
+        }
+        if (!current_file) current_file = db_file_index(in.path);
+        std::vector<std::string> w = split_words(line);
+        if (w.size() < 2) continue;
+        uint32_t value = 0;
+        if (!hex_value(w[1], value)) {
+            // Stack-offset and register symbols carry no address; anything else is damage.
+            if (w[1] != "stk" && w[1] != "reg") alert_report(3604, in.path, lines.number());
+            continue;
+        }
+        uint32_t third = 0;
+        if (w.size() > 2 && !hex_value(w[2], third)) {
+            alert_report(3604, in.path, lines.number());
+            continue;
+        }
+        uint32_t segment = 0;
+        bool absolute = true;
+        if (w.size() > 3 && w[3] != "ABS") {
+            segment = segment_index(w[3]);
+            absolute = false;
+        }
+        if (segment_mode) {
+            if (w.size() < 3) {
+                alert_report(3604, in.path, lines.number());
+                continue;
+            }
+            uint32_t load = value;
+            if (w.size() > 4 && !hex_value(w[4], load)) load = value;
+            db_add_segment(w[0], value, third - value + 1, load, segment);
+        } else if (std::isdigit(static_cast<unsigned char>(w[0][0]))) {
+            db_add_line(static_cast<uint32_t>(std::strtoul(w[0].c_str(), nullptr, 10)), value, segment, current_file, 2);
+        } else if (w[0].size() >= 3 && w[0][0] == '_' && w[0][1] == '_' &&
+                   (w[0][2] == 'L' || w[0][2] == 'H' || w[0][2] == 'B' || w[0][2] == 'I')) {
+            std::string name = w[0].substr(3);
+            PsectEntry *p = db_psect(name);
+            if (!p) p = db_add_psect(name, 0, 0, 0, 0);
+            switch (w[0][2]) {
+            case 'L': p->low = value; break;
+            case 'H': p->high = value; break;
+            case 'B': p->base = value; break;
+            default: p->init = value; break;
+            }
+        } else {
+            db_add_symbol(w[0], value, segment, current_file,
+                          (absolute ? uint32_t{SYM_ABSOLUTE} : 0u) | (local_mode ? uint32_t{SYM_LOCAL} : 0u));
+        }
+    }
+    for (auto &p : db().psects)
+        for (auto &s : db().symbols)
+            if (s->value >= p->low && s->value <= p->high) s->psect = p.get();
+    return 1;
+}
+
+int sym_write(std::string &out, const std::string &) {
+    SymbolDatabase &d = db();
+    std::vector<const SymbolEntry *> syms;
+    for (auto &s : d.symbols) syms.push_back(s.get());
+    std::vector<const LineEntry *> lines;
+    for (auto &l : d.lines) lines.push_back(l.get());
+    std::stable_sort(syms.begin(), syms.end(), [](const SymbolEntry *a, const SymbolEntry *b) {
+        if (a->file != b->file) return a->file < b->file;
+        if (a->segment != b->segment) return a->segment < b->segment;
+        return a->value < b->value;
+    });
+    std::stable_sort(lines.begin(), lines.end(), [](const LineEntry *a, const LineEntry *b) {
+        if (a->file != b->file) return a->file < b->file;
+        if (a->segment != b->segment) return a->segment < b->segment;
+        return a->start < b->start;
+    });
+    uint32_t last_file = 0, files_written = 0;
+    bool any_file = false;
+    auto segname = [](uint32_t seg) {
+        const SegmentEntry *s = db_segment_at_index(seg);
+        return s ? " " + s->name : std::string();
+    };
+    auto file_change = [&](uint32_t file) {
+        if (file == last_file) return;
+        if (!any_file) {
+            out += "%locals\n";
+            any_file = true;
+        }
+        while (files_written < file && files_written < d.files.size()) {
+            out += d.files[files_written]->name;
+            out += '\n';
+            ++files_written;
+        }
+        last_file = file;
+    };
+    size_t i = 0, k = 0;
+    while (i < syms.size() || k < lines.size()) {
+        bool take_line = false;
+        if (k < lines.size() && i < syms.size()) {
+            const LineEntry *l = lines[k];
+            const SymbolEntry *s = syms[i];
+            if (l->file != s->file) take_line = l->file < s->file;
+            else if (l->segment != s->segment) take_line = l->segment < s->segment;
+            else take_line = l->start < s->value;
+        } else {
+            take_line = k < lines.size();
+        }
+        if (take_line) {
+            const LineEntry *l = lines[k++];
+            file_change(l->file);
+            out += fmt("%ld %lX %X", static_cast<long>(l->line), l->start, l->segment);
+            if (l->segment) out += segname(l->segment);
+            out += '\n';
+        } else {
+            const SymbolEntry *s = syms[i++];
+            file_change(s->file);
+            if (s->flags & SYM_ABSOLUTE) {
+                out += fmt("%s %lX\n", s->name, s->value);
+            } else {
+                out += fmt("%s %lX %X", s->name, s->value, s->segment);
+                if (s->segment) out += segname(s->segment);
+                out += '\n';
+            }
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,57 @@
+// Helpers shared by the converter's tests: a fresh run state, the messages
+// reported, files in a scratch directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "alert.h"
+#include "byteorder.h"
+#include "debuginfo.h"
+#include "dravin.h"
+#include "formats.h"
+#include "symdb.h"
+#include "testsupport.h"
+
+inline std::string &captured_messages() {
+    static std::string text;
+    return text;
+}
+
+inline void capture_line(const char *line) { captured_messages() += line; }
+
+// A fresh database, scope tree, machine and settings for every test; the
+// messages reported go to `messages()`.
+class ConverterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db_reset();
+        debuginfo_reset();
+        run_reset();
+        bo_set(0);
+        machine_parts_file(std::string(QEL_SOURCE_DIR) + "/dat/dravin_parts.txt");
+        captured_messages().clear();
+        alert_set_output_hook(capture_line);
+        alert_set_limit(1000000);  // the error count runs on across the tests of the process
+    }
+    void TearDown() override { alert_set_output_hook(nullptr); }
+
+    static std::vector<unsigned> messages() { return qeltest::message_numbers(captured_messages()); }
+
+    static InputFile input(const std::string &text, const std::string &path = "in") {
+        InputFile in;
+        in.path = path;
+        in.bytes.assign(text.begin(), text.end());
+        return in;
+    }
+    static InputFile input(const std::vector<uint8_t> &bytes, const std::string &path = "in") {
+        InputFile in;
+        in.path = path;
+        in.bytes = bytes;
+        return in;
+    }
+
+    qeltest::ScratchDir dir_;
+};

@@ -1,0 +1,83 @@
+#include "convtest.h"
+
+namespace {
+
+using DravinSymbolDb = ConverterTest;
+
+TEST_F(DravinSymbolDb, LineEndsFollowTheNextStart) {
+    uint32_t f = db_file_index("a.c");
+    uint32_t g = db_file_index("b.c");
+    LineEntry *same1 = db_add_line(1, 0x10, 1, f, 2);
+    LineEntry *same2 = db_add_line(2, 0x10, 1, f, 2);
+    LineEntry *near = db_add_line(3, 0x20, 1, f, 2);     // next start 0x11F: 255 away
+    LineEntry *far = db_add_line(4, 0x11F, 1, f, 2);     // next start 0x21F: 256 away, same file
+    LineEntry *other = db_add_line(5, 0x21F, 1, f, 2);   // next start 0x31F: other file
+    LineEntry *last = db_add_line(1, 0x31F, 1, g, 2);
+    db_finish();
+    EXPECT_EQ(same1->end, 0x10u);
+    EXPECT_EQ(same2->end, 0x1Fu);
+    EXPECT_EQ(near->end, 0x11Eu);
+    EXPECT_EQ(far->end, 0x11Fu);
+    EXPECT_EQ(other->end, 0x21Fu);
+    EXPECT_EQ(last->end, 0x31Fu);
+    EXPECT_EQ(messages(), std::vector<unsigned>{1289});  // only where file and segment agree
+    // Each file's lines, by line number.
+    ASSERT_EQ(db_file_at(f)->lines.size(), 5u);
+    EXPECT_EQ(db_file_at(f)->lines[0], same1);
+}
+
+TEST_F(DravinSymbolDb, SymbolsByNameAndValue) {
+    uint32_t f = db_file_index("m.c");
+    SymbolEntry *first = db_add_symbol("_x", 5, 0, f, 0);
+    db_add_symbol("_x", 6, 0, f, 0);
+    db_add_symbol("Fx", 7, 0, f, 0);
+    EXPECT_EQ(db_symbol("_x"), first);
+    EXPECT_NE(db_symbol("Fx"), nullptr);
+    EXPECT_EQ(db_symbol_at(7), nullptr);  // names beginning with F are never found by value
+    EXPECT_EQ(db_symbol_at(6)->name, "_x");
+    db_finish();
+    EXPECT_EQ(db_file_at(f)->symbols.size(), 3u);
+    EXPECT_EQ(db_file_symbol("M.C", "_x"), first);
+}
+
+TEST_F(DravinSymbolDb, FileNamesUnderStripExtensions) {
+    db().strip_extensions = true;
+    uint32_t a = db_file_index("Dir/Main.c");
+    EXPECT_EQ(db_file_index("dir/main.obj"), a);
+    EXPECT_EQ(db_file_at(a)->name, "Dir/Main");
+    EXPECT_EQ(db_file_index("noext"), a + 1);
+}
+
+TEST_F(DravinSymbolDb, DataBlocksAreAssignedMergedAndWidenTheirSegment) {
+    db_add_segment("text", 0x100, 0x20, 0x100, 1);
+    db_add_segment("data", 0x200, 0x10, 0x200, 2);
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    db_add_data(0x104, bytes + 4, 4, 0);   // second half of a text run
+    db_add_data(0x100, bytes, 4, 0);       // first half: the two merge
+    db_add_data(0x20C, bytes, 8, 0);       // straddles the end of data: no segment
+    db_add_data(0x108, bytes, 2, 2);       // adjacent but in another segment: kept apart
+    db_add_data(0xF8, bytes, 2, 1);        // below text's load address: text moves down
+    db_finish();
+    const auto &b = db().blocks;
+    ASSERT_EQ(b.size(), 4u);
+    EXPECT_EQ(b[0].segment, 0u);
+    EXPECT_EQ(b[0].address, 0x20Cu);
+    EXPECT_EQ(b[1].address, 0xF8u);
+    EXPECT_EQ(b[2].address, 0x100u);
+    EXPECT_EQ(b[2].bytes, std::vector<uint8_t>(bytes, bytes + 8));
+    EXPECT_EQ(b[3].segment, 2u);
+    const SegmentEntry &text = *db().segments[0];
+    EXPECT_EQ(text.load, 0xF8u);
+    EXPECT_EQ(text.address, 0xF8u);
+    EXPECT_EQ(text.size, 0x28u);
+}
+
+TEST_F(DravinSymbolDb, SegmentAtAddress) {
+    db_add_segment("CODE", 0, 0, 0, 1);
+    db_add_segment("text", 0x10, 0x10, 0x10, 1);
+    EXPECT_EQ(db_segment_at(0x8, 1, 2), 2u);   // 0x8 units of 2 bytes
+    EXPECT_EQ(db_segment_at(0x20, 1, 1), 1u);  // none holds it: the space itself
+    EXPECT_EQ(db_space_segment(db().segments[1].get())->name, "CODE");
+}
+
+}  // namespace

@@ -1,0 +1,732 @@
+// The Velmora COFF writer: sections from the segments and data blocks, the
+// symbol table from the scope tree, line numbers and the string table.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <unordered_map>
+
+#include "alert.h"
+#include "format.h"
+#include "byteorder.h"
+#include "debuginfo.h"
+#include "formats.h"
+#include "symdb.h"
+#include "velcoff.h"
+
+namespace velcoff {
+
+Target &target() {
+    static Target t;
+    return t;
+}
+
+uint32_t unit_of(uint32_t width) { return width ? (width + 7) / 8 : 1; }
+
+namespace {
+constexpr uint32_t kBaseSizes[19] = {0, 0, 1, 2, 2, 4, 3, 4, 0, 0, 0, 0, 1, 2, 2, 4, 8, 3, 3};
+constexpr const char *kBaseNames[19] = {"null", "void", "char", "short", "int", "long", "float",
+                                        "double", "struct", "union", "enum", "moe", "uchar", "ushort",
+                                        "uint", "ulong", "lngdbl", "slong", "uslong"};
+}  // namespace
+
+uint32_t base_size(uint32_t code) { return code < 19 ? kBaseSizes[code] : 0; }
+const char *base_name(uint32_t code) { return code < 19 ? kBaseNames[code] : nullptr; }
+
+}  // namespace velcoff
+
+using namespace velcoff;
+
+namespace {
+
+using Entry = std::array<uint8_t, 20>;
+
+struct Section {
+    std::string name;
+    uint32_t paddr = 0, size = 0, scnptr = 0, lnnoptr = 0, nlines = 0, flags = 0;
+};
+
+struct Location {
+    uint32_t address = 0, segment = 0;
+};
+
+struct TypeWord {
+    uint32_t word = 0;
+    bool has_aux = false;
+    Entry aux{};
+};
+
+struct BitRecord {
+    DebugSymbol *entry;
+    std::string name;
+    bool merged = false;
+};
+
+class Writer {
+public:
+    explicit Writer(const std::string &path) : path_(path) {}
+    bool write(std::string &out);
+
+private:
+    bool set_target();
+    void build_sections(std::string &out);
+    uint32_t section_of(Location loc) const;
+    bool is_program_class(uint32_t class_index) const;
+    std::string strip(const std::string &name) const;
+    void put_name(uint8_t *field, const std::string &name);
+    uint32_t string_offset(const std::string &s);
+    size_t add(const std::string &name, uint32_t value, int16_t section, uint32_t type, uint8_t klass, uint8_t naux);
+    size_t add_aux(const Entry &aux);
+    size_t add_aux() { return add_aux(Entry{}); }
+    uint8_t *at(size_t index) { return entries_[index].data(); }
+
+    TypeWord type_word(const TypeChain &chain);
+    void write_tags(const TypeChain &chain);
+    void fill_pending();
+    uint32_t float_fix(uint32_t word, uint32_t size) const;
+
+    void scope(DebugSymbol *s, const Location *fn);
+    void block(DebugSymbol *b, const Location *fn);
+    void local(DebugSymbol *s, DebugSymbol *e);
+    void variable(DebugSymbol *v, DebugSymbol *s);
+    void function(DebugSymbol *f);
+    void file(const std::string &name);
+    void eof();
+    bool entry_addr(const std::string &name, DebugSymbol *s, bool by_file, uint32_t &address);
+    void bits();
+    void rest();
+    void lines(std::string &out);
+    uint32_t line_entries(std::string &out, ModuleFile *f, const LineEntry &e, DebugSymbol *s);
+
+    std::string path_;
+    std::vector<Section> sections_;
+    std::vector<bool> dropped_;  // per database segment
+    uint32_t blocks_first_ = 0;  // section number of "_text0"
+    std::vector<Entry> entries_;
+    std::vector<std::string> strings_;
+    std::unordered_map<std::string, uint32_t> string_at_;
+    uint32_t string_length_ = 4;
+    std::vector<DebugSymbol *> functions_;
+    TypeTable tags_;
+    std::deque<TypeChain> tag_keys_;
+    std::vector<std::pair<TypeElement, size_t>> pending_;
+    std::map<uint32_t, BitRecord> bits_;
+    bool have_source_ = false;
+    int counter_ = 0;
+    uint32_t offset_ = 0;
+};
+
+void store16(uint8_t *p, uint32_t v) { put16(p, v); }
+void store32(uint8_t *p, uint32_t v) { put32(p, v); }
+
+bool Writer::set_target() {
+    const DravinRun &r = run();
+    Target &t = target();
+    if (r.sections.empty()) alert_report(599);
+    if (r.processor.empty()) {
+        alert_report(600);
+        return false;
+    }
+    t.procid = 0;
+    if (!r.processor_list.empty() && !r.processor_list[0].empty()) {
+        const std::string &id = r.processor_list[0];
+        char *end = nullptr;
+        unsigned long v = std::strtoul(id.c_str(), &end, 16);
+        if (!std::isxdigit(static_cast<unsigned char>(id[0])) || *end || id.size() > 8) {
+            alert_report(600);
+            return false;
+        }
+        t.procid = static_cast<uint32_t>(v);
+    }
+    t.program_unit = 1;
+    t.data_unit = 1;
+    t.ram_width = 8;
+    t.rom_width = 8;
+    const std::string arch = r.processor_list.size() > 1 ? r.processor_list[1] : std::string();
+    if (arch.size() > 4 && arch.compare(0, 3, "QEL") == 0) {
+        unsigned long n = std::strtoul(arch.c_str() + 3, nullptr, 10);
+        if (n == 12 || n == 14 || n == 16) {
+            t.rom_width = static_cast<uint32_t>(n);
+            t.program_unit = 2;
+        } else if (n != 18) {
+            alert_report(600);
+            return false;
+        }
+    } else if (r.processor.size() < 2 || r.processor[1] != '8') {
+        t.program_unit = 2;
+        t.rom_width = 0;
+    }
+    t.pointer_size = 2;
+    bo_set(0);
+    return true;
+}
+
+bool Writer::is_program_class(uint32_t class_index) const {
+    if (!class_index) return false;
+    const SegmentEntry *s = db_segment_at_index(class_index);
+    if (!s) return false;
+    for (const std::string &n : run().sections)
+        if (n == s->name) return true;
+    return false;
+}
+
+uint32_t Writer::section_of(Location loc) const {
+    const auto &blocks = db().blocks;
+    if (is_program_class(loc.segment)) {
+        uint64_t a = static_cast<uint64_t>(loc.address) * target().program_unit;
+        for (size_t j = 0; j < blocks.size(); ++j)
+            if (a >= blocks[j].address && a < static_cast<uint64_t>(blocks[j].address) + blocks[j].length())
+                return blocks_first_ + static_cast<uint32_t>(j);
+        return loc.segment + 1;
+    }
+    uint32_t n = db_segment_at(loc.address, loc.segment, target().data_unit);
+    uint32_t drop = 0;
+    for (uint32_t i = 0; i < n && i < dropped_.size(); ++i)
+        if (dropped_[i]) ++drop;
+    return n + 1 - drop;
+}
+
+std::string Writer::strip(const std::string &name) const {
+    if (run().strip_underscore && !name.empty() && name[0] == '_') return name.substr(1);
+    return name;
+}
+
+uint32_t Writer::string_offset(const std::string &s) {
+    auto it = string_at_.find(s);
+    if (it != string_at_.end()) return it->second;
+    uint32_t off = string_length_;
+    string_at_.emplace(s, off);
+    strings_.push_back(s);
+    string_length_ += static_cast<uint32_t>(s.size() + 1);
+    return off;
+}
+
+void Writer::put_name(uint8_t *field, const std::string &name) {
+    std::fill(field, field + 8, 0);
+    if (name.size() <= 8) {
+        std::copy(name.begin(), name.end(), field);
+    } else {
+        store32(field + 4, string_offset(name));
+    }
+}
+
+size_t Writer::add(const std::string &name, uint32_t value, int16_t section, uint32_t type, uint8_t klass,
+                   uint8_t naux) {
+    Entry e{};
+    put_name(e.data(), name);
+    store32(e.data() + 8, value);
+    store16(e.data() + 12, static_cast<uint16_t>(section));
+    store32(e.data() + 14, type);
+    e[18] = klass;
+    e[19] = naux;
+    entries_.push_back(e);
+    return entries_.size() - 1;
+}
+
+size_t Writer::add_aux(const Entry &aux) {
+    entries_.push_back(aux);
+    return entries_.size() - 1;
+}
+
+uint32_t Writer::float_fix(uint32_t word, uint32_t size) const {
+    if (word == 7 && size == 3) return 6;
+    if (word == 6 && size == 4) return 7;
+    return word;
+}
+
+// Tag definitions a chain needs, outer structures before the ones they hold.
+void Writer::write_tags(const TypeChain &start) {
+    std::vector<const TypeChain *> work{&start};
+    while (!work.empty()) {
+        const TypeChain *chain = work.back();
+        work.pop_back();
+        const TypeElement *found = nullptr;
+        for (size_t i = chain->size(); i-- > 0;) {
+            const TypeElement &e = (*chain)[i];
+            if (e.kind == TY_POINTER || e.kind == TY_FUNCTION || e.kind == TY_ARRAY || e.kind == TY_QUALIFIER) continue;
+            if (e.kind == TY_STRUCT) found = &e;
+            break;
+        }
+        if (!found || !found->ref) continue;
+        tag_keys_.emplace_back(1, *found);
+        const TypeChain &key = tag_keys_.back();
+        if (tags_.get(key, 0)) {
+            tag_keys_.pop_back();
+            continue;
+        }
+        DebugSymbol *s = found->ref;
+        std::string name = s->has_tag ? s->tag : fmt(".u%d", counter_++);
+        size_t tag = add(name, 0, 0, 0, C_STRTAG, 1);
+        size_t tag_aux = add_aux();
+        store16(at(tag_aux) + 6, s->size);
+        tags_.put(key, 0, static_cast<uint32_t>(tag));
+        s->tag_index = static_cast<uint32_t>(tag);
+        for (const StructMember &m : s->members) {
+            if (m.bit_width) {
+                add(m.name, m.bit_offset + m.offset * 8, 0, 12, C_FIELD, 1);
+                size_t a = add_aux();
+                store16(at(a) + 6, m.bit_width);
+            } else {
+                TypeWord w = type_word(m.type);
+                add(m.name, m.offset, 0, w.word, C_MOS, w.has_aux ? 1 : 0);
+                if (w.has_aux) {
+                    size_t a = add_aux(w.aux);
+                    for (auto &p : pending_)
+                        if (p.second == SIZE_MAX) p.second = a;
+                }
+            }
+        }
+        add(".eos", 0, 0, 0, C_EOS, 1);
+        size_t eos_aux = add_aux();
+        store32(at(eos_aux), static_cast<uint32_t>(tag));
+        store16(at(eos_aux) + 6, s->size);
+        store32(at(tag_aux) + 12, static_cast<uint32_t>(eos_aux));
+        for (size_t k = s->members.size(); k-- > 0;) work.push_back(&s->members[k].type);
+    }
+}
+
+void Writer::fill_pending() {
+    for (auto &p : pending_) {
+        TypeChain key(1, p.first);
+        const uint32_t *v = tags_.get(key, 0);
+        if (v && p.second < entries_.size()) store32(at(p.second), *v);
+    }
+    pending_.clear();
+}
+
+// The type word and auxiliary entry of a chain, from the base outwards.
+TypeWord Writer::type_word(const TypeChain &chain) {
+    TypeWord w;
+    if (chain.empty()) return w;
+    const TypeElement &base = chain[0];
+    uint32_t below_size = 0;  // size of the element type below the arrays
+    uint64_t product = 1;
+    bool in_arrays = false;
+    switch (base.kind) {
+    case TY_BASIC: {
+        uint32_t size = base.v2 & 0xFF;
+        switch (base.v1) {
+        case 0: w.word = 1; break;
+        case 1: w.word = size == 1 ? 2 : size == 2 ? 4 : size == 3 ? 17 : size == 4 ? 5 : 0; break;
+        case 2: w.word = size == 1 ? 12 : size == 2 ? 14 : size == 3 ? 18 : size == 4 ? 15 : 0; break;
+        case 3: w.word = size == 3 ? 6 : 7; break;
+        default: w.word = 0; break;
+        }
+        break;
+    }
+    case TY_ENUM: w.word = 2; break;
+    case TY_STRUCT: {
+        w.word = 8;
+        w.has_aux = true;
+        store16(w.aux.data() + 6, base.ref ? base.ref->size : 0);
+        TypeChain key(1, base);
+        if (const uint32_t *v = tags_.get(key, 0))
+            store32(w.aux.data(), *v);
+        else
+            pending_.emplace_back(base, SIZE_MAX);  // the entry's index is filled in by the caller
+        break;
+    }
+    default: break;
+    }
+    const TypeElement *prev = &base;
+    for (size_t i = base.kind == TY_BASIC || base.kind == TY_ENUM || base.kind == TY_STRUCT ? 1 : 0; i < chain.size(); ++i) {
+        const TypeElement &e = chain[i];
+        uint32_t code = 0;
+        switch (e.kind) {
+        case TY_POINTER: code = 1; break;
+        case TY_FUNCTION: code = 2; break;
+        case TY_ARRAY: code = 3; break;
+        default: continue;
+        }
+        uint32_t derivs = w.word >> 5;
+        w.word = (w.word & 0x1F) | ((derivs << 3 | code) << 5);
+        if (e.kind == TY_ARRAY) {
+            if (!in_arrays) {
+                product = 1;
+                if (prev->kind == TY_STRUCT)
+                    below_size = prev->ref ? prev->ref->size : 0;
+                else if (prev->kind == TY_POINTER)
+                    below_size = target().pointer_size;
+                else
+                    below_size = base_size(w.word & 0x1F);
+            }
+            in_arrays = true;
+            product *= e.v1;
+            if (product > 0xFFFFFFFFu) product = 0xFFFFFFFFu;
+            w.has_aux = true;
+            uint8_t *dims = w.aux.data() + 8;
+            std::memmove(dims + 2, dims, 6);
+            store16(dims, e.v1);
+            store16(w.aux.data() + 6, static_cast<uint32_t>((product * below_size) & 0xFFFF));
+        } else {
+            in_arrays = false;
+        }
+        prev = &e;
+    }
+    return w;
+}
+
+bool Writer::entry_addr(const std::string &name, DebugSymbol *s, bool by_file, uint32_t &address) {
+    std::string wanted = "entry_" + name;
+    SymbolEntry *sym = by_file ? db_file_symbol(s->name, wanted) : db_symbol(wanted);
+    if (!sym) return false;
+    address = sym->value;
+    return true;
+}
+
+void Writer::file(const std::string &name) {
+    size_t e = add(".file", 0, 0, 0, C_FILE, 1);
+    if (ModuleFile *f = db_file(name)) f->file_entry = static_cast<uint32_t>(e);
+    std::string shown = pathspec_apply(name);
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    size_t a = add_aux();
+    store32(at(a), string_offset(shown));
+}
+
+void Writer::eof() { add(".eof", 0, 0, 0, C_EOF, 0); }
+
+void Writer::variable(DebugSymbol *v, DebugSymbol *s) {
+    Location loc;
+    if (!machine_resolve(v, s, loc.address, loc.segment)) return;
+    if (target().rom_width == 12 && is_function_type(v->type))
+        entry_addr(v->name, s, v->kind == SK_STATIC && s->has_name, loc.address);
+    if (!v->type.empty() && v->type[0].kind == TY_BASIC && v->type[0].v1 == 4) {
+        auto it = bits_.find(loc.address);
+        if (it == bits_.end()) {
+            bits_.emplace(loc.address, BitRecord{v, v->name});
+        } else if (it->second.name != v->name) {
+            it->second.name = v->name + "/" + strip(it->second.name);
+            it->second.merged = true;
+        }
+        return;
+    }
+    write_tags(v->type);
+    TypeWord w = type_word(v->type);
+    w.word = float_fix(w.word, v->size);
+    uint8_t klass = v->kind == SK_STATIC ? C_STAT : (v->size != 0 || is_function_type(v->type) ? C_EXT : C_EXTDEF);
+    size_t index = add(strip(v->name), loc.address, static_cast<int16_t>(section_of(loc)), w.word, klass, w.has_aux);
+    v->coff_index = static_cast<uint32_t>(index);
+    if (w.has_aux) {
+        size_t a = add_aux(w.aux);
+        for (auto &p : pending_)
+            if (p.second == SIZE_MAX) p.second = a;
+    }
+    fill_pending();
+    if (SymbolEntry *sym = db_symbol(v->name)) sym->flags |= SYM_COVERED;
+}
+
+void Writer::local(DebugSymbol *s, DebugSymbol *e) {
+    Location loc;
+    if (!machine_resolve(e, s, loc.address, loc.segment)) return;
+    write_tags(e->type);
+    TypeWord w = type_word(e->type);
+    w.word = float_fix(w.word, e->size);
+    add(strip(e->name), loc.address, static_cast<int16_t>(section_of(loc)), w.word, e->kind == SK_REG ? C_REG : C_STAT,
+        w.has_aux);
+    if (w.has_aux) {
+        size_t a = add_aux(w.aux);
+        for (auto &p : pending_)
+            if (p.second == SIZE_MAX) p.second = a;
+    }
+    fill_pending();
+}
+
+void Writer::block(DebugSymbol *b, const Location *fn) {
+    uint32_t value = fn ? fn->address : 0;
+    int16_t section = fn ? static_cast<int16_t>(section_of(*fn)) : 0;
+    add(".bb", value, section, 0, C_BLOCK, 1);
+    size_t bb_aux = add_aux();
+    store16(at(bb_aux) + 4, b->first_line);
+    scope(b, fn);
+    add(".eb", value, section, 0, C_BLOCK, 1);
+    size_t eb_aux = add_aux();
+    store16(at(eb_aux) + 4, b->last_line);
+    store32(at(bb_aux) + 12, static_cast<uint32_t>(eb_aux));
+}
+
+void Writer::function(DebugSymbol *f) {
+    DebugSymbol *fe = f->function;
+    Location loc;
+    bool resolved = false;
+    if (fe) {
+        resolved = machine_resolve(fe, f->parent, loc.address, loc.segment);
+        bool is_bit = !fe->type.empty() && fe->type[0].kind == TY_BASIC && fe->type[0].v1 == 4;
+        if (resolved && !is_bit) {
+            write_tags(fe->type);
+            TypeWord w = type_word(fe->type);
+            w.word = float_fix(w.word, fe->size);
+            bool skip = ((w.word >> 5) & 7) == 3 && w.has_aux && get16(w.aux.data() + 6) == 0;
+            if (!skip) {
+                uint8_t klass =
+                    fe->kind == SK_STATIC ? C_STAT : (fe->size != 0 || is_function_type(fe->type) ? C_EXT : C_EXTDEF);
+                size_t index = add(strip(fe->name), loc.address, static_cast<int16_t>(section_of(loc)), w.word, klass,
+                                   w.has_aux);
+                fe->coff_index = static_cast<uint32_t>(index);
+                if (w.has_aux) {
+                    size_t a = add_aux(w.aux);
+                    for (auto &p : pending_)
+                        if (p.second == SIZE_MAX) p.second = a;
+                }
+                if (SymbolEntry *sym = db_symbol(fe->name)) sym->flags |= SYM_COVERED;
+            }
+            fill_pending();
+        }
+    }
+    functions_.push_back(f);
+    if (!resolved) loc = Location{};
+    if (fe && target().rom_width == 12) {
+        uint32_t a = 0;
+        if (entry_addr(fe->name, f->parent, false, a)) {
+            fe->address = a;
+            loc.address = a;
+        }
+    }
+    int16_t section = static_cast<int16_t>(section_of(loc));
+    add(".bf", loc.address, section, 0, C_FCN, 1);
+    size_t bf_aux = add_aux();
+    store16(at(bf_aux) + 4, f->first_line);
+    for (DebugSymbol *e : f->entries)
+        if (e->kind == SK_PARAM) local(f, e);
+    block(f, &loc);
+    uint32_t end = loc.address, seg = 0;
+    if (fe && db_symbol_value("__end_of" + fe->name, end, seg))
+        end -= 1;
+    else
+        end = loc.address;
+    add(".ef", end, section, 0, C_FCN, 1);
+    size_t ef_aux = add_aux();
+    store16(at(ef_aux) + 4, f->last_line);
+    store32(at(bf_aux) + 12, static_cast<uint32_t>(ef_aux));
+}
+
+void Writer::scope(DebugSymbol *s, const Location *fn) {
+    for (DebugSymbol *e : s->entries) {
+        switch (e->kind) {
+        case SK_FILENAME:
+            if (have_source_) {
+                if (entries_.size() >= 2 && entries_[entries_.size() - 2][18] == C_FILE)
+                    entries_.resize(entries_.size() - 2);
+                else
+                    eof();
+            }
+            have_source_ = true;
+            file(e->name);
+            break;
+        case SK_AUTO: case SK_REG: local(s, e); break;
+        case SK_BLOCK: block(e, fn); break;
+        case SK_EXTERN: case SK_STATIC: variable(e, s); break;
+        case SK_FUNC: function(e); break;
+        default: break;
+        }
+    }
+}
+
+void Writer::bits() {
+    const uint32_t per_byte = 8 * target().data_unit;
+    int group = 0;
+    auto it = bits_.begin();
+    while (it != bits_.end()) {
+        const uint32_t byte = it->first / per_byte;
+        ++group;
+        size_t tag = add(fmt(".u%d", counter_++), 0, -2, 0, C_STRTAG, 1);
+        size_t tag_aux = add_aux();
+        store16(at(tag_aux) + 6, target().data_unit);
+        uint32_t free_pos = 0;
+        for (; it != bits_.end() && it->first / per_byte == byte; ++it) {
+            uint32_t pos = it->first % per_byte;
+            if (pos > free_pos) {
+                add("-", free_pos, -2, 12, C_FIELD, 1);
+                size_t a = add_aux();
+                store16(at(a) + 6, pos - free_pos);
+            }
+            free_pos = pos + 1;
+            const BitRecord &b = it->second;
+            std::string name = !b.merged && b.entry->kind == SK_STATIC && b.entry->has_second ? b.entry->second
+                                                                                              : strip(b.name);
+            add(name, pos, -2, 12, C_FIELD, 1);
+            size_t a = add_aux();
+            store16(at(a) + 6, 1);
+            if (SymbolEntry *sym = db_symbol(b.entry->name)) sym->flags |= SYM_COVERED;
+        }
+        add(".eos", 0, -1, 0, C_EOS, 1);
+        size_t eos_aux = add_aux();
+        store32(at(eos_aux), static_cast<uint32_t>(tag));
+        store16(at(eos_aux) + 6, target().data_unit);
+        store32(at(tag_aux) + 12, static_cast<uint32_t>(eos_aux));
+        const char *us = run().strip_underscore ? "" : "_";
+        const SymbolEntry *named = byte ? db_symbol_at(byte) : nullptr;
+        std::string var = named ? fmt("%s%sbits", us, named->name) : fmt("%sbitvars%d", us, group);
+        add(var, byte, 1, 8, C_EXT, 1);
+        size_t a = add_aux();
+        store32(at(a), static_cast<uint32_t>(tag));
+        store16(at(a) + 6, target().data_unit);
+    }
+}
+
+void Writer::rest() {
+    if (have_source_) eof();
+    for (auto &f : db().files)
+        for (SymbolEntry *s : f->symbols)
+            if (!(s->flags & (SYM_LOCAL | SYM_COVERED))) add(strip(s->name), s->value, 0, 0, C_LABEL, 0);
+    const PsectEntry *jmp = db_psect("jmp_tab");
+    for (DebugSymbol *f : functions_) {
+        if (f->first_line == 0) continue;
+        uint32_t last = f->last_line ? f->last_line : f->first_line;
+        for (auto &file : db().files) {
+            if (!f->has_second || file->name != f->second) continue;
+            for (LineEntry *l : file->lines) {
+                if (!is_program_class(l->segment)) continue;
+                if (l->line < f->first_line || l->line > last) continue;
+                if (target().rom_width == 12 && jmp && l->start >= jmp->low && l->start <= jmp->high) continue;
+                f->coff_lines.push_back(l);
+            }
+        }
+    }
+    for (auto &f : db().files) {
+        const std::string &n = f->name;
+        bool as = n.size() >= 3 && std::tolower(static_cast<unsigned char>(n[n.size() - 1])) == 's' &&
+                  std::tolower(static_cast<unsigned char>(n[n.size() - 2])) == 'a' && n[n.size() - 3] == '.';
+        if (as && !f->lines.empty()) {
+            file(n);
+            eof();
+        }
+    }
+}
+
+uint32_t Writer::line_entries(std::string &out, ModuleFile *f, const LineEntry &e, DebugSymbol *s) {
+    const MachineDesc *m = machine();
+    if (!m) return 0;
+    uint64_t start = e.start, end = e.end;
+    if (s && !s->coff_lines.empty() && s->coff_lines.back() == &e) end = start + m->last_line_span - 1;
+    if (end < start) return 0;
+    const uint32_t step = m->line_step ? m->line_step : static_cast<uint32_t>(end - start + 1);
+    uint32_t count = 0;
+    for (uint64_t a = start; a <= end; a += step) {
+        uint8_t rec[kLineEntry] = {};
+        store32(rec, f ? f->file_entry : 0);
+        store16(rec + 4, e.line);
+        store32(rec + 6, static_cast<uint32_t>(a));
+        store32(rec + 12, s && s->function ? s->function->coff_index : 0);
+        out.append(reinterpret_cast<const char *>(rec), sizeof rec);
+        ++count;
+    }
+    return count;
+}
+
+void Writer::lines(std::string &out) {
+    const uint32_t nblocks = static_cast<uint32_t>(db().blocks.size());
+    for (uint32_t j = 0; j < nblocks; ++j) {
+        const uint32_t number = blocks_first_ + j;
+        Section &sec = sections_[number - 1];
+        sec.lnnoptr = offset_;
+        uint32_t count = 0;
+        for (DebugSymbol *f : functions_) {
+            if (f->coff_lines.empty() || !f->function) continue;
+            Location loc{f->function->address, f->function->segment};
+            if (section_of(loc) != number) continue;
+            ModuleFile *file = f->has_second ? db_file(f->second) : nullptr;
+            for (LineEntry *l : f->coff_lines) count += line_entries(out, file, *l, f);
+        }
+        for (auto &file : db().files) {
+            const std::string &n = file->name;
+            if (n.size() < 3 || find_nocase(n.substr(n.size() - 3), ".as") != 0) continue;
+            for (LineEntry *l : file->lines)
+                if (l->start && section_of(Location{l->start, l->segment}) == number)
+                    count += line_entries(out, file.get(), *l, nullptr);
+        }
+        sec.nlines = count & 0xFFFF;
+        if (sec.nlines == 0) sec.lnnoptr = 0;
+        offset_ += count * kLineEntry;
+    }
+}
+
+void Writer::build_sections(std::string &out) {
+    SymbolDatabase &d = db();
+    sections_.push_back(Section{"ABS", 0, 0, 0, 0, 0, STYP_ABS});
+    std::map<std::string, int> seen;
+    for (auto &s : d.segments) {
+        int &count = seen[s->name];
+        bool drop = is_program_class(s->space);
+        dropped_.push_back(drop);
+        std::string name = count ? fmt("%s.%d", s->name, count) : s->name;
+        ++count;
+        if (drop) continue;
+        if (name.size() > 8) string_offset(name);
+        sections_.push_back(Section{name, s->address / target().data_unit, s->size, 0, 0, 0, STYP_BSS});
+    }
+    blocks_first_ = static_cast<uint32_t>(sections_.size() + 1);
+    offset_ = kFileHeader + kOptHeader + kSectionHeader * static_cast<uint32_t>(sections_.size() + d.blocks.size());
+    out.resize(offset_);
+    for (size_t j = 0; j < d.blocks.size(); ++j) {
+        const DataBlock &b = d.blocks[j];
+        if (fmt("_text%d", static_cast<int>(j)).size() > 8) string_offset(fmt("_text%d", static_cast<int>(j)));
+        sections_.push_back(Section{fmt("_text%d", static_cast<int>(j)), b.address / target().program_unit,
+                                    b.length(), offset_, 0, 0, STYP_TEXT});
+        out.append(reinterpret_cast<const char *>(b.bytes.data()), b.bytes.size());
+        offset_ += b.length();
+    }
+}
+
+bool Writer::write(std::string &out) {
+    if (!set_target()) return false;
+    build_sections(out);
+    if (DebugSymbol *root = scope_root())
+        for (DebugSymbol *m : root->entries)
+            if (m->kind == SK_MODULE) scope(m, nullptr);
+    bits();
+    rest();
+    lines(out);
+    const uint32_t symptr = offset_;
+    for (const Entry &e : entries_) out.append(reinterpret_cast<const char *>(e.data()), e.size());
+    uint8_t len[4];
+    store32(len, string_length_);
+    out.append(reinterpret_cast<const char *>(len), 4);
+    for (const std::string &s : strings_) {
+        out += s;
+        out += '\0';
+    }
+    // Header, optional header and section headers at the front.
+    uint8_t *p = reinterpret_cast<uint8_t *>(out.data());
+    time_t now = std::time(nullptr);
+    if (const char *epoch = std::getenv("SOURCE_DATE_EPOCH")) now = static_cast<time_t>(std::strtoll(epoch, nullptr, 10));
+    store16(p, kMagic);
+    store16(p + 2, static_cast<uint32_t>(sections_.size()));
+    store32(p + 4, static_cast<uint32_t>(now));
+    store32(p + 8, symptr);
+    store32(p + 12, static_cast<uint32_t>(entries_.size()));
+    store16(p + 16, kOptHeader);
+    store16(p + 18, 2);
+    uint8_t *o = p + kFileHeader;
+    store16(o, kOptMagic);
+    store32(o + 2, kVersion);
+    store32(o + 6, target().procid);
+    store32(o + 10, target().rom_width);
+    store32(o + 14, target().ram_width);
+    uint8_t *h = o + kOptHeader;
+    for (const Section &s : sections_) {
+        std::fill(h, h + kSectionHeader, 0);
+        put_name(h, s.name);
+        store32(h + 8, s.paddr);
+        store32(h + 16, s.size);
+        store32(h + 20, s.scnptr);
+        store32(h + 28, s.lnnoptr);
+        store16(h + 34, s.nlines);
+        store32(h + 36, s.flags);
+        h += kSectionHeader;
+    }
+    return true;
+}
+
+}  // namespace
+
+int velcoff_write(std::string &out, const std::string &path) {
+    Writer w(path);
+    std::string bytes;
+    if (!w.write(bytes)) return 0;
+    out = std::move(bytes);
+    return 1;
+}
