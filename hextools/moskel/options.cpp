@@ -13,9 +13,7 @@
 #include "registry.h"
 #include "set.h"
 
-#ifndef QEL_VERSION_NUMBER
-#define QEL_VERSION_NUMBER "1.00"
-#endif
+#include "qel_version.h"
 
 namespace {
 
