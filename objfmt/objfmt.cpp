@@ -415,8 +415,12 @@ RecStatus RecordReader::next_header() {
 }
 
 RecStatus RecordReader::read_body(RecBody &body) {
+    if (!body_pending_) {  // read already, or no header
+        body.length = 0;
+        std::memset(body.bytes, 0, sizeof body.bytes);
+        return RecStatus::Failed;
+    }
     unsigned want = length_ > max_body_ ? max_body_ : length_;
-    if (!body_pending_) want = 0;
     size_t got = take(body.bytes, want);
     body.length = static_cast<unsigned>(got);
     std::memset(body.bytes + got, 0, sizeof body.bytes - got);

@@ -14,7 +14,8 @@
 //         RecStatus st = in.next_header();           // End at a clean end of data
 //         if (st != RecStatus::Ok) { if (st != RecStatus::End) rec_report(st, in); break; }
 //         if ((st = in.read_body(body)) != RecStatus::Ok) { rec_report(st, in); break; }
-//         if (in.type() == REC_IDENT) ident_parse(body, ident), order = ident.order;
+//         IdentInfo ident;                           // the first IDENT sets the order
+//         if (in.type() == REC_IDENT && ident_parse(body.span(), ident)) order = ident.order;
 //         BodyCursor cur(body, order);               // fields read past the body read as 0
 //         uint32_t v = cur.u32(); const char *n = cur.name(); ...
 //         if (cur.short_read) ...                    // the body did not hold the field
@@ -38,7 +39,10 @@
 //
 // Libraries (objfmt/library.h): lib_read_directory / lib_parse_directory
 // read and check a directory; lib_build writes a whole library.
-// Symbol files and the map's class table: objfmt/symfile.h.
+// Symbol files: objfmt/symbolfile.h; the map's class table: objfmt/mapclass.h.
+// Files: objf_load_file, objf_replace_file (atomic), objf_same_file.
+// Messages: rec_report (505, 380, 506, 1044), lib_report (3800 for a
+// malformed directory), SymfLineReader (3801 for an over-long line).
 // P-code libraries (scrambled module texts): objfmt/pcodelib.h.
 // Text dump of every record: objfmt/dump.h.
 #pragma once
@@ -298,8 +302,9 @@ struct BodyCursor {
     uint32_t u24();
     uint32_t u32();
     // A NUL-ended name. One without its NUL inside the body marks the
-    // cursor short; it is still returned whole when the body is followed by
-    // a NUL (RecBody), else "" is returned.
+    // cursor short, and the text returned then ends at the body's end only
+    // when a NUL follows the body (as in RecBody): over other data, use
+    // name_string or test short_read before using the text.
     const char *name();
     // The same as a string (never reads past the body).
     std::string name_string();

@@ -51,7 +51,9 @@ TEST(SymbolFile, LongFormLinesReadBack) {
         EXPECT_EQ(s.value, c.value) << c.text;
         EXPECT_EQ(s.delta, c.delta) << c.text;
         EXPECT_EQ(s.has_class, c.klass != nullptr) << c.text;
-        if (c.klass) EXPECT_EQ(s.klass, c.klass) << c.text;
+        if (c.klass) {
+            EXPECT_EQ(s.klass, c.klass) << c.text;
+        }
     }
     // A path with blanks is one name; a bad value names the field at fault.
     SymfSymbol s;
