@@ -359,6 +359,8 @@ const GoalDecl *Generator::find_goal(std::string_view name) const {
 }
 
 void Generator::parse_goal(std::string_view rest) {
+    size_t hash = rest.find('#');
+    if (hash != std::string_view::npos) rest = trim(rest.substr(0, hash));
     std::string_view name = next_word(rest);
     if (!is_ident(name)) {
         fail_at(line_, kMsgGoalDecl, std::string(name).c_str(), "is not a name");
