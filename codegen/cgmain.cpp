@@ -17,6 +17,9 @@
 #include "registry.h"
 #include "stringcache.h"
 #include "symtypes.h"
+#include "asmhead.h"
+#include "asmwriter.h"
+#include "targetmem.h"
 
 #ifndef QEL_BUILD_NUMBER
 #define QEL_BUILD_NUMBER "1"
@@ -36,7 +39,14 @@ std::string g_asm_output;
 std::string g_sdb_output;
 
 // ---- default seams ----
-void defAsmWrite(const char *text) { std::fputs(text, stdout); }
+void defAsmWrite(const char *text) { asmPrintf("%s", text); }
+void defAsmHead() { emitAsmHeader(targetmodel().chipName.c_str(), targetmodel().family, gen.mFlags); }
+void defAsmEnd() {
+    AsmEnd end;
+    end.btempAddr = targetmodel().btempAddr;
+    end.btempSize = targetmodel().btempSize;
+    emitAsmEnd(end);
+}
 void defNothing() {}
 void defReadDeclaration(PcodeReader &r, int kind) {
     // Stand-in until the declaration records are read in full: the record
@@ -263,7 +273,9 @@ const char *gen_flag_name(int bit) { return bit >= 3 && bit < 15 ? kFlagNames[bi
 void gen_reset() {
     gen.~GenState();
     new (&gen) GenState();
-    gen.phases = GenPhases{defAsmWrite,     defNothing,        defNothing,   defNothing,    defNothing,
+    targetmodel_reset();
+    asmwriter_reset();
+    gen.phases = GenPhases{defAsmWrite,     defAsmHead,        defAsmEnd,    defNothing,    defNothing,
                            defNothing,      defNothing,        defNothing,   defNothing,    defReadDeclaration,
                            defNewFunc,      defAddStatement,   defGenStatement, defReadLibraries, defRegList};
 }
@@ -287,41 +299,6 @@ void setAddrQual(const char *keyword) {
         }
     }
     alert_report(923, keyword);
-}
-
-void parseProcessorSpec(const char *text) {
-    // The whole product prefix is tested before its seven characters go.
-    if (std::strncmp(text, "KORRINP", 7) != 0) {
-        return;
-    }
-    std::vector<std::string> fields;
-    std::string field;
-    for (const char *p = text;; ++p) {
-        if (*p == ',' || *p == '\0') {
-            fields.push_back(field);
-            field.clear();
-            if (*p == '\0') {
-                break;
-            }
-        } else {
-            field += *p;
-        }
-    }
-    gen.chipName = sc_intern(fields[0].c_str() + 7);
-    int *targets[] = {&gen.chipFamily,   &gen.romSize,         &gen.bankCount, &gen.hwStackDepth,
-                      &gen.sixthNumber,  &gen.stackJumpReturns, nullptr};
-    for (size_t i = 0; i < 7; ++i) {
-        if (i + 1 >= fields.size()) {
-            alert_report(609);
-            return;
-        }
-        int v = std::atoi(fields[i + 1].c_str());
-        if (targets[i] != nullptr) {
-            *targets[i] = v;
-        } else {
-            gen.btempNeedsBank0 = static_cast<uint8_t>(v);
-        }
-    }
 }
 
 void gen_read_options(int argc, char **argv) {
@@ -543,6 +520,9 @@ int genmar_main(int argc, char **argv) {
         html_args(raw.data(), static_cast<int>(raw.size()), "Code generator");
     }
     gen.mFlags = (gen.mFlags | 4u) & ~3u;
+    asmwriter().fnListMode = gen.fnListMode;
+    asmwriter().family = targetmodel().family;
+    asmwriter().bankCount = targetmodel().bankCount;
 
     // Headers.
     if (!gen.fnListMode) {
@@ -560,7 +540,7 @@ int genmar_main(int argc, char **argv) {
                 }
             }
             head += "]\n[d version 1.1 ]\n[d chip ";
-            head += gen.chipName;
+            head += targetmodel().chipName;
             head += " ]\n";
             std::fputs(head.c_str(), gen.sdbFile);
         }

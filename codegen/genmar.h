@@ -122,15 +122,7 @@ struct GenState {
     std::string testText;
     bool haveAsmOption = false;  // -A given: the remaining arguments are inputs
     std::vector<std::string> inputs;
-    // Processor description (-P).
-    std::string chipName;
-    int chipFamily = 0;
-    int romSize = 0;
-    int bankCount = 0;
-    int hwStackDepth = 0;
-    int sixthNumber = 0;
-    int stackJumpReturns = 0;
-    uint8_t btempNeedsBank0 = 0;
+    // The processor description (-P) is kept by the target model (targetmem.h).
 
     // ---- reader ----
     const char *curSrcFile = "";  // interned
@@ -190,8 +182,6 @@ int genmar_main(int argc, char **argv);
 void gen_read_options(int argc, char **argv);
 // "require" 2, "ignore" 0, "request" 1, "reject" 3 (any case); else message 923.
 void setAddrQual(const char *keyword);
-// The processor description of -P.
-void parseProcessorSpec(const char *text);
 void exitHook(int status);
 // The exit hook and the assertion handler of the program.
 void gen_install_handlers();

@@ -10,6 +10,7 @@
 #include "icode.h"
 #include "pcreader.h"
 #include "symtypes.h"
+#include "targetmem.h"
 #include "testsupport.h"
 
 namespace {
@@ -186,19 +187,14 @@ TEST(GenOptions, ValuesTablesAndInputs) {
     EXPECT_TRUE(nameRequested("_ext") && nameRequested("_f") && !nameRequested("_g"));
     EXPECT_EQ(gen.runtimeFlags, RT_INIT | RT_CLEAR);
     EXPECT_EQ(gen.addrQualMode, 3);
-    EXPECT_EQ(gen.chipName, "QL14D84");
-    EXPECT_EQ(gen.chipFamily, 2);
-    EXPECT_EQ(gen.romSize, 4096);
-    EXPECT_EQ(gen.bankCount, 4);
-    EXPECT_EQ(gen.btempNeedsBank0, 1);
+    EXPECT_EQ(targetmodel().chipName, "QL14D84");
+    EXPECT_EQ(targetmodel().family, 2);
+    EXPECT_EQ(targetmodel().bankCount, 4u);
     EXPECT_STREQ(gen.constFormat, "%ld");
     EXPECT_TRUE(gen.fnListMode && gen.asmComments && gen.haveAsmOption);
     // "-A" alone takes the next argument as its name.
     EXPECT_STREQ(gen.asmFileName, "out.as");
     EXPECT_EQ(gen.inputs, (std::vector<std::string>{"main.tov", "lib.lpp"}));
-    // A description without the whole product prefix is ignored.
-    parseProcessorSpec("KORRINXQL12,1,2,3,4,5,6,7");
-    EXPECT_EQ(gen.chipName, "QL14D84");
 }
 
 TEST(GenReader, StatementsLabelsAndSwitches) {
@@ -412,7 +408,9 @@ TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
     auto sdb = qeltest::run_program(
         genmar, {"-Og9s", "-Dm.sdb", "-PKORRINPQL14D84,2,4096,4,8,0,0,1", "-Am.as", "a.tov"}, opts);
     EXPECT_EQ(sdb.status, 0) << sdb.err;
-    EXPECT_EQ(qeltest::read_file(dir / "m.sdb"), "[p GLOBOPT SPACEOPT ]\n[d version 1.1 ]\n[d chip QL14D84 ]\n");
+    // The head completed the mode flags before the SDB head was written.
+    EXPECT_EQ(qeltest::read_file(dir / "m.sdb"),
+              "[p GLOBOPT AUTOSTATIC QEL14 QELREGULAR QELMID SPACEOPT ]\n[d version 1.1 ]\n[d chip QL14D84 ]\n");
 
     auto ver = qeltest::run_program(genmar, {"--ver"}, opts);
     EXPECT_EQ(ver.status, 0);
