@@ -76,7 +76,6 @@ void defAddStatement(FuncInfo *, Vector *seq) {
     gen.pendingComment = nullptr;
 }
 void defGenStatement(ExprNode *node) { freeTree(node); }
-void defReadLibraries(const std::vector<std::string> &) {}
 void defRegList(Symbol *, const char *) {}
 
 bool same_file(const char *a, const char *b) {
@@ -277,7 +276,7 @@ void gen_reset() {
     asmwriter_reset();
     gen.phases = GenPhases{defAsmWrite,     defAsmHead,        defAsmEnd,    defNothing,    defNothing,
                            defNothing,      defNothing,        defNothing,   defNothing,    defReadDeclaration,
-                           defNewFunc,      defAddStatement,   defGenStatement, defReadLibraries, defRegList};
+                           defNewFunc,      defAddStatement,   defGenStatement, defRegList};
 }
 
 void exitHook(int status) {

@@ -92,8 +92,6 @@ struct GenPhases {
     FuncInfo *(*newFunc)(Symbol *func);
     void (*addStatement)(FuncInfo *info, Vector *seq);  // takes the sequence
     void (*genStatement)(ExprNode *node);              // takes the node
-    // p-code libraries: reads the modules that define wanted names.
-    void (*readLibraries)(const std::vector<std::string> &libraries);
     // Pragma sub-records handed on: 'u' (register list) and 'v'.
     void (*regList)(Symbol *sym, const char *list);
 };

@@ -7,6 +7,7 @@
 
 #include "alert.h"
 #include "exprnode.h"
+#include "pclib.h"
 #include "icode.h"
 #include "stringcache.h"
 #include "symtypes.h"
@@ -870,7 +871,7 @@ void readInputs(const std::vector<std::string> *files) {
             std::fclose(f);
         }
         gen.libraryCode = true;
-        gen.phases.readLibraries(gen.libraries);
+        loadLibraries(gen.libraries);
         gen.libraryCode = false;
         gen.moduleCounter = 0;
         gen.labelBase = 0;
