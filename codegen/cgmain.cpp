@@ -565,6 +565,7 @@ int genmar_main(int argc, char **argv) {
         gen.sdbFile = nullptr;
         g_sdb_output.clear();
     }
+    symReset(gen.mFlags);
     gen.phases.setupSpaces();
 
     struct sigaction old {};
