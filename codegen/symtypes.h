@@ -63,6 +63,7 @@ struct Symbol {
     uint32_t frameSize[2] = {0, 0};
     const char *labelName = nullptr;
     const char *asmName = nullptr;
+    const char *debugName = nullptr;  // the C name
     uint32_t serial = 0;
     Symbol *chain = nullptr;     // the symbol of the same name one level out
 };
@@ -116,3 +117,8 @@ TypeNode *parseTypeString(const char *text);
 TypeNode *basicTypeFor(uint32_t size, uint8_t arith);
 TypeNode *arithResultType(TypeNode *a, TypeNode *b);
 bool typesEqual(TypeNode *a, TypeNode *b);
+
+// A readable text of a type for reports and messages ("PTR const char ");
+// at most 1023 characters, cut at the last piece that fits. Valid until the
+// next call.
+const char *typeText(TypeNode *t);

@@ -190,3 +190,30 @@ TEST(TypeQuestions, ResultTypesAndEquality) {
     EXPECT_FALSE(typesEqual(parseTypeString("*i"), parseTypeString("*Ci")));
     EXPECT_TRUE(typesEqual(parseTypeString("x"), parseTypeString("i")));
 }
+
+TEST(TypeText, Forms) {
+    TypeRun run;
+    EXPECT_STREQ(typeText(parseTypeString("*Cc")), "PTR const char ");
+    TypeNode *arr = typeDerive(typeNamed("ui"), TK_ARRAY);
+    setArrayCount(arr, 10);
+    EXPECT_STREQ(typeText(arr), "unsigned int [10]");
+    TypeNode *f = typeDerive(typeNamed("l"), TK_FUNCTION);
+    vec_push(f->members, typeNamed("i"));
+    vec_push(f->members, parseTypeString("*c"));
+    EXPECT_STREQ(typeText(f), "FTN(int ,PTR char ,)long ");
+    f->flags |= TF_VARIADIC;
+    EXPECT_STREQ(typeText(f), "FTN(int ,PTR char ,...)long ");
+    EXPECT_STREQ(typeText(parseTypeString("CVi")), " int ");
+    EXPECT_STREQ(typeText(parseTypeString("XVi")), "Q_02000  int ");
+    EXPECT_STREQ(typeText(typeNamed("ux")), "unsigned ux");
+    EXPECT_STREQ(typeText(typeNamed("d")), "double ");
+    EXPECT_STREQ(typeText(nullptr), "(NOTYPE)");
+    // A text longer than the buffer is cut at the last piece that fits.
+    TypeNode *deep = typeNamed("c");
+    for (int i = 0; i < 400; ++i) {
+        deep = typeDerive(deep, TK_POINTER);
+    }
+    std::string text = typeText(deep);
+    EXPECT_EQ(text.size(), 1020u);
+    EXPECT_EQ(text.substr(0, 8), "PTR PTR ");
+}
