@@ -287,8 +287,7 @@ bool long_option(const char *arg) {
 const char *gen_flag_name(int bit) { return bit >= 3 && bit < 15 ? kFlagNames[bit] : nullptr; }
 
 void gen_reset() {
-    gen.~GenState();
-    new (&gen) GenState();
+    gen = GenState();
     targetmodel_reset();
     asmwriter_reset();
     gen.phases = GenPhases{defAsmWrite,     defAsmHead,        defAsmEnd,    defNothing,    defNothing,

@@ -125,7 +125,8 @@ ExprNode *readAsmLine(PcodeReader &r) {
             return nullptr;
         }
         gen.asmComments = true;
-        if (gen.blockLevel != 0 && gen.inFunction) {
+        // Inside a function body (a module itself is one block level).
+        if (gen.blockLevel > 1) {
             const char *pending = gen.pendingComment;
             if (pending == nullptr || std::strlen(pending) < 512) {
                 gen.pendingComment = sc_concat(pending, line);
