@@ -415,3 +415,25 @@ TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
     auto ver = qeltest::run_program(genmar, {"--ver"}, opts);
     EXPECT_EQ(ver.status, 0);
 }
+
+TEST(GenReader, RandomInputNeverCrashes) {
+    // Pieces of the format shuffled at random: every run ends, whatever it read.
+    const char *const pieces[] = {"[e ", "[v ", "[s ", "[i ", "[a ", "[p ", "[;", "[\\ ", "{\n", "}\n", "]",
+                                  "$ ",  ":U ", ":s ", "( ", "-> ", "`i ", "`*", "_x ", "12 ", "-5 ", ".5 ",
+                                  "\"7 f.c\n", "\n", "w ", "l 3 ", "s ", ", ", "..", "=+ ", "?? "};
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 300; ++round) {
+        GenRun run;
+        std::string text = round % 2 == 0 ? std::string(kHead) : std::string();
+        int count = static_cast<int>(next() % 60);
+        for (int i = 0; i < count; ++i) {
+            text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+        }
+        run.read(text);
+        SUCCEED();
+    }
+}

@@ -291,3 +291,30 @@ TEST(Bytes, ScrambledModuleWithLengthAndRawLines) {
     EXPECT_EQ(ic_read_raw_line(text, line, 3), -1);  // limit reached
     EXPECT_STREQ(line, "ab");
 }
+
+TEST(Reader, RandomInputNeverCrashes) {
+    const char *const pieces[] = {"[e ", "[v ", "[s ", "[i ", "[a ", "[p ", "[c ", "[n ", "[;", "[\\ ", "{\n",
+                                  "}\n", "]",   "$ ",  ":U ", ":s ", "( ",  "-> ", "`i ", "`*", "_x ", "12 ",
+                                  "-5 ", ".5 ", "\"7 f.c\n", "\n", ":3 ", "300 ", ", ", ".. ", "?? "};
+    uint32_t seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Messages m;
+        std::string text = "Version 3.2 Zarvo Software Intermediate Code\n";
+        int count = static_cast<int>(next() % 60);
+        for (int i = 0; i < count; ++i) {
+            text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+        }
+        bool ok = false;
+        std::string once = rewrite(text, ok);
+        if (ok) {
+            // What was read whole is written in a form that reads back the same.
+            bool again = false;
+            EXPECT_EQ(rewrite(once, again), once) << text;
+            EXPECT_TRUE(again);
+        }
+    }
+}
