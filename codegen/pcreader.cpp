@@ -303,6 +303,7 @@ bool isLabelOp(uint32_t op) {
 }  // namespace
 
 bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
+    constexpr size_t kMaxExprDepth = 4000;
     // Explicit count of operands still due, so that no nesting depth of the
     // input can exhaust the stack.
     struct Pending {
@@ -355,6 +356,14 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
         uint32_t arity = ic_op_arity(static_cast<int>(n->op));
         int operands = arity == OPP_BINARY ? 2 : arity == OPP_UNARY ? 1 : 0;
         if (operands > 0) {
+            if (open.size() >= kMaxExprDepth) {
+                // Deeper than any pass over the tree may go: the rest of the
+                // record is passed over.
+                alert_report(3505, static_cast<unsigned>(kMaxExprDepth));
+                for (const char *t = readToken(r); t != nullptr && std::strcmp(t, "]") != 0; t = readToken(r)) {
+                }
+                return false;
+            }
             open.push_back({n->op, operands});
             continue;
         }

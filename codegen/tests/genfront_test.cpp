@@ -1,6 +1,7 @@
 // The code generator's front: options, the intermediate-code reader, nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -282,7 +283,7 @@ uint32_t g_height = 0;
 
 void recordHeight(FuncInfo *, Vector *seq) {
     ExprNode *tree = seqToTree(seq);
-    g_height = tree != nullptr ? tree->height : 0;
+    g_height = std::max(g_height, tree != nullptr ? tree->height : 0u);
     seqFree(seq);
     freeTree(tree);
 }
@@ -290,14 +291,28 @@ void recordHeight(FuncInfo *, Vector *seq) {
 TEST(GenReader, DeepNestingAndLongLinesStayBounded) {
     GenRun run;
     gen.phases.addStatement = recordHeight;
-    std::string deep = std::string(kFunction) + "[e ";
-    for (int i = 0; i < 200000; ++i) {
-        deep += "-U ";
-    }
-    deep += "_x ]\n}\n";
-    run.read(module(deep));
+    auto nested = [](int depth) {
+        std::string text = std::string(kFunction) + "[e ";
+        for (int i = 0; i < depth; ++i) {
+            text += "-U ";
+        }
+        return text + "_x ]\n[e = _y -> 1 `i ]\n}\n";
+    };
+    g_height = 0;
+    run.read(module(nested(4000)));
     EXPECT_EQ(run.messages(), "");
-    EXPECT_EQ(g_height, 200000u);
+    EXPECT_EQ(g_height, 4000u);
+    EXPECT_EQ(gen.finishedFuncs.size(), 1u);
+
+    // Deeper than the limit: a message, the statement dropped, reading goes on.
+    GenRun deep;
+    gen.phases.addStatement = recordHeight;
+    g_height = 0;
+    deep.read(module(nested(200000)));
+    EXPECT_NE(deep.messages().find("(3505)"), std::string::npos);
+    EXPECT_EQ(deep.messages().find("(714)"), std::string::npos) << deep.messages();
+    EXPECT_EQ(g_height, 2u);  // only the statement after the dropped one
+    EXPECT_EQ(gen.finishedFuncs.size(), 1u);
 
     GenRun again;
     again.read(module(std::string(kFunction) + "[; " + std::string(3000, 'a') + "\n}\n"));
@@ -307,7 +322,8 @@ TEST(GenReader, DeepNestingAndLongLinesStayBounded) {
 TEST(GenReader, StringsShareTails) {
     GenRun run;
     run.read(module("[a 1 97 98 99 0 ]\n[a 2 98 99 0 ]\n[a 3 120 0 ]\n"));
-    readInputs(new std::vector<std::string>());  // string tails only: no files
+    std::vector<std::string> noFiles;
+    readInputs(&noFiles);  // string tails only
     ASSERT_EQ(gen.sharedStrings.size(), 1u);
     EXPECT_EQ(gen.sharedStrings[0]->label, 2u);
     EXPECT_EQ(gen.sharedStrings[0]->host->label, 1u);
