@@ -387,7 +387,7 @@ TypeNode *arithResultType(TypeNode *a, TypeNode *b) {
     uint32_t sb = typeSize(b);
     auto classOf = [](TypeNode *t) {
         uint8_t c = typeArith(t);
-        return c == AC_BIT ? AC_UNSIGNED : c;
+        return c == AC_BIT ? static_cast<uint8_t>(AC_UNSIGNED) : c;
     };
     uint8_t ca = classOf(a);
     uint8_t cb = classOf(b);

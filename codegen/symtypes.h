@@ -65,6 +65,7 @@ struct Symbol {
     const char *asmName = nullptr;
     const char *debugName = nullptr;  // the C name
     uint32_t serial = 0;
+    uint32_t address = 0;        // absolute objects
     Symbol *chain = nullptr;     // the symbol of the same name one level out
 };
 

@@ -46,7 +46,9 @@ std::string shape(TypeNode *t) {
             s += '[';
             break;
         case TK_QUALIFIER:
-            s += "Q" + std::to_string(t->qualifiers) + ":";
+            s += 'Q';
+            s += std::to_string(t->qualifiers);
+            s += ':';
             break;
         default:
             s += t->name != nullptr ? t->name : "?";
