@@ -1,0 +1,125 @@
+// Symbols and type nodes. Types are chains of TypeNodes: pointer, function,
+// array and qualifier nodes over a basic type, a structure or union, or an
+// enumeration. The 18 basic types are nodes made once and found by name as
+// symbols. Type strings of the intermediate code are read here.
+#pragma once
+
+#include <cstdint>
+
+#include "vector.h"
+
+// TypeKind.
+enum : uint32_t {
+    TK_NONE = 0,
+    TK_POINTER = 1,
+    TK_FUNCTION = 2,
+    TK_ARRAY = 3,
+    TK_QUALIFIER = 4,
+    TK_BASIC = 5,
+    TK_STRUCT = 6,
+    TK_ENUM = 7,
+};
+
+// ArithClass.
+enum : uint8_t { AC_NONE = 0, AC_SIGNED = 1, AC_UNSIGNED = 2, AC_FLOAT = 3, AC_BIT = 4 };
+
+// TypeNode flags.
+enum : uint32_t {
+    TF_FUNC_POINTER = 0x02,
+    TF_POINTER = 0x08,
+    TF_VARIADIC = 0x10,
+    TF_COMPARING = 0x200,
+    TF_UNION = 0x800,
+    TF_SDB_WRITTEN = 0x1000,
+};
+
+struct Symbol;
+
+struct TypeNode {
+    uint32_t kind = TK_NONE;
+    TypeNode *inner = nullptr;
+    uint32_t count = 0;        // array elements
+    uint32_t accessWidth = 0;  // cache (structures)
+    uint8_t arith = AC_NONE;
+    uint32_t qualifiers = 0;   // qualifier node
+    const char *name = nullptr;  // interned
+    Symbol *tag = nullptr;
+    uint32_t size = 0;         // kinds 1, 5, 6, 7
+    uint32_t alignMask = 0;
+    Vector *members = nullptr; // kinds 2, 6, 7
+    uint32_t flags = 0;
+};
+
+struct Symbol {
+    const char *name = nullptr;  // interned
+    TypeNode *type = nullptr;
+    int kind = 0;                // SymbolKind
+    int storage = 0;             // StorageClass
+    uint32_t flags = 0;
+    uint32_t locFlags = 0;
+    uint16_t levelMask = 0;      // interrupt levels
+    int16_t blockLevel = 0;
+    uint32_t printfMask = 0;
+    uint32_t frameSize[2] = {0, 0};
+    const char *labelName = nullptr;
+    const char *asmName = nullptr;
+    const char *debugName = nullptr;  // the C name
+    uint32_t serial = 0;
+    uint32_t address = 0;        // absolute objects
+    Symbol *chain = nullptr;     // the symbol of the same name one level out
+};
+
+// ---- symbols ----
+// The visible symbol of a name, made (kind 0, "v" type) when missing.
+Symbol *symLookup(const char *name);
+// The visible symbol of a name, or nullptr.
+Symbol *symFind(const char *name);
+// Drops the symbols deeper than `level` from the lookup chains.
+void symDropAbove(int level);
+// Forgets every symbol and type and makes the basic types again (start of
+// a run, tests). The -M flags IEEE_DBL and IEEE_FLT widen "d" and "f".
+void symReset(uint32_t mFlags = 0);
+
+// ---- basic types ----
+struct BasicType {
+    const char *name;
+    uint32_t size;
+    uint32_t alignMask;
+    uint8_t arith;
+};
+inline constexpr int kBasicTypeCount = 18;
+extern const BasicType basicTypes[kBasicTypeCount];
+
+TypeNode *typeVoid();
+TypeNode *typeLong();    // default constant type: 4 bytes, signed
+TypeNode *typeDouble();
+TypeNode *typeNamed(const char *basicName);  // the node of a basic type, or nullptr
+
+// ---- type operations ----
+TypeNode *typeDerive(TypeNode *inner, uint32_t kind);
+TypeNode *typeUnqual(TypeNode *t);
+uint32_t typeQualBits(const TypeNode *t);
+TypeNode *typeQualify(TypeNode *t, uint32_t bits);
+TypeNode *typeStripQual(TypeNode *t, uint32_t bits);
+TypeNode *typeInner(TypeNode *t);
+uint32_t typeSize(TypeNode *t);
+uint8_t typeArith(TypeNode *t);
+bool typeIsInteger(TypeNode *t);
+bool typeIsPointer(TypeNode *t);
+TypeNode *typeBase(TypeNode *t);
+uint32_t minIntSize(uint32_t value);
+// Stores the element count of an array type (below its qualifier); returns it.
+uint32_t setArrayCount(TypeNode *t, uint32_t count);
+
+// ---- type strings and type questions ----
+// The type of a type string (without its marker character); nullptr after
+// message 1097.
+TypeNode *parseTypeString(const char *text);
+TypeNode *basicTypeFor(uint32_t size, uint8_t arith);
+TypeNode *arithResultType(TypeNode *a, TypeNode *b);
+bool typesEqual(TypeNode *a, TypeNode *b);
+
+// A readable text of a type for reports and messages ("PTR const char ");
+// at most 1023 characters, cut at the last piece that fits. Valid until the
+// next call.
+const char *typeText(TypeNode *t);

@@ -1,0 +1,157 @@
+// The generic tree walker, the search walker, tree equality and predicates.
+#include "treewalk.h"
+
+#include "exprnode.h"
+#include "icode.h"
+#include "symtypes.h"
+#include "vector.h"
+
+namespace {
+
+// The order code of a sequence node ";": LEFT before RIGHT.
+unsigned sequenceOrder(unsigned order) {
+    switch (order) {
+    case WALK_RIGHT_NODE_LEFT:
+        return 0241;  // left, node, right
+    case WALK_POST_RIGHT_FIRST:
+        return 0421;  // left, right, node
+    case WALK_NODE_RIGHT_LEFT:
+        return WALK_NODE_LEFT_RIGHT;
+    default:
+        return order;
+    }
+}
+
+}  // namespace
+
+ExprNode *walkTree(unsigned order, void *ctx, ExprNode *node, WalkFn fn, bool conditional, bool second,
+                   bool valueUsed) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    if (node->flags & 0x8000) {
+        second = true;
+    }
+    unsigned groups = node->op == OP_SEQ ? sequenceOrder(order) : order;
+    for (; groups != 0; groups >>= 3) {
+        unsigned step = groups & 7;
+        uint32_t props = ic_op_props(static_cast<int>(node->op));
+        uint32_t arity = props & OPP_ARITY;
+        if (step & 4) {
+            ExprNode *next = fn(ctx, node, conditional, second, valueUsed);
+            if (next == nullptr) {
+                return node;
+            }
+            node = next;
+        } else if (step & 2) {
+            if (node->children != nullptr) {
+                for (unsigned i = 0; i < vec_size(node->children); ++i) {
+                    auto *child = static_cast<ExprNode *>(vec_get(node->children, i));
+                    ExprNode *walked = walkTree(order, ctx, child, fn, conditional, second, true);
+                    if (walked != child) {
+                        vec_set(node->children, walked, i);
+                    }
+                }
+            }
+            if (arity == OPP_BINARY) {
+                bool rightConditional = conditional || (props & (OPP_SEQUENCE | OPP_TESTS)) == (OPP_SEQUENCE | OPP_TESTS);
+                node->right = walkTree(order, ctx, node->right, fn, rightConditional, second, true);
+            }
+        } else if (step & 1) {
+            if (arity != OPP_LEAF) {
+                bool leftSecond = second || (props & OPP_WALK_FLAG) != 0;
+                node->left = walkTree(order, ctx, node->left, fn, conditional, leftSecond, node->op != OP_SEQ);
+            }
+        }
+    }
+    return node;
+}
+
+ExprNode *findNode(ExprNode *node, void *ctx, bool (*fn)(ExprNode *node, void *ctx)) {
+    while (node != nullptr) {
+        if (fn(node, ctx)) {
+            return node;
+        }
+        if (node->children != nullptr) {
+            for (unsigned i = 0; i < vec_size(node->children); ++i) {
+                if (ExprNode *found = findNode(static_cast<ExprNode *>(vec_get(node->children, i)), ctx, fn)) {
+                    return found;
+                }
+            }
+        }
+        uint32_t arity = ic_op_arity(static_cast<int>(node->op));
+        if (arity == OPP_LEAF) {
+            return nullptr;
+        }
+        if (arity == OPP_BINARY) {
+            if (ExprNode *found = findNode(node->right, ctx, fn)) {
+                return found;
+            }
+        }
+        node = node->left;
+    }
+    return nullptr;
+}
+
+bool treeEqual(const ExprNode *a, const ExprNode *b) {
+    while (a != nullptr && b != nullptr) {
+        if (a->op != b->op) {
+            return false;
+        }
+        if (a->children != nullptr) {
+            if (b->children == nullptr || vec_size(a->children) != vec_size(b->children)) {
+                return false;
+            }
+            for (unsigned i = 0; i < vec_size(a->children); ++i) {
+                if (!treeEqual(static_cast<ExprNode *>(vec_get(a->children, i)),
+                               static_cast<ExprNode *>(vec_get(b->children, i)))) {
+                    return false;
+                }
+            }
+        } else if (b->children != nullptr) {
+            return false;
+        }
+        uint32_t arity = ic_op_arity(static_cast<int>(a->op));
+        if (arity == OPP_BINARY) {
+            if (!treeEqual(a->right, b->right)) {
+                return false;
+            }
+        } else if (arity == OPP_LEAF || arity == OPP_STRUCTURAL) {
+            switch (a->op) {
+            case OP_EMPTY:
+                return true;
+            case OP_TYPE:
+                return typesEqual(a->type, b->type);
+            case OP_CONST:
+                return a->value == b->value;
+            case OP_ID:
+                if (a->sym == b->sym) {
+                    return true;
+                }
+                return a->sym != nullptr && b->sym != nullptr && (a->sym->flags & 0x480) == 0x480 &&
+                       (b->sym->flags & 0x480) == 0x480 && a->sym->flags == b->sym->flags &&
+                       a->sym->address == b->sym->address;
+            default:
+                return false;
+            }
+        }
+        if (a->op == OP_BITFIELD && a->bitfield != b->bitfield) {
+            return false;
+        }
+        a = a->left;
+        b = b->left;
+    }
+    return a == b;
+}
+
+bool isZeroConst(const ExprNode *node) {
+    while (node != nullptr && node->op == OP_CONV) {
+        node = node->left;
+    }
+    if (node == nullptr) {
+        return false;
+    }
+    return (node->op == OP_CONST && node->value == 0) || (node->op == OP_FCONST && node->fvalue == 0.0);
+}
+
+uint32_t nodeSize(const ExprNode *node) { return node != nullptr ? typeSize(node->type) : 0; }

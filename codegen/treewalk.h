@@ -1,0 +1,29 @@
+// The generic tree walker, the search walker, tree equality and small
+// node predicates.
+#pragma once
+
+#include <cstdint>
+
+struct ExprNode;
+
+// Order codes: 3-bit groups from the low end, each one step at the node:
+// 4 the callback, 2 the child list and then RIGHT, 1 LEFT.
+enum : unsigned {
+    WALK_POST_RIGHT_FIRST = 0412,  // right, left, node
+    WALK_NODE_RIGHT_LEFT = 0124,   // node, right, left
+    WALK_NODE_LEFT_RIGHT = 0214,   // node, left, right
+    WALK_RIGHT_NODE_LEFT = 0142,   // right, node, left
+};
+
+// The callback: gets the node and the three walk flags; returns the node to
+// go on with (the same or a replacement), or nullptr to stop at this node.
+using WalkFn = ExprNode *(*)(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed);
+
+ExprNode *walkTree(unsigned order, void *ctx, ExprNode *node, WalkFn fn, bool conditional, bool second,
+                   bool valueUsed);
+// The first node (node, child list, RIGHT, then LEFT) that answers true.
+ExprNode *findNode(ExprNode *node, void *ctx, bool (*fn)(ExprNode *node, void *ctx));
+bool treeEqual(const ExprNode *a, const ExprNode *b);
+// A CONST 0 or an FCONST equal to 0.0, conversions at the top skipped.
+bool isZeroConst(const ExprNode *node);
+uint32_t nodeSize(const ExprNode *node);
