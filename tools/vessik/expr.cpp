@@ -247,18 +247,19 @@ struct Parser {
     }
 };
 
+int64_t wrap32(int64_t v) { return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v))); }
+
 void normalize(Value &v) {
     std::vector<std::pair<Base, int64_t>> out;
     for (auto &t : v.terms) {
         auto it = std::find_if(out.begin(), out.end(), [&](auto &o) { return o.first == t.first; });
         if (it == out.end()) out.push_back(t);
-        else it->second += t.second;
+        else it->second = wrap32(it->second + t.second);
     }
     out.erase(std::remove_if(out.begin(), out.end(), [](auto &o) { return o.second == 0; }), out.end());
     v.terms = std::move(out);
 }
 
-int64_t wrap32(int64_t v) { return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v))); }
 
 void push_const(std::vector<uint8_t> &out, int64_t v) {
     uint32_t u = static_cast<uint32_t>(v);
@@ -370,8 +371,8 @@ Value Assembler::fold(const ExprP &e, int depth) {
             return r;
         }
         if (e->op == Op::Neg && !a.complex) {
-            a.k = -a.k;
-            for (auto &t : a.terms) t.second = -t.second;
+            a.k = wrap32(-a.k);
+            for (auto &t : a.terms) t.second = wrap32(-t.second);
             return a;
         }
         Value r;
@@ -415,17 +416,17 @@ Value Assembler::fold(const ExprP &e, int depth) {
     if (!a.complex && !b.complex) {
         if (e->op == Op::Add || e->op == Op::Sub) {
             int64_t sign = e->op == Op::Add ? 1 : -1;
-            r.k = a.k + sign * b.k;
+            r.k = wrap32(a.k + sign * b.k);
             r.terms = a.terms;
-            for (auto &t : b.terms) r.terms.push_back({t.first, sign * t.second});
+            for (auto &t : b.terms) r.terms.push_back({t.first, wrap32(sign * t.second)});
             normalize(r);
             return r;
         }
         if (e->op == Op::Mul && (a.absolute() || b.absolute())) {
             const Value &c = a.absolute() ? a : b;
             const Value &l = a.absolute() ? b : a;
-            r.k = l.k * c.k;
-            for (auto &t : l.terms) r.terms.push_back({t.first, t.second * c.k});
+            r.k = wrap32(l.k * c.k);
+            for (auto &t : l.terms) r.terms.push_back({t.first, wrap32(t.second * c.k)});
             normalize(r);
             return r;
         }

@@ -2,6 +2,7 @@
 // the object module it writes, the start-up modules, listings and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -379,7 +380,20 @@ TEST(VessikStartup, EveryStartupGoldenAssemblesSilently) {
         EXPECT_EQ(a.run.err, "") << entry.path();
         EXPECT_TRUE(a.obj.ok) << entry.path();
         EXPECT_TRUE(fs::exists(scratch / "t.lst"));
-        EXPECT_TRUE(fs::exists(scratch / "t.rlf"));
+        // the fix-up file is a record file: listing pieces and fields, ended by END
+        std::vector<uint8_t> fix;
+        ASSERT_TRUE(objf_load_file((scratch / "t.rlf").c_str(), fix));
+        std::vector<ObjRecord> recs;
+        EXPECT_EQ(rec_parse_all(fix, recs), RecStatus::End) << entry.path();
+        ASSERT_FALSE(recs.empty());
+        EXPECT_EQ(recs.back().type, unsigned{REC_END});
+        bool fields = false;
+        for (auto &r : recs) {
+            EXPECT_TRUE(r.type == REC_LISTTEXT || r.type == REC_LISTFIX || r.type == REC_END) << r.type;
+            fields = fields || r.type == REC_LISTFIX;
+        }
+        EXPECT_TRUE(fields) << entry.path();
+        EXPECT_NE(std::find(a.obj.types.begin(), a.obj.types.end(), unsigned{REC_LISTRELOC}), a.obj.types.end());
         ++seen;
     }
     EXPECT_GE(seen, 7);
