@@ -241,7 +241,7 @@ private:
     uint16_t stop_word_ = 0;
 };
 
-// Symbols of the linker's symbol file, by name.
+// The global symbols of the linker's symbol file, by name.
 class Symbols {
 public:
     // False with a text when the file cannot be read.

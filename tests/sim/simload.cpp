@@ -7,7 +7,7 @@
 
 #include "chipconfig.h"
 #include "sim.h"
-#include "symt.h"
+#include "symbolfile.h"
 
 namespace qelsim {
 
@@ -206,28 +206,32 @@ bool load_hex(const std::string &path, const ChipModel &chip, Image &out, std::s
 }
 
 bool Symbols::load(const std::string &path, std::string &error) {
-    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
+    std::FILE *f = std::filesystem::is_regular_file(path, ec) ? std::fopen(path.c_str(), "r") : nullptr;
+    if (!f) {
         error = "cannot read the symbol file " + path;
         return false;
     }
-    // The reader leaves its function list in the current directory: let it
-    // land beside the symbol file, as it does in a build.
-    const fs::path absolute = fs::absolute(path, ec);
-    const fs::path saved = fs::current_path(ec);
-    fs::current_path(absolute.parent_path(), ec);
-    symt_new();
-    const bool ok = symt_read(absolute.c_str());
+    // The global symbols come first; segment lines and module locals follow.
     values_.clear();
-    if (ok) {
-        symt_next_symbol(0);
-        while (const char *name = symt_next_symbol(1)) values_[name] = symt_value(name);
+    SymfLineReader reader(f, path.c_str());
+    std::string line;
+    bool in_segments = false;
+    while (reader.next(line)) {
+        if (line == kSymfLocals) break;
+        if (line == kSymfSegments) in_segments = true;
+        if (in_segments || symf_words(line).size() < 2) continue;
+        SymfSymbol sym;
+        const char *what = nullptr;
+        if (symf_parse_symbol(line, sym, what)) values_.emplace(sym.name, sym.value);
     }
-    symt_clear();
-    fs::current_path(saved, ec);
-    if (!ok) error = "cannot read the symbol file " + path;
-    return ok;
+    const bool failed = reader.failed();
+    std::fclose(f);
+    if (failed) {
+        error = "error reading the symbol file " + path;
+        return false;
+    }
+    return true;
 }
 
 std::optional<uint32_t> Symbols::value(const std::string &name) const {

@@ -654,7 +654,10 @@ TEST(SimFrontEnd, RunsAnImageAndChecksGlobalsBySymbol) {
     // Qel14: movlw 0x2A; movwf 0x20; movlw 1; movwf 0x21; goto 4
     qeltest::write_file(dir / "p.hex",
                         hex_record(0, 0, {0x2A, 0x30, 0xA0, 0x00, 0x01, 0x30, 0xA1, 0x00, 0x04, 0x28}) + kEnd);
-    qeltest::write_file(dir / "p.sym", "_answer 20 0 BANK0\n_word 20 0 BANK0\n%locals\n");
+    // Globals come before the segments and the module locals; a local of the
+    // same name does not hide the global.
+    qeltest::write_file(dir / "p.sym", "_answer 20 0 BANK0\n_word 20 0 BANK0\n%segments\nvars 20 21 BANK0 20\n"
+                                       "%locals\n/work/p.obj\n_answer 40 0 BANK0\n");
     const std::string sim = QEL_SIM_PROGRAM;
     auto ok = qeltest::run_program(sim, {"--chip=QL14C80", "--ini=" + kIni, "--sym=" + (dir / "p.sym").string(),
                                          "--expect=_answer=42", "--read=_word:2", (dir / "p.hex").string()});
