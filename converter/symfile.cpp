@@ -6,6 +6,7 @@
 #include "alert.h"
 #include "debuginfo.h"
 #include "formats.h"
+#include "symbolfile.h"
 #include "symdb.h"
 
 namespace {
@@ -20,15 +21,6 @@ bool is_hex_word(std::string_view w, bool sign_alone_ok) {
     if (w.empty()) return false;
     for (char c : w)
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-// A hexadecimal word with an optional sign; false when it is none.
-bool hex_value(const std::string &w, uint32_t &value) {
-    if (!is_hex_word(w, false) || w.size() > 9) return false;
-    bool negative = w[0] == '-';
-    uint32_t v = static_cast<uint32_t>(std::strtoul(w.c_str() + (w[0] == '+' || w[0] == '-'), nullptr, 16));
-    value = negative ? 0u - v : v;
     return true;
 }
 
@@ -89,48 +81,50 @@ int sym_read(const InputFile &in) {
             continue;
         }
         if (!current_file) current_file = db_file_index(in.path);
-        std::vector<std::string> w = split_words(line);
+        std::vector<std::string_view> w = symf_words(line);
         if (w.size() < 2) continue;
-        uint32_t value = 0;
-        if (!hex_value(w[1], value)) {
+        const char *what = nullptr;
+        if (segment_mode) {
+            // A segment line without its load address loads where it links.
+            SymfSegment seg;
+            std::string full = w.size() == 4 ? line + " " + std::string(w[1]) : line;
+            if (!symf_parse_segment(full, seg, what)) {
+                alert_report(3604, in.path, lines.number());
+                continue;
+            }
+            uint32_t space = seg.klass == "ABS" ? 0 : segment_index(seg.klass);
+            db_add_segment(seg.name, seg.start, seg.size, seg.load, space);
+            continue;
+        }
+        SymfSymbol sym;
+        if (!symf_parse_symbol(line, sym, what)) {
             // Stack-offset and register symbols carry no address; anything else is damage.
             if (w[1] != "stk" && w[1] != "reg") alert_report(3604, in.path, lines.number());
             continue;
         }
-        uint32_t third = 0;
-        if (w.size() > 2 && !hex_value(w[2], third)) {
-            alert_report(3604, in.path, lines.number());
-            continue;
-        }
+        const uint32_t value = sym.value;
         uint32_t segment = 0;
         bool absolute = true;
-        if (w.size() > 3 && w[3] != "ABS") {
-            segment = segment_index(w[3]);
+        if (sym.has_class && sym.klass != "ABS") {
+            segment = segment_index(sym.klass);
             absolute = false;
         }
-        if (segment_mode) {
-            if (w.size() < 3) {
-                alert_report(3604, in.path, lines.number());
-                continue;
-            }
-            uint32_t load = value;
-            if (w.size() > 4 && !hex_value(w[4], load)) load = value;
-            db_add_segment(w[0], value, third - value + 1, load, segment);
-        } else if (std::isdigit(static_cast<unsigned char>(w[0][0]))) {
-            db_add_line(static_cast<uint32_t>(std::strtoul(w[0].c_str(), nullptr, 10)), value, segment, current_file, 2);
-        } else if (w[0].size() >= 3 && w[0][0] == '_' && w[0][1] == '_' &&
-                   (w[0][2] == 'L' || w[0][2] == 'H' || w[0][2] == 'B' || w[0][2] == 'I')) {
-            std::string name = w[0].substr(3);
-            PsectEntry *p = db_psect(name);
-            if (!p) p = db_add_psect(name, 0, 0, 0, 0);
-            switch (w[0][2]) {
+        const std::string &name = sym.name;
+        if (std::isdigit(static_cast<unsigned char>(name[0]))) {
+            db_add_line(static_cast<uint32_t>(std::strtoul(name.c_str(), nullptr, 10)), value, segment, current_file, 2);
+        } else if (name.size() >= 3 && name[0] == '_' && name[1] == '_' &&
+                   (name[2] == 'L' || name[2] == 'H' || name[2] == 'B' || name[2] == 'I')) {
+            std::string psect = name.substr(3);
+            PsectEntry *p = db_psect(psect);
+            if (!p) p = db_add_psect(psect, 0, 0, 0, 0);
+            switch (name[2]) {
             case 'L': p->low = value; break;
             case 'H': p->high = value; break;
             case 'B': p->base = value; break;
             default: p->init = value; break;
             }
         } else {
-            db_add_symbol(w[0], value, segment, current_file,
+            db_add_symbol(name, value, segment, current_file,
                           (absolute ? uint32_t{SYM_ABSOLUTE} : 0u) | (local_mode ? uint32_t{SYM_LOCAL} : 0u));
         }
     }

@@ -54,7 +54,7 @@ TEST_F(DravinSymbolFile, ReadsSymbolsSegmentsLinesAndPsectBounds) {
 }
 
 TEST_F(DravinSymbolFile, ALineThatDoesNotParseIsReportedAndSkipped) {
-    sym_read(input("_a 10\n_b zz 0 CODE\n_c 10 q CODE\n%segments\nseg 10\n", "bad.sym"));
+    sym_read(input("_a 10\n_b zz 0 CODE\n_c 1FFFFFFFFF 0 CODE\n%segments\nseg 10\n", "bad.sym"));
     EXPECT_EQ(messages(), (std::vector<unsigned>{3604, 3604, 3604}));
     EXPECT_TRUE(db_symbol("_a"));
     EXPECT_FALSE(db_symbol("_b"));
