@@ -9,37 +9,24 @@
 #include "alert.h"
 #include "alloc.h"
 #include "dag.h"
+#include "library.h"
+#include "objfmt.h"
 #include "passes.h"
 
 namespace {
 
-constexpr unsigned kHeaderSize = 3;
-constexpr unsigned kMaxBody = 509;
-constexpr unsigned kTypeCount = 24;  // handler table: types 0 to 23
 constexpr unsigned kSymbolBuckets = 100;
-
-enum : unsigned { kReloc = 3, kSym = 4, kEnd = 6, kIdent = 7, kFnInfo = 12 };
 
 constexpr unsigned kMsgOpen = 141;
 constexpr unsigned kMsgLibrary = 300;
 constexpr unsigned kMsgFnInfoCode = 375;
-constexpr unsigned kMsgType = 380;
 constexpr unsigned kMsgByteOrder = 503;
-constexpr unsigned kMsgEndOfFile = 505;
-constexpr unsigned kMsgLength = 506;
 constexpr unsigned kMsgOpcode = 512;
-constexpr unsigned kMsgShortBody = 1044;
 constexpr unsigned kMsgBadMaps = 2101;
 constexpr unsigned kMsgShortEntry = 2103;
 
-struct ByteOrder {
-    uint8_t map4[4];
-    uint8_t map2[2];
-};
-constexpr ByteOrder kLittle = {{0, 1, 2, 3}, {0, 1}};
-
 struct ScanState {
-    ByteOrder order = kLittle;
+    ByteOrder order = kLittleEndian;
     bool have_ident = false;
     HashTable *symbols = nullptr;
     Vector *calls = nullptr;
@@ -87,91 +74,25 @@ ObjModule *new_module(const char *name) {
     return m;
 }
 
-// A record body walked field by field. A field that runs past the body
-// breaks the walk: it reads as 0 and nothing after it is read.
-class Body {
-public:
-    Body(const uint8_t *data, unsigned length) : data_(data), length_(length) {}
-
-    bool broken() const { return broken_; }
-    bool at_end() const { return broken_ || pos_ >= length_; }
-
-    uint8_t byte() { return have(1) ? data_[pos_++] : 0; }
-    uint32_t u16() { return field(g.order.map2, 2); }
-    uint32_t u32() { return field(g.order.map4, 4); }
-    void skip(unsigned n) {
-        if (have(n)) pos_ += n;
-    }
-    // A name with its terminating zero, which must lie inside the body.
-    InternedString name() {
-        if (broken_) return nullptr;
-        const void *nul = std::memchr(data_ + pos_, 0, length_ - pos_);
-        if (!nul) {
-            broken_ = true;
-            return nullptr;
-        }
-        const char *s = reinterpret_cast<const char *>(data_ + pos_);
-        pos_ += static_cast<unsigned>(static_cast<const uint8_t *>(nul) - (data_ + pos_)) + 1;
-        return sc_intern(s);
-    }
-
-private:
-    // An n-byte field in the order of the map (entry k: the position of the
-    // byte of significance k).
-    uint32_t field(const uint8_t *map, unsigned n) {
-        if (!have(n)) return 0;
-        uint32_t v = 0;
-        for (unsigned k = 0; k < n; ++k) v |= uint32_t{data_[pos_ + map[k]]} << (8 * k);
-        pos_ += n;
-        return v;
-    }
-    bool have(unsigned n) {
-        if (!broken_ && length_ - pos_ >= n) return true;
-        broken_ = true;
-        return false;
-    }
-
-    const uint8_t *data_;
-    unsigned length_;
-    unsigned pos_ = 0;
-    bool broken_ = false;
-};
-
-const char *type_name(unsigned type) {
-    switch (type) {
-    case kReloc: return "RELOC";
-    case kSym: return "SYM";
-    case kIdent: return "IDENT";
-    case kFnInfo: return "FNINFO";
-    default: return "object";
-    }
+// A name with its terminating zero inside the body, interned; null (and
+// the cursor short) when the body does not hold it.
+InternedString name_of(BodyCursor &cur) {
+    const char *s = cur.name();
+    return cur.short_read ? nullptr : sc_intern(s);
 }
 
 // Reports a record whose last entry runs past its body.
-void entry_broken(unsigned type) { alert_report(kMsgShortEntry, type_name(type)); }
+void entry_broken(unsigned type) { alert_report(kMsgShortEntry, rec_type_name(type)); }
 
-bool maps_valid(const ByteOrder &o) {
-    bool seen4[4] = {}, seen2[2] = {};
-    for (uint8_t p : o.map4) {
-        if (p > 3 || seen4[p]) return false;
-        seen4[p] = true;
-    }
-    for (uint8_t p : o.map2) {
-        if (p > 1 || seen2[p]) return false;
-        seen2[p] = true;
-    }
-    return true;
-}
-
-void ident_record(ObjModule *, const uint8_t *body, unsigned length) {
+void ident_record(ObjModule *, const RecBody &body) {
     ByteOrder o{};
-    if (length < 6) {
+    if (body.length < 6) {
         alert_report(kMsgBadMaps);
         return;
     }
-    std::memcpy(o.map4, body, 4);
-    std::memcpy(o.map2, body + 4, 2);
-    if (!maps_valid(o)) {
+    std::memcpy(o.map4, body.bytes, 4);
+    std::memcpy(o.map2, body.bytes + 4, 2);
+    if (!o.valid()) {
         alert_report(kMsgBadMaps);
         return;
     }
@@ -186,23 +107,21 @@ void ident_record(ObjModule *, const uint8_t *body, unsigned length) {
         if (o.map2[k] != g.order.map2[k]) alert_report(kMsgByteOrder);
 }
 
-bool defining_kind(unsigned kind) { return kind == 0 || kind == 2 || kind == 7; }
-
-void sym_record(ObjModule *m, const uint8_t *data, unsigned length) {
-    Body body(data, length);
+void sym_record(ObjModule *m, const RecBody &data) {
+    BodyCursor body(data, g.order);
     while (!body.at_end()) {
         uint32_t value = body.u32();
         unsigned flags = body.u16();
-        InternedString psect = body.name();
-        InternedString name = body.name();
-        if (body.broken()) {
-            entry_broken(kSym);
+        InternedString psect = name_of(body);
+        InternedString name = name_of(body);
+        if (body.short_read) {
+            entry_broken(REC_SYM);
             return;
         }
-        unsigned kind = flags & OBJ_SYM_KIND_MASK;
-        if (!(flags & OBJ_SYM_GLOBAL) || !(defining_kind(kind) || kind == 6)) continue;
+        if (!(flags & SYM_FLAG_GLOBAL) || !(sym_defines(static_cast<uint16_t>(flags)) || sym_references(static_cast<uint16_t>(flags))))
+            continue;
         ObjSymbol *s = symbol_of(name);
-        if (defining_kind(kind) && obj_symbol_undefined(s)) {
+        if (sym_defines(static_cast<uint16_t>(flags)) && obj_symbol_undefined(s)) {
             vec_push(m->defined, s);
             s->module = m;
             s->psect = psect;
@@ -213,114 +132,64 @@ void sym_record(ObjModule *m, const uint8_t *data, unsigned length) {
 }
 
 // Walks one relocation expression up to its opcode 0. False when the body
-// ends first.
-bool walk_expression(ObjModule *m, Body &body) {
+// ends first. After a text (a name for messages), each symbol value names a
+// symbol that the module references.
+bool walk_expression(ObjModule *m, BodyCursor &body) {
     bool named_for_messages = false;
-    for (;;) {
-        if (body.at_end()) return false;
-        uint8_t op = body.byte();
-        switch (op) {
-        case 0:
-            return true;
-        case 1: case 2: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
-        case 13: case 14: case 15: case 17: case 18: case 21: case 22: case 23:
-            break;
-        case 3:
-            body.skip(4);
-            break;
-        case 19:
-            named_for_messages = true;
-            body.name();
-            break;
-        case 32: {
-            InternedString name = body.name();
-            if (name && named_for_messages) vec_push_unique(m->referenced, symbol_of(name));
-            break;
-        }
-        case 16: case 20: case 80: case 96: case 144: case 160:
-            body.name();
-            break;
-        default:
-            alert_report(kMsgOpcode, unsigned{op});
-            break;
-        }
-        if (body.broken()) return false;
-    }
+    return expr_walk(body, [&](uint8_t op, const char *name) {
+        if (op == EXPR_TEXT) named_for_messages = true;
+        else if (op == EXPR_SYM && named_for_messages) vec_push_unique(m->referenced, symbol_of(sc_intern(name)));
+        else if (expr_operand(op) == ExprOperand::Invalid) alert_report(kMsgOpcode, unsigned{op});
+    });
 }
 
-bool expression_follows(unsigned type) {
-    unsigned kind = type & 0xF0;
-    return type > 239 || kind == 0x30 || kind == 0x70;
-}
-
-void reloc_record(ObjModule *m, const uint8_t *data, unsigned length) {
-    Body body(data, length);
+void reloc_record(ObjModule *m, const RecBody &data) {
+    BodyCursor body(data, g.order);
     while (!body.at_end()) {
         body.u16();
-        unsigned type = body.byte();
-        bool ok = expression_follows(type) ? walk_expression(m, body) : body.name() != nullptr;
-        if (!ok || body.broken()) {
-            entry_broken(kReloc);
+        uint8_t type = static_cast<uint8_t>(body.byte());
+        bool ok = reloc_has_expression(type) ? walk_expression(m, body) : name_of(body) != nullptr;
+        if (!ok || body.short_read) {
+            entry_broken(REC_RELOC);
             return;
         }
     }
 }
 
-void fninfo_record(ObjModule *m, const uint8_t *data, unsigned length) {
-    Body body(data, length);
-    while (!body.at_end()) {
-        unsigned code = body.byte();
-        switch (code) {
-        case 1: {
-            InternedString caller = body.name();
-            InternedString callee = body.name();
-            if (body.broken()) break;
-            auto *e = alloc_new<ObjCallEdge>();
-            e->caller = caller;
-            e->callee = callee;
-            vec_push(lazy(g.calls), e);
-            break;
-        }
-        case 5: {
-            InternedString name = body.name();
-            uint32_t autos = body.u32();
-            uint32_t args = body.u32();
-            if (body.broken()) break;
-            auto *s = alloc_new<ObjFnSize>();
-            s->name = name;
-            s->auto_size = autos;
-            s->arg_size = args;
-            vec_push(lazy(g.sizes), s);
-            break;
-        }
-        case 2: case 9:
-            body.name();
-            body.name();
-            break;
-        case 3: case 7:
-            body.name();
-            body.skip(2);
-            break;
-        case 4: case 6:
-            body.name();
-            break;
-        case 8:
-            body.skip(4);
-            break;
-        default:
+void fninfo_record(ObjModule *, const RecBody &data) {
+    BodyCursor body(data, g.order);
+    FnInfoEntry e;
+    for (;;) {
+        switch (fninfo_next(body, e)) {
+        case FnInfoStatus::End:
+            return;
+        case FnInfoStatus::BadCode:
             // The rest of the record cannot be walked.
-            alert_report(kMsgFnInfoCode, code);
+            alert_report(kMsgFnInfoCode, e.code);
             return;
+        case FnInfoStatus::Short:
+            entry_broken(REC_FNINFO);
+            return;
+        case FnInfoStatus::Ok:
+            break;
         }
-        if (body.broken()) {
-            entry_broken(kFnInfo);
-            return;
+        if (e.code == FI_CALL) {
+            auto *edge = alloc_new<ObjCallEdge>();
+            edge->caller = sc_intern(e.name1.c_str());
+            edge->callee = sc_intern(e.name2.c_str());
+            vec_push(lazy(g.calls), edge);
+        } else if (e.code == FI_SIZES) {
+            auto *size = alloc_new<ObjFnSize>();
+            size->name = sc_intern(e.name1.c_str());
+            size->auto_size = e.num1;
+            size->arg_size = e.num2;
+            vec_push(lazy(g.sizes), size);
         }
     }
 }
 
-using RecordHandler = void (*)(ObjModule *m, const uint8_t *body, unsigned length);
-constexpr RecordHandler kHandlers[kTypeCount] = {
+using RecordHandler = void (*)(ObjModule *m, const RecBody &body);
+constexpr RecordHandler kHandlers[REC_LAST + 1] = {
     nullptr, nullptr, nullptr, reloc_record, sym_record, nullptr, nullptr, ident_record,
     nullptr, nullptr, nullptr, nullptr,      fninfo_record,
 };
@@ -333,18 +202,6 @@ void set_position(const char *file) {
 }
 
 bool ends_in_lib(const char *name) { return sc_ends_with(name, ".lib") || sc_ends_with(name, ".LIB"); }
-
-uint32_t le16(const uint8_t *p) { return p[0] | uint32_t{p[1]} << 8; }
-uint32_t le32(const uint8_t *p) { return le16(p) | le16(p + 2) << 16; }
-
-// The size of an open file, or -1 when it cannot be found.
-long file_size(std::FILE *f) {
-    long here = std::ftell(f);
-    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
-    long size = std::ftell(f);
-    std::fseek(f, here, SEEK_SET);
-    return size;
-}
 
 ObjModule *module_of(const DagNode *n) { return static_cast<ObjModule *>(n->data); }
 
@@ -433,31 +290,19 @@ ObjModule *obj_read_object(std::FILE *file, const char *name) {
     const char *outer = g.file;
     unsigned outer_record = g.record;
     if (!outer) set_position(m->name);
-    uint8_t body[kMaxBody];
+    RecordReader in(file);
+    RecBody body;
     for (;;) {
-        uint8_t header[kHeaderSize];
-        if (std::fread(header, 1, kHeaderSize, file) != kHeaderSize) {
-            alert_report(kMsgEndOfFile);
-            break;
-        }
-        ++g.record;
-        unsigned length = le16(header);
-        unsigned type = header[2];
+        RecStatus st = in.next_header();
+        if (st != RecStatus::End && st != RecStatus::ShortHeader) ++g.record;
         // After a broken header the framing is lost: the module ends here.
-        if (type == 0 || type >= kTypeCount) {
-            alert_report(kMsgType, type);
+        if (st == RecStatus::Ok) st = in.read_body(body);
+        if (st != RecStatus::Ok) {
+            rec_report(st, in);
             break;
         }
-        if (length > kMaxBody) {
-            alert_report(kMsgLength, 3, length);
-            break;
-        }
-        if (std::fread(body, 1, length, file) != length) {
-            alert_report(kMsgShortBody);
-            break;
-        }
-        if (kHandlers[type]) kHandlers[type](m, body, length);
-        if (type == kEnd) break;
+        if (kHandlers[in.type()]) kHandlers[in.type()](m, body);
+        if (in.type() == REC_END) break;
     }
     if (!outer) set_position(nullptr);
     else g.record = outer_record;
@@ -465,54 +310,32 @@ ObjModule *obj_read_object(std::FILE *file, const char *name) {
 }
 
 ObjModule *obj_read_library(std::FILE *file, const char *name) {
-    uint8_t head[4];
     set_position(sc_intern(name));
-    if (std::fread(head, 1, sizeof head, file) != sizeof head) {
+    LibDirectory dir;
+    const LibStatus status = lib_read_directory(file, dir);
+    if (status == LibStatus::ShortHead || status == LibStatus::Failed) {
         alert_report(kMsgLibrary);
         set_position(nullptr);
         return nullptr;
     }
     ObjModule *lib = new_module(name);
     lib->is_library = true;
-    const uint32_t dir_size = le16(head);
-    const uint32_t count = le16(head + 2);
-    std::vector<uint8_t> dir(dir_size);
-    if (std::fread(dir.data(), 1, dir_size, file) != dir_size) {
+    if (status == LibStatus::ShortDirectory) {
         alert_report(kMsgLibrary);
         set_position(nullptr);
         return lib;
     }
-    const long size = file_size(file);
-    uint32_t at = 0;
-    long body_at = 4 + long{dir_size};
-    for (uint32_t i = 0; i < count; ++i) {
-        // An entry: u16 symbol-list size, u16 symbol count, u32 module length,
-        // 4 unused bytes, the module name, the symbol list.
-        const uint8_t *nul = nullptr;
-        if (dir_size - at >= 12)
-            nul = static_cast<const uint8_t *>(std::memchr(dir.data() + at + 12, 0, dir_size - at - 12));
-        if (!nul) {
-            alert_report(kMsgLibrary);
-            break;
-        }
-        const uint32_t list_size = le16(&dir[at]);
-        const uint32_t length = le32(&dir[at + 4]);
-        const char *module_name = reinterpret_cast<const char *>(&dir[at + 12]);
-        const uint32_t list_at = static_cast<uint32_t>(nul - dir.data()) + 1;
-        if (dir_size - list_at < list_size || (size >= 0 && length > size - body_at)) {
-            alert_report(kMsgLibrary);
-            break;
-        }
-        at = list_at + list_size;
-        if (std::fseek(file, body_at, SEEK_SET) != 0) {
+    // The modules before a fault in the directory are read.
+    for (const LibEntry &e : dir.entries) {
+        if (std::fseek(file, static_cast<long>(e.offset), SEEK_SET) != 0) {
             alert_report(kMsgLibrary);
             break;
         }
         g.record = 0;
-        ObjModule *m = obj_read_object(file, module_name);
+        ObjModule *m = obj_read_object(file, e.name.c_str());
         m->library = lib;
-        body_at += length;
     }
+    if (status != LibStatus::Ok) lib_report(status, dir, name, kMsgLibrary);
     set_position(nullptr);
     return lib;
 }

@@ -19,19 +19,6 @@
 
 namespace {
 
-// FNINFO sub-record codes.
-enum FnCode : uint32_t {
-    FI_CALL = 1,
-    FI_ARGCALL = 2,
-    FI_INDCALL = 3,
-    FI_ADDRTAKEN = 4,
-    FI_SIZES = 5,
-    FI_ROOT = 6,
-    FI_INDARG = 7,
-    FI_SETLINK = 8,
-    FI_LEVELROOT = 9,
-};
-
 // A bound that no end reaches: the node is off every deepest path.
 constexpr uint32_t NO_BOUND = 0xFFFFFFFF;
 
@@ -623,7 +610,7 @@ void write_back() {
 // ---- Records ---------------------------------------------------------------------------
 
 // One FNINFO sub-record; false when the rest of the record cannot be read.
-bool fninfo_entry(BodyCursor &cur) {
+bool fninfo_entry(LinkCursor &cur) {
     const uint32_t code = cur.byte();
     const bool own_roots = g_opt.call_roots;  // -K: every function with sizes is its own root
     switch (code) {
@@ -734,7 +721,7 @@ void fninfo_record() {
     RecBody body;
     if (!rec_read_body(body)) return;
     gs().fninfo_seen = true;
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     while (!cur.at_end() && fninfo_entry(cur)) {
     }
 }
@@ -742,7 +729,7 @@ void fninfo_record() {
 void fnconf_record() {
     RecBody body;
     if (!rec_read_body(body)) return;
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     const char *names[3];
     for (const char *&n : names) n = cur.name();
     if (cur.short_read) {
@@ -762,7 +749,7 @@ void fnconf_record() {
 void fngroup_record() {
     RecBody body;
     if (!rec_read_body(body)) return;
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     const uint32_t number = cur.u16();
     if (cur.short_read) {
         alert_report(2103, "FNGROUP");

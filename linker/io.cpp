@@ -5,8 +5,6 @@
 #include "alert.h"
 #include "stringcache.h"
 
-const ByteOrder kLittleEndian = {{0, 1, 2, 3}, {0, 1}};
-
 namespace {
 
 struct OutRecord {
@@ -28,6 +26,7 @@ struct IoState {
     bool write_failed = false;
     OutRecord rec;
     PendingText text;
+    RecordReader reader{static_cast<std::FILE *>(nullptr)};
 };
 
 IoState &io() {
@@ -52,198 +51,74 @@ bool write_bytes(const uint8_t *p, size_t n) {
 }
 
 bool write_record(unsigned type, unsigned length, const uint8_t *body) {
-    uint8_t header[REC_HEADER_SIZE] = {static_cast<uint8_t>(length & 0xFF),
-                                       static_cast<uint8_t>((length >> 8) & 0xFF),
-                                       static_cast<uint8_t>(type)};
-    return write_bytes(header, REC_HEADER_SIZE) && write_bytes(body, length);
+    RecordWriter w(io().out, REC_BUF_SIZE);
+    if (!w.write(type, {body, length})) {
+        write_failed();
+        return false;
+    }
+    return true;
 }
-
-const char *const kTypeNames[] = {"?",        "TEXT",     "PSECT",    "RELOC",     "SYM",       "START",
-                                  "END",      "IDENT",    "XPSECT",   "SEGMENT",   "XSYM",      "SIGNAT",
-                                  "FNINFO",   "FNCONF",   "SEGSTART", "PSECTLIM",  "LISTRELOC", "LISTTEXT",
-                                  "LISTFIX",  "CONDSKIP", "RESERVE",  "SPACELIM",  "FNGROUP",   "PSECTBOUND"};
 
 }  // namespace
 
 IoInput g_in;
 
-const char *rec_type_name(unsigned type) { return type <= REC_LAST ? kTypeNames[type] : "?"; }
 
 // ---- Byte order -------------------------------------------------------------
 
-uint32_t get16(const uint8_t *p) {
-    const ByteOrder &o = io().order;
-    return static_cast<uint32_t>(p[o.map2[0]]) | static_cast<uint32_t>(p[o.map2[1]]) << 8;
-}
-
-uint32_t get32(const uint8_t *p) {
-    const ByteOrder &o = io().order;
-    uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(p[o.map4[k]]) << (8 * k);
-    return v;
-}
-
-void put16(uint8_t *p, uint32_t v) {
-    const ByteOrder &o = io().order;
-    p[o.map2[0]] = static_cast<uint8_t>(v);
-    p[o.map2[1]] = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(uint8_t *p, uint32_t v) {
-    const ByteOrder &o = io().order;
-    for (int k = 0; k < 4; ++k) p[o.map4[k]] = static_cast<uint8_t>(v >> (8 * k));
-}
-
-// A 3-byte field uses entries 1 to 3 of the 4-byte map when entry 0 is not
-// 0, else entries 0 to 2. Mixed orders can name position 3, which a 3-byte
-// field lacks; the field is therefore read and written through four bytes
-// of which the fourth stays outside the field.
-uint32_t get24(const uint8_t *p) {
-    const ByteOrder &o = io().order;
-    const uint8_t *e = o.map4[0] != 0 ? o.map4 + 1 : o.map4;
-    uint8_t f[4] = {p[0], p[1], p[2], 0};
-    uint32_t v = 0;
-    for (int k = 0; k < 3; ++k) v |= static_cast<uint32_t>(f[e[k]]) << (8 * k);
-    return v;
-}
-
-void put24(uint8_t *p, uint32_t v) {
-    const ByteOrder &o = io().order;
-    const uint8_t *e = o.map4[0] != 0 ? o.map4 + 1 : o.map4;
-    uint8_t f[4] = {p[0], p[1], p[2], 0};
-    for (int k = 0; k < 3; ++k) f[e[k]] = static_cast<uint8_t>(v >> (8 * k));
-    std::memcpy(p, f, 3);
-}
+uint32_t get16(const uint8_t *p) { return io().order.get16(p); }
+uint32_t get24(const uint8_t *p) { return io().order.get24(p); }
+uint32_t get32(const uint8_t *p) { return io().order.get32(p); }
+void put16(uint8_t *p, uint32_t v) { io().order.put16(p, v); }
+void put24(uint8_t *p, uint32_t v) { io().order.put24(p, v); }
+void put32(uint8_t *p, uint32_t v) { io().order.put32(p, v); }
 
 const ByteOrder &io_byte_order() { return io().order; }
 void io_set_byte_order(const ByteOrder &order) { io().order = order; }
 
-bool byte_order_valid(const ByteOrder &order) {
-    unsigned seen4 = 0, seen2 = 0;
-    for (uint8_t m : order.map4)
-        if (m < 4) seen4 |= 1u << m;
-    for (uint8_t m : order.map2)
-        if (m < 2) seen2 |= 1u << m;
-    return seen4 == 0xF && seen2 == 0x3;
-}
-
-// ---- Body cursor -------------------------------------------------------------
-
-uint32_t BodyCursor::byte() {
-    if (remaining() < 1) {
-        short_read = true;
-        pos = length;
-        return 0;
-    }
-    return data[pos++];
-}
-
-uint32_t BodyCursor::u16() {
-    if (remaining() < 2) {
-        short_read = true;
-        pos = length;
-        return 0;
-    }
-    uint32_t v = get16(data + pos);
-    pos += 2;
-    return v;
-}
-
-uint32_t BodyCursor::u24() {
-    if (remaining() < 3) {
-        short_read = true;
-        pos = length;
-        return 0;
-    }
-    uint32_t v = get24(data + pos);
-    pos += 3;
-    return v;
-}
-
-uint32_t BodyCursor::u32() {
-    if (remaining() < 4) {
-        short_read = true;
-        pos = length;
-        return 0;
-    }
-    uint32_t v = get32(data + pos);
-    pos += 4;
-    return v;
-}
-
-const char *BodyCursor::name() {
-    if (pos >= length) {
-        short_read = true;
-        return "";
-    }
-    const char *s = reinterpret_cast<const char *>(data + pos);
-    size_t n = strnlen(s, length - pos);
-    if (n == length - pos) short_read = true;  // no NUL inside the body
-    pos += static_cast<unsigned>(n) + 1;
-    if (pos > length) pos = length;
-    return s;
-}
-
-void BodyCursor::skip(unsigned n) {
-    if (remaining() < n) {
-        short_read = true;
-        pos = length;
-        return;
-    }
-    pos += n;
-}
-
 // ---- Reading -----------------------------------------------------------------
 
+// The reader of the current input; a new one for every input and library
+// module (whose record count starts at 0).
+RecordReader &reader() {
+    IoState &s = io();
+    if (g_in.count == 0) s.reader = RecordReader(g_in.stream);
+    return s.reader;
+}
+
 HeaderResult rec_read_header() {
-    uint8_t h[REC_HEADER_SIZE];
-    g_in.length = 0;
-    g_in.type = 0;
-    size_t got = g_in.stream ? std::fread(h, 1, REC_HEADER_SIZE, g_in.stream) : 0;
-    if (got != REC_HEADER_SIZE) {
+    RecordReader &in = reader();
+    RecStatus st = in.next_header();
+    g_in.length = in.length();
+    g_in.type = in.type();
+    if (st == RecStatus::End || st == RecStatus::ShortHeader) {
         g_in.eof = true;
-        alert_report(505);
+        rec_report(st, in);
         return HeaderResult::EndOfFile;
     }
     ++g_in.count;
-    g_in.length = h[0] + 256u * h[1];
-    g_in.type = h[2];
-    if (g_in.type == 0 || g_in.type > REC_LAST) {
-        alert_report(380, g_in.type);
-        return HeaderResult::Bad;
-    }
-    if (g_in.length > REC_MAX_BODY) {
-        alert_report(506, 3, g_in.length);
+    if (st != RecStatus::Ok) {
+        rec_report(st, in);
         return HeaderResult::Bad;
     }
     return HeaderResult::Ok;
 }
 
 bool rec_read_body(RecBody &body) {
-    unsigned want = g_in.length > REC_MAX_BODY ? REC_MAX_BODY : g_in.length;
-    size_t got = g_in.stream ? std::fread(body.bytes, 1, want, g_in.stream) : 0;
-    body.length = static_cast<unsigned>(got);
-    std::memset(body.bytes + got, 0, sizeof body.bytes - got);
-    if (got != g_in.length) {
+    RecStatus st = reader().read_body(body);
+    if (st != RecStatus::Ok) {
         g_in.eof = true;
-        alert_report(1044);
+        rec_report(st, io().reader);
         return false;
     }
     return true;
 }
 
 void rec_skip_body() {
-    uint8_t scratch[REC_BUF_SIZE];
-    unsigned left = g_in.length;
-    while (left > 0) {
-        unsigned want = left > sizeof scratch ? static_cast<unsigned>(sizeof scratch) : left;
-        size_t got = g_in.stream ? std::fread(scratch, 1, want, g_in.stream) : 0;
-        if (got != want) {
-            g_in.eof = true;
-            alert_report(1044);
-            return;
-        }
-        left -= want;
+    RecStatus st = reader().skip_body();
+    if (st != RecStatus::Ok) {
+        g_in.eof = true;
+        rec_report(st, io().reader);
     }
 }
 
@@ -263,7 +138,7 @@ void ident_record() {
     ByteOrder order;
     std::memcpy(order.map4, body.bytes, 4);
     std::memcpy(order.map2, body.bytes + 4, 2);
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     cur.skip(6);
     const char *machine = cur.name();
     uint16_t version = 0;
@@ -271,7 +146,7 @@ void ident_record() {
     if (body.length >= nul + 3) version = static_cast<uint16_t>(body.bytes[nul + 1] << 8 | body.bytes[nul + 2]);
 
     if (!s.ident_seen) {
-        if (!byte_order_valid(order)) {
+        if (!order.valid()) {
             alert_report(2101);
             return;
         }

@@ -3,65 +3,19 @@
 // the packing output record buffer, the pending TEXT record of pass 2 and
 // the raw binary image).
 //
-// A record is a 3-byte header {length low, length high, type} and a body of
-// at most 509 bytes. Multi-byte fields inside bodies follow the byte-order
-// maps of the link's first IDENT record (little-endian until one is read).
+// Records, bodies, byte orders and the bounded reader come from the object
+// format library (objfmt.h); bodies are at most 509 bytes. Multi-byte fields
+// inside bodies follow the byte-order maps of the link's first IDENT record
+// (little-endian until one is read).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-// Record types.
-enum RecType : unsigned {
-    REC_TEXT = 1,
-    REC_PSECT = 2,
-    REC_RELOC = 3,
-    REC_SYM = 4,
-    REC_START = 5,
-    REC_END = 6,
-    REC_IDENT = 7,
-    REC_XPSECT = 8,
-    REC_SEGMENT = 9,
-    REC_XSYM = 10,
-    REC_SIGNAT = 11,
-    REC_FNINFO = 12,
-    REC_FNCONF = 13,
-    REC_SEGSTART = 14,
-    REC_PSECTLIM = 15,
-    REC_LISTRELOC = 16,
-    REC_LISTTEXT = 17,
-    REC_LISTFIX = 18,
-    REC_CONDSKIP = 19,
-    REC_RESERVE = 20,
-    REC_SPACELIM = 21,
-    REC_FNGROUP = 22,
-    REC_PSECTBOUND = 23,
-    REC_LAST = REC_PSECTBOUND,
-};
+#include "objfmt.h"
 
-constexpr unsigned REC_HEADER_SIZE = 3;
-constexpr unsigned REC_MAX_BODY = 509;   // longest body read or written
-constexpr unsigned REC_BUF_SIZE = 512;   // a body buffer holds at least this much
 constexpr size_t IO_STREAM_BUFFER = 0x7000;
-
-// The name of a record type ("TEXT", ...); "?" for others.
-const char *rec_type_name(unsigned type);
-
-// A body read by rec_read_body. One byte past the body is always NUL, so a
-// name that runs to the end of the body is still ended.
-struct RecBody {
-    unsigned length = 0;
-    uint8_t bytes[REC_BUF_SIZE + 1] = {};
-};
-
-// Target byte order: entry k of a map is the position, inside the field, of
-// the byte of significance k.
-struct ByteOrder {
-    uint8_t map4[4];
-    uint8_t map2[2];
-};
-extern const ByteOrder kLittleEndian;
 
 uint32_t get16(const uint8_t *p);
 uint32_t get24(const uint8_t *p);
@@ -73,29 +27,12 @@ void put32(uint8_t *p, uint32_t v);
 const ByteOrder &io_byte_order();
 void io_set_byte_order(const ByteOrder &order);
 // True when both maps hold each position of their field once.
-bool byte_order_valid(const ByteOrder &order);
+inline bool byte_order_valid(const ByteOrder &order) { return order.valid(); }
 
-// Walks a record body field by field without ever reading past it. A field
-// that the body does not hold reads as 0 and marks the cursor short.
-struct BodyCursor {
-    const uint8_t *data;
-    unsigned length;
-    unsigned pos = 0;
-    bool short_read = false;
-
-    explicit BodyCursor(const RecBody &body) : data(body.bytes), length(body.length) {}
-    BodyCursor(const uint8_t *d, unsigned len) : data(d), length(len) {}
-
-    unsigned remaining() const { return pos < length ? length - pos : 0; }
-    bool at_end() const { return pos >= length; }
-    uint32_t byte();
-    uint32_t u16();
-    uint32_t u24();
-    uint32_t u32();
-    // A NUL-ended name; a name without its NUL ends at the body's end (the
-    // body must be followed by a NUL, as RecBody is).
-    const char *name();
-    void skip(unsigned n);
+// A body cursor in the link's byte order.
+struct LinkCursor : BodyCursor {
+    explicit LinkCursor(const RecBody &body) : BodyCursor(body, io_byte_order()) {}
+    LinkCursor(const uint8_t *d, unsigned len) : BodyCursor(d, len, io_byte_order()) {}
 };
 
 // Options of the link that the layer needs; set once after the options.

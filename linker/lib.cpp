@@ -7,6 +7,7 @@
 
 #include "alert.h"
 #include "io.h"
+#include "library.h"
 #include "link.h"
 #include "options.h"
 #include "stringcache.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr unsigned kHeadSize = 4;
-constexpr unsigned kEntryFixed = 12;   // sizes, length and the unused bytes before the name
 constexpr unsigned kScansBeforeNote = 10;
 
 struct DirSymbol {
@@ -34,7 +33,6 @@ struct LibState {
     std::vector<std::vector<bool>> taken;   // per input index
     std::vector<bool> skipped;              // per input index: its directory was refused in pass 0
     std::deque<InputRecord> modules;        // the records of the modules taken
-    std::vector<uint8_t> directory;         // reused for every library
 };
 
 LibState &ls() {
@@ -42,81 +40,28 @@ LibState &ls() {
     return s;
 }
 
-uint32_t le16(const uint8_t *p) { return p[0] | uint32_t(p[1]) << 8; }
-uint32_t le32(const uint8_t *p) { return le16(p) | le16(p + 2) << 16; }
-
-// A NUL-ended name inside [p, end), or null when it does not end there.
-const char *name_at(const uint8_t *p, const uint8_t *end) {
-    if (p >= end || !std::memchr(p, 0, static_cast<size_t>(end - p))) return nullptr;
-    return sc_intern(reinterpret_cast<const char *>(p));
-}
-
 // Reads and checks the directory of the library open as the current input.
 // Every size and length must stay inside the file: a directory that does
 // not is reported and the library is not read at all.
 bool read_directory(const char *library, std::vector<DirEntry> &entries) {
-    FILE *in = g_in.stream;
-    if (std::fseek(in, 0, SEEK_END) != 0) {
-        alert_report(417, library);
-        return false;
-    }
-    const long file_size = std::ftell(in);
-    uint8_t head[kHeadSize];
-    std::vector<uint8_t> &dir = ls().directory;
-    if (file_size < 0 || std::fseek(in, 0, SEEK_SET) != 0) {
-        alert_report(417, library);
-        return false;
-    }
-    if (std::fread(head, 1, kHeadSize, in) != kHeadSize) {
-        alert_report(507, library);
-        return false;
-    }
-    const uint32_t dir_size = le16(head), count = le16(head + 2);
-    dir.resize(dir_size);
-    if (dir_size && std::fread(dir.data(), 1, dir_size, in) != dir_size) {
-        alert_report(507, library);
-        return false;
-    }
-    const uint8_t *const end = dir.data() + dir_size;
-    const uint8_t *p = dir.data();
-    uint64_t offset = kHeadSize + dir_size;
+    LibDirectory dir;
+    const LibStatus status = lib_read_directory(g_in.stream, dir);
     entries.clear();
-    for (uint32_t i = 0; i < count; ++i) {
-        if (static_cast<size_t>(end - p) < kEntryFixed) {
-            alert_report(2104, library, i + 1);
-            return false;
-        }
-        const uint32_t list_size = le16(p), symbols = le16(p + 2), length = le32(p + 4);
-        DirEntry e;
-        e.name = name_at(p + kEntryFixed, end);
-        if (!e.name) {
-            alert_report(2104, library, i + 1);
-            return false;
-        }
-        const uint8_t *list = p + kEntryFixed + std::strlen(e.name) + 1;
-        if (static_cast<size_t>(end - list) < list_size) {
-            alert_report(2104, library, i + 1);
-            return false;
-        }
-        const uint8_t *const list_end = list + list_size;
-        for (uint32_t k = 0; k < symbols; ++k) {
-            const char *name = list < list_end ? name_at(list + 1, list_end) : nullptr;
-            if (!name) {
-                alert_report(2104, library, i + 1);
-                return false;
-            }
-            e.symbols.push_back({name, *list == 0});
-            list += std::strlen(name) + 2;
-        }
-        e.offset = static_cast<uint32_t>(offset);
-        e.length = length;
-        offset += length;
-        if (offset > static_cast<uint64_t>(file_size)) {
-            alert_report(2105, e.name, library);
-            return false;
-        }
-        entries.push_back(std::move(e));
-        p = list_end;
+    if (status == LibStatus::Failed) {
+        alert_report(417, library);
+        return false;
+    }
+    if (status != LibStatus::Ok) {
+        lib_report(status, dir, library, 507);
+        return false;
+    }
+    for (const LibEntry &e : dir.entries) {
+        DirEntry d;
+        d.name = sc_intern(e.name.c_str());
+        d.offset = static_cast<uint32_t>(e.offset);
+        d.length = e.length;
+        for (const LibSymbol &s : e.symbols) d.symbols.push_back({sc_intern(s.name.c_str()), s.defined});
+        entries.push_back(std::move(d));
     }
     return true;
 }

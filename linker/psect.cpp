@@ -109,7 +109,7 @@ bool psect_named_by_placement(const char *name) {
 void psect_record() {
     RecBody body;
     if (!rec_read_body(body)) return;
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     uint32_t flags = record_flags(cur.u16());
     const char *name = cur.name();
     if (cur.short_read) {
@@ -130,7 +130,7 @@ void xpsect_record() {
         return;
     }
     const uint16_t v = io_version();
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     uint32_t boundary = cur.u32();
     uint32_t alignment = cur.u16();
     uint32_t selector = cur.u16();
@@ -222,7 +222,7 @@ void psectlim_record() {
         alert_report(2103, "PSECTLIM");
         return;
     }
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     uint32_t limit = cur.u32();
     cur.skip(12);
     const char *name = cur.name();
@@ -237,7 +237,7 @@ void psectlim_record() {
 void psectbound_record() {
     RecBody body;
     if (!rec_read_body(body)) return;
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     uint32_t name_at = cur.byte();
     uint32_t flags = record_flags(cur.u16());
     uint32_t low = cur.u32();

@@ -476,7 +476,7 @@ void reloc_entries(const RecBody &body) {
         if (!ts.in_module) alert_report(2124);
         return;
     }
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     while (!cur.at_end()) {
         const uint32_t offset = cur.u16();
         const unsigned type = cur.byte();
@@ -515,7 +515,7 @@ void reloc_record() {
 void condskip_record() {
     RecBody body;
     if (!rec_read_body(body)) return;
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     std::optional<uint32_t> v = reloc_eval(cur, 0, 0x34);
     if (v && *v == 0) g_link.skip = true;
 }

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <optional>
 
-struct BodyCursor;
+#include "objfmt.h"
+
+
 struct LinkSymbol;
 struct RecBody;
 

@@ -198,7 +198,7 @@ struct SymEntry {
     const char *name;
 };
 
-bool next_entry(BodyCursor &cur, SymEntry &e) {
+bool next_entry(LinkCursor &cur, SymEntry &e) {
     if (cur.at_end()) return false;
     e.value = cur.u32();
     e.flags = cur.u16();
@@ -250,7 +250,7 @@ template <typename Fn>
 void each_entry(Fn fn) {
     RecBody body;
     if (!rec_read_body(body)) return;
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     SymEntry e;
     while (next_entry(cur, e)) fn(e);
 }
@@ -454,7 +454,7 @@ void sym_record_pass2() {
 void signat_record() {
     RecBody body;
     if (!rec_read_body(body)) return;
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     while (!cur.at_end()) {
         uint32_t signature = cur.u16();
         const char *name = cur.name();
@@ -475,7 +475,7 @@ void signat_record() {
 void reserve_record() {
     RecBody body;
     if (!rec_read_body(body)) return;
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     while (!cur.at_end()) {
         if (cur.remaining() < 9) {
             alert_report(2103, "RESERVE");
@@ -493,7 +493,7 @@ void reserve_record() {
 void spacelim_record() {
     RecBody body;
     if (!rec_read_body(body)) return;
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     uint8_t space = static_cast<uint8_t>(cur.byte());
     uint32_t limit = cur.u32();
     if (cur.short_read) {

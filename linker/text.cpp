@@ -36,7 +36,7 @@ struct StartRecord {
 // written (nothing to do then).
 bool read_start(StartRecord &s) {
     if (!rec_read_body(s.body)) return false;
-    BodyCursor cur(s.body);
+    LinkCursor cur(s.body);
     s.address = cur.u32();
     s.name = cur.name();
     if (cur.short_read) {

@@ -319,12 +319,12 @@ TEST_F(ObjScan, MalformedLibraries) {
     } cases[] = {
         {"head cut short", ob::Bytes(good.begin(), good.begin() + 3), {300}, false, {}},
         {"directory cut short", ob::Bytes(good.begin(), good.begin() + 4 + dir - 1), {300}, true, {}},
-        {"more modules than entries", patched(2, {3, 0}), {300}, true, {"_a", "_b"}},
-        {"first length past the end", patched(8, {0xFF, 0xFF, 0, 0}), {300}, true, {}},
-        {"second module past the end", patched(8, {static_cast<uint8_t>(a_len + 5), 0, 0, 0}), {300}, true,
+        {"more modules than entries", patched(2, {3, 0}), {3800}, true, {"_a", "_b"}},
+        {"first length past the end", patched(8, {0xFF, 0xFF, 0, 0}), {3800}, true, {}},
+        {"second module past the end", patched(8, {static_cast<uint8_t>(a_len + 5), 0, 0, 0}), {3800}, true,
          {"_a"}},
-        {"symbol list past the directory", patched(4, {0xFF, 0x00}), {300}, true, {}},
-        {"module name not ended", unended, {300}, true, {}},
+        {"symbol list past the directory", patched(4, {0xFF, 0x00}), {3800}, true, {}},
+        {"module name not ended", unended, {3800}, true, {}},
         {"module without END", ob::ObjLibrary().add("x", ob::Bytes{0, 0, 5}, {}).bytes(), {505}, true, {}},
         {"empty library", {0, 0, 0, 0}, {}, true, {}},
     };

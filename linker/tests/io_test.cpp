@@ -94,7 +94,7 @@ TEST(BodyCursorTest, NeverReadsPastTheBody) {
     const char text[] = {'a', 'b', 0, 'c', 'd'};  // the second name has no NUL
     std::memcpy(body.bytes, text, sizeof text);
     body.length = sizeof text;
-    BodyCursor cur(body);
+    LinkCursor cur(body);
     EXPECT_STREQ(cur.name(), "ab");
     EXPECT_FALSE(cur.short_read);
     EXPECT_STREQ(cur.name(), "cd");

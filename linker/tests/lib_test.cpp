@@ -122,11 +122,11 @@ TEST_F(Library, DirectoriesThatCannotBeTrusted) {
     const Case cases[] = {
         {"a short head", Bytes{5, 0}, 507},
         {"a short directory", Bytes(good.begin(), good.begin() + 10), 507},
-        {"a directory too small for its entry", patched(0, {8, 0}), 2104},
-        {"a module name that does not end", patched(0, {13, 0}), 2104},
-        {"a symbol list past the directory", patched(4, {9, 0}), 2104},
-        {"more symbols than the list holds", patched(6, {2, 0}), 2104},
-        {"a module longer than the file", patched(8, {0, 0, 1, 0}), 2105},
+        {"a directory too small for its entry", patched(0, {8, 0}), 3800},
+        {"a module name that does not end", patched(0, {13, 0}), 3800},
+        {"a symbol list past the directory", patched(4, {9, 0}), 3800},
+        {"more symbols than the list holds", patched(6, {2, 0}), 3800},
+        {"a module longer than the file", patched(8, {0, 0, 1, 0}), 3800},
     };
     for (const Case &c : cases) {
         write_file(dir_ / "bad.lib", c.file);

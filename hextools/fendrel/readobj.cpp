@@ -1,0 +1,146 @@
+// fendrel's first pass: the linked object read record by record into the
+// memory image, with the start address, byte order, machine name, linker
+// symbol values and the symbol lines of the outputs that ask for them.
+#include <cstring>
+#include <string>
+
+#include "alert.h"
+#include "fendrel.h"
+
+namespace {
+
+// The linker symbols the header formats read.
+const char *const kLinkerSymbols[] = {
+    "__Htext", "__Hdata", "__Hbss", "__Ldata", "__Hstack", "__Bstack", "__Bdata", "__H_TEXT", "__Bbss",
+    "__Ltext", "__Lbss",  "__Btext", "large_code", "large_data", "is386", "atxsegadr_", "__L_TEXT", "__B_TEXT",
+};
+
+void linker_symbol(const char *name, uint32_t value) {
+    for (const char *n : kLinkerSymbols)
+        if (std::strcmp(n, name) == 0) fs.linker_symbols[n] = value;
+}
+
+void put(OutFile &f, const std::string &s) { std::fputs(s.c_str(), f.stream()); }
+
+void sym_record(const RecBody &body) {
+    const FendrelOptions &o = fs.opt;
+    const bool symbol_file = fs.symbols.is_open();
+    if (!symbol_file && !o.motorola_symbols && !o.segments_table) return;
+    BodyCursor cur(body, fs.order);
+    while (!cur.at_end()) {
+        const uint32_t value = cur.u32();
+        cur.u16();  // flags
+        cur.name();  // psect
+        const std::string name = cur.name_string();
+        if (cur.short_read) break;
+        if (symbol_file) put(fs.symbols, fmt("%04lx ", value));
+        linker_symbol(name.c_str(), value);
+        if (o.motorola_symbols)
+            put(fs.output, fmt("SA %s %lX 0 -17 1 1\n", name, value));
+        else if (symbol_file)
+            put(fs.symbols, name + "\n");
+    }
+}
+
+void xsym_record(const RecBody &body) {
+    BodyCursor cur(body, fs.order);
+    while (!cur.at_end()) {
+        const uint32_t value = cur.u32();
+        cur.u16();   // flags
+        cur.u16();   // selector
+        cur.name();  // psect
+        const std::string name = cur.name_string();
+        if (cur.short_read) break;
+        linker_symbol(name.c_str(), value);
+    }
+}
+
+// SEGMENT entries: 16 bytes of size, base, selector and link address, then the psect name.
+bool segment_record(const RecBody &body) {
+    BodyCursor cur(body, fs.order);
+    while (!cur.at_end()) {
+        cur.skip(16);
+        cur.name();
+        if (cur.short_read) break;
+        if (++fs.segments > 128) {
+            alert_report(421);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool text_record(const RecBody &body) {
+    BodyCursor cur(body, fs.order);
+    const uint32_t address = cur.u32();
+    cur.name();  // the psect: the object is absolute
+    if (cur.short_read) return true;
+    fs.text_address = address;
+    const uint32_t count = cur.remaining();
+    if (count == 0) return true;
+    if (uint64_t(address) + count > 0x100000000ULL) {
+        alert_report(3307, address);
+        return true;
+    }
+    if (!fs.image.store(address, body.bytes + cur.pos, count)) {
+        fs.stopped = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool read_object(const std::vector<uint8_t> &object) {
+    RecordReader in(std::span<const uint8_t>(object), REC_MAX_BODY_WIDE);
+    RecBody body;
+    for (;;) {
+        RecStatus st = in.next_header();
+        if (st == RecStatus::End || st == RecStatus::ShortHeader || st == RecStatus::Failed) {
+            alert_report(422);
+            return false;
+        }
+        if (st == RecStatus::BadType) {
+            alert_report(423, in.type());
+            return false;
+        }
+        if (st == RecStatus::TooLong) {
+            alert_report(424, in.length());
+            return false;
+        }
+        if (in.read_body(body) != RecStatus::Ok) {
+            alert_report(425);
+            return false;
+        }
+        switch (in.type()) {
+        case REC_TEXT:
+            if (!text_record(body)) return false;
+            break;
+        case REC_SYM: sym_record(body); break;
+        case REC_START: fs.start = BodyCursor(body, fs.order).u32(); break;
+        case REC_IDENT: {
+            IdentInfo info;
+            if (!ident_parse(body.span(), info)) {
+                alert_report(3309);
+                return false;
+            }
+            fs.order = info.order;
+            fs.machine = info.machine;
+            fs.image.set_fill(fs.opt.fill_value, fs.order);
+            break;
+        }
+        case REC_SEGMENT:
+            if (fs.opt.segments_table && !segment_record(body)) {
+                fs.stopped = true;
+                return false;
+            }
+            break;
+        case REC_XSYM:
+            if (fs.opt.segments_table) xsym_record(body);
+            break;
+        case REC_SEGSTART: fs.start_segment = BodyCursor(body, fs.order).u32(); break;
+        case REC_END: return true;
+        default: break;
+        }
+    }
+}

@@ -1,0 +1,171 @@
+#include "library.h"
+
+#include <cstring>
+
+#include "alert.h"
+#include "objfmt.h"
+
+namespace {
+
+constexpr unsigned kMsgMalformed = 3800;
+
+// A NUL-ended name inside [p, end): its length, or -1 when it does not end there.
+long name_length(const uint8_t *p, const uint8_t *end) {
+    if (p >= end) return -1;
+    const void *nul = std::memchr(p, 0, static_cast<size_t>(end - p));
+    return nul ? static_cast<const uint8_t *>(nul) - p : -1;
+}
+
+void put_le16(std::vector<uint8_t> &out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put_le32(std::vector<uint8_t> &out, uint32_t v) {
+    put_le16(out, v & 0xFFFF);
+    put_le16(out, v >> 16);
+}
+
+void put_name(std::vector<uint8_t> &out, const std::string &s) {
+    out.insert(out.end(), s.begin(), s.end());
+    out.push_back(0);
+}
+
+}  // namespace
+
+LibStatus lib_parse_directory(std::span<const uint8_t> data, uint64_t file_size, LibDirectory &dir) {
+    dir = LibDirectory();
+    dir.file_size = file_size;
+    if (data.size() < LIB_HEAD_SIZE) return LibStatus::ShortHead;
+    dir.directory_size = le16(data.data());
+    dir.count = le16(data.data() + 2);
+    if (data.size() - LIB_HEAD_SIZE < dir.directory_size) return LibStatus::ShortDirectory;
+    const uint8_t *p = data.data() + LIB_HEAD_SIZE;
+    const uint8_t *const end = p + dir.directory_size;
+    uint64_t offset = dir.modules_start();
+    for (uint32_t i = 0; i < dir.count; ++i) {
+        dir.bad_index = i;
+        if (static_cast<size_t>(end - p) < LIB_ENTRY_FIXED) return LibStatus::BadEntry;
+        const uint32_t list_size = le16(p), symbols = le16(p + 2);
+        LibEntry e;
+        e.length = le32(p + 4);
+        std::memcpy(e.unused.data(), p + 8, 4);
+        long n = name_length(p + LIB_ENTRY_FIXED, end);
+        if (n < 0) return LibStatus::BadEntry;
+        e.name.assign(reinterpret_cast<const char *>(p + LIB_ENTRY_FIXED), static_cast<size_t>(n));
+        const uint8_t *list = p + LIB_ENTRY_FIXED + n + 1;
+        if (static_cast<size_t>(end - list) < list_size) return LibStatus::BadEntry;
+        const uint8_t *const list_end = list + list_size;
+        for (uint32_t k = 0; k < symbols; ++k) {
+            long m = list < list_end ? name_length(list + 1, list_end) : -1;
+            if (m < 0) return LibStatus::BadEntry;
+            e.symbols.push_back({std::string(reinterpret_cast<const char *>(list + 1), static_cast<size_t>(m)), *list == 0});
+            list += m + 2;
+        }
+        e.offset = offset;
+        offset += e.length;
+        if (offset > file_size) return LibStatus::PastEnd;
+        dir.entries.push_back(std::move(e));
+        p = list_end;
+    }
+    dir.bad_index = 0;
+    return LibStatus::Ok;
+}
+
+LibStatus lib_parse_directory(std::span<const uint8_t> file, LibDirectory &dir) {
+    return lib_parse_directory(file, file.size(), dir);
+}
+
+LibStatus lib_read_directory(std::FILE *f, LibDirectory &dir) {
+    dir = LibDirectory();
+    const int64_t size = objf_stream_size(f);
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) return LibStatus::Failed;
+    std::vector<uint8_t> bytes(LIB_HEAD_SIZE);
+    size_t got = std::fread(bytes.data(), 1, LIB_HEAD_SIZE, f);
+    if (got == LIB_HEAD_SIZE) {
+        uint32_t dir_size = le16(bytes.data());
+        bytes.resize(LIB_HEAD_SIZE + dir_size);
+        got += dir_size ? std::fread(bytes.data() + LIB_HEAD_SIZE, 1, dir_size, f) : 0;
+    }
+    bytes.resize(got);
+    return lib_parse_directory(bytes, static_cast<uint64_t>(size), dir);
+}
+
+void lib_report(LibStatus status, const LibDirectory &dir, const char *library, unsigned short_message) {
+    switch (status) {
+    case LibStatus::Ok: break;
+    case LibStatus::ShortHead:
+    case LibStatus::ShortDirectory:
+    case LibStatus::Failed: alert_report(short_message, library); break;
+    case LibStatus::BadEntry:
+    case LibStatus::PastEnd: alert_report(kMsgMalformed, library, dir.bad_index + 1); break;
+    }
+}
+
+LibBuildStatus lib_build(const std::vector<LibMember> &members, std::vector<uint8_t> &out) {
+    out.clear();
+    if (members.size() > 0xFFFF) return LibBuildStatus::TooManyMembers;
+    std::vector<uint8_t> dir;
+    for (const LibMember &m : members) {
+        std::vector<uint8_t> list;
+        for (const LibSymbol &s : m.symbols) {
+            list.push_back(s.defined ? 0 : 1);
+            put_name(list, s.name);
+        }
+        if (list.size() > 0xFFFF || m.symbols.size() > 0xFFFF) return LibBuildStatus::DirectoryTooLarge;
+        if (m.bytes.size() > 0xFFFFFFFFu) return LibBuildStatus::MemberTooLarge;
+        put_le16(dir, static_cast<uint32_t>(list.size()));
+        put_le16(dir, static_cast<uint32_t>(m.symbols.size()));
+        put_le32(dir, static_cast<uint32_t>(m.bytes.size()));
+        dir.insert(dir.end(), m.unused.begin(), m.unused.end());
+        put_name(dir, m.name);
+        dir.insert(dir.end(), list.begin(), list.end());
+        if (dir.size() > 0xFFFF) return LibBuildStatus::DirectoryTooLarge;
+    }
+    put_le16(out, static_cast<uint32_t>(dir.size()));
+    put_le16(out, static_cast<uint32_t>(members.size()));
+    out.insert(out.end(), dir.begin(), dir.end());
+    for (const LibMember &m : members) out.insert(out.end(), m.bytes.begin(), m.bytes.end());
+    return LibBuildStatus::Ok;
+}
+
+bool lib_module_symbols(std::span<const uint8_t> module, std::vector<LibSymbol> &symbols) {
+    symbols.clear();
+    std::vector<ObjRecord> records;
+    RecStatus st = rec_parse_all(module, records, true);
+    ByteOrder order = kLittleEndian;
+    bool ident_seen = false;
+    auto note = [&symbols](std::string name, bool defined) {
+        for (LibSymbol &s : symbols) {
+            if (s.name != name) continue;
+            if (defined) s.defined = true;
+            return;
+        }
+        symbols.push_back({std::move(name), defined});
+    };
+    for (const ObjRecord &r : records) {
+        if (r.type == REC_IDENT && !ident_seen) {
+            IdentInfo info;
+            if (ident_parse(r.body, info)) order = info.order;
+            ident_seen = true;
+        }
+        if (r.type != REC_SYM) continue;
+        BodyCursor cur(r.body.data(), static_cast<unsigned>(r.body.size()), order);
+        while (!cur.at_end()) {
+            cur.u32();
+            uint16_t flags = static_cast<uint16_t>(cur.u16());
+            cur.name_string();
+            std::string name = cur.name_string();
+            if (cur.short_read) return false;
+            if (sym_defines(flags)) note(std::move(name), true);
+            else if (sym_references(flags)) note(std::move(name), false);
+        }
+    }
+    return st == RecStatus::Ok;
+}
+
+bool lib_is_object(std::span<const uint8_t> module) {
+    std::vector<ObjRecord> records;
+    return rec_parse_all(module, records, true) == RecStatus::Ok && !records.empty() &&
+           records.back().offset + REC_HEADER_SIZE + records.back().body.size() == module.size();
+}

@@ -1,0 +1,169 @@
+// End-to-end runs: every C program of tests/e2e/programs is built by the
+// staged korrin for one chip of each family, with and without optimisation,
+// and its HEX image runs in the test simulator. A program records the number
+// of its first failed check in e2e_fail and sets e2e_done to 0xA5 when main
+// has run to its end, so no golden output is needed.
+//
+// The first comment of a program may hold "e2e:" followed by words:
+//   families=qel12,qel14,qel14e  the families it runs on (default: all)
+//   interrupt=<n>                raise an interrupt n cycles after main starts
+//   cycles=<n>                   cycle limit (default 5000000)
+//   error=<number>               the build must fail with this message
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+#include "testsupport.h"
+
+namespace fs = std::filesystem;
+using namespace qeltest;
+
+namespace {
+
+struct ChipChoice {
+    const char *name;   // a chip of the family with more than one bank
+    const char *family;
+};
+constexpr ChipChoice kChips[] = {{"QL12C20", "qel12"}, {"QL14C80", "qel14"}, {"QL14EC13", "qel14e"}};
+
+struct Directives {
+    std::vector<std::string> families;
+    uint64_t interrupt_after = 0;
+    uint64_t cycles = 5'000'000;
+    unsigned error = 0;
+};
+
+Directives read_directives(const std::string &text) {
+    Directives d;
+    const size_t at = text.find("e2e:");
+    if (at == std::string::npos) return d;
+    const size_t end = text.find("*/", at);
+    std::istringstream words(text.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4));
+    std::string w;
+    while (words >> w) {
+        const size_t eq = w.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = w.substr(0, eq), value = w.substr(eq + 1);
+        if (key == "families") {
+            std::stringstream list(value);
+            std::string f;
+            while (std::getline(list, f, ',')) d.families.push_back(f);
+        } else if (key == "interrupt") {
+            d.interrupt_after = std::stoull(value);
+        } else if (key == "cycles") {
+            d.cycles = std::stoull(value);
+        } else if (key == "error") {
+            d.error = static_cast<unsigned>(std::stoul(value));
+        }
+    }
+    return d;
+}
+
+struct Case {
+    std::string program;  // base name
+    const ChipChoice *chip;
+    bool optimise;
+};
+
+std::vector<Case> all_cases() {
+    std::vector<std::string> programs;
+    for (const auto &entry : fs::directory_iterator(QEL_E2E_PROGRAMS))
+        if (entry.path().extension() == ".c") programs.push_back(entry.path().stem().string());
+    std::sort(programs.begin(), programs.end());
+    std::vector<Case> cases;
+    for (const std::string &p : programs)
+        for (const ChipChoice &c : kChips)
+            for (bool opt : {false, true}) cases.push_back({p, &c, opt});
+    return cases;
+}
+
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.program << ".c on " << c.chip->name << (c.optimise ? " optimised" : " unoptimised");
+}
+
+std::string case_name(const testing::TestParamInfo<Case> &info) {
+    return info.param.program + "_" + info.param.chip->name + (info.param.optimise ? "_opt" : "_noopt");
+}
+
+class EndToEnd : public testing::TestWithParam<Case> {};
+
+TEST_P(EndToEnd, ProgramChecksItself) {
+    const Case &c = GetParam();
+    if (!fs::exists(stage_program("genmar")))
+        GTEST_SKIP() << "the staged bin has no code generator (genmar) yet; the end-to-end runs start once it is built";
+    const fs::path source = fs::path(QEL_E2E_PROGRAMS) / (c.program + ".c");
+    const Directives d = read_directives(read_file(source));
+    if (!d.families.empty() && std::find(d.families.begin(), d.families.end(), c.chip->family) == d.families.end())
+        GTEST_SKIP() << c.program << " does not run on " << c.chip->family;
+
+    ScratchDir dir;
+    fs::copy_file(source, dir / (c.program + ".c"));
+    fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / "e2e.h", dir / "e2e.h");
+    std::vector<std::string> args = {std::string("--chip=") + c.chip->name, "--output=intel", c.program + ".c"};
+    if (!c.optimise) args.insert(args.begin() + 1, "--opt=none");
+    RunOptions options;
+    options.cwd = dir.path();
+    options.timeout_seconds = 240;
+    const RunResult build = run_program(stage_program("korrin"), args, options);
+    const std::string log = build.out + build.err;
+    if (d.error) {
+        EXPECT_NE(build.status, 0) << log;
+        const std::vector<unsigned> numbers = message_numbers(log);
+        EXPECT_NE(std::find(numbers.begin(), numbers.end(), d.error), numbers.end())
+            << "expected message " << d.error << "\n" << log;
+        return;
+    }
+    ASSERT_EQ(build.status, 0) << log;
+
+    std::string error;
+    qelsim::ChipModel chip;
+    ASSERT_TRUE(qelsim::load_chip((stage_bin().parent_path() / "dat" / "korrin.ini").string(), c.chip->name, chip, error))
+        << error;
+    qelsim::Image image;
+    ASSERT_TRUE(qelsim::load_hex((dir / (c.program + ".hex")).string(), chip, image, error)) << error;
+    qelsim::Symbols symbols;
+    ASSERT_TRUE(symbols.load((dir / (c.program + ".sym")).string(), error)) << error;
+    const auto fail_at = symbols.value("_e2e_fail");
+    const auto done_at = symbols.value("_e2e_done");
+    ASSERT_TRUE(fail_at && done_at) << "the symbol file lacks _e2e_fail or _e2e_done";
+
+    qelsim::Machine m(chip);
+    ASSERT_TRUE(m.load(image, error)) << error;
+    qelsim::RunLimits limits;
+    limits.max_cycles = d.cycles;
+    if (d.interrupt_after) {
+        const auto main_at = symbols.value("_main");
+        ASSERT_TRUE(main_at.has_value()) << "no _main in the symbol file";
+        limits.breakpoints = {*main_at};
+        ASSERT_EQ(m.run(limits), qelsim::Stop::Breakpoint) << m.describe_stop();
+        m.interrupt_at(m.cycles() + d.interrupt_after);
+        limits.breakpoints.clear();
+    }
+    const qelsim::Stop stop = m.run(limits);
+    const auto done = m.peek(*done_at);
+    const auto failed = m.peek(*fail_at);
+    EXPECT_EQ(stop, qelsim::Stop::SelfLoop) << m.describe_stop();
+    EXPECT_EQ(done.value_or(0), 0xA5) << "main did not run to its end: " << m.describe_stop();
+    EXPECT_EQ(failed.value_or(0xFF), 0) << "check " << static_cast<unsigned>(failed.value_or(0xFF)) << " of "
+                                        << c.program << ".c failed";
+    if (d.interrupt_after) {
+        EXPECT_GE(m.interrupts_taken(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::ValuesIn(all_cases()), case_name);
+
+TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
+    const Directives d = read_directives("/* e2e: families=qel14,qel14e interrupt=2000 error=1089 cycles=7 text */");
+    EXPECT_EQ(d.families, (std::vector<std::string>{"qel14", "qel14e"}));
+    EXPECT_EQ(d.interrupt_after, 2000u);
+    EXPECT_EQ(d.error, 1089u);
+    EXPECT_EQ(d.cycles, 7u);
+}
+
+}  // namespace

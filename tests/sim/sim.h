@@ -1,0 +1,253 @@
+// Test instruction-set simulator of the three Qel families.
+//
+// A Machine runs a program image on one chip: program memory of words, data
+// memory in banks with the chip's general-purpose ranges, common RAM and
+// mirrored banks, the core registers, the hardware return stack of the
+// family's depth and interrupts raised at given cycles. Anything a correct
+// program never does stops the run with a reason instead of being papered
+// over: a read or write of data memory the chip does not have, a fetch of an
+// unprogrammed or missing program word, an undefined instruction word, a
+// push onto a full return stack or a pop from an empty one.
+//
+// Data addresses are the "traditional" ones of the chip file: bank * bank
+// size + offset. A run also stops on a breakpoint address, a cycle limit,
+// `sleep`, and an idle loop (a jump back to where the last jump went without
+// anything having changed in between, e.g. `goto $`), unless an interrupt is
+// still to come.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qelsim {
+
+enum class Family : uint8_t { Qel12, Qel14, Qel14E };
+
+struct AddrRange {
+    uint32_t low;
+    uint32_t high;
+    bool contains(uint32_t a) const { return a >= low && a <= high; }
+};
+
+inline std::array<int8_t, 32> no_mirrors() {
+    std::array<int8_t, 32> a;
+    a.fill(-1);
+    return a;
+}
+
+// What the simulator needs to know of a chip.
+struct ChipModel {
+    std::string name;
+    Family family = Family::Qel14;
+    uint32_t rom_words = 0;
+    uint32_t banks = 1;
+    uint32_t stack_depth = 0;            // return-stack levels
+    std::vector<AddrRange> ram;          // general-purpose data addresses
+    std::optional<AddrRange> common;     // reachable from every bank (bank-0 addresses)
+    std::array<int8_t, 32> mirror_of = no_mirrors();  // bank b answers as bank mirror_of[b] (-1: itself)
+    uint32_t osccal = 0;                 // oscillator calibration register, 0: none
+    std::vector<AddrRange> image_extra;  // words a HEX image may hold beyond program memory
+};
+
+uint32_t family_stack_depth(Family f);
+uint32_t family_bank_size(Family f);
+const char *family_name(Family f);
+
+// A chip with every general-purpose byte of every bank implemented (for
+// hand-written programs and unit tests).
+ChipModel make_chip(Family f, uint32_t rom_words, uint32_t banks);
+
+// The chip's section of a chip configuration file. False with a text in
+// `error` when the file or the chip cannot be read.
+bool load_chip(const std::string &ini_path, const std::string &chip, ChipModel &out, std::string &error);
+
+// A program image: one entry per program word, -1 where nothing is programmed,
+// and the words beyond program memory (configuration, ID, EEPROM image).
+struct Image {
+    std::vector<int32_t> words;
+    std::map<uint32_t, uint16_t> extra;
+};
+
+// Intel HEX (records 00, 01, 02, 03, 04, 05). False with a text in `error`
+// for a malformed record, a bad checksum, a missing end record, a word wider
+// than the family's words or data outside what the chip holds.
+bool parse_hex(std::string_view text, const ChipModel &chip, Image &out, std::string &error);
+bool load_hex(const std::string &path, const ChipModel &chip, Image &out, std::string &error);
+
+enum class Stop : uint8_t {
+    None,           // still running (step) / never ran
+    Breakpoint,
+    CycleLimit,
+    SelfLoop,       // idle loop: the program has finished
+    Sleep,
+    BadRead,        // unimplemented data memory read
+    BadWrite,       // unimplemented or read-only data memory written
+    BadFetch,       // program counter outside program memory
+    Unprogrammed,   // program word not in the image
+    BadInstruction, // undefined instruction word
+    StackOverflow,
+    StackUnderflow,
+};
+const char *stop_name(Stop s);
+
+struct RunLimits {
+    uint64_t max_cycles = 10'000'000;
+    std::vector<uint32_t> breakpoints;
+};
+
+struct Alu;
+
+class Machine {
+public:
+    explicit Machine(ChipModel chip);
+
+    const ChipModel &chip() const { return chip_; }
+
+    // Takes the image; false with a text when it has no reset vector (nothing
+    // at word 0, where execution begins, after the calibration word on Qel12).
+    bool load(const Image &image, std::string &error);
+    // Places words straight into program memory (tests).
+    void poke_program(uint32_t address, const std::vector<uint16_t> &words);
+    // Power-on reset: registers to their reset values, general-purpose RAM to
+    // a fill pattern (never zero everywhere, so missing initialisation shows).
+    void reset();
+
+    // Executes one instruction (or enters the interrupt routine). Returns the
+    // reason when it stopped the machine, else Stop::None.
+    Stop step();
+    // Steps until a stop. A breakpoint at the starting address is not taken.
+    Stop run(const RunLimits &limits);
+
+    // Raises an interrupt once the cycle count reaches `cycle`; taken when
+    // GIE is set (Qel14, Qel14E).
+    void interrupt_at(uint64_t cycle);
+
+    // State.
+    uint32_t pc() const { return pc_; }
+    void set_pc(uint32_t pc) { pc_ = pc; }
+    uint8_t w() const { return w_; }
+    void set_w(uint8_t v) { w_ = v; }
+    uint64_t cycles() const { return cycles_; }
+    uint8_t status() const { return status_; }
+    void set_status(uint8_t v) { status_ = v; }
+    uint8_t pclath() const { return pclath_; }
+    uint8_t bsr() const { return bsr_; }
+    uint16_t fsr(unsigned n) const { return n == 0 ? fsr0_ : fsr1_; }
+    uint8_t intcon() const { return intcon_; }
+    uint8_t option_reg() const { return option_; }
+    const std::vector<uint32_t> &stack() const { return stack_; }
+    unsigned interrupts_taken() const { return interrupts_taken_; }
+    bool carry() const { return status_ & 1; }
+    bool digit_carry() const { return status_ & 2; }
+    bool zero() const { return status_ & 4; }
+
+    // Data memory by traditional address, as a debugger sees it: no faults,
+    // no side effects; nullopt where nothing is implemented.
+    std::optional<uint8_t> peek(uint32_t address) const;
+    bool poke(uint32_t address, uint8_t value);
+    // Little-endian value of `size` bytes from `address`; nullopt when a byte
+    // is not implemented.
+    std::optional<uint32_t> peek_value(uint32_t address, unsigned size) const;
+
+    Stop last_stop() const { return stop_; }
+    // A line about the last stop: reason, program counter, address, cycle.
+    std::string describe_stop() const;
+
+private:
+    enum Core : uint8_t {
+        INDF, INDF0, INDF1, PCL, STATUS, FSR, FSR0L, FSR0H, FSR1L, FSR1H, BSR, WREG, PCLATH, INTCON, NOCORE
+    };
+    struct Loc {
+        enum Kind : uint8_t { None, Reg, Ram, Prog } kind = None;
+        uint32_t index = 0;
+    };
+
+    Loc locate(uint32_t address) const;
+    Loc direct(uint32_t f) const;
+    Loc indirect(unsigned n) const;
+    Loc fsr_target(uint16_t address) const;
+    uint8_t read(Loc loc, uint32_t address);
+    void write(Loc loc, uint32_t address, uint8_t value);
+    uint8_t read_f(uint32_t f);
+    void write_f(uint32_t f, uint8_t value);
+    std::optional<uint8_t> peek_loc(Loc loc) const;
+    Core core_at(uint32_t offset) const;
+
+    void fault(Stop s, uint32_t address);
+    void set_w_tracked(uint8_t v);
+    void set_flag(unsigned bit, bool on);
+    void push(uint32_t address);
+    uint32_t pop();
+    void jump(uint32_t target);
+    void skip();
+    uint32_t pc_mask() const { return pc_mask_; }
+
+    void exec12(uint16_t word);
+    void exec14(uint16_t word);
+    void byte_op(unsigned op, uint32_t f, bool to_f);
+    void bit_op(unsigned op, uint32_t f, unsigned bit);
+    void literal_op(unsigned op, uint8_t k);
+    void apply(const Alu &a);
+    void take_interrupt();
+    void retfie();
+    uint8_t initial_fill(uint32_t address) const;
+
+    ChipModel chip_;
+    uint32_t bank_size_;
+    uint32_t pc_mask_;
+    std::vector<int32_t> program_;
+    std::vector<uint8_t> ram_;
+    std::vector<bool> implemented_;
+
+    uint32_t pc_ = 0;
+    uint32_t insn_pc_ = 0;
+    uint8_t w_ = 0;
+    uint8_t status_ = 0;
+    uint8_t fsr_ = 0;
+    uint16_t fsr0_ = 0, fsr1_ = 0;
+    uint8_t bsr_ = 0;
+    uint8_t pclath_ = 0;
+    uint8_t intcon_ = 0;
+    uint8_t option_ = 0xFF;
+    std::array<uint8_t, 3> tris_{};
+    std::vector<uint32_t> stack_;
+    uint64_t cycles_ = 0;
+    unsigned insn_cycles_ = 0;
+    bool pc_written_ = false;
+
+    struct Shadow {
+        uint8_t w, status, bsr, pclath;
+        uint16_t fsr0, fsr1;
+    } shadow_{};
+
+    std::vector<uint64_t> triggers_;
+    bool pending_ = false;
+    unsigned interrupts_taken_ = 0;
+
+    uint64_t changes_ = 0;
+    uint64_t last_jump_changes_ = 0;
+    int64_t last_jump_target_ = -1;
+
+    Stop stop_ = Stop::None;
+    uint32_t stop_pc_ = 0;
+    uint32_t stop_address_ = 0;
+    uint16_t stop_word_ = 0;
+};
+
+// Symbols of the linker's symbol file, by name.
+class Symbols {
+public:
+    // False with a text when the file cannot be read.
+    bool load(const std::string &path, std::string &error);
+    std::optional<uint32_t> value(const std::string &name) const;
+
+private:
+    std::map<std::string, uint32_t> values_;
+};
+
+}  // namespace qelsim

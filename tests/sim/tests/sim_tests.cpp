@@ -1,0 +1,664 @@
+// The simulator on hand-assembled instruction words of each family.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim.h"
+#include "testsupport.h"
+
+using namespace qelsim;
+using qeltest::ScratchDir;
+
+namespace {
+
+const Family kFamilies[] = {Family::Qel12, Family::Qel14, Family::Qel14E};
+
+// ------------------------------------------------------------ encodings
+
+struct ByteOp {
+    const char *name;
+    uint16_t op12, op14;
+};
+constexpr ByteOp kByteOps[] = {
+    {"addwf", 0x1C0, 0x0700}, {"andwf", 0x140, 0x0500}, {"comf", 0x240, 0x0900},  {"decf", 0x0C0, 0x0300},
+    {"incf", 0x280, 0x0A00},  {"iorwf", 0x100, 0x0400}, {"movf", 0x200, 0x0800},  {"rlf", 0x340, 0x0D00},
+    {"rrf", 0x300, 0x0C00},   {"subwf", 0x080, 0x0200}, {"swapf", 0x380, 0x0E00}, {"xorwf", 0x180, 0x0600},
+    {"decfsz", 0x2C0, 0x0B00}, {"incfsz", 0x3C0, 0x0F00},
+    // Qel14E only (op12 unused).
+    {"addwfc", 0, 0x3D00}, {"subwfb", 0, 0x3B00}, {"lslf", 0, 0x3500}, {"lsrf", 0, 0x3600}, {"asrf", 0, 0x3700},
+};
+
+uint16_t fop(Family f, const std::string &name, unsigned reg, bool to_f) {
+    for (const ByteOp &o : kByteOps)
+        if (name == o.name)
+            return f == Family::Qel12 ? static_cast<uint16_t>(o.op12 | (to_f << 5) | (reg & 0x1F))
+                                      : static_cast<uint16_t>(o.op14 | (to_f << 7) | (reg & 0x7F));
+    ADD_FAILURE() << "no op " << name;
+    return 0;
+}
+
+// bcf 0, bsf 1, btfsc 2, btfss 3
+uint16_t bop(Family f, unsigned op, unsigned reg, unsigned bit) {
+    return f == Family::Qel12 ? static_cast<uint16_t>(0x400 | op << 8 | bit << 5 | (reg & 0x1F))
+                              : static_cast<uint16_t>(0x1000 | op << 10 | bit << 7 | (reg & 0x7F));
+}
+uint16_t movlw(Family f, uint8_t k) { return f == Family::Qel12 ? 0xC00 | k : 0x3000 | k; }
+uint16_t movwf(Family f, unsigned reg) { return f == Family::Qel12 ? 0x020 | reg : 0x0080 | reg; }
+uint16_t clrf(Family f, unsigned reg) { return f == Family::Qel12 ? 0x060 | reg : 0x0180 | reg; }
+uint16_t goto_(Family f, unsigned k) { return f == Family::Qel12 ? 0xA00 | (k & 0x1FF) : 0x2800 | (k & 0x7FF); }
+uint16_t call(Family f, unsigned k) { return f == Family::Qel12 ? 0x900 | (k & 0xFF) : 0x2000 | (k & 0x7FF); }
+uint16_t ret(Family f) { return f == Family::Qel12 ? 0x800 : 0x0008; }
+uint16_t nop() { return 0; }
+
+RunLimits limit(uint64_t cycles) {
+    RunLimits r;
+    r.max_cycles = cycles;
+    return r;
+}
+
+// A general-purpose byte of bank 0 in every family.
+unsigned gpr(Family f) { return f == Family::Qel12 ? 0x10 : 0x20; }
+
+struct Bench {
+    Machine m;
+    explicit Bench(Family f, uint32_t rom = 0x800, uint32_t banks = 4) : m(make_chip(f, rom, banks)) {}
+    void program(const std::vector<uint16_t> &words, uint32_t at = 0) {
+        m.poke_program(at, words);
+        m.set_pc(at);
+    }
+    uint8_t mem(uint32_t a) { return m.peek(a).value_or(0xEE); }
+};
+
+// ------------------------------------------------------------ byte operations
+
+struct AluCase {
+    const char *op;
+    uint8_t w, f;
+    bool c_in;
+    uint8_t result;
+    int c, dc, z;  // -1: must be unchanged
+};
+
+// The same flag rules hold in every family.
+const AluCase kAlu[] = {
+    {"addwf", 0x0F, 0x01, false, 0x10, 0, 1, 0},
+    {"addwf", 0x80, 0x80, false, 0x00, 1, 0, 1},
+    {"addwf", 0x08, 0x08, true, 0x10, 0, 1, 0},  // carry in is not added
+    {"subwf", 0x03, 0x05, false, 0x02, 1, 1, 0},
+    {"subwf", 0x05, 0x03, true, 0xFE, 0, 0, 0},
+    {"subwf", 0x05, 0x05, false, 0x00, 1, 1, 1},
+    {"subwf", 0x01, 0x10, false, 0x0F, 1, 0, 0},  // borrow from bit 4 only
+    {"andwf", 0xF0, 0x0F, false, 0x00, -1, -1, 1},
+    {"iorwf", 0xF0, 0x0F, false, 0xFF, -1, -1, 0},
+    {"xorwf", 0x5A, 0x5A, false, 0x00, -1, -1, 1},
+    {"comf", 0x00, 0xFF, false, 0x00, -1, -1, 1},
+    {"decf", 0x00, 0x01, true, 0x00, -1, -1, 1},
+    {"incf", 0x00, 0xFF, false, 0x00, -1, -1, 1},
+    {"movf", 0x12, 0x00, false, 0x00, -1, -1, 1},
+    {"rlf", 0x00, 0x81, false, 0x02, 1, -1, -1},
+    {"rlf", 0x00, 0x01, true, 0x03, 0, -1, -1},
+    {"rrf", 0x00, 0x01, true, 0x80, 1, -1, -1},
+    {"rrf", 0x00, 0x80, false, 0x40, 0, -1, -1},
+    {"swapf", 0x00, 0x12, false, 0x21, -1, -1, -1},
+};
+
+const AluCase kAluE[] = {
+    {"addwfc", 0x0F, 0x00, true, 0x10, 0, 1, 0},
+    {"addwfc", 0xFF, 0x00, true, 0x00, 1, 1, 1},
+    {"subwfb", 0x01, 0x01, false, 0xFF, 0, 0, 0},  // borrow in
+    {"subwfb", 0x01, 0x02, true, 0x01, 1, 1, 0},
+    {"subwfb", 0x00, 0x00, false, 0xFF, 0, 0, 0},
+    {"lslf", 0x00, 0x81, false, 0x02, 1, -1, 0},
+    {"lslf", 0x00, 0x80, true, 0x00, 1, -1, 1},
+    {"lsrf", 0x00, 0x81, true, 0x40, 1, -1, 0},
+    {"asrf", 0x00, 0x81, false, 0xC0, 1, -1, 0},
+    {"asrf", 0x00, 0x01, false, 0x00, 1, -1, 1},
+};
+
+void check_alu(Family fam, const AluCase &c, bool to_f) {
+    SCOPED_TRACE(std::string(family_name(fam)) + " " + c.op + (to_f ? ",f" : ",w") + " w=" + std::to_string(c.w) +
+                 " f=" + std::to_string(c.f) + " c=" + std::to_string(c.c_in));
+    Bench b(fam);
+    const unsigned reg = gpr(fam);
+    b.m.poke(reg, c.f);
+    b.m.set_w(c.w);
+    // Flags start opposite to what is expected, so unchanged flags show.
+    const uint8_t before = static_cast<uint8_t>((c.c_in ? 1 : 0) | (c.dc == 1 ? 0 : 2) | (c.z == 1 ? 0 : 4) | 0x18);
+    b.m.set_status(before);
+    b.program({fop(fam, c.op, reg, to_f)});
+    ASSERT_EQ(b.m.step(), Stop::None) << b.m.describe_stop();
+    EXPECT_EQ(to_f ? b.mem(reg) : b.m.w(), c.result);
+    EXPECT_EQ(to_f ? b.m.w() : b.mem(reg), to_f ? c.w : c.f);
+    EXPECT_EQ(b.m.carry(), c.c < 0 ? c.c_in : c.c == 1);
+    EXPECT_EQ(b.m.digit_carry(), c.dc < 0 ? (before & 2) != 0 : c.dc == 1);
+    EXPECT_EQ(b.m.zero(), c.z < 0 ? (before & 4) != 0 : c.z == 1);
+    EXPECT_EQ(b.m.pc(), 1u);
+    EXPECT_EQ(b.m.cycles(), 1u);
+}
+
+TEST(SimAlu, ByteOperationsEveryFamilyBothDestinations) {
+    for (Family fam : kFamilies)
+        for (const AluCase &c : kAlu)
+            for (bool to_f : {false, true}) check_alu(fam, c, to_f);
+    for (const AluCase &c : kAluE)
+        for (bool to_f : {false, true}) check_alu(Family::Qel14E, c, to_f);
+}
+
+TEST(SimAlu, ExtendedOperationsAreUndefinedOnQel14) {
+    Bench b(Family::Qel14);
+    b.program({fop(Family::Qel14E, "lslf", 0x20, true)});
+    EXPECT_EQ(b.m.step(), Stop::BadInstruction);
+}
+
+TEST(SimAlu, ClearsMovesAndLiterals) {
+    for (Family fam : kFamilies) {
+        SCOPED_TRACE(family_name(fam));
+        const bool q12 = fam == Family::Qel12;
+        const unsigned reg = gpr(fam);
+        Bench b(fam);
+        b.program({movlw(fam, 0x3C), movwf(fam, reg), static_cast<uint16_t>(q12 ? 0x040 : 0x0103),
+                   clrf(fam, reg + 1),
+                   static_cast<uint16_t>(q12 ? 0xD00 | 0x81 : 0x3800 | 0x81),    // iorlw 0x81
+                   static_cast<uint16_t>(q12 ? 0xE00 | 0x0F : 0x3900 | 0x0F),    // andlw 0x0F
+                   static_cast<uint16_t>(q12 ? 0xF00 | 0x01 : 0x3A00 | 0x01)});  // xorlw 1
+        b.m.poke(reg + 1, 0x77);
+        b.m.step();
+        EXPECT_EQ(b.m.w(), 0x3C);
+        b.m.step();
+        EXPECT_EQ(b.mem(reg), 0x3C);
+        b.m.step();
+        EXPECT_EQ(b.m.w(), 0);
+        EXPECT_TRUE(b.m.zero());
+        b.m.set_status(0x18);
+        b.m.step();
+        EXPECT_EQ(b.mem(reg + 1), 0);
+        EXPECT_TRUE(b.m.zero());
+        b.m.step();
+        EXPECT_EQ(b.m.w(), 0x81);
+        EXPECT_FALSE(b.m.zero());
+        b.m.step();
+        EXPECT_EQ(b.m.w(), 0x01);
+        b.m.step();
+        EXPECT_EQ(b.m.w(), 0x00);
+        EXPECT_TRUE(b.m.zero());
+        EXPECT_EQ(b.m.cycles(), 7u);
+    }
+}
+
+TEST(SimAlu, AddlwAndSublwOnFourteenBitFamilies) {
+    for (Family fam : {Family::Qel14, Family::Qel14E}) {
+        Bench b(fam);
+        b.program({0x3E00 | 0xF1, 0x3C00 | 0x10, 0x3C00 | 0x00});
+        b.m.set_w(0x0F);
+        b.m.step();  // addlw 0xF1: 0x0F + 0xF1 = 0x100
+        EXPECT_EQ(b.m.w(), 0);
+        EXPECT_TRUE(b.m.carry() && b.m.digit_carry() && b.m.zero());
+        b.m.set_w(0x01);
+        b.m.step();  // sublw 0x10: 0x10 - 1
+        EXPECT_EQ(b.m.w(), 0x0F);
+        EXPECT_TRUE(b.m.carry());
+        EXPECT_FALSE(b.m.digit_carry());
+        b.m.step();  // sublw 0: 0 - 0x0F borrows
+        EXPECT_EQ(b.m.w(), 0xF1);
+        EXPECT_FALSE(b.m.carry());
+    }
+}
+
+// ------------------------------------------------------------ bits and skips
+
+TEST(SimControl, BitOperationsAndSkipsCountCycles) {
+    for (Family fam : kFamilies) {
+        SCOPED_TRACE(family_name(fam));
+        const unsigned reg = gpr(fam);
+        Bench b(fam);
+        b.m.poke(reg, 0x00);
+        b.program({bop(fam, 1, reg, 7),   // bsf reg,7
+                   bop(fam, 3, reg, 7),   // btfss reg,7: skips
+                   nop(),
+                   bop(fam, 2, reg, 7),   // btfsc reg,7: no skip
+                   bop(fam, 0, reg, 7),   // bcf reg,7
+                   fop(fam, "decfsz", reg, true),  // 0 -> 0xFF, no skip
+                   movlw(fam, 1), movwf(fam, reg),
+                   fop(fam, "decfsz", reg, false),  // W = 0: skip
+                   nop(),
+                   fop(fam, "incfsz", reg, true)});  // 1 -> 2, no skip
+        b.m.step();
+        EXPECT_EQ(b.mem(reg), 0x80);
+        b.m.step();
+        EXPECT_EQ(b.m.pc(), 3u);
+        EXPECT_EQ(b.m.cycles(), 3u);
+        b.m.step();
+        EXPECT_EQ(b.m.pc(), 4u);
+        b.m.step();
+        EXPECT_EQ(b.mem(reg), 0x00);
+        b.m.step();
+        EXPECT_EQ(b.mem(reg), 0xFF);
+        EXPECT_EQ(b.m.pc(), 6u);
+        b.m.step();
+        b.m.step();
+        b.m.step();
+        EXPECT_EQ(b.m.w(), 0);
+        EXPECT_EQ(b.mem(reg), 1);
+        EXPECT_EQ(b.m.pc(), 10u);
+        b.m.step();
+        EXPECT_EQ(b.mem(reg), 2);
+        EXPECT_EQ(b.m.cycles(), 11u);
+    }
+}
+
+// ------------------------------------------------------------ jumps, calls, paging
+
+TEST(SimControl, GotoCallReturnAndTheStack) {
+    for (Family fam : kFamilies) {
+        SCOPED_TRACE(family_name(fam));
+        Bench b(fam);
+        b.program({call(fam, 0x10), goto_(fam, 0x20)});
+        b.m.poke_program(0x10, {static_cast<uint16_t>(fam == Family::Qel12 ? 0x800 | 0x42 : 0x3400 | 0x42)});
+        b.m.step();
+        EXPECT_EQ(b.m.pc(), 0x10u);
+        ASSERT_EQ(b.m.stack().size(), 1u);
+        EXPECT_EQ(b.m.stack()[0], 1u);
+        EXPECT_EQ(b.m.cycles(), 2u);
+        b.m.step();  // retlw 0x42
+        EXPECT_EQ(b.m.pc(), 1u);
+        EXPECT_EQ(b.m.w(), 0x42);
+        EXPECT_EQ(b.m.cycles(), 4u);
+        b.m.step();
+        EXPECT_EQ(b.m.pc(), 0x20u);
+        EXPECT_EQ(b.m.cycles(), 6u);
+    }
+}
+
+TEST(SimControl, StackDepthOverflowAndUnderflowAreErrors) {
+    for (Family fam : kFamilies) {
+        SCOPED_TRACE(family_name(fam));
+        const uint32_t depth = family_stack_depth(fam);
+        Bench b(fam);
+        // Word i calls word i + 1: the depth + 1st call overflows.
+        for (uint32_t i = 0; i <= depth; ++i) b.m.poke_program(i, {call(fam, i + 1)});
+        b.m.set_pc(0);
+        for (uint32_t i = 0; i < depth; ++i) ASSERT_EQ(b.m.step(), Stop::None);
+        EXPECT_EQ(b.m.step(), Stop::StackOverflow);
+        Bench u(fam);
+        u.program({ret(fam)});
+        EXPECT_EQ(u.m.step(), Stop::StackUnderflow);
+    }
+    // The chip file's depth holds over the family's.
+    ChipModel c = make_chip(Family::Qel14, 0x800, 2);
+    c.stack_depth = 1;
+    Machine m(c);
+    m.poke_program(0, {0x2001, 0x2002});
+    m.set_pc(0);
+    EXPECT_EQ(m.step(), Stop::None);
+    EXPECT_EQ(m.step(), Stop::StackOverflow);
+}
+
+TEST(SimControl, Qel12PagingTakesPageBitsFromStatus) {
+    Bench b(Family::Qel12, 0x800, 4);
+    // PA0 (status 5) set: goto 0x1FF lands at 0x3FF; call 0x80 at 0x280.
+    b.program({bop(Family::Qel12, 1, 3, 5), goto_(Family::Qel12, 0x1FF)});
+    b.m.step();
+    b.m.step();
+    EXPECT_EQ(b.m.pc(), 0x3FFu);
+    b.m.poke_program(0x3FF, {call(Family::Qel12, 0x80)});
+    b.m.step();
+    EXPECT_EQ(b.m.pc(), 0x280u);
+    EXPECT_EQ(b.m.stack().back(), 0x400u);
+    // A pcl write loads the low byte and clears bit 8: 0x2xx in page 1.
+    b.m.poke_program(0x280, {movlw(Family::Qel12, 0x34), movwf(Family::Qel12, 2)});
+    b.m.step();
+    b.m.step();
+    EXPECT_EQ(b.m.pc(), 0x234u);
+    EXPECT_EQ(b.m.cycles(), 1u + 2u + 2u + 1u + 2u);
+}
+
+TEST(SimControl, Qel14PagingTakesPclath) {
+    Bench b(Family::Qel14, 0x2000, 4);
+    // pclath = 0x18: goto 5 lands at 0x1805; a pcl write of 0x10 at 0x1810.
+    b.program({movlw(Family::Qel14, 0x18), movwf(Family::Qel14, 0x0A), goto_(Family::Qel14, 5)});
+    for (int i = 0; i < 3; ++i) b.m.step();
+    EXPECT_EQ(b.m.pc(), 0x1805u);
+    b.m.poke_program(0x1805, {movlw(Family::Qel14, 0x10), 0x0782});  // addwf pcl,f: pcl reads 0x07
+    b.m.step();
+    b.m.step();
+    EXPECT_EQ(b.m.pc(), 0x1817u);
+}
+
+TEST(SimControl, Qel14EBranchesAndIndirectCalls) {
+    Bench b(Family::Qel14E, 0x8000, 4);
+    b.program({0x3180 | 0x7A,         // movlp 0x7A
+               0x3200 | 0x003,        // bra +3 -> 5
+               nop(), nop(), nop(),
+               0x2000 | 0x10});       // call 0x10 with pclath<6:3> = 0xF: 0x7810
+    b.m.step();
+    EXPECT_EQ(b.m.pclath(), 0x7A);
+    b.m.step();
+    EXPECT_EQ(b.m.pc(), 5u);
+    b.m.step();
+    EXPECT_EQ(b.m.pc(), 0x7810u);
+    b.m.poke_program(0x7810, {movlw(Family::Qel14E, 2), 0x000B, nop(), nop(), 0x3200 | 0x1FD});
+    b.m.step();
+    b.m.step();  // brw: 0x7812 + 2
+    EXPECT_EQ(b.m.pc(), 0x7814u);
+    b.m.step();  // bra -3 -> 0x7812
+    EXPECT_EQ(b.m.pc(), 0x7812u);
+    b.m.poke_program(0x7812, {movlw(Family::Qel14E, 0x40), 0x000A});  // callw: pclath:W = 0x7A40
+    b.m.step();
+    b.m.step();
+    EXPECT_EQ(b.m.pc(), 0x7A40u);
+    EXPECT_EQ(b.m.stack().back(), 0x7814u);
+}
+
+// ------------------------------------------------------------ data memory
+
+TEST(SimMemory, Qel12BanksFromFsrAndSharedLowOffsets) {
+    ChipModel c = make_chip(Family::Qel12, 0x400, 2);
+    Machine m(c);
+    m.poke(0x30, 0x11);  // bank 1, offset 0x10
+    m.poke(0x10, 0x22);  // bank 0, offset 0x10
+    m.poke(0x08, 0x33);  // shared byte
+    // bsf fsr,5 (bank 1); movf 0x10,w; movf 0x08,w; movlw 0x30; movwf fsr; movf indf,w
+    m.poke_program(0, {0x5A4, 0x210, 0x208, 0xC30, 0x024, 0x200});
+    m.set_pc(0);
+    m.step();
+    m.step();
+    EXPECT_EQ(m.w(), 0x11);
+    m.step();
+    EXPECT_EQ(m.w(), 0x33);
+    m.step();
+    m.step();
+    m.step();
+    EXPECT_EQ(m.w(), 0x11);
+    EXPECT_EQ(m.peek(0x28), 0x33);  // offset 0x08 of bank 1 is bank 0's
+}
+
+TEST(SimMemory, Qel14DirectBanksIndirectIrpCommonAndMirrors) {
+    ChipModel c = make_chip(Family::Qel14, 0x800, 2);
+    c.ram = {{0x20, 0x6F}, {0xA0, 0xBF}};
+    c.common = AddrRange{0x70, 0x7F};
+    c.banks = 4;
+    c.mirror_of[3] = 1;  // bank 3 answers as bank 1; bank 2 has nothing
+    Machine m(c);
+    m.poke(0xA0, 0x44);
+    m.poke(0x75, 0x55);
+    // bsf status,5; movf 0x20,w (0xA0); movf 0x75,w (common)
+    m.poke_program(0, {0x1683, 0x0820, 0x0875});
+    m.set_pc(0);
+    m.step();
+    m.step();
+    EXPECT_EQ(m.w(), 0x44);
+    m.step();
+    EXPECT_EQ(m.w(), 0x55);
+    EXPECT_EQ(m.peek(0x1A0), 0x44);  // bank 3 mirrors bank 1
+    EXPECT_EQ(m.peek(0xF5), 0x55);   // common RAM from bank 1
+    // IRP: fsr 0xA0 with IRP set reaches 0x1A0, i.e. bank 1 again.
+    m.poke_program(3, {0x1783, 0x30A0, 0x0084, 0x0800});  // bsf status,7; movlw; movwf fsr; movf indf,w
+    for (int i = 0; i < 4; ++i) m.step();
+    EXPECT_EQ(m.w(), 0x44);
+    // A byte no range holds.
+    m.poke_program(7, {0x0810});
+    m.set_status(0x18);
+    EXPECT_EQ(m.step(), Stop::BadRead);
+    EXPECT_NE(m.describe_stop().find("address 0x10 "), std::string::npos) << m.describe_stop();
+}
+
+TEST(SimMemory, Qel14ELinearAndProgramViewsThroughFsr) {
+    Bench b(Family::Qel14E, 0x800, 4);
+    b.m.poke(0x20 + 79, 0x61);   // last byte of bank 0 in the linear view
+    b.m.poke(0xA0, 0x62);        // first byte of bank 1
+    b.m.poke_program(0x123, {0x3477});
+    // fsr0 = 0x204F; moviw fsr0++ ; moviw fsr0++ ; fsr1 = 0x8123; moviw 0[fsr1]
+    b.program({movlw(Family::Qel14E, 0x4F), movwf(Family::Qel14E, 4), movlw(Family::Qel14E, 0x20),
+               movwf(Family::Qel14E, 5), 0x0012, 0x0012, movlw(Family::Qel14E, 0x23), movwf(Family::Qel14E, 6),
+               movlw(Family::Qel14E, 0x81), movwf(Family::Qel14E, 7), 0x3F40});
+    for (int i = 0; i < 5; ++i) b.m.step();
+    EXPECT_EQ(b.m.w(), 0x61);
+    b.m.step();
+    EXPECT_EQ(b.m.w(), 0x62);
+    EXPECT_EQ(b.m.fsr(0), 0x2051);
+    for (int i = 0; i < 5; ++i) b.m.step();
+    EXPECT_EQ(b.m.w(), 0x77);
+    // Writing the program view is refused.
+    b.m.poke_program(11, {0x3FC0});  // movwi 0[fsr1]
+    EXPECT_EQ(b.m.step(), Stop::BadWrite);
+}
+
+TEST(SimMemory, Qel14EFsrUpdatesAddfsrBsrAndWreg) {
+    Bench b(Family::Qel14E, 0x800, 4);
+    b.program({0x3100 | 0x1F,          // addfsr fsr0,31
+               0x3100 | 0x03,          // addfsr fsr0,3 -> 0x22
+               0x0021,                 // movlb 1
+               movlw(Family::Qel14E, 9),
+               0x0018,                 // movwi ++fsr0 -> 0x23
+               0x001B,                 // movwi fsr0-- -> writes 0x23, fsr0 0x22
+               0x3100 | 0x3F,          // addfsr fsr0,-1 -> 0x21
+               0x3F82,                 // movwi 2[fsr0] -> 0x23
+               0x0089 | 0x00,          // movwf wreg (no change)
+               0x00A0,                 // movwf 0x20 in bank 1 -> 0xA0
+               0x0A89});               // incf wreg,f
+    for (int i = 0; i < 11; ++i) ASSERT_EQ(b.m.step(), Stop::None) << b.m.describe_stop();
+    EXPECT_EQ(b.m.fsr(0), 0x21);
+    EXPECT_EQ(b.m.bsr(), 1);
+    EXPECT_EQ(b.mem(0x23), 9);
+    EXPECT_EQ(b.mem(0xA0), 9);
+    EXPECT_EQ(b.m.w(), 10);
+}
+
+// ------------------------------------------------------------ stops and interrupts
+
+TEST(SimRun, StopsOnIdleLoopBreakpointAndCycleLimit) {
+    for (Family fam : kFamilies) {
+        SCOPED_TRACE(family_name(fam));
+        Bench b(fam);
+        b.program({nop(), goto_(fam, 1)});
+        EXPECT_EQ(b.m.run({}), Stop::SelfLoop);
+        EXPECT_LE(b.m.cycles(), 6u);
+        Bench loop(fam);
+        // A counting loop runs to its end before the idle loop is seen.
+        const unsigned reg = gpr(fam);
+        loop.program({movlw(fam, 10), movwf(fam, reg), fop(fam, "decfsz", reg, true), goto_(fam, 2), goto_(fam, 4)});
+        EXPECT_EQ(loop.m.run({}), Stop::SelfLoop);
+        EXPECT_EQ(loop.mem(reg), 0);
+        Bench bp(fam);
+        bp.program({nop(), nop(), nop(), goto_(fam, 3)});
+        EXPECT_EQ(bp.m.run({.max_cycles = 100, .breakpoints = {2}}), Stop::Breakpoint);
+        EXPECT_EQ(bp.m.pc(), 2u);
+        EXPECT_EQ(bp.m.run({.max_cycles = 100, .breakpoints = {2}}), Stop::SelfLoop);  // resumes past it
+        Bench lim(fam);
+        lim.program({goto_(fam, 1), goto_(fam, 0)});
+        lim.m.interrupt_at(1'000'000);  // keeps the idle loop from ending the run
+        EXPECT_EQ(lim.m.run(limit(50)), Stop::CycleLimit);
+        EXPECT_EQ(lim.m.cycles(), 50u);
+    }
+}
+
+TEST(SimRun, FaultsStopTheRun) {
+    Bench unprogrammed(Family::Qel14);
+    unprogrammed.program({nop()});
+    EXPECT_EQ(unprogrammed.m.run({}), Stop::Unprogrammed);
+    EXPECT_EQ(unprogrammed.m.pc(), 1u);
+    Bench outside(Family::Qel14, 0x400, 2);
+    outside.program({movlw(Family::Qel14, 0x08), movwf(Family::Qel14, 0x0A), goto_(Family::Qel14, 0)});
+    EXPECT_EQ(outside.m.run({}), Stop::BadFetch);
+    Bench undefined(Family::Qel14E);
+    undefined.program({0x0002});
+    EXPECT_EQ(undefined.m.run({}), Stop::BadInstruction);
+    EXPECT_NE(undefined.m.describe_stop().find("0x2"), std::string::npos);
+    Bench write(Family::Qel14);
+    write.program({0x0090});  // movwf 0x10: no register there
+    EXPECT_EQ(write.m.run({}), Stop::BadWrite);
+    Bench sleep(Family::Qel12);
+    sleep.program({0x003});
+    EXPECT_EQ(sleep.m.run({}), Stop::Sleep);
+}
+
+TEST(SimRun, InterruptsEnterAtFourWhenEnabledAndRetfieReturns) {
+    for (Family fam : {Family::Qel14, Family::Qel14E}) {
+        SCOPED_TRACE(family_name(fam));
+        Bench b(fam);
+        // main: bsf intcon,7; loop: goto loop
+        // isr at 4: movlw 0x5A; movwf 0x21; retfie
+        b.program({0x178B, goto_(fam, 1)});
+        b.m.poke_program(4, {movlw(fam, 0x5A), movwf(fam, 0x21), 0x0009});
+        b.m.set_w(0x33);
+        b.m.set_status(0x18 | 1);
+        b.m.interrupt_at(20);
+        EXPECT_EQ(b.m.run(limit(1000)), Stop::SelfLoop);
+        EXPECT_EQ(b.m.interrupts_taken(), 1u);
+        EXPECT_EQ(b.mem(0x21), 0x5A);
+        EXPECT_TRUE(b.m.intcon() & 0x80);
+        EXPECT_TRUE(b.m.stack().empty());
+        // Qel14E restores W from its shadow copy; Qel14 leaves it to the routine.
+        EXPECT_EQ(b.m.w(), fam == Family::Qel14E ? 0x33 : 0x5A);
+    }
+    // Without GIE the interrupt waits.
+    Bench off(Family::Qel14);
+    off.program({goto_(Family::Qel14, 0)});
+    off.m.interrupt_at(5);
+    EXPECT_EQ(off.m.run(limit(100)), Stop::CycleLimit);
+    EXPECT_EQ(off.m.interrupts_taken(), 0u);
+}
+
+// ------------------------------------------------------------ images
+
+std::string hex_record(uint32_t address, uint8_t type, const std::vector<uint8_t> &data) {
+    char buf[16];
+    std::string s = ":";
+    uint8_t sum = static_cast<uint8_t>(data.size() + (address >> 8) + address + type);
+    std::snprintf(buf, sizeof buf, "%02X%04X%02X", static_cast<unsigned>(data.size()), address & 0xFFFF, type);
+    s += buf;
+    for (uint8_t d : data) {
+        std::snprintf(buf, sizeof buf, "%02X", d);
+        s += buf;
+        sum = static_cast<uint8_t>(sum + d);
+    }
+    std::snprintf(buf, sizeof buf, "%02X\n", static_cast<uint8_t>(-sum));
+    return s + buf;
+}
+const std::string kEnd = ":00000001FF\n";
+
+TEST(SimImage, HexWordsAreLowByteFirstAndExtraSpacesAreKept) {
+    ChipModel c = make_chip(Family::Qel14, 0x800, 2);
+    c.image_extra = {{0x2007, 0x2007}};
+    Image img;
+    std::string error;
+    const std::string text = hex_record(0, 0, {0x8B, 0x17, 0x01, 0x28}) + hex_record(0x400E, 0, {0x72, 0x3F}) + kEnd;
+    ASSERT_TRUE(parse_hex(text, c, img, error)) << error;
+    EXPECT_EQ(img.words[0], 0x178B);
+    EXPECT_EQ(img.words[1], 0x2801);
+    EXPECT_EQ(img.words[2], -1);
+    EXPECT_EQ(img.extra.at(0x2007), 0x3F72);
+    // Extended linear and segment addresses move the base.
+    const std::string based = hex_record(0, 4, {0x00, 0x00}) + hex_record(0, 2, {0x00, 0x10}) +
+                              hex_record(0, 0, {0x01, 0x00}) + kEnd;
+    ASSERT_TRUE(parse_hex(based, c, img, error)) << error;
+    EXPECT_EQ(img.words[0x80], 0x0001);
+}
+
+TEST(SimImage, BadImagesGiveClearErrors) {
+    const ChipModel c = make_chip(Family::Qel14, 0x400, 2);
+    struct Case {
+        std::string text;
+        const char *expect;
+    } cases[] = {
+        {hex_record(0x800, 0, {0x00, 0x00}) + kEnd, "outside the program memory"},
+        {hex_record(0, 0, {0x00, 0x00}), "no end record"},
+        {":0200000000002C\n" + kEnd, "checksum"},
+        {":02000000000\n" + kEnd, "odd length"},
+        {"0200000000FE\n" + kEnd, "':'"},
+        {":0G0000000000FE\n" + kEnd, "hexadecimal digit"},
+        {hex_record(0, 0, {0xFF, 0xFF}) + kEnd, "wider than 14 bits"},
+        {hex_record(0, 7, {}) + kEnd, "unknown record type"},
+        {kEnd + hex_record(0, 0, {0, 0}), "after the end record"},
+    };
+    for (const Case &k : cases) {
+        Image img;
+        std::string error;
+        EXPECT_FALSE(parse_hex(k.text, c, img, error)) << k.text;
+        EXPECT_NE(error.find(k.expect), std::string::npos) << error;
+    }
+    // Parsed fine, but nothing at the reset vector.
+    Image img;
+    std::string error;
+    ASSERT_TRUE(parse_hex(hex_record(8, 0, {0, 0}) + kEnd, c, img, error));
+    Machine m(c);
+    EXPECT_FALSE(m.load(img, error));
+    EXPECT_NE(error.find("reset vector"), std::string::npos);
+}
+
+TEST(SimImage, Qel12StartsAtTheCalibrationWordThenWrapsToZero) {
+    const ChipModel c = make_chip(Family::Qel12, 0x200, 1);
+    Image img;
+    img.words.assign(0x200, -1);
+    img.words[0x1FF] = 0xC00 | 0x46;  // movlw 0x46
+    img.words[0] = 0x000;
+    img.words[1] = 0xA01;
+    Machine m(c);
+    std::string error;
+    ASSERT_TRUE(m.load(img, error)) << error;
+    EXPECT_EQ(m.pc(), 0x1FFu);
+    m.step();
+    EXPECT_EQ(m.w(), 0x46);
+    EXPECT_EQ(m.pc(), 0u);
+    // Without the calibration word the chip starts at 0 with a calibration value in W.
+    img.words[0x1FF] = -1;
+    ASSERT_TRUE(m.load(img, error));
+    EXPECT_EQ(m.pc(), 0u);
+}
+
+// ------------------------------------------------------------ chip file and front end
+
+const std::string kIni = std::string(QEL_SOURCE_DIR) + "/dat/korrin.ini";
+
+TEST(SimChipFile, ReadsFamiliesBanksMirrorsAndStackDepth) {
+    ChipModel c;
+    std::string error;
+    ASSERT_TRUE(load_chip(kIni, "QL14M42", c, error)) << error;
+    EXPECT_EQ(c.family, Family::Qel14);
+    EXPECT_EQ(c.banks, 4u);
+    EXPECT_EQ(c.mirror_of[2], 0);
+    EXPECT_EQ(c.mirror_of[3], 1);
+    Machine m(c);
+    ASSERT_TRUE(m.poke(0x20, 0x99));
+    EXPECT_EQ(m.peek(0x120), 0x99);
+    EXPECT_FALSE(m.peek(0x1C0).has_value());  // beyond bank 1's 0xBF
+    ASSERT_TRUE(load_chip(kIni, "QL14EC13", c, error)) << error;
+    EXPECT_EQ(c.family, Family::Qel14E);
+    EXPECT_EQ(c.stack_depth, 16u);
+    EXPECT_EQ(c.banks, 13u);
+    ASSERT_TRUE(load_chip(kIni, "QL12C20", c, error)) << error;
+    EXPECT_EQ(c.family, Family::Qel12);
+    EXPECT_EQ(c.stack_depth, 2u);
+    EXPECT_EQ(c.osccal, 5u);
+    EXPECT_FALSE(load_chip(kIni + ".missing", "QL12C20", c, error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+TEST(SimFrontEnd, RunsAnImageAndChecksGlobalsBySymbol) {
+    ScratchDir dir;
+    // Qel14: movlw 0x2A; movwf 0x20; movlw 1; movwf 0x21; goto 4
+    qeltest::write_file(dir / "p.hex",
+                        hex_record(0, 0, {0x2A, 0x30, 0xA0, 0x00, 0x01, 0x30, 0xA1, 0x00, 0x04, 0x28}) + kEnd);
+    qeltest::write_file(dir / "p.sym", "_answer 20 0 BANK0\n_word 20 0 BANK0\n%locals\n");
+    const std::string sim = QEL_SIM_PROGRAM;
+    auto ok = qeltest::run_program(sim, {"--chip=QL14C80", "--ini=" + kIni, "--sym=" + (dir / "p.sym").string(),
+                                         "--expect=_answer=42", "--read=_word:2", (dir / "p.hex").string()});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_NE(ok.out.find("idle loop"), std::string::npos);
+    EXPECT_NE(ok.out.find("_word = 0x12A"), std::string::npos) << ok.out;
+    auto wrong = qeltest::run_program(sim, {"--chip=QL14C80", "--ini=" + kIni,
+                                            "--sym=" + (dir / "p.sym").string(), "--expect=_answer=41",
+                                            (dir / "p.hex").string()});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("expected 0x29"), std::string::npos) << wrong.err;
+    // The same image on a Qel12 chip: words wider than 12 bits.
+    auto family = qeltest::run_program(sim, {"--chip=QL12C20", "--ini=" + kIni, (dir / "p.hex").string()});
+    EXPECT_EQ(family.status, 1);
+    EXPECT_NE(family.err.find("wider than 12 bits"), std::string::npos) << family.err;
+    auto usage = qeltest::run_program(sim, {"--cycles=x", (dir / "p.hex").string()});
+    EXPECT_EQ(usage.status, 1);
+    EXPECT_NE(usage.err.find("bad cycle count"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,513 @@
+// Expressions: parsing, folding to constant + linear terms, and the
+// relocation expression code for values only the linker can compute.
+#include <algorithm>
+#include <cctype>
+
+#include "report.h"
+
+namespace vessik {
+
+std::string to_lower(std::string_view s) {
+    std::string r(s);
+    for (char &c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+bool is_ident_start(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '@';
+}
+
+bool is_ident_char(char c) {
+    return is_ident_start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
+}
+
+std::vector<std::string_view> split_operands(std::string_view s) {
+    std::vector<std::string_view> out;
+    s = trim(s);
+    if (s.empty()) return out;
+    int depth = 0;
+    char quote = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') quote = c;
+        else if (c == '(' || c == '[') ++depth;
+        else if (c == ')' || c == ']') --depth;
+        else if (c == ',' && depth == 0) {
+            out.push_back(trim(s.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    out.push_back(trim(s.substr(start)));
+    return out;
+}
+
+namespace {
+
+void skip_blanks(std::string_view &s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+}
+
+ExprP leaf(Op op, int64_t v = 0, std::string name = {}) {
+    auto e = std::make_shared<Expr>();
+    e->op = op;
+    e->value = v;
+    e->name = std::move(name);
+    return e;
+}
+
+ExprP node(Op op, ExprP a, ExprP b = nullptr) {
+    auto e = std::make_shared<Expr>();
+    e->op = op;
+    e->a = std::move(a);
+    e->b = std::move(b);
+    return e;
+}
+
+// A number token: decimal, 0x hex, hex with h suffix, binary with b, octal with o/q.
+bool parse_number(std::string_view tok, int64_t &out) {
+    auto digits = [&](std::string_view d, int base) {
+        if (d.empty()) return false;
+        uint64_t v = 0;
+        for (char c : d) {
+            int x;
+            if (std::isdigit(static_cast<unsigned char>(c))) x = c - '0';
+            else if (std::isalpha(static_cast<unsigned char>(c))) x = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+            else return false;
+            if (x >= base) return false;
+            v = v * base + x;
+            if (v > 0xFFFFFFFFull) return false;
+        }
+        out = static_cast<int64_t>(v);
+        return true;
+    };
+    if (tok.size() > 2 && tok[0] == '0' && (tok[1] == 'x' || tok[1] == 'X')) return digits(tok.substr(2), 16);
+    char last = static_cast<char>(std::tolower(static_cast<unsigned char>(tok.back())));
+    std::string_view body = tok.substr(0, tok.size() - 1);
+    switch (last) {
+    case 'h': return digits(body, 16);
+    case 'b': return digits(body, 2);
+    case 'o': case 'q': return digits(body, 8);
+    case 'd': return digits(body, 10);
+    default: return digits(tok, 10);
+    }
+}
+
+struct Parser {
+    Assembler &as;
+    std::string_view &s;
+    bool failed = false;
+
+    void fail(const char *what) {
+        if (!failed) as.error(M_SYNTAX, what);
+        failed = true;
+    }
+
+    bool word(std::string_view w) {
+        // a keyword operator, followed by something that is not a name character
+        skip_blanks(s);
+        if (s.size() < w.size()) return false;
+        for (size_t i = 0; i < w.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(s[i])) != w[i]) return false;
+        if (s.size() > w.size() && is_ident_char(s[w.size()])) return false;
+        s.remove_prefix(w.size());
+        return true;
+    }
+
+    bool sym(std::string_view t) {
+        skip_blanks(s);
+        if (s.substr(0, t.size()) != t) return false;
+        s.remove_prefix(t.size());
+        return true;
+    }
+
+    ExprP primary(int depth) {
+        if (depth > 200) {
+            fail("expression nested too deeply");
+            return leaf(Op::Const);
+        }
+        skip_blanks(s);
+        if (s.empty()) {
+            fail("operand expected");
+            return leaf(Op::Const);
+        }
+        if (sym("(")) {
+            ExprP e = expr(0, depth + 1);
+            if (!sym(")")) fail("')' expected");
+            return e;
+        }
+        if (sym("-")) return node(Op::Neg, primary(depth + 1));
+        if (sym("+")) return primary(depth + 1);
+        if (sym("~")) return node(Op::Not, primary(depth + 1));
+        if (word("not")) return node(Op::Not, primary(depth + 1));
+        if (word("highword")) return node(Op::HighWord, primary(depth + 1));
+        if (word("low")) return node(Op::Low, primary(depth + 1));
+        if (word("high")) return node(Op::High, primary(depth + 1));
+        char c = s.front();
+        if (c == '\'') {
+            if (s.size() >= 3 && s[2] == '\'') {
+                int64_t v = static_cast<unsigned char>(s[1]);
+                s.remove_prefix(3);
+                return leaf(Op::Const, v);
+            }
+            fail("bad character constant");
+            return leaf(Op::Const);
+        }
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            size_t n = 0;
+            while (n < s.size() && std::isalnum(static_cast<unsigned char>(s[n]))) ++n;
+            std::string_view tok = s.substr(0, n);
+            s.remove_prefix(n);
+            int64_t v = 0;
+            if (!parse_number(tok, v)) {
+                if (!failed) as.error(M_NUMBER, std::string(tok));
+                failed = true;
+            }
+            return leaf(Op::Const, v);
+        }
+        if (c == '$' && (s.size() == 1 || !is_ident_char(s[1]))) {
+            s.remove_prefix(1);
+            return leaf(Op::Dollar);
+        }
+        if (is_ident_start(c)) {
+            size_t n = 1;
+            while (n < s.size() && is_ident_char(s[n])) ++n;
+            std::string name(s.substr(0, n));
+            s.remove_prefix(n);
+            return leaf(Op::Name, 0, std::move(name));
+        }
+        fail("operand expected");
+        s = {};
+        return leaf(Op::Const);
+    }
+
+    // Binary operators by level, lowest first.
+    bool binop(int level, Op &op) {
+        skip_blanks(s);
+        switch (level) {
+        case 0:
+            if (s.substr(0, 2) == "||") return false;
+            if (sym("|") || word("or")) { op = Op::Or; return true; }
+            return false;
+        case 1:
+            if (sym("^") || word("xor")) { op = Op::Xor; return true; }
+            return false;
+        case 2:
+            if (s.substr(0, 2) == "&&") return false;
+            if (sym("&") || word("and")) { op = Op::And; return true; }
+            return false;
+        case 3:
+            if (sym("==")) { op = Op::Eq; return true; }
+            if (sym("!=") || sym("<>")) { op = Op::Ne; return true; }
+            if (s.substr(0, 1) == "=" ) { s.remove_prefix(1); op = Op::Eq; return true; }
+            return false;
+        case 4:
+            if (s.substr(0, 2) == "<<" || s.substr(0, 2) == ">>" || s.substr(0, 2) == "<>") return false;
+            if (sym("<=")) { op = Op::Le; return true; }
+            if (sym(">=")) { op = Op::Ge; return true; }
+            if (sym("<")) { op = Op::Lt; return true; }
+            if (sym(">")) { op = Op::Gt; return true; }
+            return false;
+        case 5:
+            if (sym("<<") || word("shl")) { op = Op::Shl; return true; }
+            if (sym(">>") || word("shr")) { op = Op::Shr; return true; }
+            return false;
+        case 6:
+            if (sym("+")) { op = Op::Add; return true; }
+            if (sym("-")) { op = Op::Sub; return true; }
+            return false;
+        case 7:
+            if (sym("*")) { op = Op::Mul; return true; }
+            if (sym("/")) { op = Op::Div; return true; }
+            if (sym("%") || word("mod")) { op = Op::Mod; return true; }
+            return false;
+        }
+        return false;
+    }
+
+    ExprP expr(int level, int depth) {
+        if (level > 7) return primary(depth);
+        ExprP left = expr(level + 1, depth);
+        Op op;
+        while (!failed && binop(level, op)) {
+            ExprP right = expr(level + 1, depth);
+            left = node(op, left, right);
+        }
+        return left;
+    }
+};
+
+void normalize(Value &v) {
+    std::vector<std::pair<Base, int64_t>> out;
+    for (auto &t : v.terms) {
+        auto it = std::find_if(out.begin(), out.end(), [&](auto &o) { return o.first == t.first; });
+        if (it == out.end()) out.push_back(t);
+        else it->second += t.second;
+    }
+    out.erase(std::remove_if(out.begin(), out.end(), [](auto &o) { return o.second == 0; }), out.end());
+    v.terms = std::move(out);
+}
+
+int64_t wrap32(int64_t v) { return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v))); }
+
+void push_const(std::vector<uint8_t> &out, int64_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    out.push_back(3);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+void push_name(std::vector<uint8_t> &out, uint8_t op, const std::string &name) {
+    out.push_back(op);
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+}
+
+}  // namespace
+
+ExprP Assembler::parse_expr(std::string_view &s) {
+    Parser p{*this, s};
+    ExprP e = p.expr(0, 0);
+    skip_blanks(s);
+    if (p.failed) return nullptr;
+    return e;
+}
+
+int64_t Assembler::here() const {
+    if (cur_psect < 0) return -1;
+    return psects[cur_psect].loc;
+}
+
+Value Assembler::fold(const ExprP &e, int depth) {
+    Value v;
+    if (!e) return v;
+    if (depth > 400) {
+        error(M_EQU_CYCLE, std::string("(nesting)"));
+        return v;
+    }
+    switch (e->op) {
+    case Op::Const:
+        v.k = e->value;
+        return v;
+    case Op::Base:
+        if (e->value >= 0) v.terms.push_back({Base{true, static_cast<int>(e->value), {}}, 1});
+        else v.terms.push_back({Base{false, -1, e->name}, 1});
+        return v;
+    case Op::Dollar:
+        if (cur_psect < 0) {
+            error(M_NO_PSECT);
+            return v;
+        }
+        v.k = psects[cur_psect].loc;
+        if (!(psects[cur_psect].attrs.flags & PF_ABS)) v.terms.push_back({Base{true, cur_psect, {}}, 1});
+        return v;
+    case Op::Name: {
+        auto it = symbols.find(e->name);
+        if (it == symbols.end() || it->second.kind == SymKind::None) {
+            if (pass == 1) {
+                v.known = false;
+                return v;
+            }
+            if (it != symbols.end() && it->second.global) {
+                it->second.kind = SymKind::Extern;
+                it->second.referenced = true;
+                v.terms.push_back({Base{false, -1, e->name}, 1});
+                return v;
+            }
+            error(M_UNDEFINED, e->name);
+            return v;
+        }
+        Symbol &sym = it->second;
+        sym.referenced = true;
+        switch (sym.kind) {
+        case SymKind::Label:
+            v.k = sym.offset;
+            if (!(psects[sym.psect].attrs.flags & PF_ABS)) v.terms.push_back({Base{true, sym.psect, {}}, 1});
+            return v;
+        case SymKind::Extern:
+            v.terms.push_back({Base{false, -1, e->name}, 1});
+            return v;
+        case SymKind::Equ:
+        case SymKind::Set: {
+            if (sym.busy) {
+                error(M_EQU_CYCLE, e->name);
+                return v;
+            }
+            sym.busy = true;
+            ExprP def = sym.expr;
+            Value r = fold(def, depth + 1);
+            symbols[e->name].busy = false;
+            return r;
+        }
+        default:
+            return v;
+        }
+    }
+    default:
+        break;
+    }
+    Value a = fold(e->a, depth + 1);
+    if (e->op == Op::Neg || e->op == Op::Not || e->op == Op::Low || e->op == Op::High || e->op == Op::HighWord) {
+        if (a.absolute()) {
+            Value r;
+            r.known = a.known;
+            switch (e->op) {
+            case Op::Neg: r.k = wrap32(-a.k); break;
+            case Op::Not: r.k = wrap32(~a.k); break;
+            case Op::Low: r.k = a.k & 0xFF; break;
+            case Op::High: r.k = (a.k >> 8) & 0xFF; break;
+            default: r.k = (a.k >> 16) & 0xFFFF; break;
+            }
+            return r;
+        }
+        if (e->op == Op::Neg && !a.complex) {
+            a.k = -a.k;
+            for (auto &t : a.terms) t.second = -t.second;
+            return a;
+        }
+        Value r;
+        r.known = a.known;
+        r.complex = true;
+        return r;
+    }
+    Value b = fold(e->b, depth + 1);
+    Value r;
+    r.known = a.known && b.known;
+    if (a.absolute() && b.absolute()) {
+        int64_t x = a.k, y = b.k;
+        switch (e->op) {
+        case Op::Add: r.k = wrap32(x + y); break;
+        case Op::Sub: r.k = wrap32(x - y); break;
+        case Op::Mul: r.k = wrap32(x * y); break;
+        case Op::Div:
+        case Op::Mod:
+            if (y == 0) {
+                if (r.known) error(M_DIV_ZERO);
+                r.k = 0;
+            } else {
+                r.k = e->op == Op::Div ? x / y : x % y;
+            }
+            break;
+        case Op::Shl: r.k = (y < 0 || y > 31) ? 0 : wrap32(x << y); break;
+        case Op::Shr: r.k = (y < 0 || y > 31) ? 0 : static_cast<int64_t>(static_cast<uint32_t>(x) >> y); break;
+        case Op::And: r.k = x & y; break;
+        case Op::Or: r.k = x | y; break;
+        case Op::Xor: r.k = x ^ y; break;
+        case Op::Lt: r.k = x < y; break;
+        case Op::Gt: r.k = x > y; break;
+        case Op::Le: r.k = x <= y; break;
+        case Op::Ge: r.k = x >= y; break;
+        case Op::Eq: r.k = x == y; break;
+        case Op::Ne: r.k = x != y; break;
+        default: break;
+        }
+        return r;
+    }
+    if (!a.complex && !b.complex) {
+        if (e->op == Op::Add || e->op == Op::Sub) {
+            int64_t sign = e->op == Op::Add ? 1 : -1;
+            r.k = a.k + sign * b.k;
+            r.terms = a.terms;
+            for (auto &t : b.terms) r.terms.push_back({t.first, sign * t.second});
+            normalize(r);
+            return r;
+        }
+        if (e->op == Op::Mul && (a.absolute() || b.absolute())) {
+            const Value &c = a.absolute() ? a : b;
+            const Value &l = a.absolute() ? b : a;
+            r.k = l.k * c.k;
+            for (auto &t : l.terms) r.terms.push_back({t.first, t.second * c.k});
+            normalize(r);
+            return r;
+        }
+    }
+    r.complex = true;
+    return r;
+}
+
+bool Assembler::need_absolute(const ExprP &e, int64_t &out, bool allow_forward) {
+    Value v = fold(e);
+    out = v.k;
+    if (!v.known) return allow_forward;
+    if (!v.absolute()) {
+        error(M_NOT_ABSOLUTE);
+        return false;
+    }
+    return true;
+}
+
+void Assembler::emit_code(const ExprP &e, std::vector<uint8_t> &out, int depth) {
+    Value v = fold(e, depth);
+    if (!v.complex) {
+        bool first = true;
+        for (auto &t : v.terms) {
+            if (t.first.is_psect) push_name(out, 16, psects[t.first.psect].name);
+            else push_name(out, 32, t.first.name);
+            if (t.second == -1) out.push_back(14);
+            else if (t.second != 1) {
+                push_const(out, t.second);
+                out.push_back(6);
+            }
+            if (!first) out.push_back(4);
+            first = false;
+        }
+        if (first) push_const(out, v.k);
+        else if (v.k != 0) {
+            push_const(out, v.k);
+            out.push_back(4);
+        }
+        return;
+    }
+    switch (e->op) {
+    case Op::Name: {
+        // an equ whose value is complex
+        auto it = symbols.find(e->name);
+        if (it != symbols.end() && (it->second.kind == SymKind::Equ || it->second.kind == SymKind::Set) &&
+            !it->second.busy && depth < 400) {
+            it->second.busy = true;
+            ExprP def = it->second.expr;
+            emit_code(def, out, depth + 1);
+            symbols[e->name].busy = false;
+        }
+        return;
+    }
+    case Op::Neg: emit_code(e->a, out, depth + 1); out.push_back(14); return;
+    case Op::Not: emit_code(e->a, out, depth + 1); out.push_back(13); return;
+    case Op::Low: emit_code(e->a, out, depth + 1); out.push_back(1); return;
+    case Op::High: emit_code(e->a, out, depth + 1); out.push_back(2); return;
+    case Op::HighWord:
+        push_const(out, 0xFFFF);
+        push_const(out, 16);
+        emit_code(e->a, out, depth + 1);
+        out.push_back(9);
+        out.push_back(10);
+        return;
+    default:
+        break;
+    }
+    static const struct { Op op; uint8_t code; } kCodes[] = {
+        {Op::Add, 4}, {Op::Sub, 5}, {Op::Mul, 6}, {Op::Div, 7}, {Op::Mod, 17}, {Op::Shl, 8},
+        {Op::Shr, 9}, {Op::And, 10}, {Op::Or, 11}, {Op::Xor, 12},
+    };
+    for (auto &c : kCodes) {
+        if (c.op != e->op) continue;
+        // The machine computes "top op second": the right operand goes first.
+        emit_code(e->b, out, depth + 1);
+        emit_code(e->a, out, depth + 1);
+        out.push_back(c.code);
+        return;
+    }
+    error(M_COMPLEX);
+    push_const(out, 0);
+}
+
+}  // namespace vessik
