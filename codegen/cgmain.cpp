@@ -21,9 +21,7 @@
 #include "asmwriter.h"
 #include "targetmem.h"
 
-#ifndef QEL_BUILD_NUMBER
-#define QEL_BUILD_NUMBER "1"
-#endif
+#include "qel_version.h"
 
 GenState gen;
 

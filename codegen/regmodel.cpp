@@ -366,6 +366,11 @@ void initRegSets(bool qel12) {
 
 void regmodel_reset() {
     Caches &c = caches();
+    for (auto &[hash, bucket] : c.interned)
+        for (RegisterSet *s : bucket) set_free(s);
+    RegModel &old = regmodel();
+    for (RegisterSet *s : {old.usableRegs, old.reservedBtempRegs, old.funcUsedRegs, old.missingRegs})
+        if (s) set_free(s);
     c = Caches{};
     std::memcpy(c.classes, kClassMembers, sizeof c.classes);
     c.classesCopied = true;

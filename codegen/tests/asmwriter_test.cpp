@@ -262,7 +262,7 @@ TEST(AsmWriter, GoldensAssemble) {
                           "data_qel14e.as"}) {
         qeltest::ScratchDir dir;
         std::filesystem::copy_file(std::string(QEL_TEST_DATA) + "/" + f, dir / f);
-        qeltest::RunResult r = qeltest::run_program(vessik, {"vessik", "-o" + (dir / "x.obj").string(), (dir / f).string()});
+        qeltest::RunResult r = qeltest::run_program(vessik, {"-o" + (dir / "x.obj").string(), (dir / f).string()});
         EXPECT_EQ(r.status, 0) << f << "\n" << r.out << r.err;
     }
 }

@@ -163,7 +163,7 @@ TEST_F(TargetMemTest, AuthoredChipsAsTheDriverPassesThem) {
     for (const std::string &chip : chips) {
         if (chip == "GLOBAL" || chip == "global") continue;
         qeltest::RunResult r =
-            qeltest::run_program(qeltest::stage_program("korrin"), {"korrin", "--chip=" + chip, "-V", "--noexec", "x.c"}, opt);
+            qeltest::run_program(qeltest::stage_program("korrin"), {"--chip=" + chip, "-V", "--noexec", "x.c"}, opt);
         std::string all = r.out + r.err;
         std::smatch m;
         std::string line;

@@ -6,22 +6,17 @@
 #include <vector>
 
 #include "alert.h"
+#include "icode.h"
 #include "rulegen.h"
+#include "rulegen_ops.h"
 #include "testsupport.h"
 
 using namespace ruletab;
 
 namespace {
 
-// The operators the fixtures use, with their codes.
-int fixture_ops(std::string_view name) {
-    static const std::map<std::string, int, std::less<>> ops = {
-        {"=", 42}, {"ID", 79}, {"CONST", 80}, {"+", 21}, {"|", 73}, {")", 18}, {"*", 19},
-        {"..", 30}, {"[\\", 60}, {"--", 26}, {"REG", 82},
-    };
-    auto it = ops.find(name);
-    return it == ops.end() ? -1 : it->second;
-}
+// The fixtures name operators as the rule source does.
+int fixture_ops(std::string_view name) { return rulegen_operator_code(name); }
 
 // "op<N>" is operator N, for keys placed by their numbers alone.
 int numbered_ops(std::string_view name) {
@@ -267,4 +262,61 @@ TEST(RuleGen, EmittedSourceCarriesEveryTable) {
     EXPECT_NE(cpp.find("const RuleSlot kSlots[6061]"), std::string::npos);
     EXPECT_NE(cpp.find("\"movf R,w\\012movwf L\\000\""), std::string::npos) << cpp;
     EXPECT_NE(cpp.find("kRuleTables = {kRules, 10, kLists, 5, kSlots, kPool,"), std::string::npos);
+}
+
+TEST(RuleGen, OperatorNamesOfTheRuleSource) {
+    EXPECT_EQ(rulegen_operator_code("="), OP_ASSIGN);
+    EXPECT_EQ(rulegen_operator_code("[\\"), 60);
+    EXPECT_EQ(rulegen_operator_code("CONST"), 80);
+    EXPECT_EQ(rulegen_operator_code("RECIP"), 77);
+    EXPECT_EQ(rulegen_operator_code("CALLRESULT"), 87);
+    EXPECT_EQ(rulegen_operator_code(""), -1);
+    EXPECT_EQ(rulegen_operator_code("=>=>"), -1);
+}
+
+// The tables built into the code generator come from rules.qr.
+TEST(RuleTables, BuiltInRulesCoverTheFirstStatements) {
+    const RuleTables &t = kRuleTables;
+    ASSERT_GT(t.rule_count, 10u);
+    unsigned out[32];
+    // Byte assignment, addition and return all have candidates under the statement goal or below.
+    EXPECT_GT(ruleCandidatesIn(t, ruleLookup(kStatementGoal, OP_ASSIGN), out, 32), 1u);
+    EXPECT_NE(ruleLookup(kStatementGoal, 18), 0);  // ")"
+    EXPECT_NE(ruleLookup(kRewriteGoal, 19), 0);   // "*"
+    bool addition = false;
+    for (unsigned n = 1; n <= t.rule_count; ++n) {
+        const CodeRule &r = ruleRow(n);
+        if (r.w[kOperator] == 21) {
+            addition = true;
+            EXPECT_NE(ruleMainText(n), nullptr);
+            EXPECT_EQ(r.w[kMode], 0x200u);
+        }
+    }
+    EXPECT_TRUE(addition);
+}
+
+// The program: a source it refuses leaves no output; the output is never the source.
+TEST(RuleGen, ProgramWritesWholeOutputsOnly) {
+    qeltest::ScratchDir dir;
+    std::string edf = "--edf=" + std::string(QEL_SOURCE_DIR) + "/dat/en_msgs.txt";
+    qeltest::write_file(dir / "bad.qr", "goal stmt = 93\nrule stmt: NOPE\n");
+    qeltest::RunResult r = qeltest::run_program(QEL_RULEGEN, {edf, (dir / "bad.qr").string(), (dir / "out.cpp").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{3552});
+    EXPECT_NE(r.err.find("bad.qr: 2:"), std::string::npos) << r.err;
+    EXPECT_EQ(qeltest::list_files(dir.path()), std::vector<std::string>{"bad.qr"});
+    qeltest::write_file(dir / "good.qr", "goal stmt = 93\nrule stmt: ID\n");
+    r = qeltest::run_program(QEL_RULEGEN, {edf, (dir / "good.qr").string(), (dir / "good.qr").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{3568});
+    EXPECT_EQ(qeltest::read_file(dir / "good.qr"), "goal stmt = 93\nrule stmt: ID\n");
+    r = qeltest::run_program(QEL_RULEGEN, {edf, (dir / "good.qr").string(), (dir / "out.cpp").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(qeltest::read_file(dir / "out.cpp").find("kRuleTables"), std::string::npos);
+    r = qeltest::run_program(QEL_RULEGEN, {edf, (dir / "none.qr").string(), (dir / "o2.cpp").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{3566});
+    r = qeltest::run_program(QEL_RULEGEN, {edf});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{3550});
 }

@@ -1,0 +1,658 @@
+#include "matcher.h"
+
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "alert.h"
+#include "exprnode.h"
+#include "icode.h"
+#include "predicates.h"
+#include "symtypes.h"
+
+using namespace ruletab;
+
+namespace {
+
+enum : unsigned { kMsgTooDeep = 701, kMsgBadOperand = 703, kMsgBadKind = 704, kMsgUncovered = 712 };
+constexpr unsigned kMaxLevels = 9;
+
+// Flag word bits of a rule.
+enum : uint32_t {
+    kSharedPref = 0x8, kCall = 0x10, kShareLeft = 0x20, kShareRight = 0x40, kPassReserved = 0x80, kTextRegs = 0x100,
+    kValueLeft = 0x200, kValueRight = 0x400, kResBelow = 0x800, kResRight = 0x1000, kResX = 0x2000, kResReg = 0x4000,
+    kRange = 0x10000,
+};
+// Node flags.
+enum : uint32_t { kFixedOrder = 0x80, kNoLeftFirst = 0x100, kLeftFirst = 0x80000 };
+
+struct MemoKey {
+    const ExprNode *node;
+    unsigned goal;
+    const RegisterSet *b, *c, *d;
+    bool operator<(const MemoKey &o) const {
+        return std::tie(node, goal, b, c, d) < std::tie(o.node, o.goal, o.b, o.c, o.d);
+    }
+};
+struct MemoValue {
+    int code;
+    RegisterSet *missing;  // code 2 with these registers
+};
+
+struct MatchRun {
+    std::map<MemoKey, MemoValue> memo;
+    std::vector<RegisterSet *> temps;
+};
+MatchRun &run() {
+    static MatchRun r;
+    return r;
+}
+
+RegisterSet *temp() {
+    RegisterSet *s = regset_new();
+    run().temps.push_back(s);
+    return s;
+}
+RegisterSet *copy(const RegisterSet *a) {
+    RegisterSet *s = temp();
+    if (a) set_assign(s, a);
+    return s;
+}
+RegisterSet *unite(const RegisterSet *a, const RegisterSet *b) {
+    RegisterSet *s = copy(a);
+    if (b) set_union(s, b);
+    return s;
+}
+RegisterSet *minus(const RegisterSet *a, const RegisterSet *b) {
+    RegisterSet *s = copy(a);
+    if (b) set_diff(s, b);
+    return s;
+}
+RegisterSet *inter(const RegisterSet *a, const RegisterSet *b) {
+    RegisterSet *s = copy(a);
+    if (b) set_intersect(s, b);
+    else set_clear(s);
+    return s;
+}
+bool empty(const RegisterSet *a) { return set_empty(a); }
+bool meets(const RegisterSet *a, const RegisterSet *b) { return a && b && set_intersects(a, b); }
+bool within(const RegisterSet *a, const RegisterSet *b) { return empty(a) || (b && set_superset(b, a)); }
+bool isReal(unsigned r) { return r >= 1 && r <= 34; }
+
+RegisterSet *&nodeSet(RegisterSet *&field) {
+    if (!field) field = regset_new();
+    return field;
+}
+RegisterSet *used(ExprNode *n) { return nodeSet(n->usedRegs); }
+RegisterSet *result(ExprNode *n) { return nodeSet(n->resultRegs); }
+RegisterSet *reserved(ExprNode *n) { return nodeSet(n->reservedRegs); }
+RegisterSet *leaf(ExprNode *n) { return nodeSet(n->leafRegs); }
+
+void noteMissing(const RegisterSet *s) {
+    RegModel &m = regmodel();
+    if (!m.missingRegs) m.missingRegs = regset_new();
+    if (s) set_union(m.missingRegs, s);
+}
+RegisterSet *missing() {
+    RegModel &m = regmodel();
+    if (!m.missingRegs) m.missingRegs = regset_new();
+    return m.missingRegs;
+}
+
+const CodeRule &row(unsigned n) { return ruleRowIn(*matchcontext().tables, n); }
+int lookup(unsigned goal, unsigned op) { return ruleLookupIn(*matchcontext().tables, goal, op); }
+bool isBinary(const ExprNode *n) { return ic_op_arity(static_cast<int>(n->op)) == OPP_BINARY; }
+
+unsigned symRegister(const ExprNode *n) {
+    MatchContext &c = matchcontext();
+    if (n && n->sym && (n->sym->locFlags & 0x2) && c.symRegister) return c.symRegister(n->sym);
+    return 0;
+}
+
+// The rule's own checks at a node: its constant range or its predicates.
+bool ownChecks(const CodeRule &r, const ExprNode *n) {
+    if (r.w[kFlags] & kRange) {
+        if (!n || n->op != OP_CONST) return false;
+        int32_t v = n->value;
+        return static_cast<int32_t>(r.w[kRangeLow]) <= v && v <= static_cast<int32_t>(r.w[kRangeHigh]);
+    }
+    for (unsigned i = kPred1; i <= kPred4; ++i) {
+        uint32_t p = r.w[i];
+        if (p == 0) break;
+        bool holds = evalPredicate(n, p & kPredIdMask) != 0;
+        if (holds == ((p & kPredNegated) != 0)) return false;
+    }
+    return true;
+}
+
+unsigned topG(const ExprNode *n) { return n && n->ruleCount > 0 ? static_cast<unsigned>(n->ruleOperandRegs[n->ruleCount - 1]) : 0; }
+
+// The registers named by the operand texts of a node's rule at a level.
+RegisterSet *operandTextRegs(ExprNode *node, int level, unsigned *lastReg) {
+    RegisterSet *s = temp();
+    if (lastReg) *lastReg = 0;
+    if (level < 0 || level >= node->ruleCount) return s;
+    unsigned rule = static_cast<unsigned>(node->ruleNums[level]);
+    unsigned count = row(rule).w[kOperandCount];
+    for (unsigned i = 0; i < count; ++i) {
+        const char *t = ruleOperandTextIn(*matchcontext().tables, rule, i);
+        for (const char *p = t; p && *p; ++p) {
+            char c = *p;
+            if (c == ';') break;
+            if (c == '~') {
+                if (p[1] == '~' || p[1] == 'X' || p[1] == 'Y' || p[1] == 'G') ++p;
+                continue;
+            }
+            if (c == 'G' || c == 'S' || c == 'X' || c == 'Y') {
+                const char *q = p + 1;
+                unsigned part = 9;
+                while (*q >= '0' && *q <= '9') part = static_cast<unsigned>(*q++ - '0');
+                ExprNode *target = nullptr;
+                int lv = level;
+                if (*q == 'N') target = node;
+                else if (*q == 'L') {
+                    if (level > 0) target = node, lv = level - 1;
+                    else target = node->left, lv = target ? target->ruleCount - 1 : -1;
+                } else if (*q == 'R') target = node->right, lv = target ? target->ruleCount - 1 : -1;
+                if (!target) continue;
+                p = q;
+                unsigned reg = 0;
+                if (c == 'G') reg = target->op == OP_REG ? static_cast<unsigned>(target->value)
+                                   : (lv >= 0 ? static_cast<unsigned>(target->ruleOperandRegs[lv]) : 0);
+                else if (c == 'X') reg = lv >= 0 ? static_cast<unsigned>(target->ruleRegs[lv]) : 0;
+                else if (c == 'Y') reg = lv >= 0 ? static_cast<unsigned>(target->ruleScratchRegs[lv]) : 0;
+                else if (target->op == OP_REG) reg = static_cast<unsigned>(target->value);
+                if (reg >= 1 && reg <= 33 && part != 9 && part < qeltarget::kRegisters[reg].part_count)
+                    reg = qeltarget::kRegisters[reg].parts[part];
+                if (reg >= 1 && reg <= 43) {
+                    set_union(s, regSet(reg));
+                    if (c != 'Y' && lastReg) *lastReg = reg;
+                }
+                continue;
+            }
+            if (c == 'L' || c == 'R') {
+                ExprNode *target = c == 'R' ? node->right : (level > 0 ? node : node->left);
+                if (target) set_union(s, result(target));
+            }
+        }
+    }
+    return s;
+}
+
+unsigned operandRegAt(ExprNode *node, int n) {
+    if (n <= 0) return 0;
+    const CodeRule &r = row(static_cast<unsigned>(node->ruleNums[n - 1]));
+    switch (r.w[kFlags] & 7) {
+    case 1:
+        if (n < 2) return topG(node->left);
+        return static_cast<unsigned>(node->ruleOperandRegs[n - 2]);
+    case 2: return topG(node->right);
+    case 3: return static_cast<unsigned>(node->ruleRegs[n - 1]);
+    case 5:
+        if (node->op == OP_REG) return static_cast<unsigned>(node->value);
+        if (node->op == OP_ID) {
+            unsigned reg = symRegister(node);
+            if (reg) return reg;
+        }
+        alert_report(kMsgBadOperand, node->sym && node->sym->name ? node->sym->name : "?");
+        alert_report(kMsgBadKind, 5u);
+        return 0;
+    case 6: return 0;
+    case 7: alert_report(kMsgBadKind, 7u); return 0;
+    default: {
+        unsigned last = 0;
+        RegisterSet *collected = operandTextRegs(node, n - 1, &last);
+        const char *first = ruleOperandTextIn(*matchcontext().tables, static_cast<unsigned>(node->ruleNums[n - 1]), 0);
+        if (first) {
+            const char *semi = std::strchr(first, ';');
+            if (semi && std::strchr(semi, ':')) return last;
+        }
+        unsigned x = static_cast<unsigned>(node->ruleRegs[n - 1]);
+        if (last && !set_equal(collected, regSet(last)) && isReal(x) && chooseReg(collected, x) == x) return x;
+        return last;
+    }
+    }
+}
+
+void setNodeResultRegs(ExprNode *node) {
+    int n = node->ruleCount;
+    const CodeRule &r = row(static_cast<unsigned>(node->ruleNums[n - 1]));
+    uint32_t f = r.w[kFlags];
+    ExprNode *below = node;
+    int belowLevel = n - 2;
+    if (n - 1 == 0) {
+        below = r.w[kLeftGoal] ? node->left : node;
+        belowLevel = below && below != node ? below->ruleCount - 1 : -1;
+    }
+    RegisterSet *res = temp(), *rsv = temp();
+    if ((f & kValueLeft) && below) {
+        set_union(res, result(below));
+        set_union(rsv, reserved(below));
+    }
+    if ((f & kResBelow) && below) {
+        unsigned g = belowLevel >= 0 ? static_cast<unsigned>(below->ruleOperandRegs[belowLevel]) : 0;
+        if (g) set_union(res, regSet(g));
+    }
+    if ((f & kValueRight) && node->right) {
+        set_union(res, result(node->right));
+        set_union(rsv, reserved(node->right));
+    }
+    if ((f & kResRight) && node->right && topG(node->right)) set_union(res, regSet(topG(node->right)));
+    unsigned x = static_cast<unsigned>(node->ruleRegs[n - 1]);
+    if ((f & kResX) && isReal(x)) set_union(res, regSet(x));
+    if ((f & kPassReserved) && node->ruleScratchRegs[n - 1]) set_union(rsv, regSet(static_cast<unsigned>(node->ruleScratchRegs[n - 1])));
+    if (f & kResReg) {
+        unsigned reg = node->op == OP_REG ? static_cast<unsigned>(node->value) : symRegister(node);
+        if (reg) set_union(res, regSet(reg));
+    }
+    if (f & kTextRegs) set_union(res, operandTextRegs(node, n - 1, nullptr));
+    set_assign(result(node), res);
+    set_assign(reserved(node), rsv);
+}
+
+void labelRegNeeds(ExprNode *n) {
+    if (!n) return;
+    set_clear(leaf(n));
+    n->height = 1;
+    if (n->op == OP_ID) {
+        unsigned reg = symRegister(n);
+        if (reg) set_union(leaf(n), regSet(reg));
+        return;
+    }
+    if (n->op == OP_REG) {
+        set_union(leaf(n), regSet(static_cast<unsigned>(n->value)));
+        return;
+    }
+    uint32_t arity = ic_op_arity(static_cast<int>(n->op));
+    if (arity != OPP_LEAF && n->left) {
+        labelRegNeeds(n->left);
+        set_union(leaf(n), leaf(n->left));
+        n->height = n->left->height + (n->op == OP_ADDR ? 0 : 1);
+    }
+    if (arity == OPP_BINARY && n->right) {
+        labelRegNeeds(n->right);
+        set_union(leaf(n), leaf(n->right));
+        if (n->right->height + 1 >= n->height) n->height = n->right->height + 1;
+    }
+    if (n->children)
+        for (unsigned i = 0; i < n->children->count; ++i) {
+            ExprNode *c = static_cast<ExprNode *>(n->children->items[i]);
+            labelRegNeeds(c);
+            set_union(leaf(n), leaf(c));
+        }
+}
+
+RegisterSet *childResult(ExprNode *c) {
+    if (!c) return temp();
+    if (c->ruleCount > 0) return result(c);
+    // A child without levels: what its own children hold.
+    RegisterSet *s = temp();
+    for (ExprNode *k : {c->left, c->right})
+        if (k) {
+            set_union(s, result(k));
+            set_union(s, reserved(k));
+        }
+    return s;
+}
+
+int finish(const MemoKey &key, int code) {
+    MatchRun &r = run();
+    if (code & 2) r.memo[key] = MemoValue{2, internRegSet(missing())};
+    else r.memo[key] = MemoValue{code, nullptr};
+    --matchcontext().matchDepth;
+    return code;
+}
+
+int matchList(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, RegisterSet *D, RegisterSet *M) {
+    Vector *list = node->children;
+    RegisterSet *avail = copy(M), *R = copy(C);
+    for (unsigned i = 0; list && i < list->count; ++i) {
+        ExprNode *child = static_cast<ExprNode *>(list->items[i]);
+        int code;
+        if (child->op == OP_ASSIGN && child->left && child->left->op == OP_REG &&
+            !set_member(avail, static_cast<uintptr_t>(child->left->value)))
+            code = 2;
+        else
+            code = matchNode(child, goal, avail, R, D);
+        if (code == 0) {
+            set_diff(avail, result(child));
+            set_union(R, reserved(child));
+            continue;
+        }
+        if (code != 2 || i == 0) return code;
+        // Try the failing child before the one whose result holds the missing register.
+        RegisterSet *rebuilt = copy(B);
+        for (unsigned j = 0; j + 1 < i; ++j) set_diff(rebuilt, result(static_cast<ExprNode *>(list->items[j])));
+        ExprNode *prev = static_cast<ExprNode *>(list->items[i - 1]);
+        if (!meets(result(prev), missing())) return 2;
+        if (matchNode(child, goal, rebuilt, R, D) != 0 || meets(result(child), used(prev))) return 2;
+        list->items[i - 1] = child;
+        list->items[i] = prev;
+        avail = minus(rebuilt, result(child));
+        set_union(R, reserved(child));
+        --i;  // the moved child is matched again at its new place
+    }
+    return 0;
+}
+
+}  // namespace
+
+MatchContext &matchcontext() {
+    static MatchContext c;
+    return c;
+}
+
+unsigned operandReg(ExprNode *node) { return operandRegAt(node, node->ruleCount); }
+
+ExprNode *addCallRegs(RegisterSet *set, ExprNode *node) {
+    if (node && node->op == OP_CALL) {
+        MatchContext &c = matchcontext();
+        RegisterSet *regs = c.calleeRegs ? c.calleeRegs(node) : nullptr;
+        set_union(set, regs ? regs : regSet(qeltarget::kAllReg));
+    }
+    return node;
+}
+
+int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, RegisterSet *D) {
+    MatchContext &ctx = matchcontext();
+    if (ctx.matchDepth++ > 1000) {
+        // A cycle of chain rules would recurse without end: the node is not covered.
+        alert_report_once(kMsgTooDeep);
+        --ctx.matchDepth;
+        return 1;
+    }
+    MemoKey key{node, goal, internRegSet(B), internRegSet(C), internRegSet(D)};
+    auto hit = run().memo.find(key);
+    if (hit != run().memo.end()) {
+        --ctx.matchDepth;
+        if (hit->second.missing) {
+            noteMissing(hit->second.missing);
+            return 2;
+        }
+        return hit->second.code;
+    }
+    RegisterSet *M = unite(B, leaf(node));
+    if (node->op == OP_CALLARGS) {
+        int code = matchList(node, goal, B, C, D, M);
+        if (code) return finish(key, code);
+    }
+    int found = lookup(goal, node->op);
+    if (found == 0) return finish(key, 1);
+    RegisterSet *P = inter(D, regSet(qeltarget::kAllReg));
+    if (!empty(P) && !meets(P, B) && !meets(P, leaf(node))) {
+        if (empty(missing())) noteMissing(D);
+        return finish(key, 2);
+    }
+    unsigned candidates[512];
+    unsigned count = ruleCandidatesIn(*ctx.tables, found, candidates, 512);
+    int V = 0;
+    ExprNode *left = node->left, *right = isBinary(node) ? node->right : nullptr;
+    for (unsigned ci = 0; ci < count; ++ci) {
+        unsigned r = candidates[ci];
+        const CodeRule &rule = row(r);
+        uint32_t f = rule.w[kFlags];
+        unsigned kind = f & 7;
+        unsigned w9 = rule.w[kResult], w11 = rule.w[kScratch];
+        unsigned lg = rule.w[kLeftGoal], rg = rule.w[kRightGoal];
+        bool opRule = rule.w[kOperator] <= kLastOperator;
+        if ((rule.w[kMode] & ctx.mFlags) != rule.w[kMode]) { V |= 1; continue; }
+        if (opRule && lg) {
+            bool ok = left && lookup(lg, left->op) != 0;
+            if (ok && lg > kLastGoal) ok = ownChecks(row(lg - kRuleGoalBase), left);
+            if (ok && rg) ok = right && lookup(rg, right->op) != 0;
+            if (!ok) { V |= 1; continue; }
+        }
+        if (!ownChecks(rule, node)) { V |= 1; continue; }
+        RegisterSet *clob = regSetOfMask(rule.w[kClobber]);
+        if (!within(clob, B)) { noteMissing(minus(clob, B)); V |= 2; continue; }
+        if (w9 && (isReal(w9) || (w9 <= qeltarget::kLastClass && !classHasMemory(w9))) && !meets(regSet(w9), B)) {
+            noteMissing(regSet(w9));
+            V |= meets(C, regSet(w9)) ? 4 : 2;
+            continue;
+        }
+        RegisterSet *callRegs = nullptr;
+        if (f & kCall) {
+            callRegs = temp();
+            addCallRegs(callRegs, node);
+            set_intersect(callRegs, regSet(qeltarget::kAllReg));
+            if (!within(callRegs, B)) {
+                noteMissing(callRegs);
+                ctx.callRegsFailed = true;
+                V |= 2;
+                break;
+            }
+        }
+        if (rule.w[kOperator] == OP_REG && kind == 5) {
+            unsigned reg = static_cast<unsigned>(node->value);
+            if (set_member(B, reg) && !empty(D) && !chooseReg(D, reg)) { V |= 4; continue; }
+        }
+        RegisterSet *lp = nullptr, *rp = nullptr;
+        if (kind == 1) lp = copy(D);
+        else if (kind == 2) rp = copy(D);
+        else if (kind != 3) {
+            if (f & kValueLeft) lp = copy(D);
+            if (f & kValueRight) rp = copy(D);
+        }
+        if (!lp) lp = temp();
+        if (!rp) rp = temp();
+        if (rule.w[kLeftReg]) lp = empty(lp) ? copy(regSet(rule.w[kLeftReg])) : inter(lp, regSet(rule.w[kLeftReg]));
+        if (rule.w[kRightReg]) rp = empty(rp) ? copy(regSet(rule.w[kRightReg])) : inter(rp, regSet(rule.w[kRightReg]));
+        unsigned y = 0;
+        if (w11) {
+            y = chooseReg(C, w11);
+            if (!y && !empty(D)) y = chooseReg(inter(B, D), w11);
+            if (!y) { noteMissing(regSet(w11)); V |= 4; continue; }
+        }
+        unsigned t = 0;
+        if (w9) {
+            t = kind == 3 ? chooseRegIn(B, w9, D) : chooseReg(B, w9);
+            if (!t) {
+                noteMissing(regSet(w9));
+                V |= (meets(C, regSet(w9)) && (kind != 3 || !meets(B, D))) ? 2 : 4;
+                continue;
+            }
+        }
+        RegisterSet *Mx = unite(B, leaf(node));
+        RegisterSet *ty = temp();
+        if (isReal(t) || t > qeltarget::kLastClass) set_add(ty, t);
+        if (y) set_add(ty, y);
+        bool lpEmpty = empty(lp), rpEmpty = empty(rp);
+        if (lpEmpty) lp = (f & kShareLeft) ? copy(Mx) : minus(Mx, ty);
+        if (rpEmpty) rp = (f & kShareRight) ? copy(Mx) : minus(Mx, ty);
+        if (f & kSharedPref) {
+            if (lpEmpty && !rpEmpty) lp = copy(rp);
+            if (rpEmpty && !lpEmpty) rp = copy(lp);
+        }
+        RegisterSet *S = (f & (kPassReserved | kValueLeft)) ? copy(C) : temp();
+        if (y) set_add(S, y);
+        if (!(f & kShareLeft) && t) set_remove(S, t);
+
+        if (opRule) {
+            node->ruleCount = 0;
+            set_clear(used(node));
+            set_clear(result(node));
+            set_clear(reserved(node));
+            node->flags &= ~kLeftFirst;
+            if (lg && (!rg || !right)) {
+                int code = left ? matchNode(left, lg, B, S, lp) : 1;
+                if (code) { V |= code; continue; }
+            } else if (lg) {
+                if (ic_op_props(static_cast<int>(node->op)) & 0x100) node->flags |= kFixedOrder;
+                bool fixed = node->flags & kFixedOrder;
+                int code = matchNode(right, rg, B, S, rp);
+                if (code) { V |= code; continue; }
+                RegisterSet *M2, *R2, *Q;
+                if (!(f & kSharedPref)) {
+                    M2 = minus(B, result(right));
+                    R2 = minus(S, result(right));
+                    Q = minus(empty(lp) ? M2 : lp, reserved(right));
+                } else {
+                    M2 = copy(B);
+                    R2 = copy(S);
+                    Q = copy(regSet(topG(right)));
+                }
+                if (!(f & (kPassReserved | kValueLeft))) set_union(R2, reserved(right));
+                int codeL = matchNode(left, lg, M2, R2, Q);
+                bool accepted = codeL == 0 && !fixed && !meets(used(left), result(right));
+                if (!accepted) {
+                    if (codeL == 1) { V |= 1; continue; }
+                    V &= ~1;
+                    RegisterSet *lp2 = minus(lp, result(right));
+                    code = matchNode(left, lg, B, S, lp2);
+                    if (code && !set_equal(lp2, lp)) code = matchNode(left, lg, B, S, lp);
+                    if (code) { V |= code; continue; }
+                    RegisterSet *R = unite(S, reserved(left));
+                    code = matchNode(right, rg, minus(B, result(left)), R, minus(rp, reserved(left)));
+                    if (code == 2 && !fixed) code = matchNode(right, rg, B, R, minus(rp, used(left)));
+                    if (code) code = matchNode(right, rg, B, R, rp);
+                    if (code) { V |= code; continue; }
+                    if (node->op != OP_COLON) {
+                        RegisterSet *T = ((f & kShareLeft) && (f & kShareRight) && w9) ? copy(regSet(w9)) : temp();
+                        if (!fixed && !meets(reserved(right), result(left)) && !meets(result(right), minus(used(left), T))) {
+                            // right operand first
+                        } else if (!(node->flags & kNoLeftFirst) && !meets(reserved(left), result(right)) &&
+                                   !meets(result(left), minus(used(right), T))) {
+                            node->flags |= kLeftFirst;
+                        } else {
+                            V |= 2;
+                            continue;
+                        }
+                    }
+                }
+                if (!((f & kShareLeft) && (f & kShareRight))) {
+                    RegisterSet *a = inter(unite(result(right), reserved(right)), B);
+                    RegisterSet *b = unite(result(left), reserved(left));
+                    if (y) set_add(b, y);
+                    b = inter(b, B);
+                    if (meets(a, result(left)) || meets(b, result(right))) { V |= 2; continue; }
+                }
+            }
+        } else {
+            int code = matchNode(node, rule.w[kOperator], B, S, lp);
+            if (code) {
+                if (code != 1 && code != 2 && (!(code & 2) || within(missing(), B))) {
+                    if (ctx.callRegsFailed && !within(regSet(qeltarget::kAllReg), B)) break;
+                }
+                if (code & 2) code = matchNode(node, rule.w[kOperator], B, S, kind == 1 ? D : lp);
+                if (code) { V |= code; continue; }
+            }
+            if (w9 && w9 <= qeltarget::kLastClass) {
+                RegisterSet *Mp = (f & kShareLeft) ? copy(B) : minus(minus(B, result(node)), reserved(node));
+                unsigned reg = chooseRegPreferring(Mp, nullptr, kind == 3 ? D : nullptr, w9, true);
+                if (!reg) {
+                    int again = matchNode(node, rule.w[kOperator], w9 < qeltarget::kFirstClass ? Mp : B, S, lp);
+                    if (again) { noteMissing(regSet(w9)); V |= 2; continue; }
+                }
+            }
+        }
+        // This level's result register.
+        unsigned X = 0;
+        if (w9) {
+            if (opRule) {
+                RegisterSet *res = temp(), *rsv = temp();
+                for (ExprNode *c : {lg ? left : nullptr, rg ? right : nullptr})
+                    if (c) {
+                        set_union(res, childResult(c));
+                        set_union(rsv, reserved(c));
+                    }
+                set_assign(result(node), res);
+                set_assign(reserved(node), rsv);
+            }
+            RegisterSet *R = copy(C);
+            if (right && rg && !(f & kShareRight)) set_union(R, reserved(right));
+            if (lg && opRule && !(f & kShareLeft)) R = copy(reserved(left));
+            if (!opRule && !(f & kShareLeft)) set_union(R, reserved(node));
+            if (f & kShareLeft) {
+                unsigned t2 = chooseRegPreferring(B, result(node), kind == 3 ? D : nullptr, w9, false);
+                if (t2 && (!right || !rg || (f & kShareRight) || !meets(regSet(t2), result(right)))) X = t2;
+            }
+            if (!X) {
+                RegisterSet *Mc = minus(B, R);
+                if (!(f & kShareLeft)) set_diff(Mc, result(node));
+                if (right && rg) {
+                    if (f & kShareRight) set_union(Mc, result(right));
+                    else set_diff(Mc, result(right));
+                }
+                if (kind == 3) {
+                    X = chooseRegPreferring(Mc, nullptr, D, w9, true);
+                    if (!X) { V |= 4; continue; }
+                } else {
+                    X = chooseReg(Mc, w9);
+                    if (!X) { noteMissing(regSet(w9)); V |= 4; continue; }
+                }
+            }
+        }
+        // Commit.
+        int n = node->ruleCount;
+        if (n >= static_cast<int>(kMaxLevels)) { V |= 1; continue; }
+        node->ruleNums[n] = static_cast<int16_t>(r);
+        node->ruleRegs[n] = static_cast<int32_t>(X);
+        node->ruleScratchRegs[n] = static_cast<int32_t>(y);
+        node->ruleCount = n + 1;
+        unsigned G = operandRegAt(node, n + 1);
+        if (!G && node->op == OP_REG) G = static_cast<unsigned>(node->value);
+        node->ruleOperandRegs[n] = static_cast<int32_t>(G);
+        setNodeResultRegs(node);
+        if (isReal(X)) set_union(used(node), regSet(X));
+        if (y) set_union(used(node), regSet(y));
+        if (callRegs) set_union(used(node), callRegs);
+        if (n == 0 && lg) {
+            if (left) set_union(used(node), used(left));
+            if (right && rg) set_union(used(node), used(right));
+        }
+        if (!empty(D) && isReal(G) && !meets(regSet(G), D)) {
+            if (empty(missing())) noteMissing(D);
+            node->ruleCount = n;
+            V |= 4;
+            continue;
+        }
+        set_union(used(node), regSetOfMask(rule.w[kClobber]));
+        set_union(used(node), leaf(node));
+        if (node->op == OP_CALLARGS && node->children)
+            for (unsigned i = 0; i < node->children->count; ++i) {
+                ExprNode *c = static_cast<ExprNode *>(node->children->items[i]);
+                set_union(used(node), used(c));
+                set_union(result(node), result(c));
+                set_union(reserved(node), reserved(c));
+            }
+        --ctx.matchDepth;
+        return 0;
+    }
+    if (V == 0) V = 7;
+    else if (V & ~1) V &= ~1;
+    if (empty(C) && !empty(D)) {
+        V &= ~4;
+        if (V == 0) V = 2;
+    }
+    if (node->op == OP_ADDR && !empty(leaf(node))) noteMissing(leaf(node));
+    return finish(key, V);
+}
+
+int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available) {
+    MatchRun &r = run();
+    r.memo.clear();
+    if (!tree) return 1;
+    if (tree->op == OP_ASM) return 0;
+    labelRegNeeds(tree);
+    RegModel &m = regmodel();
+    if (m.missingRegs) set_clear(m.missingRegs);
+    MatchContext &ctx = matchcontext();
+    ctx.callRegsFailed = false;
+    ctx.matchDepth = 0;
+    RegisterSet *none = temp();
+    int code = matchNode(tree, goal, available ? available : none, none, none);
+    for (RegisterSet *s : r.temps) set_free(s);
+    r.temps.clear();
+    return code;
+}
+
+void genStatement(ExprNode *tree) {
+    if (!tree || tree->op == OP_EMPTY) return;
+    if (tryMatch(tree, kStatementGoal, regmodel().availRegs) != 0) {
+        alert_report_once(kMsgUncovered);
+        return;
+    }
+    MatchContext &ctx = matchcontext();
+    if (ctx.emitStatement) ctx.emitStatement(tree);
+}

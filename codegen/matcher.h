@@ -1,0 +1,40 @@
+// The tree-pattern matcher: labels a tree with the rules that cover it and
+// the registers that hold each rule's value, under register constraints
+// (available, reserved and preferred sets). The first rule of a candidate
+// list that passes all checks wins.
+#pragma once
+
+#include <cstdint>
+
+#include "regmodel.h"
+#include "ruletables.h"
+
+struct ExprNode;
+struct Symbol;
+
+// What the matcher reads from the rest of the code generator.
+struct MatchContext {
+    const ruletab::RuleTables *tables = &ruletab::kRuleTables;
+    uint32_t mFlags = 4;
+    // Registers used by a called function (null: all available registers).
+    RegisterSet *(*calleeRegs)(const ExprNode *call) = nullptr;
+    // Register of a variable kept in a register (0 when none).
+    unsigned (*symRegister)(const Symbol *) = nullptr;
+    // Writes a labelled statement.
+    void (*emitStatement)(ExprNode *tree) = nullptr;
+    bool callRegsFailed = false;
+    unsigned matchDepth = 0;
+};
+MatchContext &matchcontext();
+
+// Result codes: 0 covered; bits 1 (no rule fits), 2 (registers missing:
+// regmodel().missingRegs), 4 (a wanted register could not be given); 7 when
+// no failure bit was recorded.
+int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available);
+// Matches a statement against the statement goal; message 712 (once per
+// line) and no code when it cannot be covered.
+void genStatement(ExprNode *tree);
+int matchNode(ExprNode *node, unsigned goal, RegisterSet *available, RegisterSet *reserved, RegisterSet *preferred);
+unsigned operandReg(ExprNode *node);
+// Adds the registers of the function a call node calls.
+ExprNode *addCallRegs(RegisterSet *set, ExprNode *node);
