@@ -87,3 +87,40 @@ function(qel_main_program name)
     qel_program(${name} SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/main.cpp" DEPS ${ARG_DEPS})
   endif()
 endfunction()
+
+# qel_generate(<name> TOOL <host target> INPUT <files>... OUTPUT <files>...
+#              [ARGS <arguments>...] [DEPENDS <files>...]): a build-time
+# generator step. Runs "<tool> <ARGS>... <INPUT>... <OUTPUT>..." whenever an
+# input, a DEPENDS file or the tool itself changed. Relative INPUT and DEPENDS
+# paths are taken from the calling source directory, relative OUTPUT paths
+# from the calling build directory. Makes the target <name> and sets
+# <name>_OUTPUTS in the caller to the full output paths, for add_library and
+# the like.
+function(qel_generate name)
+  cmake_parse_arguments(ARG "" "TOOL" "INPUT;OUTPUT;ARGS;DEPENDS" ${ARGN})
+  if(NOT ARG_TOOL OR NOT ARG_INPUT OR NOT ARG_OUTPUT)
+    message(FATAL_ERROR "qel_generate(${name}): TOOL, INPUT and OUTPUT are required")
+  endif()
+  set(inputs)
+  foreach(f IN LISTS ARG_INPUT)
+    cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE abs)
+    list(APPEND inputs "${abs}")
+  endforeach()
+  set(depends)
+  foreach(f IN LISTS ARG_DEPENDS)
+    cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE abs)
+    list(APPEND depends "${abs}")
+  endforeach()
+  set(outputs)
+  foreach(f IN LISTS ARG_OUTPUT)
+    cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" OUTPUT_VARIABLE abs)
+    list(APPEND outputs "${abs}")
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND "$<TARGET_FILE:${ARG_TOOL}>" ${ARG_ARGS} ${inputs} ${outputs}
+    DEPENDS ${ARG_TOOL} ${inputs} ${depends}
+    COMMENT "Generating ${name}"
+    VERBATIM)
+  add_custom_target(${name} DEPENDS ${outputs})
+  set(${name}_OUTPUTS ${outputs} PARENT_SCOPE)
+endfunction()

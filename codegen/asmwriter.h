@@ -1,0 +1,106 @@
+// The assembly writer: a printf-style line writer that puts every line of the
+// assembly file on the output, and the psect manager that writes a psect
+// directive in front of the first line of each new psect, numbers the
+// per-function and per-table psects, and writes the string table and the
+// function-pointer table headers the first time their psect opens.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "format.h"
+
+// Chip families.
+enum ChipFamily : int { kFamilyNone = 0, kQel12 = 1, kQel14 = 2, kQel14E = 3 };
+
+// A psect descriptor.
+struct PsectDesc {
+    const char *nameFormat;   // may hold one "%u"
+    unsigned addrUnit;        // 2 byte psects, 1 bit psects
+    const char *nameText;
+    const char *flagText;     // may begin with "local"
+    uint32_t kind;            // low 12 bits kind number; 0x1000 bit, 0x2000 EEPROM, 0x4000 linear memory
+    uint32_t run[10];         // run-time words of the data layout; run[kPsectDelta] the class delta
+    PsectDesc *next;          // the next descriptor of a chain
+};
+constexpr unsigned kPsectDelta = 0;
+constexpr uint32_t kPsectKindMask = 0xfff;
+
+// The fixed psect table, rows 1..14 (row 0 empty).
+enum PsectRow : unsigned {
+    kRowText = 1, kRowMainText = 2, kRowAbsText = 3, kRowStrings = 4, kRowIntEntry = 5, kRowSwText = 6,
+    kRowFuncTab = 7, kRowJmpTab = 8, kRowJmpTab2 = 9, kRowStrings12 = 10, kRowAbsConst = 11,
+    kRowFuncTab12 = 12, kRowStringText = 13, kRowStringText12 = 14,
+};
+extern PsectDesc psectTable[15];
+
+// What the psect choice needs to know of the current function or of the
+// object a psect is selected for (taken from its symbol by the caller).
+struct PsectSubject {
+    const char *asmName = nullptr;
+    bool interruptFunc = false;   // a function qualified interrupt
+    bool absolute = false;        // at an absolute address
+    bool restartMark = false;     // main after the mainexit pragma
+    bool absConstInCode = false;  // absolute, region in program space, with an initial value
+    bool inConstObjects = false;  // on the list of constant objects
+    bool calledThroughPointer = false;
+};
+
+// Run state of the writer; one per program.
+struct AsmWriter {
+    FILE *out = stdout;
+    std::string line;                    // the current, unfinished line
+    // Psect state.
+    PsectDesc *pendingPsect = nullptr;
+    uint32_t pendingKind = 0;
+    PsectDesc *lastPsect = nullptr;
+    std::string lastPsectName;
+    uint32_t lastTextNumber = 0;
+    uint32_t textNumber = 0, switchTextNumber = 0, stringTextNumber = 0;
+    std::string absPsectBase;
+    PsectSubject jumpTableFunc;
+    unsigned stringTextRow = kRowStringText;
+    // Marks.
+    bool stringTableStarted = false, stringTableRequested = false, stringTableCalled = false;
+    bool absInCode = false, longStringPointers = false, usesBtemp = false, asmWritten = false;
+    uint32_t sizeStrings = 0, sizeConst = 0;
+    // What the writer reads of the rest of the program.
+    bool dryRun = false;
+    bool fnListMode = false;
+    int family = kFamilyNone;
+    unsigned bankCount = 0;
+    PsectSubject curFunc;
+    bool haveCurFunc = false;
+    // Psect redirection by pragmas (identity and false until set).
+    const char *(*mapPsectName)(const char *name) = nullptr;
+    bool (*isPsectMapped)(const char *name) = nullptr;
+};
+AsmWriter &asmwriter();
+void asmwriter_reset();   // everything back to the start state (and the psect names seen)
+
+// Line writing.
+void asmPutc(int c);
+void asmvPrintf(std::string_view format, FmtArgs args);
+template <typename... Args>
+void asmPrintf(std::string_view format, const Args &...args) {
+    if constexpr (sizeof...(Args) == 0) {
+        asmvPrintf(format, {});
+    } else {
+        const FmtArg a[] = {FmtArg(args)...};
+        asmvPrintf(format, FmtArgs(a, sizeof...(Args)));
+    }
+}
+// Text straight to the output (after flushPsect, while the line is empty).
+void asmDirect(std::string_view text);
+
+// Psects.
+void selectPsect(const PsectSubject *subject, PsectDesc *desc);
+void flushPsect(bool force);
+bool stringTableFits();
+// The constant psect row of the family (10 on Qel12, else 4).
+unsigned constPsectRow();
+// Bytes as retlw lines, then the string psect re-stated.
+void emitStringRetlw(const uint8_t *bytes, unsigned count);
+void emitFloatConst(unsigned poolIndex, const char *text);

@@ -1,0 +1,332 @@
+// Expression nodes and the node pool.
+#include "exprnode.h"
+
+#include <memory>
+#include <vector>
+
+#include "alert.h"
+#include "genmar.h"
+#include "icode.h"
+#include "stringcache.h"
+#include "symtypes.h"
+
+namespace {
+
+struct Pool {
+    // Every record ever made; the free list links through `type`.
+    std::vector<std::unique_ptr<ExprNode>> records;
+    ExprNode *freeList = nullptr;
+    unsigned freeCount = 0;
+    uint32_t serial = 0;
+};
+
+Pool &pool() {
+    static Pool p;
+    return p;
+}
+
+ExprNode *takeRecord() {
+    Pool &p = pool();
+    if (p.freeList != nullptr) {
+        ExprNode *n = p.freeList;
+        p.freeList = reinterpret_cast<ExprNode *>(n->type);
+        --p.freeCount;
+        return n;
+    }
+    auto made = std::make_unique<ExprNode>();
+    made->usedRegs = set_new(nullptr);
+    made->resultRegs = set_new(nullptr);
+    made->reservedRegs = set_new(nullptr);
+    made->leafRegs = set_new(nullptr);
+    ExprNode *n = made.get();
+    p.records.push_back(std::move(made));
+    return n;
+}
+
+ExprNode *freshNode() {
+    ExprNode *n = takeRecord();
+    n->op = 0;
+    n->goal = 0;
+    n->flags = 0;
+    n->type = nullptr;
+    n->label = 0;
+    n->height = 0;
+    n->value = 0;
+    n->comment = nullptr;
+    n->children = nullptr;
+    n->callee = nullptr;
+    n->targets = nullptr;
+    n->level = 0;
+    n->left = nullptr;
+    n->right = nullptr;
+    n->sym = nullptr;
+    n->fvalue = 0;
+    n->text = nullptr;
+    n->bitfield = nullptr;
+    n->partner = nullptr;
+    n->flags = NF_LIVE;
+    n->srcFile = gen.curSrcFile;
+    n->srcLine = gen.curSrcLine;
+    n->id = ++pool().serial;
+    return n;
+}
+
+}  // namespace
+
+ExprNode *newNode() {
+    ExprNode *n = freshNode();
+    gen.treeChanged = true;
+    return n;
+}
+
+ExprNode *newOpNode0(uint32_t op) {
+    ExprNode *n = newNode();
+    n->op = op;
+    if (ic_op_props(static_cast<int>(op)) & (OPP_CONSTLIKE | OPP_TRUTH)) {
+        if ((ic_op_props(static_cast<int>(op)) & (OPP_CONSTLIKE | OPP_TRUTH)) != 0) {
+            n->type = typeVoid();
+        }
+    }
+    return n;
+}
+
+ExprNode *newConst(int32_t value) {
+    ExprNode *n = newNode();
+    n->op = OP_CONST;
+    n->type = typeLong();
+    n->value = value;
+    return n;
+}
+
+ExprNode *newTypeNode(TypeNode *t) {
+    bool changed = gen.treeChanged;
+    ExprNode *n = freshNode();
+    n->op = OP_TYPE;
+    n->type = t;
+    gen.treeChanged = changed;
+    return n;
+}
+
+ExprNode *newIdNode(Symbol *sym) {
+    ExprNode *n = newNode();
+    n->op = OP_ID;
+    n->sym = sym;
+    n->type = sym != nullptr ? sym->type : nullptr;
+    n->level = 1;
+    return n;
+}
+
+ExprNode *copyNode(const ExprNode *src) {
+    ExprNode *n = newNode();
+    n->op = src->op;
+    n->flags = src->flags | NF_LIVE;
+    n->height = src->height;
+    n->value = src->value;
+    n->srcFile = src->srcFile;
+    n->srcLine = src->srcLine;
+    n->targets = src->targets;
+    n->level = src->level;
+    n->callee = src->callee;
+    n->left = src->left;
+    n->right = src->right;
+    n->sym = src->sym;
+    n->bitfield = src->bitfield;
+    n->fvalue = src->fvalue;
+    n->label = src->label;
+    n->partner = src->partner;
+    n->comment = src->comment;
+    n->type = src->type;
+    n->children = src->children;
+    if (src->op == OP_ASM && src->text != nullptr) {
+        n->text = sc_intern(src->text);
+    }
+    return n;
+}
+
+ExprNode *copyTree(const ExprNode *src) {
+    if (src == nullptr) {
+        return nullptr;
+    }
+    ExprNode *n = copyNode(src);
+    uint32_t arity = ic_op_arity(static_cast<int>(src->op));
+    if (arity == OPP_LEAF) {
+        return n;
+    }
+    if (src->children != nullptr) {
+        n->children = vec_new();
+        for (unsigned i = 0; i < vec_size(src->children); ++i) {
+            vec_push(n->children, copyTree(static_cast<ExprNode *>(vec_get(src->children, i))));
+        }
+    }
+    n->left = copyTree(src->left);
+    n->right = arity == OPP_BINARY ? copyTree(src->right) : nullptr;
+    return n;
+}
+
+void freeNode(ExprNode *n) {
+    if (n == nullptr) {
+        return;
+    }
+    gen.treeChanged = true;
+    if (n->children != nullptr) {
+        for (unsigned i = 0; i < vec_size(n->children); ++i) {
+            freeTree(static_cast<ExprNode *>(vec_get(n->children, i)));
+        }
+        vec_free(n->children);
+        n->children = nullptr;
+    }
+    set_clear(n->usedRegs);
+    set_clear(n->resultRegs);
+    set_clear(n->reservedRegs);
+    set_clear(n->leafRegs);
+    n->flags &= ~NF_LIVE;
+    n->text = nullptr;
+    Pool &p = pool();
+    n->type = reinterpret_cast<TypeNode *>(p.freeList);
+    p.freeList = n;
+    ++p.freeCount;
+}
+
+void freeTree(ExprNode *n) {
+    // Iterative over the left spine, so that a long chain cannot exhaust the stack.
+    while (n != nullptr) {
+        uint32_t arity = ic_op_arity(static_cast<int>(n->op));
+        ExprNode *left = arity != OPP_LEAF ? n->left : nullptr;
+        if (arity == OPP_BINARY) {
+            freeTree(n->right);
+        }
+        freeNode(n);
+        n = left;
+    }
+}
+
+void nodePoolFree() {
+    Pool &p = pool();
+    // Records on the free list go back to the allocator; live ones stay.
+    std::vector<std::unique_ptr<ExprNode>> kept;
+    for (auto &rec : p.records) {
+        if ((rec->flags & NF_LIVE) != 0) {
+            kept.push_back(std::move(rec));
+        } else {
+            set_free(rec->usedRegs);
+            set_free(rec->resultRegs);
+            set_free(rec->reservedRegs);
+            set_free(rec->leafRegs);
+        }
+    }
+    p.records = std::move(kept);
+    p.freeList = nullptr;
+    p.freeCount = 0;
+}
+
+unsigned nodeFreeCount() { return pool().freeCount; }
+
+void nodePoolReset() {
+    nodePoolFree();
+    pool().serial = 0;
+}
+
+namespace {
+
+// One entry of the sequence and its operands, rebuilt. Explicit stack: the
+// depth of a prefix expression is bounded only by the input.
+ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken) {
+    struct Frame {
+        ExprNode *node;
+        int missing;  // operands still to attach
+    };
+    std::vector<Frame> stack;
+    ExprNode *result = nullptr;
+    for (;;) {
+        ExprNode *built = nullptr;
+        if (at >= vec_size(seq)) {
+            broken = true;
+        } else {
+            auto *e = static_cast<ExprNode *>(vec_get(seq, at++));
+            if (e->srcFile != nullptr) {
+                gen.curSrcFile = e->srcFile;
+                gen.curSrcLine = e->srcLine;
+            }
+            if (e->comment != nullptr) {
+                gen.pendingComment = e->comment;
+            }
+            uint32_t arity = ic_op_arity(static_cast<int>(e->op));
+            if (arity == OPP_STRUCTURAL) {
+                broken = true;
+            } else {
+                built = copyNode(e);
+                built->left = nullptr;
+                built->right = nullptr;
+                built->children = nullptr;
+                int missing = arity == OPP_BINARY ? 2 : arity == OPP_UNARY ? 1 : 0;
+                if (missing > 0) {
+                    stack.push_back({built, missing});
+                    continue;
+                }
+            }
+        }
+        if (broken) {
+            // Free what was built so far.
+            for (const Frame &f : stack) {
+                if (f.node->left != nullptr && f.node != nullptr) {
+                    freeTree(f.node->left);
+                }
+                freeNode(f.node);
+            }
+            if (built != nullptr) {
+                freeTree(built);
+            }
+            return nullptr;
+        }
+        // Attach the finished subtree to its parents.
+        for (;;) {
+            if (stack.empty()) {
+                result = built;
+                return result;
+            }
+            Frame &top = stack.back();
+            uint32_t arity = ic_op_arity(static_cast<int>(top.node->op));
+            if (arity == OPP_BINARY && top.missing == 2) {
+                top.node->left = built;
+                top.missing = 1;
+                break;
+            }
+            if (arity == OPP_BINARY) {
+                top.node->right = built;
+            } else {
+                top.node->left = built;
+            }
+            uint32_t hl = top.node->left != nullptr ? top.node->left->height : 0;
+            uint32_t hr = top.node->right != nullptr ? top.node->right->height : 0;
+            top.node->height = 1 + (hl > hr ? hl : hr);
+            built = top.node;
+            stack.pop_back();
+        }
+    }
+}
+
+}  // namespace
+
+ExprNode *seqToTree(Vector *seq) {
+    if (seq == nullptr || vec_size(seq) == 0) {
+        return nullptr;
+    }
+    unsigned at = 0;
+    bool broken = false;
+    ExprNode *tree = rebuild(seq, at, broken);
+    if (broken) {
+        alert_print("bad entry on node sequence");
+        return nullptr;
+    }
+    return tree;
+}
+
+void seqFree(Vector *seq) {
+    if (seq == nullptr) {
+        return;
+    }
+    for (unsigned i = 0; i < vec_size(seq); ++i) {
+        freeNode(static_cast<ExprNode *>(vec_get(seq, i)));
+    }
+    vec_free(seq);
+}

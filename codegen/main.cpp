@@ -1,0 +1,12 @@
+// genmar: the code generator.
+#include "alert.h"
+#include "check.h"
+#include "genmar.h"
+
+
+int main(int argc, char **argv) {
+    alert_set_component("code generator");
+    gen_reset();
+    gen_install_handlers();
+    program_exit(genmar_main(argc, argv));
+}

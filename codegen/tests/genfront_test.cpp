@@ -1,0 +1,417 @@
+// The code generator's front: options, the intermediate-code reader, nodes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "alert.h"
+#include "exprnode.h"
+#include "genmar.h"
+#include "icode.h"
+#include "pcreader.h"
+#include "symtypes.h"
+#include "targetmem.h"
+#include "testsupport.h"
+
+namespace {
+
+std::vector<std::string> g_lines;
+std::vector<std::string> g_statements;
+std::string g_asm;
+
+void capture(const char *line) { g_lines.emplace_back(line); }
+
+// A statement in prefix form, each node as its operator name or value.
+void describe(const ExprNode *n, std::string &out) {
+    if (n == nullptr) {
+        out += "<null>";
+        return;
+    }
+    if (!out.empty()) {
+        out += ' ';
+    }
+    switch (n->op) {
+    case OP_CONST:
+        out += std::to_string(n->value);
+        break;
+    case OP_ID:
+        out += n->sym->name;
+        break;
+    case OP_TYPE:
+        out += "T";
+        break;
+    case OP_FCONST:
+        out += "F" + std::to_string(n->fvalue);
+        break;
+    default:
+        out += ic_op_name(static_cast<int>(n->op));
+        break;
+    }
+    uint32_t arity = ic_op_arity(static_cast<int>(n->op));
+    if (arity == OPP_UNARY || arity == OPP_BINARY) {
+        describe(n->left, out);
+    }
+    if (arity == OPP_BINARY) {
+        describe(n->right, out);
+    }
+}
+
+void recordStatement(FuncInfo *, Vector *seq) {
+    ExprNode *tree = seqToTree(seq);
+    std::string text;
+    describe(tree, text);
+    g_statements.push_back(text);
+    seqFree(seq);
+    freeTree(tree);
+}
+
+void recordAsm(const char *text) { g_asm += text; }
+
+FuncInfo *someFunc(Symbol *) {
+    static int dummy;
+    return reinterpret_cast<FuncInfo *>(&dummy);
+}
+
+// A fresh run state whose statements and assembly are recorded.
+struct GenRun {
+    GenRun() {
+        gen_reset();
+        symReset();
+        g_lines.clear();
+        g_statements.clear();
+        g_asm.clear();
+        alert_set_limit(100000);
+        alert_set_output_hook(capture);
+        gen.phases.addStatement = recordStatement;
+        gen.phases.asmWrite = recordAsm;
+        gen.phases.newFunc = someFunc;
+    }
+    ~GenRun() { alert_set_output_hook(nullptr); }
+    void read(const std::string &text) {
+        PcodeReader r;
+        ic_source_text(r.src, text);
+        r.hasVersionLine = text.rfind("Version", 0) == 0;
+        readLibraryModule(r);
+    }
+    std::string messages() const {
+        std::string all;
+        for (const std::string &l : g_lines) {
+            all += l;
+        }
+        return all;
+    }
+};
+
+const char *const kHead = "Version 3.2 Zarvo Software Intermediate Code\n";
+
+std::string module(const std::string &body) { return std::string(kHead) + body; }
+
+const char *const kFunction =
+    "[v _main `(v 1 e ]\n"
+    "{\n"
+    "[e :U _main ]\n"
+    "[f ]\n";
+
+}  // namespace
+
+TEST(GenOptions, OptimisationLettersAndFlags) {
+    struct Case {
+        std::vector<const char *> args;
+        uint32_t flags;  // bits 3 and up
+        unsigned level;
+        int32_t mask;
+    };
+    const Case cases[] = {
+        {{"-Og0xa"}, MF_GLOBOPT, 10, -1},
+        {{"-OG5", "-OG7"}, MF_GLOBOPT, 5, -1},
+        {{"-OS"}, MF_SPACEOPT, 1, -1},
+        {{"-Og9s"}, MF_GLOBOPT | MF_SPACEOPT, 9, -1},
+        {{"-OV0"}, 0, 1, -1},
+        {{"-OV6"}, 0, 1, 6},
+        {{"-Mglobopt"}, MF_GLOBOPT, 1, -1},
+        {{"-M3"}, MF_GLOBOPT, 1, -1},
+        {{"-MIEEE_DBL", "-MIEEE_FLT"}, MF_IEEE_DBL | MF_IEEE_FLT, 1, -1},
+        {{"-OAF"}, MF_AUTOSTATIC | MF_SPEEDOPT, 1, -1},
+    };
+    for (const Case &c : cases) {
+        GenRun run;
+        std::vector<char *> argv{const_cast<char *>("genmar")};
+        std::vector<std::string> store(c.args.begin(), c.args.end());
+        for (std::string &s : store) {
+            argv.push_back(s.data());
+        }
+        gen_read_options(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(gen.mFlags & ~7u, c.flags) << c.args[0];
+        EXPECT_EQ(gen.globOptLevel, c.level) << c.args[0];
+        EXPECT_EQ(gen.optControlMask, c.mask) << c.args[0];
+        EXPECT_EQ(run.messages(), "") << c.args[0];
+    }
+}
+
+TEST(GenOptions, BadOptionsAreReported) {
+    struct Case {
+        const char *arg;
+        const char *number;
+    };
+    const Case cases[] = {
+        {"-M15", "(716)"}, {"-MFOO", "(716) unknown -M flag \"FOO\""}, {"-Oq", "(747)"},
+        {"-x", "(717)"},   {"--nosuch", "(717)"},                         {"--addrqual=maybe", "(923)"},
+        {"-PKORRINPQL14,2,4096", "(609)"},
+    };
+    for (const Case &c : cases) {
+        GenRun run;
+        std::string arg = c.arg;
+        char *argv[] = {const_cast<char *>("genmar"), arg.data()};
+        gen_read_options(2, argv);
+        EXPECT_NE(run.messages().find(c.number), std::string::npos) << c.arg << ": " << run.messages();
+    }
+}
+
+TEST(GenOptions, ValuesTablesAndInputs) {
+    GenRun run;
+    std::vector<std::string> args = {"genmar",   "-W9!",      "-B_ext",  "-B_two:3", "-N_f:4:2",
+                                     "-Q_f:_g",  "--RUNTIME=init", "--runtime=clear", "--addrqual=REJECT",
+                                     "-PKORRINPQL14D84,2,4096,4,8,0,0,1", "-RD", "-F", "-S", "-A",
+                                     "out.as", "main.tov", "lib.lpp"};
+    std::vector<char *> argv;
+    for (std::string &s : args) {
+        argv.push_back(s.data());
+    }
+    gen_read_options(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(gen.warnLevel, 9);
+    EXPECT_EQ(gen.objRefTable.at("_ext").count, 1u);
+    EXPECT_EQ(gen.objRefTable.at("_two").count, 3u);
+    EXPECT_EQ(gen.funcSizeTable.at("_f").autoSize, 4u);
+    EXPECT_EQ(gen.funcSizeTable.at("_f").argSize, 2u);
+    EXPECT_EQ(gen.objCallTable.at("_f").callee, "_g");
+    EXPECT_TRUE(nameRequested("_ext") && nameRequested("_f") && !nameRequested("_g"));
+    EXPECT_EQ(gen.runtimeFlags, RT_INIT | RT_CLEAR);
+    EXPECT_EQ(gen.addrQualMode, 3);
+    EXPECT_EQ(targetmodel().chipName, "QL14D84");
+    EXPECT_EQ(targetmodel().family, 2);
+    EXPECT_EQ(targetmodel().bankCount, 4u);
+    EXPECT_STREQ(gen.constFormat, "%ld");
+    EXPECT_TRUE(gen.fnListMode && gen.asmComments && gen.haveAsmOption);
+    // "-A" alone takes the next argument as its name.
+    EXPECT_STREQ(gen.asmFileName, "out.as");
+    EXPECT_EQ(gen.inputs, (std::vector<std::string>{"main.tov", "lib.lpp"}));
+}
+
+TEST(GenReader, StatementsLabelsAndSwitches) {
+    GenRun run;
+    run.read(module(std::string(kFunction) +
+                    "[e = _x -> 1 `i ]\n"
+                    "[e $ < _x -> 10 `i 3 ]\n"
+                    "[e $U 3 ]\n"
+                    "[e [\\ _x , $ -> 1 `i 3\n , $ -> 2 `i 4\n 5 ]\n"
+                    "[e ( _f (2 , :s 1C , . `E1 1 .. ]\n"
+                    "[e = _d .0.5 ]\n"
+                    "[e = _d ..5 ]\n"
+                    "[e = _y -5 ]\n"
+                    "}\n"));
+    EXPECT_EQ(run.messages(), "");
+    // Module 1's labels 3, 4 and 5 become program-wide 1, 2 and 3.
+    EXPECT_EQ(g_statements, (std::vector<std::string>{
+                                ":U _main",
+                                "= _x -> 1 T",
+                                "$ < _x -> 10 T 1",
+                                "$U 1",
+                                "[\\ _x , $ -> 1 T 1 , $ -> 2 T 2 3",
+                                "( _f (2 , :s 1 , . T 1 ..",
+                                "= _d F0.500000",
+                                "= _d F0.500000",
+                                "= _y -5",
+                            }));
+    ASSERT_EQ(gen.finishedFuncs.size(), 1u);
+    EXPECT_STREQ(gen.finishedFuncs[0]->name, "_main");
+    EXPECT_FALSE(gen.inFunction);
+    EXPECT_EQ(gen.blockLevel, 0);
+}
+
+TEST(GenReader, PragmasAndLevels) {
+    GenRun run;
+    run.read(module(std::string(kFunction) +
+                    "[p l 9 ]\n"
+                    "[p w simple b USR_MODE,1f s text=mytext f _printf 4097 ]\n"
+                    "[p x CP=OFF L _v 0x20 mainexit ]\n"
+                    "[p w fastest ]\n"
+                    "[p r 300 ]\n"
+                    "[p q ]\n"
+                    "[p b USR_MODE,2 ]\n"
+                    "[p b NOSEP ]\n"
+                    "[p s text ]\n"
+                    "[p addrqual ignore ]\n"));
+    std::string m = run.messages();
+    for (const char *n : {"(1372)", "(737)", "(738)", "(715)", "(736)", "(735)", "(733)"}) {
+        EXPECT_NE(m.find(n), std::string::npos) << n;
+    }
+    EXPECT_EQ(gen.pendingLevelMask & (1u << 9), 1u << 9);
+    EXPECT_EQ(gen.pendingSwitch, 1);
+    EXPECT_TRUE(gen.mainExit);
+    EXPECT_EQ(gen.addrQualMode, 0);
+    EXPECT_STREQ(gen.textPsectTarget, "mytext");
+    EXPECT_EQ(symFind("_printf")->printfMask, 4097u);
+    EXPECT_EQ(g_asm, "\tGLOBAL __USR_MODE\n\t__USR_MODE\tEQU 01fh\n;\tpragma psect text=mytext\n");
+}
+
+TEST(GenReader, BadInputGetsItsMessage) {
+    struct Case {
+        const char *text;
+        const char *number;
+    };
+    const Case cases[] = {
+        {"Version 3.1\n", "(718)"},
+        {"Version 4.0\n", "(718)"},
+        {"Version 3.2\n[e = _x -> 1 `i ]\n", "(714)"},  // statement outside any function
+        {"Version 3.2\n[q 1 ]\n", "(714)"},
+        {"Version 3.2\n[v _main `(v 1 e ]\n{\n[e = _x ]\n", "(714)"},  // truncated
+        {"Version 3.2\n[v _main `(v 1 e ]\n{\n[e ?? _x ]\n}\n", "(730)"},
+        {"Version 3.2\n[v _main `(v 1 e ]\n{\n[e -> _x `9 ]\n}\n", "(1097)"},
+        {"Version 3.2\n[v _main `(v 1 e ]\n{\n[e = _x [n ]\n}\n", "(1121)"},
+        {"Version 3.2\n[a 1 97", "(714)"},
+        {"Version 3.2\n[p w ]", "(737)"},
+    };
+    for (const Case &c : cases) {
+        GenRun run;
+        run.read(c.text);
+        EXPECT_NE(run.messages().find(c.number), std::string::npos) << c.text << " -> " << run.messages();
+    }
+}
+
+uint32_t g_height = 0;
+
+void recordHeight(FuncInfo *, Vector *seq) {
+    ExprNode *tree = seqToTree(seq);
+    g_height = tree != nullptr ? tree->height : 0;
+    seqFree(seq);
+    freeTree(tree);
+}
+
+TEST(GenReader, DeepNestingAndLongLinesStayBounded) {
+    GenRun run;
+    gen.phases.addStatement = recordHeight;
+    std::string deep = std::string(kFunction) + "[e ";
+    for (int i = 0; i < 200000; ++i) {
+        deep += "-U ";
+    }
+    deep += "_x ]\n}\n";
+    run.read(module(deep));
+    EXPECT_EQ(run.messages(), "");
+    EXPECT_EQ(g_height, 200000u);
+
+    GenRun again;
+    again.read(module(std::string(kFunction) + "[; " + std::string(3000, 'a') + "\n}\n"));
+    EXPECT_NE(again.messages().find("(3502)"), std::string::npos);
+}
+
+TEST(GenReader, StringsShareTails) {
+    GenRun run;
+    run.read(module("[a 1 97 98 99 0 ]\n[a 2 98 99 0 ]\n[a 3 120 0 ]\n"));
+    readInputs(new std::vector<std::string>());  // string tails only: no files
+    ASSERT_EQ(gen.sharedStrings.size(), 1u);
+    EXPECT_EQ(gen.sharedStrings[0]->label, 2u);
+    EXPECT_EQ(gen.sharedStrings[0]->host->label, 1u);
+    EXPECT_EQ(gen.sharedStrings[0]->offset, 1u);
+    EXPECT_EQ(gen.stringConsts.size(), 2u);
+}
+
+TEST(GenReader, AsmAndCommentLines) {
+    GenRun run;
+    run.read(module(std::string("[; ;file comment\n") + kFunction +
+                    "[; ;inside\n"
+                    "[; call _helper ; and x_y _main\n"
+                    "}\n"));
+    EXPECT_EQ(g_asm, ";file comment\n");
+    EXPECT_EQ(gen.objRefTable.count("_helper"), 1u);
+    EXPECT_EQ(gen.objRefTable.count("_main"), 0u);
+    EXPECT_EQ(gen.objRefTable.count("_y"), 0u);
+    EXPECT_TRUE(nameRequested("_helper"));
+    ASSERT_EQ(g_statements.size(), 2u);
+    EXPECT_EQ(g_statements[1], "[;");
+}
+
+TEST(GenNodes, PoolReuseCopyAndSequences) {
+    GenRun run;
+    nodePoolReset();
+    gen.curSrcLine = 10;
+    ExprNode *n = newConst(7);
+    set_add(n->usedRegs, 3);
+    uint32_t firstId = n->id;
+    gen.curSrcLine = 20;
+    ExprNode *copy = copyNode(n);
+    EXPECT_EQ(copy->srcLine, 10u);
+    EXPECT_NE(copy->id, firstId);
+    freeNode(n);
+    EXPECT_EQ(nodeFreeCount(), 1u);
+    ExprNode *again = newNode();
+    EXPECT_EQ(again, n);
+    EXPECT_TRUE(set_empty(again->usedRegs));
+    EXPECT_GT(again->id, copy->id);
+    EXPECT_EQ(again->children, nullptr);
+    freeNode(again);
+    freeNode(copy);
+
+    // A sequence that ends before its operands: a plain line, no tree.
+    Vector *seq = vec_new();
+    vec_push(seq, newOpNode0(OP_ADD));
+    vec_push(seq, newConst(1));
+    EXPECT_EQ(seqToTree(seq), nullptr);
+    EXPECT_NE(run.messages().find("bad entry on node sequence"), std::string::npos);
+    seqFree(seq);
+
+    // copyTree makes new nodes all the way down.
+    ExprNode *tree = newOpNode0(OP_ADD);
+    tree->left = newConst(1);
+    tree->right = newConst(2);
+    ExprNode *dup = copyTree(tree);
+    EXPECT_NE(dup->left, tree->left);
+    EXPECT_EQ(dup->right->value, 2);
+    freeTree(tree);
+    freeTree(dup);
+    nodePoolFree();
+    EXPECT_EQ(nodeFreeCount(), 0u);
+}
+
+TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
+    qeltest::ScratchDir dir;
+    qeltest::write_file(dir / "a.tov", module(std::string(kFunction) + "[e = _x -> 1 `i ]\n}\n"));
+    qeltest::write_file(dir / "bad.tov", "Version 3.1\n");
+    auto genmar = qeltest::stage_program("genmar");
+    qeltest::RunOptions opts;
+    opts.cwd = dir.path();
+
+    auto ok = qeltest::run_program(genmar, {"-Aout.as", "a.tov"}, opts);
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_NE(qeltest::read_file(dir / "out.as").find("opt pagewidth 120\n"), std::string::npos);
+
+    // A failed run leaves no output under the output's name.
+    auto bad = qeltest::run_program(genmar, {"-Abad.as", "bad.tov"}, opts);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("(718)"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.as"));
+
+    // Writing over the input is refused.
+    auto same = qeltest::run_program(genmar, {"a.tov", "a.tov"}, opts);
+    EXPECT_EQ(same.status, 1);
+    EXPECT_NE(same.err.find("(3503)"), std::string::npos);
+    EXPECT_EQ(qeltest::read_file(dir / "a.tov").rfind("Version 3.2", 0), 0u);
+
+    // Arguments from standard input; -F opens no SDB file and writes no head.
+    opts.stdin_text = "-F -Dx.sdb -Afl.as a.tov\n";
+    auto fromStdin = qeltest::run_program(genmar, {}, opts);
+    EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.sdb"));
+    EXPECT_EQ(qeltest::read_file(dir / "fl.as"), "");
+
+    // The SDB head.
+    opts.stdin_text.reset();
+    auto sdb = qeltest::run_program(
+        genmar, {"-Og9s", "-Dm.sdb", "-PKORRINPQL14D84,2,4096,4,8,0,0,1", "-Am.as", "a.tov"}, opts);
+    EXPECT_EQ(sdb.status, 0) << sdb.err;
+    // The head completed the mode flags before the SDB head was written.
+    EXPECT_EQ(qeltest::read_file(dir / "m.sdb"),
+              "[p GLOBOPT AUTOSTATIC QEL14 QELREGULAR QELMID SPACEOPT ]\n[d version 1.1 ]\n[d chip QL14D84 ]\n");
+
+    auto ver = qeltest::run_program(genmar, {"--ver"}, opts);
+    EXPECT_EQ(ver.status, 0);
+}
