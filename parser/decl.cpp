@@ -231,7 +231,7 @@ void parse_params(Declarator &d, bool ident_allowed, Deriv &fd) {
                     pt = ref;
                     if (s) s->type = pt;
                 }
-                if (type_is_array(pt) && !pt.ptr) {
+                if (type_is_array(pt)) {
                     TypeDesc a = type_resolved(pt);
                     a.ctor = 0;
                     a.size_expr = nullptr;
@@ -728,7 +728,7 @@ static ParseSymbol *decl_struct(int kind) {
         t = next_token();
         if (t != T_LBRACE) {
             push_back(t);
-            if (tag && !tag->is_tag_defined) emit_struct(tag, S_CODE);
+            if (tag && !tag->is_tag_defined && tag->first_member == nullptr && !g_in_struct) emit_struct(tag, S_CODE);
             return tag;
         }
     } else if (t == T_LBRACE) {

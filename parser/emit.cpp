@@ -107,8 +107,8 @@ void emit_expr(const ParseNode *n, std::string &out) {
     switch (n->op) {
     case T_IDENT:
         if (n->symbol && n->symbol->kind == SK_ENUMCONST) {
-            out += num(". `E", n->symbol->link ? n->symbol->link->sequence : 0) + " " +
-                   std::to_string(n->symbol->index);
+            out += num(". `E", n->symbol->enum_tag ? n->symbol->enum_tag->sequence : 0);
+            out += num(" ", n->symbol->index);
         } else if (n->symbol) {
             out += sym_write_name(n->symbol);
         }
@@ -277,7 +277,7 @@ void emit_expr_deps(const ParseNode *n, Stream st) {
     for (int guard = 0; n && guard < 100000; ++guard) {
         if (n->op == T_IDENT && n->symbol) {
             ParseSymbol *s = n->symbol;
-            if (s->kind == SK_ENUMCONST) emit_enum(s->link, st);
+            if (s->kind == SK_ENUMCONST) emit_enum(s->enum_tag, st);
             else if (s->kind == SK_EXTERN || s->kind == SK_STATIC || s->kind == SK_TYPEDEF) emit_var(s, st);
             return;
         }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "alert.h"
+#include "icode.h"
 #include "tov.h"
 
 int expr_mode = 0;
@@ -16,7 +17,6 @@ namespace {
 enum Attr : unsigned { A_L = 1, A_B = 2, A_U = 4, A_R = 8, A_K = 16, A_H = 32, A_S = 64, A_T = 128 };
 
 struct OperatorInfo {
-    const char *name;
     int prec;
     unsigned attrs;
     unsigned check;
@@ -25,50 +25,50 @@ struct OperatorInfo {
 
 // Rows for token codes 60 to 138.
 const OperatorInfo kOps[] = {
-    /*60*/ {"", 6, 0, 0x0200, 7},          /*61*/ {"(", 30, A_B, 0x0200, 3},
-    /*62*/ {"", 31, 0, 0, 0},              /*63*/ {"", 2, 0, 0, 0},
-    /*64*/ {"", 30, A_B, 0, 0},            /*65*/ {"", 30, 0, 0, 0},
-    /*66*/ {"", 2, 0, 0, 0},               /*67*/ {".", 30, A_B, 0x0A00, 2},
-    /*68*/ {"", 30, A_B, 0, 0},            /*69*/ {"*U", 28, A_U | A_R | A_K, 0x3200, 3},
-    /*70*/ {"&U", 28, A_U | A_R | A_K, 0x2200, 4}, /*71*/ {"-U", 28, A_U | A_R | A_K, 0x4030, 1},
-    /*72*/ {"+U", 28, A_U | A_R | A_K, 0x4030, 1}, /*73*/ {"!", 28, A_R | A_K | A_T, 0x0002, 6},
-    /*74*/ {"~", 28, A_R | A_K, 0x4020, 1}, /*75*/ {"", 28, A_R, 0, 0},
-    /*76*/ {"", 28, A_R, 0, 0},            /*77*/ {"", 28, A_R, 0, 0},
-    /*78*/ {"", 28, A_R, 0, 0},            /*79*/ {"#", 28, A_R | A_K, 0x0300, 8},
-    /*80*/ {"()", 28, A_B | A_R, 0, 0},    /*81*/ {"*", 26, A_B | A_U | A_K, 0x0070, 1},
-    /*82*/ {"&", 17, A_B | A_U | A_K | A_T, 0x0060, 1}, /*83*/ {"-", 24, A_B | A_U | A_K, 0x007C, 1},
-    /*84*/ {"+", 24, A_B | A_U | A_K, 0x0074, 1}, /*85*/ {"/", 26, A_B | A_K | A_S, 0x0070, 1},
-    /*86*/ {"%", 26, A_B | A_K | A_S, 0x0060, 1}, /*87*/ {">>", 22, A_B | A_K | A_H, 0x4020, 1},
-    /*88*/ {"<<", 22, A_B | A_K | A_H, 0x4020, 1}, /*89*/ {"<", 20, A_B | A_K | A_S, 0x10F8, 6},
-    /*90*/ {">", 20, A_B | A_K | A_S, 0x10F8, 6}, /*91*/ {"<=", 20, A_B | A_K | A_S, 0x10F8, 6},
-    /*92*/ {">=", 20, A_B | A_K | A_S, 0x10F8, 6}, /*93*/ {"==", 18, A_B | A_K | A_T, 0x90F8, 6},
-    /*94*/ {"!=", 18, A_B | A_K | A_T, 0x90F8, 6}, /*95*/ {"^", 16, A_B | A_K | A_T, 0x0060, 1},
-    /*96*/ {"|", 15, A_B | A_K | A_T, 0x0060, 1}, /*97*/ {"&&", 14, A_B | A_K | A_T, 0x0003, 6},
-    /*98*/ {"||", 13, A_B | A_K | A_T, 0x0003, 6}, /*99*/ {"?", 12, A_B | A_R | A_K, 0x0002, 2},
-    /*100*/ {":", 6, A_B | A_R | A_K, 0x92F8, 9}, /*101*/ {"=", 10, A_B | A_R | A_T, 0x2600, 1},
-    /*102*/ {"=+", 10, A_B | A_R, 0x2434, 1}, /*103*/ {"++", 0, A_B | A_R, 0x2434, 1},
-    /*104*/ {"=-", 10, A_B | A_R, 0x2434, 1}, /*105*/ {"--", 0, A_B | A_R, 0x2434, 1},
-    /*106*/ {"=*", 10, A_B | A_R, 0x2430, 1}, /*107*/ {"=/", 10, A_B | A_R | A_S, 0x2030, 1},
-    /*108*/ {"=%", 10, A_B | A_R | A_S, 0x2020, 1}, /*109*/ {"=>>", 10, A_B | A_R, 0x2020, 1},
-    /*110*/ {"=<<", 10, A_B | A_R, 0x2020, 1}, /*111*/ {"=&", 10, A_B | A_R | A_T, 0x2420, 1},
-    /*112*/ {"=^", 10, A_B | A_R | A_T, 0x2420, 1}, /*113*/ {"=|", 10, A_B | A_R | A_T, 0x2420, 1},
-    /*114*/ {",", 7, A_B, 0x0200, 7},      /*115*/ {";", 7, A_B, 0x0200, 2},
-    /*116*/ {"", 0, A_L, 0, 0},            /*117*/ {"", 0, A_L | A_K, 0, 0},
-    /*118*/ {"", 0, A_L | A_K, 0, 0},      /*119*/ {"", 0, A_L | A_K, 0, 0},
-    /*120*/ {"", 0, A_L | A_K, 0, 0},      /*121*/ {"..", 0, 0, 0, 0},
-    /*122*/ {")", 0, 0, 0x0200, 7},        /*123*/ {"$U", 0, 0, 0x0200, 7},
-    /*124*/ {"$", 0, A_B, 0x0002, 7},      /*125*/ {"->", 0, A_B | A_K, 0x0880, 2},
-    /*126*/ {"@", 0, A_B, 0x0480, 7},      /*127*/ {"", 0, A_L, 0, 0},
-    /*128*/ {"", 0, A_L | A_K, 0, 0},      /*129*/ {"(.", 0, 0, 0x0200, 3},
-    /*130*/ {"(1", 30, 0, 0x0200, 3},      /*131*/ {"(2", 30, 0, 0x0200, 3},
-    /*132*/ {"(3", 30, 0, 0x0200, 3},      /*133*/ {"(4", 30, 0, 0x0200, 3},
-    /*134*/ {"$UE", 0, 0, 0x0200, 7},      /*135*/ {"=", 10, A_B | A_R | A_T, 0x0F00, 1},
-    /*136*/ {"#T", 28, A_R | A_K, 0x0300, 8}, /*137*/ {"", 0, A_L | A_K, 0, 0},
-    /*138*/ {"", 0, A_L | A_K, 0, 0},
+    /*60*/ {6, 0, 0x0200, 7},          /*61*/ {30, A_B, 0x0200, 3},
+    /*62*/ {31, 0, 0, 0},              /*63*/ {2, 0, 0, 0},
+    /*64*/ {30, A_B, 0, 0},            /*65*/ {30, 0, 0, 0},
+    /*66*/ {2, 0, 0, 0},               /*67*/ {30, A_B, 0x0A00, 2},
+    /*68*/ {30, A_B, 0, 0},            /*69*/ {28, A_U | A_R | A_K, 0x3200, 3},
+    /*70*/ {28, A_U | A_R | A_K, 0x2200, 4}, /*71*/ {28, A_U | A_R | A_K, 0x4030, 1},
+    /*72*/ {28, A_U | A_R | A_K, 0x4030, 1}, /*73*/ {28, A_R | A_K | A_T, 0x0002, 6},
+    /*74*/ {28, A_R | A_K, 0x4020, 1}, /*75*/ {28, A_R, 0, 0},
+    /*76*/ {28, A_R, 0, 0},            /*77*/ {28, A_R, 0, 0},
+    /*78*/ {28, A_R, 0, 0},            /*79*/ {28, A_R | A_K, 0x0300, 8},
+    /*80*/ {28, A_B | A_R, 0, 0},    /*81*/ {26, A_B | A_U | A_K, 0x0070, 1},
+    /*82*/ {17, A_B | A_U | A_K | A_T, 0x0060, 1}, /*83*/ {24, A_B | A_U | A_K, 0x007C, 1},
+    /*84*/ {24, A_B | A_U | A_K, 0x0074, 1}, /*85*/ {26, A_B | A_K | A_S, 0x0070, 1},
+    /*86*/ {26, A_B | A_K | A_S, 0x0060, 1}, /*87*/ {22, A_B | A_K | A_H, 0x4020, 1},
+    /*88*/ {22, A_B | A_K | A_H, 0x4020, 1}, /*89*/ {20, A_B | A_K | A_S, 0x10F8, 6},
+    /*90*/ {20, A_B | A_K | A_S, 0x10F8, 6}, /*91*/ {20, A_B | A_K | A_S, 0x10F8, 6},
+    /*92*/ {20, A_B | A_K | A_S, 0x10F8, 6}, /*93*/ {18, A_B | A_K | A_T, 0x90F8, 6},
+    /*94*/ {18, A_B | A_K | A_T, 0x90F8, 6}, /*95*/ {16, A_B | A_K | A_T, 0x0060, 1},
+    /*96*/ {15, A_B | A_K | A_T, 0x0060, 1}, /*97*/ {14, A_B | A_K | A_T, 0x0003, 6},
+    /*98*/ {13, A_B | A_K | A_T, 0x0003, 6}, /*99*/ {12, A_B | A_R | A_K, 0x0002, 2},
+    /*100*/ {6, A_B | A_R | A_K, 0x92F8, 9}, /*101*/ {10, A_B | A_R | A_T, 0x2600, 1},
+    /*102*/ {10, A_B | A_R, 0x2434, 1}, /*103*/ {0, A_B | A_R, 0x2434, 1},
+    /*104*/ {10, A_B | A_R, 0x2434, 1}, /*105*/ {0, A_B | A_R, 0x2434, 1},
+    /*106*/ {10, A_B | A_R, 0x2430, 1}, /*107*/ {10, A_B | A_R | A_S, 0x2030, 1},
+    /*108*/ {10, A_B | A_R | A_S, 0x2020, 1}, /*109*/ {10, A_B | A_R, 0x2020, 1},
+    /*110*/ {10, A_B | A_R, 0x2020, 1}, /*111*/ {10, A_B | A_R | A_T, 0x2420, 1},
+    /*112*/ {10, A_B | A_R | A_T, 0x2420, 1}, /*113*/ {10, A_B | A_R | A_T, 0x2420, 1},
+    /*114*/ {7, A_B, 0x0200, 7},      /*115*/ {7, A_B, 0x0200, 2},
+    /*116*/ {0, A_L, 0, 0},            /*117*/ {0, A_L | A_K, 0, 0},
+    /*118*/ {0, A_L | A_K, 0, 0},      /*119*/ {0, A_L | A_K, 0, 0},
+    /*120*/ {0, A_L | A_K, 0, 0},      /*121*/ {0, 0, 0, 0},
+    /*122*/ {0, 0, 0x0200, 7},        /*123*/ {0, 0, 0x0200, 7},
+    /*124*/ {0, A_B, 0x0002, 7},      /*125*/ {0, A_B | A_K, 0x0880, 2},
+    /*126*/ {0, A_B, 0x0480, 7},      /*127*/ {0, A_L, 0, 0},
+    /*128*/ {0, A_L | A_K, 0, 0},      /*129*/ {0, 0, 0x0200, 3},
+    /*130*/ {30, 0, 0x0200, 3},      /*131*/ {30, 0, 0x0200, 3},
+    /*132*/ {30, 0, 0x0200, 3},      /*133*/ {30, 0, 0x0200, 3},
+    /*134*/ {0, 0, 0x0200, 7},      /*135*/ {10, A_B | A_R | A_T, 0x0F00, 1},
+    /*136*/ {28, A_R | A_K, 0x0300, 8}, /*137*/ {0, A_L | A_K, 0, 0},
+    /*138*/ {0, A_L | A_K, 0, 0},
 };
 
 const OperatorInfo &info(int op) {
-    static const OperatorInfo none{"", 0, 0, 0, 0};
+    static const OperatorInfo none{0, 0, 0, 0};
     if (op < 60 || op > 138) return none;
     return kOps[op - 60];
 }
@@ -115,7 +115,7 @@ int base_code(const TypeDesc &t) { return type_resolved(t).base; }
 ParseNode *convert_to_code(ParseNode *n, int code, bool flag);
 
 ParseNode *decay_array(ParseNode *n) {
-    if (!n || !type_is_array(n->type) || n->type.ptr) return n;
+    if (!n || !type_is_array(n->type)) return n;
     TypeDesc t = type_resolved(n->type);
     t.ctor = 0;
     t.size_expr = nullptr;
@@ -183,7 +183,22 @@ bool is_const_expr(const ParseNode *n);
 
 }  // namespace
 
-const char *op_name(int op) { return info(op).name; }
+// The intermediate-code operator of each parser operator code (60 to 138).
+const char *op_name(int op) {
+    static const int16_t kCodes[] = {
+        /*60*/ OP_NONE, OP_CALL, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_MEMBER, OP_NONE, OP_DEREF,
+        /*70*/ OP_ADDR, OP_NEG, OP_PLUS, OP_NOT, OP_COMPL, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_SIZEOF,
+        /*80*/ OP_NONE, OP_MUL, OP_AND, OP_SUB, OP_ADD, OP_DIV, OP_MOD, OP_SHR, OP_SHL, OP_LT,
+        /*90*/ OP_GT, OP_LE, OP_GE, OP_EQ, OP_NE, OP_XOR, OP_OR, OP_LAND, OP_LOR, OP_COND,
+        /*100*/ OP_COLON, OP_ASSIGN, OP_ASG_ADD, OP_POSTINC, OP_ASG_SUB, OP_POSTDEC, OP_ASG_MUL, OP_ASG_DIV,
+        /*108*/ OP_ASG_MOD, OP_ASG_SHR, OP_ASG_SHL, OP_ASG_AND, OP_ASG_XOR, OP_ASG_OR, OP_COMMA, OP_SEQ,
+        /*116*/ OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_EMPTY, OP_RETURN, OP_JUMP, OP_JUMP_IF, OP_CONV,
+        /*126*/ OP_SIDE, OP_NONE, OP_NONE, OP_ARGS, OP_ARGS1, OP_ARGS2, OP_ARGS3, OP_ARGS4, OP_JUMP_END,
+        /*135*/ OP_ASSIGN, OP_SIZEOF_TYPE, OP_NONE, OP_NONE,
+    };
+    if (op < 60 || op > 138) return "";
+    return ic_op_name(kCodes[op - 60]);
+}
 
 ParseNode *node_new(int op) {
     g_nodes.emplace_back();
@@ -529,7 +544,7 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
         } else if (r) {
             if (!type_target_compatible(pointed_type(l->type), pointed_type(r->type)) &&
                 !type_target_compatible(pointed_type(r->type), pointed_type(l->type)))
-                alert_report(366, oi.name);
+                alert_report(366, op_name(op));
             if (oi.result != 9 && !type_same(l->type, r->type, false)) r = expr_convert(r, l->type);
             if (op == T_SUB) {
                 pointer_diff = true;
@@ -578,10 +593,10 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
                         if (is_zero_const(r) && type_is_pointer(l->type)) r = expr_convert(r, l->type);
                         else if (is_zero_const(l) && type_is_pointer(r->type)) l = expr_convert(l, r->type);
                     }
-                    if (!type_same(l->type, r->type, false)) alert_report(208, oi.name);
+                    if (!type_same(l->type, r->type, false)) alert_report(208, op_name(op));
                 }
             } else {
-                alert_report(207, oi.name);
+                alert_report(207, op_name(op));
             }
         } else if (!(ck & 0x0200)) {
             alert_report(209);

@@ -102,13 +102,12 @@ ParseSymbol *label_symbol(ParseSymbol *seen) {
     ns_member = sm;
     ns_label = sl;
     if (s->kind != SK_LABEL) {
+        s = sym_new(seen->name.c_str());
         int save = sym_level;
         sym_level = 1;
-        if (s->kind != SK_NONE) s = sym_new(s->name.c_str());
-        ParseSymbol *r = sym_declare(s, SK_LABEL, nullptr, nullptr);
+        sym_declare(s, SK_LABEL, nullptr, nullptr);
         sym_level = save;
-        if (r) s = r;
-        s->level = 1;
+        sym_relevel(s, 1);
     }
     return s;
 }
@@ -539,7 +538,7 @@ void function_body() {
             p->index = 0;
             p->flags &= ~SF_VARARGS;
         }
-        if (type_is_array(p->type) && !p->type.ptr) {
+        if (type_is_array(p->type)) {
             if (p->type.count > 1) alert_report(368, p->name.c_str());
             TypeDesc a = type_resolved(p->type);
             a.ctor = 0;
@@ -716,8 +715,7 @@ void zero_element(const TypeDesc &t) {
 int parse_initializer(const TypeDesc &type0, bool nested) {
     TypeDesc type = type0;
     const TypeDesc &r = type_resolved(type);
-    if (r.ctor == C_ARRAY && !r.ptr && (nested || true)) {
-        if (!nested && false) {}
+    if (r.ctor == C_ARRAY) {
         TypeDesc at = r;
         int32_t size = -1;
         bool size_const = at.size_expr && expr_const_value(at.size_expr, size);
@@ -780,8 +778,7 @@ int parse_initializer(const TypeDesc &type0, bool nested) {
                 alert_report(240);
                 return -1;
             }
-            int n = parse_initializer(elem, elem_nested || type_resolved(elem).base == B_STRUCT ||
-                                                type_resolved(elem).base == B_UNION);
+            int n = parse_initializer(elem, elem_nested);
             if (n < 0) return -1;
             ++count;
             if (!braced && limit > 0 && count >= limit) break;
@@ -1014,9 +1011,14 @@ void external_declaration() {
                     if (ds.storage == K_TYPEDEF) alert_report(238);
                     if (s->flags & SF_INIT) sym_report_previous(s);
                     s->flags |= SF_INIT;
-                    if (!sym_define(s)) emit_var(s, S_NONE);
-                    // an open array takes its size from the initializer: write it after
+                    // an open array takes its size from the initializer, so
+                    // its declaration is written after it
+                    const bool was_defined = sym_define(s) != 0;
+                    const bool open_array = s->type.ctor == C_ARRAY && s->type.size_expr &&
+                                            s->type.size_expr->op == T_INTCONST && s->type.size_expr->value == 0;
+                    if (!was_defined && !open_array) emit_var(s, S_NONE);
                     write_init_record(s, false);
+                    if (!was_defined && open_array) emit_var(s, S_NONE);
                     t = next_token();
                 } else if (!ds.extern_kw) {
                     if (!sym_define(s)) emit_var(s, S_NONE);

@@ -79,10 +79,16 @@ ParseSymbol *sym_new(const char *name) {
     return s;
 }
 
+// A declared symbol of the name space comes before a name that was only
+// seen, wherever that stands in the chain.
 ParseSymbol *sym_find(const char *name) {
+    ParseSymbol *seen = nullptr;
     for (ParseSymbol *s = g_heads[bucket(name)]; s; s = s->next)
-        if (s->name == name && visible(s)) return s;
-    return nullptr;
+        if (s->name == name && visible(s)) {
+            if (s->kind != SK_NONE) return s;
+            if (!seen) seen = s;
+        }
+    return seen;
 }
 
 ParseSymbol *sym_enter(const char *name) {
@@ -119,12 +125,15 @@ ParseSymbol *sym_anonymous() {
     return s;
 }
 
+static void function_rules(ParseSymbol *S, int k);
+
 ParseSymbol *anon_typedef(const TypeDesc &t) {
     ParseSymbol *s = sym_anonymous();
     s->kind = SK_TYPEDEF;
     s->type = t;
     s->line = src_line;
     s->file = src_file;
+    function_rules(s, SK_TYPEDEF);
     return s;
 }
 
