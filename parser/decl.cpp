@@ -549,7 +549,7 @@ ParseSymbol *decl_declarator(int context, const TypeDesc &base, unsigned flags, 
     if (context != 31 && context != 46 && !T.ptr && !type_is_function(T)) {
         const TypeDesc &bt = type_resolved(base);
         if ((bt.base == B_STRUCT || bt.base == B_UNION) && !bt.ptr && bt.tag && !bt.tag->is_tag_defined &&
-            context != 10 && context != 14 && context != 15 && context != 80)
+            context != 14 && context != 15 && context != 80)
             alert_report(198, bt.tag->name.c_str());
     }
     if (context == 10) {

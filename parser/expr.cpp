@@ -910,6 +910,7 @@ ParseNode *parse_primary() {
         n->type = type_of(tv.opt.unsigned_char ? B_CHAR + 1 : B_CHAR);
         n->type.ptr = 1;
         n->type.qual = pragma_strings_qual;
+        n->float_text = token_text;  // the bytes, for the printf checker
         emit_string_data(n->string_number, token_text, pragma_strings_qual);
         return n;
     }
@@ -1080,8 +1081,10 @@ ParseNode *parse_call(ParseNode *callee) {
             if (!a) return nullptr;
             a = expr_build(T_START, a, nullptr);
             if (!a) return nullptr;
+            const ParseNode *original = a;
             a = decay_function(decay_array(a));
             size_t i = args.size();
+            const bool was_pending = have_format && pending;
             bool matched = false;
             if (L && i < L->e.size() && L->e[i].base != B_ELLIPSIS) {
                 if (type_is_base(L->e[i], B_VOID)) alert_report(185);
@@ -1094,15 +1097,15 @@ ParseNode *parse_call(ParseNode *callee) {
             }
             if (printf_fn && L && L->e.size() == 2 && varargs) {
                 if (i == 0) {
-                    if (a->op == T_STRING) {
+                    if (original->op == T_STRING) {
                         have_format = true;
-                        pending = printf_check_format(token_text.c_str());
+                        pending = printf_check_format(original->float_text.c_str());
                     } else {
                         printf_mask |= (1u << 9) | (1u << 20);
                     }
-                } else if (have_format && pending) {
+                } else if (was_pending) {
                     int code = pending;
-                    const TypeDesc &at = type_resolved(a->type);
+                    const TypeDesc &at = type_resolved(original->type);
                     int bc = at.base;
                     if (code == 8 && !((bc <= B_INT + 1 || bc == B_INDEX || bc == B_INDEX + 1) && !at.ptr)) alert_report(328);
                     else if (code == 12 && !(bc == B_LONG && !at.ptr) && !(bc == B_LONG + 1 && !at.ptr)) alert_report(326);
@@ -1111,7 +1114,8 @@ ParseNode *parse_call(ParseNode *callee) {
                     else if (code == 127) have_format = false;
                     if (have_format) pending = printf_check_format(nullptr);
                 }
-                if (i > 0 && (!have_format || !pending)) {
+                if (i > 0 && !was_pending) {
+                    if (have_format && !pending) alert_report(324);
                     const TypeDesc &at = type_resolved(a->type);
                     if (at.ptr) printf_mask |= (at.base & ~1) == B_CHAR ? 0x5C008u : 0x1C008u;
                     else if (at.base == B_FLOAT || at.base == B_DOUBLE) printf_mask |= 0x1B86Au;

@@ -185,8 +185,8 @@ ParseSymbol *sym_declare(ParseSymbol *S, int k, const TypeDesc *t, ParseSymbol *
             T.count = (T.size_expr && expr_const_value(T.size_expr, v)) ? v : 0;
         }
     }
-    if (S->kind != SK_NONE && S->level == sym_level &&
-        !(k == SK_MEMBER && !(S->kind == SK_MEMBER && S->link == p)) && !(S->kind == SK_MEMBER && k != SK_MEMBER)) {
+    // members are checked through their tag's member table, never redeclared
+    if (S->kind != SK_NONE && S->level == sym_level && k != SK_MEMBER && S->kind != SK_MEMBER) {
         // redeclaration at the same level
         bool conflict = false;
         if (k != S->kind) {
