@@ -44,17 +44,6 @@ struct Declarator {
     bool has_params = false;
 };
 
-ParseSymbol *lookup_in(bool tag, bool member, bool label, const std::string &name) {
-    bool st = ns_tag, sm = ns_member, sl = ns_label;
-    ns_tag = tag;
-    ns_member = member;
-    ns_label = label;
-    ParseSymbol *s = sym_enter(name.c_str());
-    ns_tag = st;
-    ns_member = sm;
-    ns_label = sl;
-    return s;
-}
 
 uint32_t merge_qual(uint32_t have, uint32_t add) {
     if (have & add) alert_report(258);
@@ -134,7 +123,8 @@ void parse_declarator(Declarator &d, int context, bool ident_allowed) {
     std::vector<Deriv> inner;
     if (t == T_IDENT && !(context == 80 && is_typedef_name(t) && false)) {
         ParseSymbol *s = token_symbol;
-        if (context == 10) s = lookup_in(false, true, false, name_buf);
+        // members live in their tag's member table, not in the chains
+        if (context == 10) s = sym_new(name_buf.c_str());
         d.sym = s;
         parse_suffixes(d, context, ident_allowed, inner);
     } else if (t == T_LPAREN) {

@@ -2,6 +2,8 @@
 // conversions and type checks, and constant evaluation.
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "alert.h"
@@ -73,8 +75,9 @@ const OperatorInfo &info(int op) {
     return kOps[op - 60];
 }
 
-std::deque<ParseNode> g_nodes;
-std::deque<ParseSymbol> g_scratch;
+// Nodes come from blocks of 1024 and live until the end of the run.
+std::vector<std::unique_ptr<ParseNode[]>> g_node_blocks;
+size_t g_node_used = 1024;
 int g_depth = 0;
 constexpr int kMaxDepth = 400;
 bool g_failed = false;
@@ -201,8 +204,11 @@ const char *op_name(int op) {
 }
 
 ParseNode *node_new(int op) {
-    g_nodes.emplace_back();
-    ParseNode *n = &g_nodes.back();
+    if (g_node_used == 1024) {
+        g_node_blocks.push_back(std::make_unique<ParseNode[]>(1024));
+        g_node_used = 0;
+    }
+    ParseNode *n = &g_node_blocks.back()[g_node_used++];
     n->op = op;
     n->type.base = B_VOID;
     return n;
@@ -449,7 +455,7 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
             alert_report(198, lt.tag ? lt.tag->name.c_str() : "");
             return l;
         }
-        ParseSymbol *m = sym_member(lt.tag, r->symbol ? r->symbol->name : "");
+        ParseSymbol *m = sym_member(lt.tag, r->symbol ? r->symbol->name : r->float_text);
         if (!m) return l;
         if (m->link != lt.tag) {
             // a member of an unnamed member: select that first
@@ -835,18 +841,13 @@ ParseNode *parse_postfix(ParseNode *l) {
                 push_back(m);
                 return l;
             }
+            // the member is looked up by its spelling, not by the ordinary symbol
             ParseNode *name = node_new(T_IDENT);
-            name->symbol = token_symbol;
+            name->float_text = name_buf;
             if (t == T_ARROW) {
                 l = expr_build(T_DEREF, l, nullptr);
                 if (!l) return nullptr;
             }
-            // look the member up by its spelling, not by the ordinary symbol
-            g_scratch.emplace_back();
-            ParseSymbol *nm = &g_scratch.back();
-            nm->name = name_buf;
-            nm->kind = SK_MEMBER;
-            name->symbol = nm;
             l = expr_build(T_DOT, l, name);
             if (!l) return nullptr;
         } else if (t == T_INC || t == T_DEC) {
