@@ -4,33 +4,24 @@
 #include <string>
 
 #include "alert.h"
+#include "icwriter.h"
 #include "stringcache.h"
 #include "tov.h"
 
 namespace {
-const char *g_last_file = nullptr;  // interned
-unsigned g_last_line = 0;
-bool g_have_marker = false;
+// The two streams: the head (standard output) and the code temporary.
+IcWriter g_head, g_code;
 
-void marker_for(FILE *f, unsigned line, const char *file) {
-    if (!file || !*file) return;
-    const char *interned = sc_intern(file);
-    unsigned l = tv.opt.shroud ? 1 : (line & 0xFFFF);
-    if (g_have_marker && l == g_last_line && interned == g_last_file) return;
-    std::fprintf(f, "\"%u", l);
-    if (interned != g_last_file) std::fprintf(f, " %s", interned);
-    std::fputc('\n', f);
-    g_have_marker = true;
-    g_last_line = l;
-    g_last_file = interned;
+IcWriter &writer(Stream st) { return st == S_HEAD ? g_head : g_code; }
+
+void marker_for(unsigned line, const char *file) {
+    if (!tv.code || !file) return;
+    icw_marker(g_code, line, file);
 }
 
 void symbol_marker(ParseSymbol *s, Stream st) {
-    if (st == S_CODE) {
-        marker_for(tv.code, s->line, s->file);
-    } else if (!tv.opt.shroud && s->file && *s->file) {
-        std::fprintf(stdout, "\"%u %s\n", s->line & 0xFFFF, s->file);
-    }
+    if (st == S_CODE) marker_for(s->line, s->file);
+    else if (s->file && *s->file) icw_full_marker(g_head, s->line, s->file);
 }
 
 void emit_count(const TypeDesc &t, std::string &out) {
@@ -52,9 +43,15 @@ int call_count(ParamList *L) {
 
 FILE *stream_file(Stream st) { return st == S_HEAD ? stdout : tv.code; }
 
-void emit_header(FILE *f) { std::fprintf(f, "Version %d.%d Zarvo Software Intermediate Code\n", 3, 2); }
+void emit_open_streams() {
+    icw_open_file(g_head, stdout);
+    icw_open_file(g_code, tv.code);
+    g_head.shroud = g_code.shroud = tv.opt.shroud;
+}
 
-void emit_line_marker() { marker_for(tv.code, src_line, src_file); }
+void emit_header(FILE *) { icw_header(g_head); }
+
+void emit_line_marker() { marker_for(src_line, src_file); }
 
 std::string sym_write_name(const ParseSymbol *s) {
     if (s->flags & SF_NUMBERED) return num("F", s->sequence);
@@ -206,54 +203,50 @@ void emit_expr(const ParseNode *n, std::string &out) {
 
 void emit_enum(ParseSymbol *tag, Stream st) {
     if (!tag || (tag->flags & SF_WRITTEN)) return;
-    FILE *f;
+    Stream to;
     if (st == S_NONE) {
         if (tag->level == 0) return;
-        f = tv.code;
+        to = S_CODE;
     } else {
-        f = tag->level == 0 ? stdout : stream_file(st);
+        to = tag->level == 0 ? S_HEAD : st;
     }
-    if (f == tv.code) emit_line_marker();
-    std::string out = num("[c E", tag->sequence);
-    std::string names = num("[n E", tag->sequence) + " " + (tag->name.empty() ? "." : tag->name) + " ";
+    if (to == S_CODE) emit_line_marker();
+    std::vector<long> values;
+    std::vector<std::string> names;
     for (ParseSymbol *c = tag->first_member; c && c != tag; c = c->link) {
-        out += num(" ", c->value);
-        names += (c->name.empty() ? "." : c->name) + " ";
+        values.push_back(c->value);
+        names.push_back(c->name);
     }
-    out += " .. ]\n";
-    std::fputs(out.c_str(), f);
-    if (!tv.opt.shroud) std::fprintf(f, "%s ]\n", names.c_str());
+    icw_enum(writer(to), tag->sequence, values);
+    if (!tv.opt.shroud) icw_enum_names(writer(to), tag->sequence, tag->name, names);
     tag->flags |= SF_WRITTEN;
 }
 
 void emit_struct(ParseSymbol *tag, Stream st) {
     if (!tag || (tag->flags & SF_WRITTEN)) return;
-    FILE *f;
-    Stream dep;
+    Stream to;
     if (st == S_NONE) {
         if (tag->level == 0) return;
-        f = tv.code;
-        dep = S_CODE;
+        to = S_CODE;
     } else {
-        f = tag->level == 0 ? stdout : stream_file(st);
-        dep = tag->level == 0 ? S_HEAD : st;
+        to = tag->level == 0 ? S_HEAD : st;
     }
     tag->flags |= SF_WRITTEN;
-    for (ParseSymbol *m = tag->first_member; m && m != tag; m = m->link) emit_type_deps(m->type, dep);
-    if (f == tv.code) emit_line_marker();
-    std::string out = std::string("[") + (tag->kind == SK_UNION ? "u" : "s") + num(" S", tag->number);
-    std::string names = num("[n S", tag->number) + " " + (tag->name.empty() ? "." : tag->name) + " ";
+    for (ParseSymbol *m = tag->first_member; m && m != tag; m = m->link) emit_type_deps(m->type, to);
+    if (to == S_CODE) emit_line_marker();
+    std::vector<IcMember> members;
+    std::vector<std::string> names;
     for (ParseSymbol *m = tag->first_member; m && m != tag; m = m->link) {
-        if (m->flags & SF_BITFIELD) out += num(" :", m->bit_width);
-        out += " ";
-        type_write_string(m->type, out);
-        out += " ";
-        emit_count(m->type, out);
-        names += (m->name.empty() ? "." : m->name) + " ";
+        IcMember im;
+        if (m->flags & SF_BITFIELD) im.width = m->bit_width;
+        type_write_string(m->type, im.type);
+        im.count.clear();
+        emit_count(m->type, im.count);
+        members.push_back(im);
+        names.push_back(m->name);
     }
-    out += " ]\n";
-    std::fputs(out.c_str(), f);
-    if (!tv.opt.shroud) std::fprintf(f, "%s]\n", names.c_str());
+    icw_struct(writer(to), tag->kind == SK_UNION, tag->number, members);
+    if (!tv.opt.shroud) icw_struct_names(writer(to), tag->number, tag->name, names);
 }
 
 void emit_type_deps(const TypeDesc &t, Stream st) {
@@ -309,97 +302,84 @@ void emit_var(ParseSymbol *s, Stream st) {
     s->flags |= SF_WRITTEN;
     emit_type_deps(s->type, target);
     if (s->rel) emit_var(s->rel, target);
-    FILE *f = stream_file(target);
     symbol_marker(s, target);
-    std::string out = "[v " + sym_write_name(s) + " ";
-    type_write_string(s->type, out);
-    out += " ";
+    IcVar v;
+    v.name = sym_write_name(s);
+    type_write_string(s->type, v.type);
     const TypeDesc &r = type_resolved(s->type);
-    if (defined || s->kind == SK_PARAM || s->kind == SK_AUTO || s->kind == SK_TYPEDEF) {
-        emit_count(s->type, out);
-    } else {
-        out += r.ctor == C_ARRAY ? "-> 0 `x" : "0";
-    }
-    out += " ";
-    char cls;
+    v.count.clear();
+    if (defined || s->kind == SK_PARAM || s->kind == SK_AUTO || s->kind == SK_TYPEDEF) emit_count(s->type, v.count);
+    else v.count = r.ctor == C_ARRAY ? "-> 0 `x" : "0";
     switch (s->kind) {
-    case SK_AUTO: cls = 'a'; break;
-    case SK_EXTERN: cls = 'e'; break;
-    case SK_STATIC: cls = 's'; break;
-    case SK_TYPEDEF: cls = 't'; break;
-    case SK_PARAM: cls = (s->flags & SF_VARARGS) ? 'r' : 'p'; break;
-    default: cls = 'e'; break;
+    case SK_AUTO: v.cls = 'a'; break;
+    case SK_STATIC: v.cls = 's'; break;
+    case SK_TYPEDEF: v.cls = 't'; break;
+    case SK_PARAM: v.cls = (s->flags & SF_VARARGS) ? 'r' : 'p'; break;
+    default: v.cls = 'e'; break;
     }
-    if (s->flags & SF_REGISTER) cls = static_cast<char>(cls - 'a' + 'A');
-    out.push_back(cls);
-    if (s->kind == SK_PARAM && (s->flags & SF_VARARGS)) out += std::to_string(s->index);
-    const bool is_func = s->type.ctor == C_FUNC || (s->type.base != B_TYPEDEF && type_is_function(s->type)) ||
-                         (type_is_function(s->type) && s->kind != SK_TYPEDEF && !s->type.ptr);
-    if (is_func && s->kind != SK_PARAM) {
-        if (s->flags & SF_REGARGS) out.push_back('f');
+    if (s->flags & SF_REGISTER) v.cls = static_cast<char>(v.cls - 'a' + 'A');
+    if (s->kind == SK_PARAM && (s->flags & SF_VARARGS)) v.reg_param = s->index;
+    const bool is_func = s->kind != SK_PARAM && type_is_function(s->type) && !s->type.ptr;
+    if (is_func) {
+        v.function = true;
+        v.reg_args = (s->flags & SF_REGARGS) != 0;
+        v.varargs = (s->flags & SF_VARARGS) != 0;
         ParamList *L = type_params(s->type);
-        int k = 0;
         if (L && !(L->e.size() == 1 && type_is_base(L->e[0], B_VOID))) {
-            k = static_cast<int>(L->e.size());
+            int k = static_cast<int>(L->e.size());
             if (!L->e.empty() && L->e.back().base == B_ELLIPSIS) k = k - 2 < 0 ? 0 : k - 2;
+            v.param_count = static_cast<unsigned>(k);
+            for (const TypeDesc &p : L->e)
+                if (p.base != B_ELLIPSIS || p.ptr) {
+                    std::string t;
+                    type_write_string(p, t);
+                    v.param_types.push_back(t);
+                }
         }
-        if (k) out += std::to_string(k);
-        if (s->flags & SF_VARARGS) out.push_back('v');
     }
     if (s->flags & SF_ADDRESS) {
-        if (s->rel) {
-            out += "@";
-            out += sym_write_name(s->rel);
-            out += num("+", s->address);
-        }
-        else out += num("@", s->address);
+        v.absolute = true;
+        v.address = s->address;
+        if (s->rel) v.rel_symbol = sym_write_name(s->rel);
     }
-    if (is_func && s->kind != SK_PARAM) {
-        ParamList *L = type_params(s->type);
-        if (L && !(L->e.size() == 1 && type_is_base(L->e[0], B_VOID)))
-            for (const TypeDesc &p : L->e)
-                if (p.base != B_ELLIPSIS || p.ptr) type_write_string(p, out);
-    }
-    if ((s->flags & SF_NUMBERED) && !s->name.empty() && !tv.opt.shroud) out += " " + s->name;
-    out += " ]\n";
-    std::fputs(out.c_str(), f);
-    if (s->flags & SF_INLINE) std::fprintf(f, "[p i _%s ]\n", s->name.c_str());
+    if ((s->flags & SF_NUMBERED) && !s->name.empty() && !tv.opt.shroud) v.source_name = s->name;
+    icw_var(writer(target), v);
+    if (s->flags & SF_INLINE) icw_pragma(writer(target), "i _" + s->name);
 }
 
 void emit_block(bool open) {
     if (!tv.code) return;
-    std::fputs(open ? "{\n" : "}\n", tv.code);
+    icw_block(g_code, open);
 }
 
 void emit_label(unsigned n) {
     flush_source_lines();
     emit_line_marker();
-    std::fprintf(tv.code, "[e :U %u ]\n", n);
+    icw_label(g_code, n);
 }
 
 void emit_end_label(unsigned n) {
     flush_source_lines();
     emit_line_marker();
-    std::fprintf(tv.code, "[e :UE %u ]\n", n);
+    icw_end_label(g_code, n);
 }
 
 void emit_func_label(ParseSymbol *f) {
     flush_source_lines();
     emit_line_marker();
-    std::fprintf(tv.code, "[e :U %s ]\n", sym_write_name(f).c_str());
+    icw_func_label(g_code, sym_write_name(f));
 }
 
 void emit_func_start() {
     flush_source_lines();
     emit_line_marker();
-    std::fputs("[f ]\n", tv.code);
+    icw_func_start(g_code);
 }
 
 void emit_pragma(Stream st, const std::string &text) {
     if (!tv.code) return;  // before the output exists (pragmas given as options)
-    FILE *f = stream_file(st);
     if (st == S_CODE) emit_line_marker();
-    std::fprintf(f, "[p %s ]\n", text.c_str());
+    icw_pragma(writer(st), text);
 }
 
 void emit_switch(ParseNode *e, const std::vector<std::pair<ParseNode *, unsigned>> &cases, unsigned dflt) {
@@ -407,64 +387,56 @@ void emit_switch(ParseNode *e, const std::vector<std::pair<ParseNode *, unsigned
     for (const auto &c : cases) emit_expr_deps(c.first, S_CODE);
     flush_source_lines();
     emit_line_marker();
-    std::string out = "[e [\\ ";
-    emit_expr(e, out);
+    std::string expr;
+    emit_expr(e, expr);
+    std::vector<IcCase> cs;
     for (const auto &c : cases) {
-        out += " , $ ";
-        emit_expr(c.first, out);
-        out += num(" ", c.second) + "\n";
+        IcCase ic;
+        emit_expr(c.first, ic.value);
+        ic.label = c.second;
+        cs.push_back(ic);
     }
-    out += num(" ", dflt) + " ]\n";
-    std::fputs(out.c_str(), tv.code);
+    icw_switch(g_code, expr, cs, dflt);
 }
 
 void emit_asm_line(const std::string &text) {
-    if (!tv.code) return;
-    size_t p = 0;
-    while (p <= text.size()) {
-        size_t e = text.find_first_of("\r\n", p);
-        if (e == std::string::npos) e = text.size();
-        if (e > p) {
-            emit_line_marker();
-            flush_source_lines();
-            std::fprintf(tv.code, "[; %s ;#\n", text.substr(p, e - p).c_str());
-        }
-        p = e + 1;
-    }
+    if (!tv.code || text.find_first_not_of("\r\n") == std::string::npos) return;
+    emit_line_marker();
+    flush_source_lines();
+    icw_asm_lines(g_code, text);
 }
 
 void emit_statement(ParseNode *e) {
     emit_expr_deps(e, S_CODE);
     flush_source_lines();
     emit_line_marker();
-    std::string out = "[e ";
+    std::string out;
     const ParseNode *n = e;
     while (n && n->op == T_CONV) n = n->left;
     emit_expr(n, out);
-    out += " ]\n";
-    std::fputs(out.c_str(), tv.code);
+    icw_statement(g_code, out);
 }
 
 void emit_init_begin(ParseSymbol *s) {
-    marker_for(tv.code, s->line, s->file);
-    std::fprintf(tv.code, "[i %s\n", sym_write_name(s).c_str());
+    marker_for(s->line, s->file);
+    icw_init_begin(g_code, sym_write_name(s));
 }
 
-void emit_init_line(const std::string &text) { std::fprintf(tv.code, "%s\n", text.c_str()); }
+void emit_init_line(const std::string &text) { icw_init_element(g_code, text); }
 
 void emit_init_element(ParseNode *e) {
     emit_expr_deps(e, S_CODE);
     std::string out;
     emit_expr(e, out);
-    std::fprintf(tv.code, "%s\n", out.c_str());
+    icw_init_element(g_code, out);
 }
 
-void emit_init_end() { std::fputs("]\n", tv.code); }
+void emit_init_end() { icw_init_end(g_code); }
 
 void emit_unique_label(const std::string &prefix, long n) {
     emit_line_marker();
     flush_source_lines();
-    std::fprintf(tv.code, "[; GLOBAL %s%ld ;#\n[; %s%ld: ;#\n", prefix.c_str(), n, prefix.c_str(), n);
+    icw_unique_label(g_code, prefix, static_cast<unsigned>(n));
 }
 
 void emit_string_data(int16_t id, const std::string &bytes, uint32_t mask) {

@@ -14,6 +14,7 @@
 #include "check.h"
 #include "getargs.h"
 #include "html.h"
+#include "icwriter.h"
 #include "osdep.h"
 #include "registry.h"
 #include "tov.h"
@@ -246,11 +247,12 @@ bool string_before(const StringRec &a, const StringRec &b) {
 }
 
 void write_string_record(const StringRec &r, size_t count) {
-    std::string out = num("[a ", r.id);
-    write_qualifier_letters(r.mask, out);
-    for (size_t i = 0; i < count; ++i) out += num(" ", static_cast<unsigned char>(r.bytes[i]));
-    out += " ]\n";
-    std::fputs(out.c_str(), stdout);
+    std::string letters;
+    write_qualifier_letters(r.mask, letters);
+    IcWriter w;
+    icw_open_file(w, stdout);
+    icw_string_data(w, r.id, letters,
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(r.bytes.data()), count));
 }
 
 void write_strings() {
@@ -397,6 +399,7 @@ int tov_main(int argc, char **argv) {
         alert_report(141, "temporary", tv.code_name.c_str());
         program_exit(1);
     }
+    emit_open_streams();
     emit_header(stdout);
     top_level();
     std::fclose(tv.code);
