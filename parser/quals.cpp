@@ -1,5 +1,6 @@
 // tov's qualifier table (-Q), type-modifier keywords (-T) and the printf
 // format checker with its feature mask.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -380,11 +381,25 @@ int printf_check_format(const char *fmt) {
     return 0;
 }
 
+unsigned sym_listing_chain(const char *name);
+
 namespace {
-void printf_record_one(ParseSymbol *s) {
-    if (s->printf_mask)
-        std::fprintf(stdout, "[p f _%s %lu ]\n", s->name.c_str(), static_cast<unsigned long>(s->printf_mask));
+std::vector<ParseSymbol *> g_printf_functions;
+void printf_collect(ParseSymbol *s) {
+    if (s->printf_mask) g_printf_functions.push_back(s);
 }
 }  // namespace
 
-void printf_records() { sym_for_each(printf_record_one); }
+// The records go out chain by chain of the 256 listing chains (h = 2h + c
+// over the name and its NUL, in 8 bits), newest symbol first in a chain.
+void printf_records() {
+    g_printf_functions.clear();
+    sym_for_each(printf_collect);
+    std::sort(g_printf_functions.begin(), g_printf_functions.end(), [](ParseSymbol *a, ParseSymbol *b) {
+        unsigned ca = sym_listing_chain(a->name.c_str()), cb = sym_listing_chain(b->name.c_str());
+        if (ca != cb) return ca < cb;
+        return a->sequence > b->sequence;
+    });
+    for (ParseSymbol *s : g_printf_functions)
+        emit_pragma(S_HEAD, "f _" + s->name + " " + std::to_string(s->printf_mask));
+}

@@ -11,8 +11,11 @@ int sym_level = 0;
 bool ns_tag = false, ns_member = false, ns_label = false;
 
 namespace {
-ParseSymbol *g_heads[256];
-int g_low = 256, g_high = 0;
+// The chains: 4096 of them under a hash that spreads the names well, so a
+// lookup stays short in a large file.
+constexpr int kChains = 4096;
+ParseSymbol *g_heads[kChains];
+int g_low = kChains, g_high = 0;
 int g_level_bound = 0;
 std::deque<ParseSymbol> g_store;
 std::vector<ParseSymbol *> g_free;
@@ -20,14 +23,9 @@ uint16_t g_sequence = 0;
 uint16_t g_numbers = 0;
 
 unsigned bucket(const char *name) {
-    uint8_t h = 0;
-    const char *p = name;
-    for (;;) {
-        h = static_cast<uint8_t>(2 * h + static_cast<uint8_t>(*p));
-        if (!*p) break;
-        ++p;
-    }
-    return h;
+    uint32_t h = 2166136261u;
+    for (const char *p = name; *p; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 16777619u;
+    return (h ^ (h >> 16)) & (kChains - 1);
 }
 
 bool visible(const ParseSymbol *s) {
@@ -57,7 +55,7 @@ void member_enter(ParseSymbol *p, ParseSymbol *s, const std::string &name) {
 
 void sym_reset() {
     for (auto &h : g_heads) h = nullptr;
-    g_low = 256;
+    g_low = kChains;
     g_high = 0;
     sym_level = 0;
 }
@@ -370,6 +368,17 @@ void sym_close_scope() {
     sym_check_scope();
     --sym_level;
     emit_block(false);
+}
+
+unsigned sym_listing_chain(const char *name) {
+    uint8_t h = 0;
+    const char *p = name;
+    for (;;) {
+        h = static_cast<uint8_t>(2 * h + static_cast<uint8_t>(*p));
+        if (!*p) break;
+        ++p;
+    }
+    return h;
 }
 
 void sym_for_each(void (*fn)(ParseSymbol *)) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Parser benchmark: generates C sources of functions, structs and expressions
 # (1x, 2x, 4x and 8x a base size; the largest at least 100,000 lines), runs
-# tov over each and prints lines per second and peak memory, so that the
-# growth of the time with the size can be read off.
+# tov over each and prints the elapsed and CPU time, lines per CPU second and
+# peak memory, so that the growth of the time with the size can be read off
+# (CPU time is the steadier figure on a busy machine).
 #
 #   parser/bench/run.sh [tov [base-lines]]
 #
@@ -59,14 +60,15 @@ C
 
 unit_lines=30
 units=$(( (base + unit_lines - 1) / unit_lines ))
-echo "size  lines   seconds  lines/s  peak-KiB"
+echo "size  lines   elapsed  cpu-s   lines/cpu-s  peak-KiB"
 for mult in 1 2 4 8; do
   src="$work/b$mult.c"
   gen $((units * mult)) "$src"
   lines=$(wc -l < "$src")
-  /usr/bin/time -f "%e %M" -o "$work/time" "$tov" "$src" "$work/out.tov" "$work/strings" 2> "$work/err" || {
+  /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$tov" "$src" "$work/out.tov" "$work/strings" 2> "$work/err" || {
     echo "tov failed on $src:" >&2; head -20 "$work/err" >&2; exit 1; }
-  read -r secs kib < "$work/time"
-  lps=$(awk -v l="$lines" -v s="$secs" 'BEGIN { if (s > 0) printf "%d", l / s; else print "-" }')
-  printf "%-5s %-7s %-8s %-8s %s\n" "${mult}x" "$lines" "$secs" "$lps" "$kib"
+  read -r secs user sys kib < "$work/time"
+  cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+  lps=$(awk -v l="$lines" -v c="$cpu" 'BEGIN { if (c > 0) printf "%d", l / c; else print "-" }')
+  printf "%-5s %-7s %-8s %-7s %-12s %s\n" "${mult}x" "$lines" "$secs" "$cpu" "$lps" "$kib"
 done
