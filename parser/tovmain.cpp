@@ -2,6 +2,7 @@
 // assembly of the output from the head stream, the code temporary and the
 // string constants.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -25,12 +26,23 @@ void pragma_define_fastcall();
 namespace {
 
 std::string g_output_name, g_output_temp;
-bool g_output_created = false;
+bool g_html_open = false;
 
 bool same_file(const char *a, const char *b) {
     struct stat sa, sb;
     if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return std::strcmp(a, b) == 0;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The output can be made: an existing file that may be written, or a new
+// name in a directory that may be written. Nothing is created here.
+bool output_writable(const char *name) {
+    struct stat st;
+    if (stat(name, &st) == 0) return !S_ISDIR(st.st_mode) && access(name, W_OK) == 0;
+    std::string dir = name;
+    size_t slash = dir.find_last_of('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    return access(dir.c_str(), W_OK) == 0;
 }
 
 // Moves the finished output into place.
@@ -61,10 +73,6 @@ void close_temporaries() {
 void exit_hook(int) {
     std::fflush(stdout);
     close_temporaries();
-    if (!g_output_name.empty() && !g_output_created) {
-        // a probe may have created an empty output file: leave nothing behind
-        std::remove(g_output_name.c_str());
-    }
 }
 
 [[noreturn]] void bad_option(const char *arg) {
@@ -111,7 +119,10 @@ void long_option(const char *arg) {
     } else if (ieq_prefix(o, "edf=", &rest)) {
         if (!alert_load_msgfile(rest)) alert_print("Could not open error description file %s\n", rest);
     } else if (ieq_prefix(o, "udf=", &rest)) {
-        if (html_open(rest, "Parser information for", rest, "udf_styles.css")) html_frames(3);
+        if (html_open(rest, "Parser information for", rest, "udf_styles.css")) {
+            html_frames(3);
+            g_html_open = true;
+        }
     } else if (ieq_prefix(o, "disl=", &rest)) {
         std::string s = rest;
         size_t p = 0;
@@ -325,6 +336,11 @@ int tov_main(int argc, char **argv) {
         else if (!a[1]) bad_option(a);
         else short_option(a);
     }
+    if (g_html_open) {
+        html_anchor("TOV");
+        html_args(argv, argc, "TOV");
+        html_close();
+    }
     lex_init();
     alert_set_position(src_file, &src_line, lex_line_start_ref(), lex_cursor_ref());
     alert_set_pre_hook([] { alert_set_position(src_file, &src_line, lex_line_start_ref(), lex_cursor_ref()); });
@@ -350,12 +366,10 @@ int tov_main(int argc, char **argv) {
     if (files >= 2) {
         // the output is written whole under a temporary name and then moved
         // into place, so a failed run leaves no half-written output
-        FILE *probe = std::fopen(argv[i + 1], "a");
-        if (!probe) {
+        if (!output_writable(argv[i + 1])) {
             alert_report(141, "output", argv[i + 1]);
             program_exit(1);
         }
-        std::fclose(probe);
         g_output_name = argv[i + 1];
         g_output_temp = os_temp_name();
         if (!std::freopen(g_output_temp.c_str(), "w", stdout)) {
@@ -411,8 +425,7 @@ int tov_main(int argc, char **argv) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) alert_report(234);
     std::fclose(stdout);
     if (!alert_failed()) {
-        if (finish_output()) g_output_created = true;
-        else alert_report(234);
+        if (!finish_output()) alert_report(234);
     }
     close_temporaries();
     program_exit(alert_failed() ? 1 : 0);

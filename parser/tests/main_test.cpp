@@ -65,3 +65,17 @@ TEST(TovMain, DriverCommandLineIsAccepted) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "[p mainexit ]")) << r.out;
 }
+
+TEST(TovMain, TerminationRemovesTheTemporaries) {
+    qeltest::ScratchDir dir;
+    std::filesystem::create_directory(dir / "tmp");
+    const std::string tov = qeltest::stage_program("tov").string();
+    // the input is a pipe that stays open, so tov waits inside the parse
+    const std::string script = "mkfifo in.fifo; (sleep 20 > in.fifo &); TEMP=$PWD/tmp " + tov +
+                               " in.fifo out.tov & p=$!; sleep 1; kill -TERM $p; wait $p; echo status=$?; "
+                               "ls tmp | wc -l; ls out.tov 2>/dev/null | wc -l";
+    qeltest::RunOptions ro;
+    ro.cwd = dir.path();
+    auto r = qeltest::run_program("/bin/sh", {"-c", script}, ro);
+    EXPECT_TRUE(contains(r.out, "status=4\n0\n0\n")) << r.out << r.err;
+}
