@@ -495,3 +495,7 @@ std::string proto_type_text(const TypeDesc &t0) {
     for (int b = 0; b < 16 && (r.ptr >> b); ++b) out += "*";
     return out;
 }
+
+void emit_source_line(const std::string &base, unsigned line, const std::string &text) {
+    icw_source_line(g_code, base, line, text);
+}

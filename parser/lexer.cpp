@@ -826,9 +826,7 @@ void flush_source_lines() {
     size_t n = 0;
     while (n < g_queue.size() && g_queue[n].line <= src_line) {
         const Queued &q = g_queue[n];
-        std::string text = q.text.size() > 250 ? q.text.substr(0, 250) : q.text;
-        std::fprintf(tv.code, "[; ;%s: %u: %s", q.base.c_str(), q.line, text.c_str());
-        if (q.text.size() > 250) std::fputc('\n', tv.code);
+        emit_source_line(q.base, q.line, q.text);
         ++n;
     }
     g_queue.erase(g_queue.begin(), g_queue.begin() + static_cast<long>(n));

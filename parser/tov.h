@@ -332,6 +332,7 @@ void apply_function_pragma(ParseSymbol *s);
 // ---- Writer (emit.cpp) ------------------------------------------------------
 enum Stream { S_NONE = 0, S_HEAD = 1, S_CODE = 2 };
 void emit_open_streams();
+void emit_source_line(const std::string &base, unsigned line, const std::string &text);
 void emit_header(FILE *f);
 void emit_line_marker();
 void emit_enum(ParseSymbol *tag, Stream st);

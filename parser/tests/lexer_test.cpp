@@ -99,3 +99,10 @@ TEST(TovLexer, EchoPutsTheCaretUnderTheError) {
     TovRun f = run_tov("int x = @;\n", {"-E1"});
     EXPECT_FALSE(contains(f.err, "^")) << f.err;
 }
+
+TEST(TovLexer, SourceLinesAreCopiedWithS) {
+    TovRun r = run_tov("int x;\nvoid f(void)\n{\n  # 4\n  x = 1;\n}\n", {"-S"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "[; ;t.c: 4: x = 1;\n\"4\n[e = _x -> 1 `i ]")) << r.out;
+    EXPECT_FALSE(contains(r.out, ": # 4")) << r.out;  // lines starting with "#" are not kept
+}
