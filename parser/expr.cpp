@@ -1,0 +1,1214 @@
+// tov's expressions: the operator table, the parser, node building with its
+// conversions and type checks, and constant evaluation.
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
+#include <string>
+
+#include "alert.h"
+#include "icode.h"
+#include "tov.h"
+
+int expr_mode = 0;
+ParseNode *parse_primary_paren();
+ParseNode *sizeof_of(ParseNode *e);
+
+namespace {
+
+enum Attr : unsigned { A_L = 1, A_B = 2, A_U = 4, A_R = 8, A_K = 16, A_H = 32, A_S = 64, A_T = 128 };
+
+struct OperatorInfo {
+    int prec;
+    unsigned attrs;
+    unsigned check;
+    int result;
+};
+
+// Rows for token codes 60 to 138.
+const OperatorInfo kOps[] = {
+    /*60*/ {6, 0, 0x0200, 7},          /*61*/ {30, A_B, 0x0200, 3},
+    /*62*/ {31, 0, 0, 0},              /*63*/ {2, 0, 0, 0},
+    /*64*/ {30, A_B, 0, 0},            /*65*/ {30, 0, 0, 0},
+    /*66*/ {2, 0, 0, 0},               /*67*/ {30, A_B, 0x0A00, 2},
+    /*68*/ {30, A_B, 0, 0},            /*69*/ {28, A_U | A_R | A_K, 0x3200, 3},
+    /*70*/ {28, A_U | A_R | A_K, 0x2200, 4}, /*71*/ {28, A_U | A_R | A_K, 0x4030, 1},
+    /*72*/ {28, A_U | A_R | A_K, 0x4030, 1}, /*73*/ {28, A_R | A_K | A_T, 0x0002, 6},
+    /*74*/ {28, A_R | A_K, 0x4020, 1}, /*75*/ {28, A_R, 0, 0},
+    /*76*/ {28, A_R, 0, 0},            /*77*/ {28, A_R, 0, 0},
+    /*78*/ {28, A_R, 0, 0},            /*79*/ {28, A_R | A_K, 0x0300, 8},
+    /*80*/ {28, A_B | A_R, 0, 0},    /*81*/ {26, A_B | A_U | A_K, 0x0070, 1},
+    /*82*/ {17, A_B | A_U | A_K | A_T, 0x0060, 1}, /*83*/ {24, A_B | A_U | A_K, 0x007C, 1},
+    /*84*/ {24, A_B | A_U | A_K, 0x0074, 1}, /*85*/ {26, A_B | A_K | A_S, 0x0070, 1},
+    /*86*/ {26, A_B | A_K | A_S, 0x0060, 1}, /*87*/ {22, A_B | A_K | A_H, 0x4020, 1},
+    /*88*/ {22, A_B | A_K | A_H, 0x4020, 1}, /*89*/ {20, A_B | A_K | A_S, 0x10F8, 6},
+    /*90*/ {20, A_B | A_K | A_S, 0x10F8, 6}, /*91*/ {20, A_B | A_K | A_S, 0x10F8, 6},
+    /*92*/ {20, A_B | A_K | A_S, 0x10F8, 6}, /*93*/ {18, A_B | A_K | A_T, 0x90F8, 6},
+    /*94*/ {18, A_B | A_K | A_T, 0x90F8, 6}, /*95*/ {16, A_B | A_K | A_T, 0x0060, 1},
+    /*96*/ {15, A_B | A_K | A_T, 0x0060, 1}, /*97*/ {14, A_B | A_K | A_T, 0x0003, 6},
+    /*98*/ {13, A_B | A_K | A_T, 0x0003, 6}, /*99*/ {12, A_B | A_R | A_K, 0x0002, 2},
+    /*100*/ {6, A_B | A_R | A_K, 0x92F8, 9}, /*101*/ {10, A_B | A_R | A_T, 0x2600, 1},
+    /*102*/ {10, A_B | A_R, 0x2434, 1}, /*103*/ {0, A_B | A_R, 0x2434, 1},
+    /*104*/ {10, A_B | A_R, 0x2434, 1}, /*105*/ {0, A_B | A_R, 0x2434, 1},
+    /*106*/ {10, A_B | A_R, 0x2430, 1}, /*107*/ {10, A_B | A_R | A_S, 0x2030, 1},
+    /*108*/ {10, A_B | A_R | A_S, 0x2020, 1}, /*109*/ {10, A_B | A_R, 0x2020, 1},
+    /*110*/ {10, A_B | A_R, 0x2020, 1}, /*111*/ {10, A_B | A_R | A_T, 0x2420, 1},
+    /*112*/ {10, A_B | A_R | A_T, 0x2420, 1}, /*113*/ {10, A_B | A_R | A_T, 0x2420, 1},
+    /*114*/ {7, A_B, 0x0200, 7},      /*115*/ {7, A_B, 0x0200, 2},
+    /*116*/ {0, A_L, 0, 0},            /*117*/ {0, A_L | A_K, 0, 0},
+    /*118*/ {0, A_L | A_K, 0, 0},      /*119*/ {0, A_L | A_K, 0, 0},
+    /*120*/ {0, A_L | A_K, 0, 0},      /*121*/ {0, 0, 0, 0},
+    /*122*/ {0, 0, 0x0200, 7},        /*123*/ {0, 0, 0x0200, 7},
+    /*124*/ {0, A_B, 0x0002, 7},      /*125*/ {0, A_B | A_K, 0x0880, 2},
+    /*126*/ {0, A_B, 0x0480, 7},      /*127*/ {0, A_L, 0, 0},
+    /*128*/ {0, A_L | A_K, 0, 0},      /*129*/ {0, 0, 0x0200, 3},
+    /*130*/ {30, 0, 0x0200, 3},      /*131*/ {30, 0, 0x0200, 3},
+    /*132*/ {30, 0, 0x0200, 3},      /*133*/ {30, 0, 0x0200, 3},
+    /*134*/ {0, 0, 0x0200, 7},      /*135*/ {10, A_B | A_R | A_T, 0x0F00, 1},
+    /*136*/ {28, A_R | A_K, 0x0300, 8}, /*137*/ {0, A_L | A_K, 0, 0},
+    /*138*/ {0, A_L | A_K, 0, 0},
+};
+
+const OperatorInfo &info(int op) {
+    static const OperatorInfo none{0, 0, 0, 0};
+    if (op < 60 || op > 138) return none;
+    return kOps[op - 60];
+}
+
+// Nodes come from blocks of 1024 and live until the end of the run.
+std::vector<std::unique_ptr<ParseNode[]>> g_node_blocks;
+size_t g_node_used = 1024;
+int g_depth = 0;
+constexpr int kMaxDepth = 400;
+bool g_failed = false;
+
+bool is_binary(int op) { return (info(op).attrs & A_B) != 0; }
+
+ParseNode *fail(unsigned msg = 195) {
+    if (!g_failed) alert_report(msg);
+    g_failed = true;
+    return nullptr;
+}
+
+bool is_lvalue(const ParseNode *n) {
+    if (!n) return false;
+    if (n->op == T_DEREF) return true;
+    if (n->op == T_DOT) return !type_is_array(n->type) && !type_is_function(n->type);
+    if (n->op == T_IDENT && n->symbol) {
+        ParseSymbol *s = n->symbol;
+        return s->kind != SK_ENUMCONST && s->kind != SK_NONE && !type_is_array(s->type) && !type_is_function(s->type);
+    }
+    return false;
+}
+
+bool is_zero_const(const ParseNode *n) {
+    while (n && n->op == T_CONV && type_is_integral(n->type)) n = n->left;
+    return n && n->op == T_INTCONST && n->value == 0;
+}
+
+int promote_code(int code) {
+    if (code == B_CHAR || code == B_SHORT || code == B_ENUM || code == B_BIT || code == B_BIT + 1) return B_INT;
+    if (code == B_CHAR + 1 || code == B_SHORT + 1)
+        return type_size(code) >= type_size(B_INT) ? B_INT + 1 : B_INT;
+    return code;
+}
+
+int base_code(const TypeDesc &t) { return type_resolved(t).base; }
+
+ParseNode *convert_to_code(ParseNode *n, int code, bool flag);
+
+ParseNode *decay_array(ParseNode *n) {
+    if (!n || !type_is_array(n->type)) return n;
+    TypeDesc t = type_resolved(n->type);
+    t.ctor = 0;
+    t.size_expr = nullptr;
+    t.count = 0;
+    if (t.ptr) {
+        // element type with pointer levels of its own: hold it in a typedef
+        TypeDesc e = t;
+        ParseSymbol *td = anon_typedef(e);
+        t = TypeDesc{};
+        t.base = B_TYPEDEF;
+        t.tdef = td;
+    }
+    ParseNode *a = node_new(T_ADDR);
+    a->left = n;
+    type_add_pointer(t);
+    a->type = t;
+    return a;
+}
+
+ParseNode *decay_function(ParseNode *n) {
+    if (!n || !type_is_function(n->type) || n->type.ptr) return n;
+    TypeDesc t = n->type;
+    if (t.ctor == C_FUNC) {
+        ParseSymbol *td = anon_typedef(t);
+        td->type.params = params_copy(t.params);
+        if (n->symbol) td->flags |= n->symbol->flags & (SF_REGARGS | SF_VARARGS);
+        t = TypeDesc{};
+        t.base = B_TYPEDEF;
+        t.tdef = td;
+    }
+    ParseNode *a = node_new(T_ADDR);
+    a->left = n;
+    type_add_pointer(t);
+    a->type = t;
+    return a;
+}
+
+ParseNode *sizeof_node(const TypeDesc &t, bool make_signed) {
+    ParseNode *s = node_new(T_SIZEOF);
+    s->left = node_type_leaf(t);
+    s->type = type_of(make_signed ? (size_type_code() & ~1) : size_type_code());
+    return s;
+}
+
+TypeDesc pointed_type(const TypeDesc &p) {
+    TypeDesc t = p;
+    type_deref(t);
+    return t;
+}
+
+int index_code(const TypeDesc &, int code) { return (code & 1) ? B_INDEX + 1 : B_INDEX; }
+
+ParseNode *scale(ParseNode *ptr, ParseNode *idx) {
+    int ic = index_code(ptr->type, base_code(idx->type));
+    idx = expr_convert(idx, type_of(ic));
+    ParseNode *m = node_new(T_MUL);
+    m->left = idx;
+    m->right = sizeof_node(pointed_type(ptr->type), !(ic & 1));
+    m->right = expr_convert(m->right, type_of(ic));
+    m->type = type_of(ic);
+    return m;
+}
+
+bool is_const_expr(const ParseNode *n);
+
+}  // namespace
+
+// The intermediate-code operator of each parser operator code (60 to 138).
+const char *op_name(int op) {
+    static const int16_t kCodes[] = {
+        /*60*/ OP_NONE, OP_CALL, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_MEMBER, OP_NONE, OP_DEREF,
+        /*70*/ OP_ADDR, OP_NEG, OP_PLUS, OP_NOT, OP_COMPL, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_SIZEOF,
+        /*80*/ OP_NONE, OP_MUL, OP_AND, OP_SUB, OP_ADD, OP_DIV, OP_MOD, OP_SHR, OP_SHL, OP_LT,
+        /*90*/ OP_GT, OP_LE, OP_GE, OP_EQ, OP_NE, OP_XOR, OP_OR, OP_LAND, OP_LOR, OP_COND,
+        /*100*/ OP_COLON, OP_ASSIGN, OP_ASG_ADD, OP_POSTINC, OP_ASG_SUB, OP_POSTDEC, OP_ASG_MUL, OP_ASG_DIV,
+        /*108*/ OP_ASG_MOD, OP_ASG_SHR, OP_ASG_SHL, OP_ASG_AND, OP_ASG_XOR, OP_ASG_OR, OP_COMMA, OP_SEQ,
+        /*116*/ OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_EMPTY, OP_RETURN, OP_JUMP, OP_JUMP_IF, OP_CONV,
+        /*126*/ OP_SIDE, OP_NONE, OP_NONE, OP_ARGS, OP_ARGS1, OP_ARGS2, OP_ARGS3, OP_ARGS4, OP_JUMP_END,
+        /*135*/ OP_ASSIGN, OP_SIZEOF_TYPE, OP_NONE, OP_NONE,
+    };
+    if (op < 60 || op > 138) return "";
+    return ic_op_name(kCodes[op - 60]);
+}
+
+ParseNode *node_new(int op) {
+    if (g_node_used == 1024) {
+        g_node_blocks.push_back(std::make_unique<ParseNode[]>(1024));
+        g_node_used = 0;
+    }
+    ParseNode *n = &g_node_blocks.back()[g_node_used++];
+    n->op = op;
+    n->type.base = B_VOID;
+    return n;
+}
+
+ParseNode *node_type_leaf(const TypeDesc &t) {
+    ParseNode *n = node_new(T_TYPE);
+    n->type = t;
+    return n;
+}
+
+ParseNode *node_int(int32_t v, int base) {
+    ParseNode *n = node_new(T_INTCONST);
+    n->value = v;
+    n->type = type_of(base);
+    return n;
+}
+
+ParseNode *tree_copy(const ParseNode *n) {
+    if (!n) return nullptr;
+    ParseNode *c = node_new(n->op);
+    *c = *n;
+    if (n->left) c->left = tree_copy(n->left);
+    if (n->right) c->right = tree_copy(n->right);
+    return c;
+}
+
+ParseNode *expr_convert(ParseNode *n, const TypeDesc &t) {
+    if (!n) return n;
+    if (type_is_pointer(n->type) && type_is_pointer(t)) {
+        // size classes are equal unless qualifiers give pointers their own sizes
+    }
+    if (type_same(n->type, t, false) && n->type.qual == t.qual) return n;
+    if (!type_is_scalar(n->type) && !type_is_base(t, B_VOID) && !type_is_array(n->type)) alert_report(181);
+    ParseNode *c = node_new(T_CONV);
+    c->left = n;
+    c->right = node_type_leaf(t);
+    c->type = t;
+    return c;
+}
+
+namespace {
+ParseNode *convert_arith(ParseNode *n, const TypeDesc &t, bool flag) {
+    const int tc = base_code(t), nc = base_code(n->type);
+    if ((tc & 1) && tc <= B_INDEX + 1 && type_is_integral(n->type) && !(nc & 1) && nc != B_ENUM && nc != B_BIT) {
+        if (!is_const_expr(n)) alert_report(flag ? 355 : 373);
+        if (type_size(tc) > type_size(nc)) n = expr_convert(n, type_of(tc & ~1));
+    }
+    return expr_convert(n, t);
+}
+ParseNode *convert_to_code(ParseNode *n, int code, bool flag) { return convert_arith(n, type_of(code), flag); }
+}  // namespace
+
+ParseNode *expr_assign_convert(ParseNode *n, const TypeDesc &t, int flag) {
+    if (!n) return n;
+    if (!type_same(n->type, t, false)) {
+        const bool tp = type_is_pointer(t), np = type_is_pointer(n->type);
+        if (type_is_arithmetic(t) && type_is_arithmetic(n->type) && type_is_integral(t) && type_is_floating(n->type))
+            alert_report(356);
+        if (tp && type_is_integral(n->type)) {
+            if (!flag) return n;
+            int c = base_code(n->type);
+            if (c == B_INDEX || c == B_INDEX + 1) return n;
+            if (!is_zero_const(n)) alert_report(357);
+        } else if (np && type_is_integral(t)) {
+            alert_report(358);
+        } else if (tp != np && (type_is_scalar(t) || type_is_scalar(n->type))) {
+            alert_report(182);
+        } else if (tp && np && !type_is_void_pointer(t) && !type_is_void_pointer(n->type)) {
+            if (!type_target_compatible(pointed_type(t), pointed_type(n->type))) alert_report(359);
+        }
+    }
+    if (type_is_arithmetic(t) && type_is_arithmetic(n->type) && base_code(t) != B_ENUM)
+        return convert_arith(n, t, false);
+    return expr_convert(n, t);
+}
+
+namespace {
+bool is_const_expr(const ParseNode *n) {
+    if (!n) return false;
+    switch (n->op) {
+    case T_INTCONST: case T_FLOAT: case T_STRING: case T_TYPE: case T_SIZEOF: case T_MEMBER: return true;
+    case T_IDENT:
+        if (!n->symbol) return false;
+        if (n->symbol->kind == SK_ENUMCONST) return true;
+        return !n->type.ptr && (n->type.qual & 1) && !type_is_array(n->type);
+    case T_ADDR: {
+        const ParseNode *l = n->left;
+        while (l && l->op == T_DOT) l = l->left;
+        if (l && l->op == T_IDENT && l->symbol && (l->symbol->kind == SK_EXTERN || l->symbol->kind == SK_STATIC))
+            return true;
+        if (l && l->op == T_DEREF) return is_const_expr(l->left);
+        return false;
+    }
+    default:
+        if (!(info(n->op).attrs & A_K)) return false;
+        if (n->left && !is_const_expr(n->left)) return false;
+        if (n->right && is_binary(n->op) && !is_const_expr(n->right)) return false;
+        return true;
+    }
+}
+}  // namespace
+
+bool expr_is_const(const ParseNode *n) { return is_const_expr(n); }
+
+bool expr_const_value(const ParseNode *n, int32_t &out) {
+    if (!n) return false;
+    int32_t a = 0, b = 0;
+    auto u = [](int32_t x) { return static_cast<uint32_t>(x); };
+    auto s = [](uint32_t x) { return static_cast<int32_t>(x); };
+    switch (n->op) {
+    case T_INTCONST: out = n->value; return true;
+    case T_IDENT:
+        if (n->symbol && n->symbol->kind == SK_ENUMCONST) {
+            out = n->symbol->value;
+            return true;
+        }
+        return false;
+    case T_ADDR:
+        if (n->left && n->left->op == T_IDENT && n->left->symbol && (n->left->symbol->flags & SF_ADDRESS) &&
+            !n->left->symbol->rel) {
+            out = static_cast<int32_t>(n->left->symbol->address);
+            return true;
+        }
+        return false;
+    case T_CONV: return expr_const_value(n->left, out);
+    case T_SIZEOF: {
+        if (!n->left || n->left->op != T_TYPE) return false;
+        const TypeDesc &t = n->left->type;
+        if (t.ptr || t.qual || t.ctor || t.base > 17 || t.base < 2) return false;
+        out = type_size(t.base);
+        return true;
+    }
+    case T_NEG: case T_PLUSU: case T_NOT: case T_COMPL:
+        if (!expr_const_value(n->left, a)) return false;
+        out = n->op == T_NEG ? s(0u - u(a)) : n->op == T_PLUSU ? a : n->op == T_NOT ? !a : s(~u(a));
+        return true;
+    case T_MUL: case T_AND: case T_SUB: case T_ADD: case T_DIV: case T_SHR: case T_SHL: case T_LT: case T_GT:
+    case T_LE: case T_GE: case T_EQ: case T_NE: case T_XOR: case T_OR: case T_LAND: case T_LOR:
+        if (!expr_const_value(n->left, a) || !expr_const_value(n->right, b)) return false;
+        switch (n->op) {
+        case T_MUL: out = s(u(a) * u(b)); return true;
+        case T_AND: out = a & b; return true;
+        case T_SUB: out = s(u(a) - u(b)); return true;
+        case T_ADD: out = s(u(a) + u(b)); return true;
+        case T_DIV:
+            if (b == 0) {
+                alert_report(3400);
+                return false;
+            }
+            if (a == INT32_MIN && b == -1) {
+                alert_report(3401);
+                out = INT32_MIN;
+                return true;
+            }
+            out = a / b;
+            return true;
+        case T_SHR: out = a >> (u(b) % 32u); return true;
+        case T_SHL: out = s(u(a) << (u(b) % 32u)); return true;
+        case T_LT: out = a < b; return true;
+        case T_GT: out = a > b; return true;
+        case T_LE: out = a <= b; return true;
+        case T_GE: out = a >= b; return true;
+        case T_EQ: out = a == b; return true;
+        case T_NE: out = a != b; return true;
+        case T_XOR: out = a ^ b; return true;
+        case T_OR: out = a | b; return true;
+        case T_LAND: out = a && b; return true;
+        case T_LOR: out = a || b; return true;
+        default: return false;
+        }
+    default: return false;
+    }
+}
+
+ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
+    const OperatorInfo &oi = info(op);
+    if (!l || (is_binary(op) && !r)) return nullptr;
+    unsigned ck = oi.check;
+    if (op == T_COMPL && tv.opt.bit_types && base_code(l->type) == B_BIT) op = T_NOT, ck = info(T_NOT).check;
+    if (op == T_ADDR && l->op == T_IDENT && l->symbol && (l->symbol->flags & SF_REGISTER)) alert_report(200);
+    if (!(ck & 0x0100)) l = decay_array(l);
+    if (is_binary(op) && !(ck & 0x0800)) r = decay_array(r);
+    if (op == T_CALL) {
+        if (type_is_pointer(l->type)) {
+            ParseNode *d = node_new(T_DEREF);
+            d->left = l;
+            d->type = pointed_type(l->type);
+            l = d;
+        }
+    } else if (op != T_ADDR && op != T_SIZEOF) {
+        l = decay_function(l);
+    }
+    if (is_binary(op) && op != T_DOT) r = decay_function(r);
+    if ((ck & 0x3000) == 0x2000) {
+        if (!is_lvalue(l)) {
+            if (op == T_ADDR) {
+                if (l->op == T_IDENT && type_is_array(l->type)) return l;
+                if (l->op == T_IDENT && type_is_function(l->type)) return l;
+                if (l->op == T_ADDR && type_is_pointer(l->type)) {
+                    alert_report(type_is_function(pointed_type(l->type)) ? 363 : 362);
+                    return l;
+                }
+                alert_report(201);
+            } else {
+                alert_report(202);
+            }
+        } else if (op != T_ADDR && !l->type.ptr) {
+            for (int b = 0; b < 32; ++b)
+                if ((l->type.qual & (1u << b)))
+                    for (const QualRow &q : qual_table)
+                        if (q.mask == (1u << b) && (q.attrs & 4)) alert_report(364, q.name.c_str());
+        }
+    }
+    if ((ck & 0x3000) == 0x3000 && !type_is_pointer(l->type)) alert_report(981);
+    // bit operands
+    if (!(ck & 3)) {
+        if (base_code(l->type) == B_BIT) {
+            bool keep = (oi.attrs & A_T) && tv.opt.bit_types && ((r && base_code(r->type) == B_BIT) || (oi.attrs & A_R));
+            if (!keep) {
+                if ((oi.attrs & A_R) && op != T_COLON) alert_report(203);
+                l = expr_convert(l, type_of(B_INT));
+            }
+        }
+        if (r && is_binary(op) && base_code(r->type) == B_BIT) {
+            bool keep = (oi.attrs & A_T) && tv.opt.bit_types && base_code(l->type) == B_BIT;
+            if (!keep) r = expr_convert(r, type_of(B_INT));
+        }
+    }
+    TypeDesc result_type;
+    switch (op) {
+    case T_START: return l;
+    case T_DOT: {
+        const TypeDesc &lt = type_resolved(l->type);
+        if ((lt.base != B_STRUCT && lt.base != B_UNION) || lt.ptr || lt.ctor) {
+            alert_report(196);
+            return l;
+        }
+        if (!r || r->op != T_IDENT) {
+            alert_report(197);
+            return l;
+        }
+        if (!lt.tag || !lt.tag->is_tag_defined) {
+            alert_report(198, lt.tag ? lt.tag->name.c_str() : "");
+            return l;
+        }
+        ParseSymbol *m = sym_member(lt.tag, r->symbol ? r->symbol->name : r->float_text);
+        if (!m) return l;
+        if (m->link != lt.tag) {
+            // a member of an unnamed member: select that first
+            for (ParseSymbol *x : lt.tag->members)
+                if ((x->flags & SF_UNNAMED) && x != m) {
+                    const TypeDesc &xt = type_resolved(x->type);
+                    bool found = false;
+                    if (xt.tag)
+                        for (ParseSymbol *y : xt.tag->members) found |= y == m;
+                    if (found) {
+                        ParseNode *d = node_new(T_MEMBER);
+                        d->member_ordinal = x->index;
+                        d->symbol = x;
+                        d->type = x->type;
+                        d->type.qual |= l->type.qual;
+                        ParseNode *sel = node_new(T_DOT);
+                        sel->left = l;
+                        sel->right = d;
+                        sel->type = d->type;
+                        l = sel;
+                        break;
+                    }
+                }
+        }
+        ParseNode *d = node_new(T_MEMBER);
+        d->member_ordinal = m->index;
+        d->symbol = m;
+        d->type = m->type;
+        if (l->type.qual && (m->type.ctor || m->type.ptr)) {
+            TypeDesc ref;
+            ref.base = B_TYPEDEF;
+            ref.tdef = anon_typedef(m->type);
+            d->type = ref;
+        }
+        d->type.qual |= l->type.qual;
+        ParseNode *sel = node_new(T_DOT);
+        sel->left = l;
+        sel->right = d;
+        sel->type = d->type;
+        return sel;
+    }
+    case T_RETVAL: {
+        if (l->op == T_ADDR && l->left && l->left->op == T_IDENT && l->left->symbol &&
+            l->left->symbol->kind != SK_EXTERN && l->left->symbol->kind != SK_STATIC)
+            alert_report(365);
+        TypeDesc rt = tv.function ? tv.function->type : type_of(B_INT);
+        type_deref(rt);
+        if (type_is_base(rt, B_VOID)) alert_report(204);
+        else l = expr_assign_convert(l, rt, 1);
+        ParseNode *n = node_new(T_RETVAL);
+        n->left = l;
+        return n;
+    }
+    default: break;
+    }
+    bool done_general = false;
+    if (ck & 0x0003) {
+        auto test = [&](ParseNode *x) -> ParseNode * {
+            if (!type_is_scalar(x->type)) {
+                alert_report(199);
+                return x;
+            }
+            if (base_code(x->type) == B_BIT && !x->type.ptr) return x;
+            ParseNode *ne = node_new(T_NE);
+            ne->left = x;
+            ne->right = expr_convert(node_int(0, B_INT), x->type);
+            if (type_is_pointer(x->type)) ne->right = expr_convert(node_int(0, B_INT), x->type);
+            else ne->right = convert_to_code(node_int(0, B_INT), base_code(x->type), false);
+            ne->type = type_of(B_BIT);
+            return ne;
+        };
+        if (ck & 0x0002) l = test(l);
+        if ((ck & 0x0001) && r) r = test(r);
+        done_general = true;
+    }
+    bool pointer_diff = false;
+    if (!done_general && (ck & 0x0004) && r && type_is_pointer(l->type) && type_is_integral(r->type)) {
+        r = scale(l, r);
+        done_general = true;
+    } else if (!done_general && (ck & 0x0004) && r && op == T_ADD && type_is_integral(l->type) &&
+               type_is_pointer(r->type)) {
+        ParseNode *t = l;
+        l = r;
+        r = scale(l, t);
+        done_general = true;
+    }
+    if (!done_general && (ck & 0x0008) && type_is_pointer(l->type) && (!r || type_is_pointer(r->type))) {
+        done_general = true;
+        if ((ck & 0x8000) && r && (type_is_void_pointer(l->type) || type_is_void_pointer(r->type))) {
+            if (type_is_void_pointer(l->type)) r = expr_convert(r, l->type);
+            else l = expr_convert(l, r->type);
+        } else if (r) {
+            if (!type_target_compatible(pointed_type(l->type), pointed_type(r->type)) &&
+                !type_target_compatible(pointed_type(r->type), pointed_type(l->type)))
+                alert_report(366, op_name(op));
+            if (oi.result != 9 && !type_same(l->type, r->type, false)) r = expr_convert(r, l->type);
+            if (op == T_SUB) {
+                pointer_diff = true;
+            }
+        }
+    }
+    if (!done_general && (ck & 0x0030) && type_is_arithmetic(l->type) && (!r || !is_binary(op) || type_is_arithmetic(r->type))) {
+        done_general = true;
+        if (!(ck & 0x0010) &&
+            (!type_is_integral(l->type) || (r && is_binary(op) && !type_is_integral(r->type))))
+            alert_report(205);
+        if ((ck & 0x0040) && r && is_binary(op)) {
+            int lc = base_code(l->type), rc = base_code(r->type), res;
+            if (lc == B_DOUBLE || rc == B_DOUBLE) res = B_DOUBLE;
+            else if (lc == B_FLOAT || rc == B_FLOAT) res = B_FLOAT;
+            else {
+                int pl = promote_code(lc), pr = promote_code(rc);
+                res = pl;
+                if (pr != pl) {
+                    if ((pl & 1) != (pr & 1)) {
+                        if ((pl & 1) && pr > pl) res = pr;
+                        else if (!(pl & 1) && pr >= pl) res = pr;
+                    } else if (pr >= pl) {
+                        res = pr;
+                    }
+                }
+            }
+            const bool sens = (oi.attrs & A_S) != 0;
+            r = convert_to_code(r, res, sens && is_const_expr(l));
+            l = convert_to_code(l, res, sens && is_const_expr(r));
+        } else if (ck & 0x4000) {
+            int lc = base_code(l->type);
+            int pc = promote_code(lc);
+            if (pc != lc) l = expr_convert(l, type_of(pc));
+        }
+    }
+    if (!done_general) {
+        if (ck & 0x0080) {
+            bool lv = type_is_base(type_resolved(l->type), B_VOID);
+            bool rv = r && is_binary(op) && type_is_base(type_resolved(r->type), B_VOID);
+            if (lv || rv) {
+                if (!(op == T_COLON && type_same(l->type, r->type, false))) alert_report(206);
+            } else if ((ck & 0x0200) || (type_is_scalar(l->type) && (!r || type_is_scalar(r->type)))) {
+                if ((ck & 0x3000) == 0x1000 && r) {
+                    if (ck & 0x8000) {
+                        if (is_zero_const(r) && type_is_pointer(l->type)) r = expr_convert(r, l->type);
+                        else if (is_zero_const(l) && type_is_pointer(r->type)) l = expr_convert(l, r->type);
+                    }
+                    if (!type_same(l->type, r->type, false)) alert_report(208, op_name(op));
+                }
+            } else {
+                alert_report(207, op_name(op));
+            }
+        } else if (!(ck & 0x0200)) {
+            alert_report(209);
+        }
+    }
+    // right operand conversion
+    if ((op == T_DIVA || op == T_MODA) && r) {
+        int32_t v;
+        int rc = base_code(r->type);
+        if (r->op == T_INTCONST && expr_const_value(r, v)) rc = int_type_for_value(v);
+        int lc = promote_code(base_code(l->type));
+        int res = (rc > lc) ? rc : lc;
+        if (type_is_floating(l->type)) res = base_code(l->type);
+        if (r->op == T_INTCONST) r->type = type_of(rc);
+        r = convert_to_code(r, res, false);
+    } else if ((ck & 0x0400) && r) {
+        r = expr_assign_convert(r, l->type, (ck & 0x0004) ? 0 : 1);
+    }
+    if (op == T_PLUSU) return l;
+    ParseNode *n = node_new(op);
+    n->left = l;
+    n->right = is_binary(op) ? r : nullptr;
+    switch (oi.result) {
+    case 1: n->type = l->type; break;
+    case 2: n->type = r ? r->type : l->type; break;
+    case 3: n->type = l->type; type_deref(n->type); break;
+    case 4: n->type = l->type; type_add_pointer(n->type); break;
+    case 5: n->type = type_of(B_INT); break;
+    case 6: n->type = type_of(B_BIT); break;
+    case 7: n->type = type_of(B_VOID); break;
+    case 8: n->type = type_of(size_type_code()); break;
+    case 9:
+        if (r) {
+            TypeDesc t = l->type;
+            if (type_is_pointer(l->type) && type_is_pointer(r->type)) {
+                t = type_is_void_pointer(r->type) ? r->type : l->type;
+                t.qual |= r->type.qual | l->type.qual;
+            } else if (type_is_arithmetic(l->type) && type_is_arithmetic(r->type)) {
+                int lc = base_code(l->type), rc = base_code(r->type);
+                int res;
+                if (lc == B_DOUBLE || rc == B_DOUBLE) res = B_DOUBLE;
+                else if (lc == B_FLOAT || rc == B_FLOAT) res = B_FLOAT;
+                else {
+                    int pl = promote_code(lc), pr = promote_code(rc);
+                    res = pr > pl ? pr : pl;
+                }
+                t = type_of(res);
+            } else if (is_zero_const(l) && type_is_pointer(r->type)) {
+                t = r->type;
+            }
+            n->left = expr_convert(l, t);
+            n->right = expr_convert(r, t);
+            n->type = t;
+        }
+        break;
+    default: n->type = type_of(B_VOID); break;
+    }
+    if (pointer_diff) {
+        int ic = B_INDEX;
+        n->left = expr_convert(n->left, type_of(ic));
+        n->right = expr_convert(n->right, type_of(ic));
+        n->type = type_of(ic);
+        ParseNode *d = node_new(T_DIV);
+        d->left = n;
+        d->right = sizeof_node(pointed_type(l->type), true);
+        d->right = expr_convert(d->right, type_of(ic));
+        d->type = type_of(ic);
+        return d;
+    }
+    return n;
+}
+
+// ---- The parser -------------------------------------------------------------
+namespace {
+
+ParseNode *parse_comma();
+ParseNode *parse_assign();
+ParseNode *parse_cond();
+ParseNode *parse_unary();
+
+struct DepthGuard {
+    bool ok;
+    DepthGuard() : ok(++g_depth <= kMaxDepth) {
+        if (!ok && !g_failed) {
+            alert_report(295);
+            g_failed = true;
+        }
+    }
+    ~DepthGuard() { --g_depth; }
+};
+
+bool ends_here(int t) {
+    if (expr_mode == 3 || expr_mode == 4 || expr_mode == 5 || expr_mode == 126)
+        if (t == T_COMMA) return true;
+    if (expr_mode == 5 && t == T_XOR) return true;
+    if (expr_mode == 126 && t == T_ASSIGN) return true;
+    return false;
+}
+
+int binary_prec(int t) {
+    switch (t) {
+    case T_LOR: return 13;
+    case T_LAND: return 14;
+    case T_OR: return 15;
+    case T_XOR: return 16;
+    case T_AND: return 17;
+    case T_EQ: case T_NE: return 18;
+    case T_LT: case T_GT: case T_LE: case T_GE: return 20;
+    case T_SHR: case T_SHL: return 22;
+    case T_ADD: case T_SUB: return 24;
+    case T_MUL: case T_DIV: case T_MOD: return 26;
+    default: return 0;
+    }
+}
+
+ParseNode *parse_binary(int min_prec) {
+    DepthGuard g;
+    if (!g.ok) return nullptr;
+    ParseNode *l = parse_unary();
+    if (!l) return nullptr;
+    for (;;) {
+        int t = next_token();
+        int p = binary_prec(t);
+        if (!p || p < min_prec || ends_here(t)) {
+            push_back(t);
+            return l;
+        }
+        ParseNode *r = parse_binary(p + 1);
+        if (!r) return nullptr;
+        l = expr_build(t, l, r);
+        if (!l) return nullptr;
+    }
+}
+
+ParseNode *parse_cond() {
+    DepthGuard g;
+    if (!g.ok) return nullptr;
+    ParseNode *c = parse_binary(13);
+    if (!c) return nullptr;
+    int t = next_token();
+    if (t != T_QUEST) {
+        push_back(t);
+        return c;
+    }
+    int save = expr_mode;
+    expr_mode = 0;
+    ParseNode *a = parse_comma();
+    expr_mode = save;
+    if (!a) return nullptr;
+    t = next_token();
+    if (t != T_COLON) {
+        push_back(t);
+        return fail();
+    }
+    ParseNode *b = parse_cond();
+    if (!b) return nullptr;
+    ParseNode *alt = expr_build(T_COLON, a, b);
+    if (!alt) return nullptr;
+    return expr_build(T_QUEST, c, alt);
+}
+
+bool is_assign_op(int t) { return t == T_ASSIGN || (t >= T_ADDA && t <= T_ORA && t != T_POSTADD && t != T_POSTSUB); }
+
+ParseNode *parse_assign() {
+    DepthGuard g;
+    if (!g.ok) return nullptr;
+    ParseNode *l = parse_cond();
+    if (!l) return nullptr;
+    int t = next_token();
+    if (!is_assign_op(t) || ends_here(t)) {
+        push_back(t);
+        return l;
+    }
+    ParseNode *r = parse_assign();
+    if (!r) return nullptr;
+    return expr_build(t, l, r);
+}
+
+ParseNode *parse_comma() {
+    ParseNode *l = parse_assign();
+    if (!l) return nullptr;
+    for (;;) {
+        int t = next_token();
+        if (t != T_COMMA || ends_here(t)) {
+            push_back(t);
+            return l;
+        }
+        ParseNode *r = parse_assign();
+        if (!r) return nullptr;
+        l = expr_build(T_SEQ, l, r);
+        if (!l) return nullptr;
+    }
+}
+
+bool starts_type_name(int t) {
+    if (t == T_TYPE || t == T_QUAL || t == T_ATTR) return true;
+    if (t == T_IDENT && token_symbol && token_symbol->kind == SK_TYPEDEF) return true;
+    return false;
+}
+
+ParseNode *parse_call(ParseNode *callee);
+
+ParseNode *parse_postfix(ParseNode *l) {
+    for (;;) {
+        int t = next_token();
+        if (t == T_LBRACK) {
+            int save = expr_mode;
+            expr_mode = 0;
+            ParseNode *idx = parse_comma();
+            expr_mode = save;
+            if (!idx) return nullptr;
+            t = next_token();
+            if (t != T_RBRACK) {
+                alert_report(310);
+                push_back(t);
+            }
+            ParseNode *base = l, *index = idx;
+            if (!type_is_pointer(base->type) && !type_is_array(base->type) &&
+                (type_is_pointer(index->type) || type_is_array(index->type)))
+                std::swap(base, index);
+            if (!type_is_integral(index->type)) alert_report(190);
+            if (type_is_array(base->type) && index->op == T_INTCONST) {
+                const TypeDesc &at = type_resolved(base->type);
+                if (at.count > 0 && (index->value < 0 || index->value > at.count)) alert_report(360);
+            }
+            ParseNode *sum = expr_build(T_ADD, base, index);
+            l = sum ? expr_build(T_DEREF, sum, nullptr) : nullptr;
+            if (!l) return nullptr;
+        } else if (t == T_LPAREN) {
+            l = parse_call(l);
+            if (!l) return nullptr;
+        } else if (t == T_DOT || t == T_ARROW) {
+            int m = next_token();
+            if (m != T_IDENT) {
+                alert_report(197);
+                push_back(m);
+                return l;
+            }
+            // the member is looked up by its spelling, not by the ordinary symbol
+            ParseNode *name = node_new(T_IDENT);
+            name->float_text = name_buf;
+            if (t == T_ARROW) {
+                l = expr_build(T_DEREF, l, nullptr);
+                if (!l) return nullptr;
+            }
+            l = expr_build(T_DOT, l, name);
+            if (!l) return nullptr;
+        } else if (t == T_INC || t == T_DEC) {
+            l = expr_build(t == T_INC ? T_POSTADD : T_POSTSUB, l, node_int(1, B_INT));
+            if (!l) return nullptr;
+        } else {
+            push_back(t);
+            return l;
+        }
+    }
+}
+
+ParseNode *parse_primary() {
+    int t = next_token();
+    switch (t) {
+    case T_IDENT: {
+        ParseSymbol *s = token_symbol;
+        if (s->kind == SK_NONE || s->kind == SK_LABEL || s->kind == SK_MEMBER || s->kind == SK_STRUCT ||
+            s->kind == SK_UNION || s->kind == SK_ENUM) {
+            int n = next_token();
+            push_back(n);
+            if (n == T_LPAREN) {
+                alert_report(361, s->name.c_str());
+                TypeDesc ft = type_of(B_INT);
+                ft.ctor = C_FUNC;
+                int save = sym_level;
+                sym_level = 0;
+                if (s->kind != SK_NONE) s = sym_new(s->name.c_str());
+                s = sym_declare(s, SK_EXTERN, &ft, nullptr);
+                sym_level = save;
+                if (s) s->flags |= SF_REGARGS;
+            } else {
+                alert_report(192, s->name.c_str());
+                TypeDesc it = type_of(B_INT);
+                s = sym_declare(s, SK_STATIC, &it, nullptr);
+                if (s) s->flags |= SF_DEFINED;
+            }
+            if (!s) return fail();
+            if (s->level == 0) emit_var(s, S_NONE);
+        } else if (s->kind == SK_TYPEDEF) {
+            return fail();
+        }
+        s->flags |= SF_USED;
+        ParseNode *n = node_new(T_IDENT);
+        n->symbol = s;
+        n->type = s->type;
+        if (s->kind == SK_ENUMCONST) n->type = s->type;
+        return n;
+    }
+    case T_INTCONST: return node_int(token_value, token_type);
+    case T_FLOAT: {
+        ParseNode *n = node_new(T_FLOAT);
+        n->float_text = token_text;
+        n->type = type_of(token_type);
+        return n;
+    }
+    case T_STRING: {
+        ParseNode *n = node_new(T_STRING);
+        n->string_number = ++tv.next_string;
+        n->string_length = static_cast<int16_t>(token_text.size());
+        n->type = type_of(tv.opt.unsigned_char ? B_CHAR + 1 : B_CHAR);
+        n->type.ptr = 1;
+        n->type.qual = pragma_strings_qual;
+        n->float_text = token_text;  // the bytes, for the printf checker
+        emit_string_data(n->string_number, token_text, pragma_strings_qual);
+        return n;
+    }
+    case T_UNIQUEID: {
+        int a = next_token();
+        if (a != T_LPAREN) return alert_report(317), push_back(a), fail();
+        a = next_token();
+        if (a != T_STRING) return alert_report(318), push_back(a), fail();
+        std::string prefix = token_text;
+        a = next_token();
+        if (a != T_COMMA) return alert_report(372), push_back(a), fail();
+        a = next_token();
+        if (a != T_INTCONST) return alert_report(265), push_back(a), fail();
+        int32_t v = token_value;
+        a = next_token();
+        if (a != T_RPAREN) alert_report(194), push_back(a);
+        emit_unique_label(prefix, v);
+        return node_int(v, B_INT);
+    }
+    case T_LPAREN: {
+        int save = expr_mode;
+        expr_mode = 0;
+        ParseNode *e = parse_comma();
+        expr_mode = save;
+        if (!e) return nullptr;
+        int c = next_token();
+        if (c != T_RPAREN) {
+            alert_report(194);
+            push_back(c);
+        }
+        return e;
+    }
+    default:
+        push_back(t);
+        return fail();
+    }
+}
+
+ParseNode *parse_unary() {
+    DepthGuard g;
+    if (!g.ok) return nullptr;
+    int t = next_token();
+    switch (t) {
+    case T_MUL: case T_AND: case T_SUB: case T_ADD: case T_NOT: case T_COMPL: {
+        ParseNode *o = parse_unary();
+        if (!o) return nullptr;
+        int op = t == T_MUL ? T_DEREF : t == T_AND ? T_ADDR : t == T_SUB ? T_NEG : t == T_ADD ? T_PLUSU : t;
+        if (op == T_NEG && o->op == T_INTCONST && false) return o;
+        return expr_build(op, o, nullptr);
+    }
+    case T_INC: case T_DEC: {
+        ParseNode *o = parse_unary();
+        if (!o) return nullptr;
+        return expr_build(t == T_INC ? T_ADDA : T_SUBA, o, node_int(1, B_INT));
+    }
+    case T_SIZEOF: {
+        int n = next_token();
+        if (n == T_LPAREN) {
+            int m = next_token();
+            push_back(m);
+            if (starts_type_name(m)) {
+                TypeDesc ty;
+                if (!decl_type_name(ty)) return fail();
+                int c = next_token();
+                if (c != T_RPAREN) {
+                    alert_report(194);
+                    push_back(c);
+                }
+                ParseNode *s = node_new(T_SIZEOF);
+                s->left = node_type_leaf(ty);
+                s->type = type_of(size_type_code());
+                return s;
+            }
+            // a parenthesised expression
+            ParseNode *e = parse_primary_paren();
+            if (!e) return nullptr;
+            e = parse_postfix(e);
+            if (!e) return nullptr;
+            return sizeof_of(e);
+        }
+        push_back(n);
+        ParseNode *e = parse_unary();
+        if (!e) return nullptr;
+        return sizeof_of(e);
+    }
+    case T_LPAREN: {
+        int m = next_token();
+        push_back(m);
+        if (starts_type_name(m)) {
+            TypeDesc ty;
+            if (!decl_type_name(ty)) return fail();
+            int c = next_token();
+            if (c != T_RPAREN) {
+                alert_report(194);
+                push_back(c);
+            }
+            ParseNode *o = parse_unary();
+            if (!o) return nullptr;
+            if (!type_is_base(type_resolved(ty), B_VOID) && !type_is_scalar(ty)) alert_report(191);
+            o = expr_build(T_START, o, nullptr);
+            if (!o) return nullptr;
+            o = decay_function(decay_array(o));
+            return expr_convert(o, ty);
+        }
+        push_back(T_LPAREN);
+        ParseNode *p = parse_primary();
+        if (!p) return nullptr;
+        return parse_postfix(p);
+    }
+    default: {
+        push_back(t);
+        ParseNode *p = parse_primary();
+        if (!p) return nullptr;
+        return parse_postfix(p);
+    }
+    }
+}
+
+}  // namespace
+
+ParseNode *parse_primary_paren() {
+    // "(" already taken by the caller's lookahead: read "( expr )"
+    int save = expr_mode;
+    expr_mode = 0;
+    ParseNode *e = parse_comma();
+    expr_mode = save;
+    if (!e) return nullptr;
+    int c = next_token();
+    if (c != T_RPAREN) {
+        alert_report(194);
+        push_back(c);
+    }
+    return e;
+}
+
+ParseNode *sizeof_of(ParseNode *e) {
+    if (e->op == T_STRING) return node_int(e->string_length + 1, size_type_code());
+    ParseNode *s = node_new(T_SIZEOF);
+    s->left = e;
+    s->type = type_of(size_type_code());
+    return s;
+}
+
+namespace {
+ParseNode *parse_call(ParseNode *callee) {
+    callee = expr_build(T_START, callee, nullptr) ? callee : callee;
+    TypeDesc ct = callee->type;
+    if (!type_is_function(ct) && !(type_is_pointer(ct) && type_is_function(pointed_type(ct)))) alert_report(183);
+    ParseSymbol *fs = (callee->op == T_IDENT) ? callee->symbol : nullptr;
+    if (fs) write_fi_record(fs->name.c_str());
+    ParamList *L = type_params(type_is_pointer(ct) ? pointed_type(ct) : ct);
+    std::vector<ParseNode *> args;
+    size_t named = 0;
+    bool varargs = L && !L->e.empty() && L->e.back().base == B_ELLIPSIS;
+    bool exhausted_reported = false;
+    const bool printf_fn = fs && (fs->flags & SF_PRINTF);
+    int pending = 0;
+    bool have_format = false;
+    if (printf_fn) printf_mask = 1u << 23;
+    int t = next_token();
+    if (t != T_RPAREN) {
+        push_back(t);
+        for (;;) {
+            int save = expr_mode;
+            expr_mode = 3;
+            ParseNode *a = parse_assign();
+            expr_mode = save;
+            if (!a) return nullptr;
+            a = expr_build(T_START, a, nullptr);
+            if (!a) return nullptr;
+            const ParseNode *original = a;
+            a = decay_function(decay_array(a));
+            size_t i = args.size();
+            const bool was_pending = have_format && pending;
+            bool matched = false;
+            if (L && i < L->e.size() && L->e[i].base != B_ELLIPSIS) {
+                if (type_is_base(L->e[i], B_VOID)) alert_report(185);
+                else a = expr_assign_convert(a, L->e[i], 1);
+                matched = true;
+                named = i + 1;
+            } else if (L && !varargs && i >= L->e.size() && !exhausted_reported) {
+                alert_report(186);
+                exhausted_reported = true;
+            }
+            if (printf_fn && L && L->e.size() == 2 && varargs) {
+                if (i == 0) {
+                    if (original->op == T_STRING) {
+                        have_format = true;
+                        pending = printf_check_format(original->float_text.c_str());
+                    } else {
+                        printf_mask |= (1u << 9) | (1u << 20);
+                    }
+                } else if (was_pending) {
+                    int code = pending;
+                    const TypeDesc &at = type_resolved(original->type);
+                    int bc = at.base;
+                    if (code == 8 && !((bc <= B_INT + 1 || bc == B_INDEX || bc == B_INDEX + 1) && !at.ptr)) alert_report(328);
+                    else if (code == 12 && !(bc == B_LONG && !at.ptr) && !(bc == B_LONG + 1 && !at.ptr)) alert_report(326);
+                    else if (code == 14 && !((bc & ~1) == B_LONGLONG && !at.ptr)) alert_report(327);
+                    else if (code == 20 && !(bc == B_DOUBLE && !at.ptr)) alert_report(329);
+                    else if (code == 127) have_format = false;
+                    if (have_format) pending = printf_check_format(nullptr);
+                }
+                if (i > 0 && !was_pending) {
+                    if (have_format && !pending) alert_report(324);
+                    const TypeDesc &at = type_resolved(a->type);
+                    if (at.ptr) printf_mask |= (at.base & ~1) == B_CHAR ? 0x5C008u : 0x1C008u;
+                    else if (at.base == B_FLOAT || at.base == B_DOUBLE) printf_mask |= 0x1B86Au;
+                    else if (at.base < B_SHORTLONG || at.base == B_ENUM) printf_mask |= 0x6B85ADu;
+                    else printf_mask |= 0x6185BDu;
+                }
+                fs->printf_mask |= printf_mask;
+            }
+            if (!matched) {
+                const TypeDesc &at = type_resolved(a->type);
+                if (!at.ptr && (at.base < B_INT || at.base == B_ENUM) && type_is_integral(a->type))
+                    a = expr_convert(a, type_of(B_INT));
+                else if (!at.ptr && at.base == B_FLOAT)
+                    a = expr_convert(a, type_of(B_DOUBLE));
+            }
+            if (args.size() < 128) args.push_back(a);
+            else if (args.size() == 128) alert_report(3402);
+            t = next_token();
+            if (t == T_COMMA) continue;
+            if (t != T_RPAREN) {
+                alert_report(194);
+                push_back(t);
+            }
+            break;
+        }
+    }
+    if (L) {
+        size_t fixed = L->e.size() - (varargs ? 1 : 0);
+        bool only_void = L->e.size() == 1 && type_is_base(L->e[0], B_VOID);
+        if (!only_void && args.size() < fixed) alert_report(187);
+    }
+    if (printf_fn && have_format && pending && pending != 127) alert_report(331);
+    ParseNode *tree = nullptr;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (!tree) {
+            tree = args[i];
+        } else {
+            if (varargs && named > 0 && i == named) {
+                ParseNode *w = node_new(T_VARGS);
+                w->left = tree;
+                w->type = tree->type;
+                tree = w;
+            }
+            ParseNode *c = node_new(T_COMMA);
+            c->left = tree;
+            c->right = args[i];
+            c->type = type_of(B_VOID);
+            tree = c;
+        }
+    }
+    if (varargs && named > 0 && args.size() == named && false) {}
+    if (!tree) tree = node_new(T_EMPTY);
+    return expr_build(T_CALL, callee, tree);
+}
+}  // namespace
+
+ParseNode *expr_ident(ParseSymbol *s) {
+    ParseNode *n = node_new(T_IDENT);
+    n->symbol = s;
+    n->type = s->type;
+    return n;
+}
+
+ParseNode *expr_parse() {
+    g_failed = false;
+    ParseNode *n;
+    if (expr_mode == 3 || expr_mode == 4 || expr_mode == 5 || expr_mode == 126 || expr_mode == 1) n = parse_assign();
+    else n = parse_comma();
+    if (!n && g_failed) {
+        // the offending token stays for the caller's recovery
+    }
+    return n;
+}
+
+ParseNode *expr_parse_mode(int mode) {
+    int save = expr_mode;
+    expr_mode = mode;
+    ParseNode *n = expr_parse();
+    expr_mode = save;
+    return n;
+}
+
+ParseNode *expr_parse_const(int mode, const TypeDesc *t) {
+    ParseNode *n = expr_parse_mode(mode);
+    expr_mode = 0;
+    if (!n) return nullptr;
+    n = expr_build(T_START, n, nullptr);
+    if (!n) return nullptr;
+    if (!expr_is_const(n)) alert_report(188);
+    if (mode == 2 && t) {
+        if (!type_is_integral(n->type)) alert_report(189);
+        else n = expr_convert(n, type_of(B_INDEX));
+    }
+    return n;
+}

@@ -1,0 +1,1074 @@
+// tov's top level, function bodies, statements, initializers and the
+// function-information files.
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "alert.h"
+#include "osdep.h"
+#include "tov.h"
+
+extern std::vector<ParseSymbol *> g_last_params;
+extern bool g_param_scope_open;
+extern bool g_last_identifier_list;
+
+namespace {
+
+bool g_unreachable = false;
+bool g_return_value_flag = false;  // the function returns void, int or a typedef'd type
+bool g_end_of_body = false;
+unsigned g_return_label = 0;
+int g_fi_mode = -1;
+unsigned g_body_line = 0;
+std::set<std::string> g_fi_opened;
+constexpr int kMaxStmtDepth = 300;
+int g_stmt_depth = 0;
+
+struct SwitchCtx {
+    ParseNode *expr = nullptr;
+    std::vector<std::pair<ParseNode *, unsigned>> cases;
+    std::vector<int32_t> values;
+    std::vector<bool> has_value;
+    unsigned dflt = 0;
+};
+
+unsigned new_label() { return sym_next_number(); }
+
+ParseNode *label_leaf(unsigned n) {
+    ParseNode *v = node_int(static_cast<int32_t>(n), B_VOID);
+    return v;
+}
+
+void emit_jump(unsigned label) {
+    ParseNode *j = node_new(T_JUMP);
+    j->left = label_leaf(label);
+    emit_statement(j);
+}
+
+void emit_cjump(ParseNode *cond, unsigned label) {
+    ParseNode *j = expr_build(T_CJUMP, cond, label_leaf(label));
+    if (j) emit_statement(j);
+}
+
+// A condition for a jump, negated when asked.
+ParseNode *make_cond(ParseNode *e, bool negate) {
+    if (!e) return nullptr;
+    if (negate) return expr_build(T_NOT, e, nullptr);
+    return e;
+}
+
+ParseNode *full_expr(ParseNode *e) { return e ? expr_build(T_START, e, nullptr) : nullptr; }
+
+bool is_const_int(ParseNode *e, int32_t v) {
+    while (e && e->op == T_CONV) e = e->left;
+    return e && e->op == T_INTCONST && e->value == v;
+}
+
+int statement(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen);
+
+ParseNode *paren_expr() {
+    int t = next_token();
+    if (t != T_LPAREN) {
+        alert_report(317);
+        push_back(t);
+    }
+    ParseNode *e = expr_parse_mode(0);
+    t = next_token();
+    if (t != T_RPAREN) {
+        alert_report(194);
+        if (t == T_SEMI || t == T_RBRACE || t == T_LBRACE) push_back(t);
+        else skip_to_statement_end(t);
+    }
+    return e;
+}
+
+void expect_semi() {
+    int t = next_token();
+    if (t != T_SEMI) {
+        alert_report(314);
+        push_back(t);
+    }
+}
+
+ParseSymbol *label_symbol(ParseSymbol *seen) {
+    ParseSymbol *s;
+    bool st = ns_tag, sm = ns_member, sl = ns_label;
+    ns_tag = false;
+    ns_member = false;
+    ns_label = true;
+    s = sym_enter(seen->name.c_str());
+    ns_tag = st;
+    ns_member = sm;
+    ns_label = sl;
+    if (s->kind != SK_LABEL) {
+        s = sym_new(seen->name.c_str());
+        int save = sym_level;
+        sym_level = 1;
+        sym_declare(s, SK_LABEL, nullptr, nullptr);
+        sym_level = save;
+        sym_relevel(s, 1);
+    }
+    return s;
+}
+
+int compound(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen) {
+    sym_open_scope();
+    decl_local_list(SK_AUTO);
+    int result = 0;
+    for (;;) {
+        int t = next_token();
+        if (t == T_RBRACE) break;
+        if (t == T_EOF) {
+            alert_report(312, "}");
+            push_back(t);
+            break;
+        }
+        if (starts_declaration(t)) {
+            push_back(t);
+            decl_local_list(SK_AUTO);
+            continue;
+        }
+        push_back(t);
+        result |= statement(cont, brk, sw, break_seen);
+    }
+    sym_close_scope();
+    return result;
+}
+
+int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen);
+
+int statement(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen) {
+    if (++g_stmt_depth > kMaxStmtDepth) {
+        --g_stmt_depth;
+        alert_report(3404);
+        int t = next_token();
+        skip_to_statement_end(t);
+        t = next_token();
+        if (t != T_EOF) { /* dropped */ } else push_back(t);
+        return 0;
+    }
+    int r = statement_inner(cont, brk, sw, break_seen);
+    --g_stmt_depth;
+    return r;
+}
+
+int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen) {
+    int t = next_token();
+    flush_source_lines();
+    if (g_unreachable) {
+        bool label = false;
+        if (t == T_IDENT) {
+            int n = next_token();
+            push_back(n);
+            label = n == T_COLON;
+            if (label) {
+                // put the identifier back in front of the colon
+            }
+        }
+        if (t == T_SEMI || t == T_LBRACE) {
+        } else if (t == T_CASE || t == T_DEFAULT || label) {
+            g_unreachable = false;
+        } else {
+            alert_report(345);
+            g_unreachable = false;
+        }
+    }
+    switch (t) {
+    case T_LBRACE: return compound(cont, brk, sw, break_seen);
+    case T_ASM: asm_statement(); return 0;
+    case T_BREAK:
+        if (break_seen) *break_seen = true;
+        if (!brk) alert_report(243);
+        else emit_jump(brk);
+        g_unreachable = true;
+        expect_semi();
+        return 0;
+    case T_CONTINUE:
+        if (!cont) alert_report(243);
+        else emit_jump(cont);
+        g_unreachable = true;
+        expect_semi();
+        return 1;
+    case T_DEFAULT: {
+        int c = next_token();
+        if (c != T_COLON) {
+            alert_report(320);
+            push_back(c);
+        }
+        if (sw) {
+            if (sw->dflt) alert_report(244);
+            else {
+                sw->dflt = new_label();
+                emit_label(sw->dflt);
+            }
+        } else {
+            alert_report(245);
+        }
+        g_unreachable = false;
+        return statement(cont, brk, sw, break_seen);
+    }
+    case T_CASE: {
+        for (;;) {
+            ParseNode *v = expr_parse_const(1, nullptr);
+            int c = next_token();
+            if (c != T_COLON) {
+                alert_report(320);
+                push_back(c);
+            }
+            unsigned l = new_label();
+            emit_label(l);
+            if (sw) {
+                if (sw->cases.size() >= 511) alert_report(308);
+                int32_t val = 0;
+                bool known = v && expr_const_value(v, val);
+                if (known)
+                    for (size_t i = 0; i < sw->values.size(); ++i)
+                        if (sw->has_value[i] && sw->values[i] == val) {
+                            alert_report(3405, static_cast<long>(val));
+                            break;
+                        }
+                if (v && sw->expr && sw->cases.size() < 512) {
+                    ParseNode *cv = expr_convert(v, sw->expr->type);
+                    sw->cases.push_back({cv, l});
+                    sw->values.push_back(val);
+                    sw->has_value.push_back(known);
+                }
+            } else {
+                alert_report(246);
+            }
+            c = next_token();
+            if (c != T_CASE) {
+                push_back(c);
+                break;
+            }
+        }
+        g_unreachable = false;
+        return statement(cont, brk, sw, break_seen);
+    }
+    case T_DO: {
+        unsigned C = new_label(), B = new_label(), T = new_label();
+        emit_label(T);
+        int r = statement(C, B, nullptr, nullptr);
+        if (r & 1) emit_label(C);
+        int w = next_token();
+        if (w != T_WHILE) {
+            alert_report(319);
+            if (w != T_LPAREN && w != T_FOR) {
+                skip_to_statement_end(w);
+                return 0;
+            }
+            if (w == T_LPAREN) push_back(w);
+        }
+        ParseNode *e = paren_expr();
+        if (!is_const_int(e, 0)) {
+            ParseNode *c = make_cond(e, false);
+            if (c) emit_cjump(c, T);
+        }
+        emit_label(B);
+        g_unreachable = false;
+        expect_semi();
+        return 0;
+    }
+    case T_ELSE: alert_report(248); return 0;
+    case T_FOR: {
+        int p = next_token();
+        if (p != T_LPAREN) {
+            alert_report(317);
+            push_back(p);
+        }
+        sym_open_scope();
+        p = next_token();
+        push_back(p);
+        if (starts_declaration(p)) {
+            decl_local_list(SK_AUTO);
+        } else if (p != T_SEMI) {
+            ParseNode *init = full_expr(expr_parse_mode(0));
+            if (init) emit_statement(init);
+            expect_token(T_SEMI, ";");
+        } else {
+            next_token();
+        }
+        ParseNode *cond = nullptr;
+        unsigned cond_line = src_line;
+        p = next_token();
+        if (p != T_SEMI) {
+            push_back(p);
+            cond = expr_parse_mode(0);
+            cond_line = src_line;
+            expect_token(T_SEMI, ";");
+        }
+        ParseNode *step = nullptr;
+        p = next_token();
+        if (p != T_RPAREN) {
+            push_back(p);
+            step = full_expr(expr_parse_mode(0));
+            p = next_token();
+            if (p != T_RPAREN) {
+                alert_report(194);
+                push_back(p);
+            }
+        }
+        (void)cond_line;
+        unsigned T = new_label(), B = new_label(), C = new_label(), E = 0;
+        ParseNode *ccond = cond ? make_cond(cond, false) : nullptr;
+        if (ccond) {
+            E = new_label();
+            emit_jump(E);
+        }
+        emit_label(T);
+        bool brk_seen = false;
+        int r = statement(C, B, nullptr, &brk_seen);
+        if (r & 1) emit_label(C);
+        if (step) emit_statement(step);
+        if (ccond) {
+            emit_label(E);
+            emit_cjump(ccond, T);
+        } else {
+            emit_jump(T);
+        }
+        emit_label(B);
+        sym_close_scope();
+        g_unreachable = !cond && !brk_seen;
+        return 0;
+    }
+    case T_GOTO: {
+        int n = next_token();
+        if (n != T_IDENT) {
+            alert_report(321);
+            push_back(n);
+            return 0;
+        }
+        ParseSymbol *l = label_symbol(token_symbol);
+        l->flags |= SF_USED;
+        emit_jump(l->number);
+        g_unreachable = true;
+        expect_semi();
+        return 0;
+    }
+    case T_IF: {
+        ParseNode *e = paren_expr();
+        unsigned E = new_label();
+        ParseNode *c = e ? make_cond(e, true) : nullptr;
+        if (c) emit_cjump(c, E);
+        int r = statement(cont, brk, sw, break_seen);
+        bool then_unreach = g_unreachable;
+        g_unreachable = false;
+        int n = next_token();
+        if (n == T_ELSE) {
+            unsigned M = new_label();
+            emit_jump(M);
+            emit_label(E);
+            r |= statement(cont, brk, sw, break_seen);
+            g_unreachable = then_unreach && g_unreachable;
+            emit_label(M);
+        } else {
+            push_back(n);
+            emit_label(E);
+        }
+        return r;
+    }
+    case T_RETURN: {
+        int n = next_token();
+        if (n == T_SEMI) {
+            if (!g_return_value_flag) alert_report(344);
+        } else if (n == T_ASM) {
+            asm_statement();
+        } else {
+            push_back(n);
+            ParseNode *e = full_expr(expr_parse_mode(0));
+            if (e) {
+                ParseNode *r = expr_build(T_RETVAL, e, nullptr);
+                if (r) emit_statement(r);
+            }
+            g_return_value_flag = false;
+            expect_semi();
+        }
+        ParseNode *j = node_new(T_ENDJUMP);
+        j->left = label_leaf(g_return_label);
+        emit_statement(j);
+        g_unreachable = true;
+        return 0;
+    }
+    case T_SWITCH: {
+        ParseNode *e = full_expr(paren_expr());
+        if (e && !type_is_integral(e->type)) alert_report(242);
+        unsigned B = new_label(), D = new_label();
+        emit_jump(D);
+        g_unreachable = true;
+        SwitchCtx ctx;
+        ctx.expr = e;
+        bool brk_seen = false;
+        statement(cont, B, &ctx, &brk_seen);
+        bool end_unreach = g_unreachable;
+        if (!ctx.dflt) {
+            ctx.dflt = B;
+            brk_seen = true;
+        }
+        emit_jump(B);
+        emit_label(D);
+        emit_switch(e, ctx.cases, ctx.dflt);
+        emit_label(B);
+        g_unreachable = !brk_seen && end_unreach;
+        return 0;
+    }
+    case T_WHILE: {
+        ParseNode *e = paren_expr();
+        unsigned C = new_label(), T = new_label();
+        bool always = is_const_int(e, 1);
+        if (!always) emit_jump(C);
+        emit_label(T);
+        unsigned B = new_label();
+        statement(C, B, nullptr, nullptr);
+        emit_label(C);
+        if (always) emit_jump(T);
+        else {
+            ParseNode *c = make_cond(e, false);
+            if (c) emit_cjump(c, T);
+        }
+        emit_label(B);
+        g_unreachable = false;
+        return 0;
+    }
+    case T_ASMBLOCK: read_asm_block(); return 0;
+    case T_SEMI: return 0;
+    case T_ENUMLABEL: {
+        int a = next_token();
+        if (a != T_LPAREN) { alert_report(317); push_back(a); return 0; }
+        a = next_token();
+        if (a != T_STRING) { alert_report(318); push_back(a); return 0; }
+        std::string prefix = token_text;
+        a = next_token();
+        if (a != T_COMMA) { alert_report(372); push_back(a); return 0; }
+        a = next_token();
+        if (a != T_INTCONST) { alert_report(265); push_back(a); return 0; }
+        long v = token_value;
+        a = next_token();
+        if (a != T_RPAREN) { alert_report(194); push_back(a); }
+        emit_unique_label(prefix, v);
+        expect_semi();
+        return 0;
+    }
+    case T_EOF:
+        alert_report(312, "}");
+        push_back(t);
+        g_end_of_body = true;
+        return 0;
+    case T_RBRACE:
+        alert_report(195);
+        return 0;
+    default: break;
+    }
+    if (t == T_IDENT) {
+        ParseSymbol *seen = token_symbol;
+        SavedToken ident_state = save_token(T_IDENT);
+        int n = next_token();
+        if (n == T_COLON) {
+            ParseSymbol *l = label_symbol(seen);
+            emit_label(l->number);
+            if (l->flags & SF_DEFINED) alert_report(247, l->name.c_str());
+            else sym_define(l);
+            g_unreachable = false;
+            return statement(cont, brk, sw, break_seen);
+        }
+        push_back(n);
+        push_back_saved(ident_state);
+    } else if (starts_declaration(t)) {
+        alert_report(249);
+        push_back(t);
+        g_end_of_body = true;
+        return 0;
+    } else {
+        push_back(t);
+    }
+    ParseNode *e = full_expr(expr_parse_mode(0));
+    if (e) emit_statement(e);
+    int s = next_token();
+    if (s != T_SEMI) {
+        alert_report(312, ";");
+        skip_to_statement_end(s);
+        s = next_token();
+        if (s != T_SEMI) push_back(s);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---- function bodies ------------------------------------------------------------
+
+void function_body() {
+    ParseSymbol *f = tv.function;
+    if (tv.opt.main_exit && sym_is_main(f)) emit_pragma(S_HEAD, "mainexit");
+    g_end_of_body = false;
+    sym_open_scope();
+    emit_func_label(f);
+    if (tv.opt.shroud) emit_asm_line("opt nolist");
+    // old-style parameter declarations
+    decl_local_list(6);
+    // parameters
+    ParamList *L = type_params(f->type);
+    std::vector<ParseSymbol *> params = g_last_params;
+    g_last_params.clear();
+    if (tv.proto) {
+        std::string line = std::string(f->kind == SK_STATIC ? "static " : "extern ");
+        TypeDesc rt = f->type;
+        type_deref(rt);
+        line += proto_type_text(rt) + " " + f->name + "(";
+        bool first = true;
+        for (ParseSymbol *p : params) {
+            if (tv.opt.proto_empty && !L) break;
+            if (!first) line += ", ";
+            first = false;
+            line += proto_type_text(p->type);
+        }
+        if (first && !tv.opt.proto_empty) line += "void";
+        if (L && !L->e.empty() && L->e.back().base == B_ELLIPSIS) line += ", ...";
+        line += ");\n";
+        std::fputs(line.c_str(), tv.proto);
+    }
+    int i = 1;
+    for (ParseSymbol *p : params) {
+        p->flags &= ~(SF_OLDPARAM | SF_PARAMSTATE);
+        if (L) {
+            bool next_is_dots = static_cast<size_t>(i) < L->e.size() && L->e[static_cast<size_t>(i)].base == B_ELLIPSIS;
+            p->index = static_cast<int16_t>(next_is_dots && !(f->flags & SF_REGARGS) ? 0 : i);
+            p->flags |= SF_VARARGS;
+        } else if (sym_is_main(f)) {
+            p->index = 0;
+            p->flags &= ~SF_VARARGS;
+        }
+        if (type_is_array(p->type)) {
+            if (p->type.count > 1) alert_report(368, p->name.c_str());
+            TypeDesc a = type_resolved(p->type);
+            a.ctor = 0;
+            a.size_expr = nullptr;
+            a.count = 0;
+            type_add_pointer(a);
+            p->type = a;
+        }
+        p->kind = SK_PARAM;
+        sym_define(p);
+        emit_var(p, S_CODE);
+        ++i;
+    }
+    if (L && !(L->e.size() == 1 && type_is_base(L->e[0], B_VOID) && params.empty())) {
+        size_t k = 0;
+        for (; k < params.size(); ++k) {
+            if (k >= L->e.size() || L->e[k].base == B_ELLIPSIS) {
+                alert_report(253);
+                break;
+            }
+            if (!type_same(L->e[k], params[k]->type, false)) {
+                alert_report(252, static_cast<int>(k));
+                break;
+            }
+        }
+        if (k == params.size() && k < L->e.size() && L->e[k].base != B_ELLIPSIS) alert_report(253);
+    }
+    int t = next_token();
+    if (t != T_LBRACE) {
+        alert_report(315);
+        skip_to_statement_end(t);
+    }
+    emit_func_start();
+    flush_source_lines();
+    g_unreachable = false;
+    g_fi_mode = -1;
+    g_body_line = src_line;
+    decl_local_list(SK_AUTO);
+    write_fi_record(nullptr);
+    g_return_label = new_label();
+    for (;;) {
+        if (g_end_of_body) break;
+        t = next_token();
+        if (t == T_RBRACE) break;
+        if (t == T_EOF) {
+            alert_report(312, "}");
+            push_back(t);
+            break;
+        }
+        if (starts_declaration(t)) {
+            push_back(t);
+            decl_local_list(SK_AUTO);
+            continue;
+        }
+        push_back(t);
+        statement(0, 0, nullptr, nullptr);
+    }
+    if (!g_unreachable && !g_return_value_flag) alert_report(343);
+    if (tv.opt.shroud) emit_asm_line("opt list");
+    emit_end_label(g_return_label);
+    g_fi_mode = static_cast<int>(src_line);
+    write_fi_record(nullptr);
+    sym_close_scope();
+    flush_source_lines();
+    tv.function = nullptr;
+}
+
+void asm_statement() {
+    int t = next_token();
+    if (t != T_LPAREN) {
+        alert_report(317);
+        push_back(t);
+    }
+    t = next_token();
+    std::string text;
+    if (t != T_STRING) {
+        alert_report(318);
+        push_back(t);
+    } else {
+        text = token_text;
+    }
+    t = next_token();
+    if (t != T_RPAREN) {
+        alert_report(194);
+        push_back(t);
+    }
+    expect_token(T_SEMI, ";");
+    if (!text.empty()) emit_asm_line(text);
+}
+
+void config_statement() {
+    int t = next_token();
+    if (t != T_LPAREN) {
+        alert_report(317);
+        push_back(t);
+    }
+    t = next_token();
+    std::string text;
+    if (t != T_STRING) {
+        alert_report(318);
+        push_back(t);
+    } else {
+        text = token_text;
+    }
+    t = next_token();
+    if (t != T_RPAREN) {
+        alert_report(194);
+        push_back(t);
+    }
+    expect_token(T_SEMI, ";");
+    for (char &c : text)
+        if (c == '&') c = ',';
+    pragma_line(("config " + text).c_str());
+}
+
+void write_fi_record(const char *name) {
+    if (tv.opt.fipath.empty()) return;
+    std::string base = src_file;
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos) base.resize(dot);
+    base += ".fi";
+    char *path = os_path_join(tv.opt.fipath.c_str(), os_basename(base.c_str()));
+    const bool first = g_fi_opened.insert(base).second;
+    FILE *f = std::fopen(path, first ? "w" : "a");
+    std::free(path);
+    if (!f) return;
+    if (name) {
+        std::fprintf(f, "%s %d\n", name, static_cast<int>(src_line));
+    } else if (g_fi_mode < 0) {
+        if (tv.function && (tv.function->type.qual & role_interrupt) && role_interrupt) std::fputc('!', f);
+        std::fprintf(f, "%s %ld %u\n", tv.function ? tv.function->name.c_str() : "", static_cast<long>(g_body_line),
+                     src_line);
+    } else {
+        std::fprintf(f, "%ld\n", static_cast<long>(g_fi_mode));
+    }
+    std::fclose(f);
+}
+
+// ---- initializers ----------------------------------------------------------------
+
+namespace {
+
+int parse_initializer(const TypeDesc &type0, bool nested);
+
+int init_scalar(const TypeDesc &type) {
+    if (!type_is_scalar(type)) {
+        alert_report(238);
+        return -1;
+    }
+    int t = next_token();
+    bool brace = t == T_LBRACE;
+    if (!brace) push_back(t);
+    ParseNode *e = expr_parse_mode(3);
+    if (!e) return -1;
+    e = expr_build(T_START, e, nullptr);
+    if (!e) return -1;
+    e = expr_assign_convert(e, type, 1);
+    emit_init_element(e);
+    if (brace) {
+        t = next_token();
+        if (t != T_RBRACE) {
+            alert_report(316);
+            push_back(t);
+            return -1;
+        }
+    }
+    return 1;
+}
+
+void zero_element(const TypeDesc &t) {
+    emit_init_element(expr_convert(node_int(0, B_INT), t));
+}
+
+int parse_initializer(const TypeDesc &type0, bool nested) {
+    TypeDesc type = type0;
+    const TypeDesc &r = type_resolved(type);
+    if (r.ctor == C_ARRAY) {
+        TypeDesc at = r;
+        int32_t size = -1;
+        bool size_const = at.size_expr && expr_const_value(at.size_expr, size);
+        if (!at.size_expr) {
+            alert_report(238);
+            return -1;
+        }
+        TypeDesc elem = at;
+        elem.ctor = 0;
+        elem.size_expr = nullptr;
+        elem.count = 0;
+        bool elem_nested = elem.base == B_TYPEDEF && !elem.ptr;
+        if (elem_nested) elem = elem.tdef->type;
+        int t = next_token();
+        const bool braced = t == T_LBRACE;
+        if (!braced) push_back(t);
+        t = next_token();
+        const TypeDesc &er = type_resolved(elem);
+        if (t == T_STRING && !er.ptr && !er.ctor && (er.base == B_CHAR || er.base == B_CHAR + 1)) {
+            emit_init_line(":U ..");
+            std::string bytes = token_text;
+            int count = 0;
+            if (size_const && size > 0 && static_cast<int32_t>(bytes.size()) > size) alert_report(240);
+            for (unsigned char c : bytes) {
+                if (size_const && size > 0 && count >= size) break;
+                emit_init_line("-> " + std::to_string(static_cast<int>(static_cast<int8_t>(c))) + " `c");
+                ++count;
+            }
+            if (!size_const || size == 0 || size > static_cast<int32_t>(bytes.size())) {
+                emit_init_line("-> 0 `c");
+                ++count;
+            } else if (bytes.empty() || bytes.back() != 0) {
+                alert_report(340);
+            }
+            emit_init_line("..");
+            if (braced) {
+                t = next_token();
+                if (t == T_COMMA) t = next_token();
+                if (t != T_RBRACE) {
+                    alert_report(316);
+                    push_back(t);
+                    return -1;
+                }
+            }
+            return count;
+        }
+        push_back(t);
+        if (!braced && !size_const) {
+            alert_report(315);
+            return -1;
+        }
+        int32_t limit = size_const ? size : 32000;
+        emit_init_line(":U ..");
+        int count = 0;
+        for (;;) {
+            t = next_token();
+            push_back(t);
+            if (braced && t == T_RBRACE) break;
+            if (limit > 0 && count >= limit) {
+                alert_report(240);
+                return -1;
+            }
+            int n = parse_initializer(elem, elem_nested);
+            if (n < 0) return -1;
+            ++count;
+            if (!braced && limit > 0 && count >= limit) break;
+            t = next_token();
+            if (t == T_COMMA) {
+                int u = next_token();
+                push_back(u);
+                if (u == T_RBRACE) break;
+                if (!braced && (u == T_SEMI)) break;
+                continue;
+            }
+            push_back(t);
+            break;
+        }
+        if (braced) {
+            t = next_token();
+            if (t == T_COMMA) t = next_token();
+            if (t != T_RBRACE) {
+                alert_report(316);
+                push_back(t);
+                return -1;
+            }
+        }
+        emit_init_line("..");
+        return count;
+    }
+    if ((r.base == B_STRUCT || r.base == B_UNION) && !r.ptr) {
+        ParseSymbol *tag = r.tag;
+        if (!tag || !tag->is_tag_defined) {
+            alert_report(198, tag ? tag->name.c_str() : "");
+            return -1;
+        }
+        emit_init_line(":U ..");
+        if (nested) emit_init_line(":U ..");
+        int t = next_token();
+        const bool braced = t == T_LBRACE;
+        if (!braced) push_back(t);
+        for (ParseSymbol *m = tag->first_member; m && m != tag; m = m->link) {
+            if ((m->flags & SF_COMPILER) && m->name.empty()) {
+                zero_element(m->type);
+                continue;
+            }
+            t = next_token();
+            push_back(t);
+            if (braced && t == T_RBRACE) {
+                break;
+            }
+            int n = parse_initializer(m->type, true);
+            if (n < 0) return -1;
+            if (r.base == B_UNION) break;
+            t = next_token();
+            if (t != T_COMMA) {
+                push_back(t);
+                break;
+            }
+            if (braced) {
+                int u = next_token();
+                push_back(u);
+                if (u == T_RBRACE) break;
+            }
+            if (!braced && !m->link) break;
+        }
+        if (braced) {
+            t = next_token();
+            if (t == T_COMMA) t = next_token();
+            if (t != T_RBRACE) {
+                alert_report(316);
+                push_back(t);
+                return -1;
+            }
+        }
+        emit_init_line("..");
+        if (nested) emit_init_line("..");
+        return 1;
+    }
+    if (type_is_function(type)) {
+        alert_report(238);
+        return -1;
+    }
+    return init_scalar(type);
+}
+
+}  // namespace
+
+void write_init_record(ParseSymbol *s, bool is_auto) {
+    (void)is_auto;
+    if (!s) {
+        skip_past_semicolon();
+        return;
+    }
+    if (role_persistent && (s->type.qual & role_persistent)) {
+        alert_report(1081, s->name.c_str());
+        expr_parse_mode(3);
+        return;
+    }
+    emit_init_begin(s);
+    int n;
+    if (type_is_scalar(s->type) && !(s->type.qual & 1) && !type_is_array(s->type)) n = init_scalar(s->type);
+    else n = parse_initializer(s->type, true);
+    emit_init_end();
+    if (n < 0) {
+        alert_report(241);
+        skip_past_semicolon();
+        return;
+    }
+    TypeDesc &t = s->type;
+    if (t.ctor == C_ARRAY && t.size_expr && t.size_expr->op == T_INTCONST && t.size_expr->value == 0) {
+        t.size_expr = node_int(n, B_INDEX);
+        t.count = n;
+    } else if (t.ctor == C_ARRAY && !t.size_expr) {
+        t.size_expr = node_int(n, B_INDEX);
+        t.count = n;
+    }
+}
+
+// ---- the top level -----------------------------------------------------------------
+
+namespace {
+
+void close_param_scope() {
+    if (!g_param_scope_open) return;
+    g_param_scope_open = false;
+    ++sym_level;
+    sym_check_scope();
+    --sym_level;
+    g_last_params.clear();
+}
+
+void external_declaration() {
+    DeclSpec ds;
+    cur_default_storage = 0;
+    decl_specifiers(ds, true, SK_EXTERN, 0);
+    int t = next_token();
+    if (t == T_SEMI) return;
+    push_back(t);
+    bool first = true;
+    for (;;) {
+        g_last_params.clear();
+        g_param_scope_open = false;
+        int ctx = ds.storage;
+        if (ctx == K_AUTO) ctx = SK_EXTERN;
+        ParseSymbol *s = decl_declarator(ctx, ds.type, ds.register_kw ? unsigned(SF_REGISTER) : 0u, nullptr, 0);
+        t = next_token();
+        if (s) {
+            if (pending_attr_address) {
+                if ((s->flags & SF_ADDRESS) && s->address != pending_attr_address) sym_report_previous(s);
+                else {
+                    s->address = pending_attr_address;
+                    s->flags |= SF_ADDRESS;
+                }
+                pending_attr_address = 0;
+            }
+            if (pragma_abs_address && s->kind != SK_TYPEDEF) {
+                if ((s->flags & SF_ADDRESS) && s->address != pragma_abs_address) sym_report_previous(s);
+                s->address = pragma_abs_address;
+                s->flags |= SF_ADDRESS;
+                pragma_abs_address += static_cast<uint32_t>(type_sizeof(s->type));
+            }
+            const bool is_function = s->kind != SK_TYPEDEF && type_is_function(s->type) && !s->type.ptr;
+            if (is_function) {
+                while (t == T_QUAL) {
+                    uint32_t q = static_cast<uint32_t>(token_value);
+                    if (q == role_interrupt && q) {
+                        ParseNode *e = expr_parse_const(3, nullptr);
+                        int32_t v = 0;
+                        if (!e || !expr_const_value(e, v)) alert_report(236);
+                        s->type.qual |= q;
+                        s->address = static_cast<uint32_t>(8 * v + 3);
+                        s->flags |= SF_ADDRESS;
+                    } else if (q == role_using && q) {
+                        ParseNode *e = expr_parse_const(3, nullptr);
+                        int32_t v = 0;
+                        if (!e || !expr_const_value(e, v)) alert_report(236);
+                        if (v == 1) s->type.qual |= role_bank1;
+                        else if (v == 2) s->type.qual |= role_bank2;
+                        else if (v == 3) s->type.qual |= role_bank3;
+                        else if (v != 0) alert_report(1279, static_cast<long>(v));
+                    } else if (q == role_reentrant && q) {
+                        s->type.qual |= q;
+                    } else if ((q == role_compact || q == role_large || q == role_small) && q) {
+                    } else {
+                        break;
+                    }
+                    t = next_token();
+                }
+                if (t == T_AT) {
+                    ParseNode *e = expr_parse_const(126, nullptr);
+                    int32_t v = 0;
+                    if (!e || !expr_const_value(e, v)) alert_report(236);
+                    else if ((s->flags & SF_ADDRESS) && s->address != static_cast<uint32_t>(v)) sym_report_previous(s);
+                    else {
+                        s->address = static_cast<uint32_t>(v);
+                        s->flags |= SF_ADDRESS;
+                    }
+                    t = next_token();
+                }
+                if (first && t != T_COMMA && t != T_SEMI && ds.storage != K_TYPEDEF) {
+                    push_back(t);
+                    TypeDesc rt = s->type;
+                    type_deref(rt);
+                    const TypeDesc &rr = type_resolved(rt);
+                    g_return_value_flag = !rt.ptr && (type_is_base(rt, B_VOID) || type_is_base(rt, B_INT) ||
+                                                      rt.base == B_TYPEDEF);
+                    if ((rr.base == B_STRUCT || rr.base == B_UNION) && !rr.ptr && rr.tag && !rr.tag->is_tag_defined)
+                        alert_report(198, rr.tag->name.c_str());
+                    if (sym_define(s)) sym_report_previous(s);
+                    s->flags &= ~SF_WRITTEN;
+                    emit_var(s, S_CODE);
+                    tv.function = s;
+                    g_param_scope_open = false;
+                    function_body();
+                    return;
+                }
+                if (g_last_identifier_list && !g_last_params.empty()) alert_report(313);
+                if (s->kind != SK_EXTERN) emit_var(s, S_NONE);
+            } else {
+                if (t == T_AT || (t == T_ASSIGN && role_sfr && (s->type.qual & role_sfr))) {
+                    ParseNode *e = expr_parse_const(126, nullptr);
+                    int32_t v = 0;
+                    if (!e || !expr_const_value(e, v)) alert_report(236);
+                    else if ((s->flags & SF_ADDRESS) && s->address != static_cast<uint32_t>(v)) sym_report_previous(s);
+                    else {
+                        s->address = static_cast<uint32_t>(v);
+                        s->flags |= SF_ADDRESS;
+                    }
+                    t = next_token();
+                }
+                if (t == T_ASSIGN) {
+                    if (ds.extern_kw) alert_report(339);
+                    if (ds.storage == K_TYPEDEF) alert_report(238);
+                    if (s->flags & SF_INIT) sym_report_previous(s);
+                    s->flags |= SF_INIT;
+                    // an open array takes its size from the initializer, so
+                    // its declaration is written after it
+                    const bool was_defined = sym_define(s) != 0;
+                    const bool open_array = s->type.ctor == C_ARRAY && s->type.size_expr &&
+                                            s->type.size_expr->op == T_INTCONST && s->type.size_expr->value == 0;
+                    if (!was_defined && !open_array) emit_var(s, S_NONE);
+                    write_init_record(s, false);
+                    if (!was_defined && open_array) emit_var(s, S_NONE);
+                    t = next_token();
+                } else if (!ds.extern_kw) {
+                    if (!sym_define(s)) emit_var(s, S_NONE);
+                }
+            }
+        }
+        close_param_scope();
+        first = false;
+        if (t == T_IDENT || t == T_MUL) {
+            alert_report(372);
+            push_back(t);
+            continue;
+        }
+        if (t == T_COMMA) continue;
+        if (t == T_SEMI) return;
+        alert_report(314);
+        if (t == T_TYPE) {
+            push_back(t);
+            return;
+        }
+        while (t != T_SEMI && t != T_RBRACE && t != T_EOF) t = next_token();
+        if (t == T_EOF) push_back(t);
+        return;
+    }
+}
+
+}  // namespace
+
+void top_level() {
+    for (;;) {
+        int t = next_token();
+        if (t == T_EOF) {
+            if (tv.opt.printf_records) printf_records();
+            sym_check_scope();
+            return;
+        }
+        if (t == T_ASM) {
+            asm_statement();
+        } else if (t == T_CONFIG) {
+            config_statement();
+        } else if (t == T_ASMBLOCK) {
+            read_asm_block();
+        } else if (t == T_SEMI) {
+            // a stray ";" at file level
+        } else if (t == T_RBRACE) {
+            alert_report(195);
+        } else {
+            push_back(t);
+            external_declaration();
+            flush_source_lines();
+        }
+    }
+}

@@ -1,0 +1,1 @@
+int f(void) { return f(1,2) }

@@ -1,0 +1,98 @@
+// Declarations, initializers and their records.
+#include <gtest/gtest.h>
+
+#include "tov_run.h"
+
+using namespace tovtest;
+
+TEST(TovDecl, DeclarationRecords) {
+    struct Case {
+        const char *source;
+        const char *record;
+    } cases[] = {
+        {"extern int f(void);\nint g(void) { return f(); }\n", "[v _f `(i 0 ef ]"},
+        {"extern int x[];\nint g(void) { return x[1]; }\n", "[v _x `i -> 0 `x e ]"},
+        {"int add(int a, int b) { return a + b; }\n", "[v _add `(i 1 ef2`i`i ]"},
+        {"int pf(const char *f, ...) { return 0; }\n", "[v _pf `(i 1 ev`*Cc ]"},
+        {"static unsigned char c;\n", "[v _c `uc 1 s ]"},
+        {"char *const cp = 0;\n", "[v _cp `C*c 1 e ]"},
+        {"int (*pa)[4];\n", "[v _pa `*F"},
+        {"int *ap[4];\n", "[v _ap `*i -> -> 4 `i `x e ]"},
+        {"void f(void) { static int s; s = 1; }\n", "`i 1 s s ]"},
+        {"struct t { char a; int b; long c; } v;\n", "[s S1 `c 1 `i 1 `l 1 ]"},
+        {"struct b { unsigned x : 3; unsigned : 2; unsigned y : 1; } v;\n", "[s S1 :3 `ui 1 :2 `ui 1 :1 `ui 1 ]"},
+        {"union u { char a; long b; } v;\n", "[u S1 `c 1 `l 1 ]"},
+        {"enum e { A, B = 5, C } v;\n", "[c E1 0 5 6 .. ]"},
+        {"typedef int T; T v;\n", "[v _v `i 1 e ]"},
+        {"int x @ 0x20;\n", "[v _x `i 1 e@32 ]"},
+    };
+    for (const Case &c : cases) {
+        TovRun r = run_tov(c.source);
+        EXPECT_TRUE(contains(records(r.out), c.record)) << c.source << "\n" << r.err << r.out;
+    }
+}
+
+TEST(TovDecl, InitializerRecords) {
+    struct Case {
+        const char *source;
+        const char *record;
+    } cases[] = {
+        {"int a[] = { 1, 2, 3 };\n", "[i _a\n:U ..\n-> 1 `i\n-> 2 `i\n-> 3 `i\n..\n]\n"},
+        {"int a[] = { 1, 2, 3 };\n", "[v _a `i -> 3 `x e ]"},
+        {"int a[4] = { 1 };\n", "[i _a\n:U ..\n-> 1 `i\n..\n]\n"},
+        {"char s[] = \"hi\";\n", "[i _s\n:U ..\n-> 104 `c\n-> 105 `c\n-> 0 `c\n..\n]\n"},
+        {"char s[2] = \"hi\";\n", "[i _s\n:U ..\n-> 104 `c\n-> 105 `c\n..\n]\n"},
+        {"struct p { char a; int b; } v = { 1, 2 };\n", "[i _v\n:U ..\n:U ..\n-> -> 1 `i `c\n-> 2 `i\n..\n..\n]\n"},
+        {"union u { char a; long b; } v = { 7 };\n", "[i _v\n:U ..\n:U ..\n-> -> 7 `i `c\n..\n..\n]\n"},
+        {"int m[2][2] = { {1, 2}, {3, 4} };\n",
+         "[i _m\n:U ..\n:U ..\n-> 1 `i\n-> 2 `i\n..\n:U ..\n-> 3 `i\n-> 4 `i\n..\n..\n]\n"},
+        {"int x; int *p = &x;\n", "[i _p\n&U _x\n]\n"},
+        {"struct b { unsigned x : 3; unsigned : 2; unsigned y : 1; } v = { 1, 1 };\n",
+         "-> -> 1 `i `ui\n-> -> 0 `i `ui\n-> -> 1 `i `ui\n"},
+        {"void f(void) { int a[] = { 1, 2 }; a[0] = 3; }\n", "[v _a `i -> 2 `x a ]"},
+        {"void f(void) { int i = 4; i++; }\n", "[e = _i -> 4 `i ]"},
+    };
+    for (const Case &c : cases) {
+        TovRun r = run_tov(c.source);
+        EXPECT_EQ(r.status, 0) << c.source << r.err;
+        EXPECT_TRUE(contains(records(r.out), c.record)) << c.source << "\n" << r.out;
+    }
+}
+
+TEST(TovDecl, ErrorsGiveTheirMessages) {
+    struct Case {
+        const char *source;
+        const char *number;
+    } cases[] = {
+        {"int a[2] = { 1, 2, 3 };\n", "(240)"},
+        {"int a[2] = { 1, 2, 3 };\n", "(241)"},
+        {"extern int f(int);\nextern int f(long);\n", "(984)"},
+        {"extern int f(int);\nextern int f(long);\n", "conflicting declarations"},
+        {"int x; char x;\n", "(984)"},
+        {"struct s { struct s inner; } v;\n", "(198)"},
+        {"int (f[3])(void);\n", "(280)"},
+        {"int f(void)(void);\n", "(281)"},
+        {"int f(void)[3];\n", "(282)"},
+        {"void v;\n", "(288)"},
+        {"int a[0];\n", "(284)"},
+        {"struct s { int a; int a; } v;\n", "(261)"},
+        {"long short int x;\n", "(269)"},
+        {"signed unsigned x;\n", "(273)"},
+        {"int x\nint y;\n", "(314)"},
+        {"typedef int t = 3;\n", "(238)"},
+        {"extern int e = 3;\n", "(339)"},
+        {"struct s { int a : 3; } v;\n", "(369)"},
+        {"int f(a) int b; { return 0; }\n", "(291)"},
+    };
+    for (const Case &c : cases) {
+        TovRun r = run_tov(c.source);
+        EXPECT_TRUE(contains(r.err, c.number)) << c.source << ": " << r.err;
+    }
+}
+
+TEST(TovDecl, DeepDeclaratorsGiveAMessage) {
+    std::string d(3000, '(');
+    TovRun r = run_tov("int " + d + "x;\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.err.empty());
+}

@@ -1,0 +1,122 @@
+// Expressions: trees, conversions, type checks and constant evaluation.
+#include <gtest/gtest.h>
+
+#include "tov_run.h"
+
+using namespace tovtest;
+
+namespace {
+const char *kDecls =
+    "int i, j; unsigned u; char c; long l; int *p; long *lp; int a[10]; const int k = 1;\n"
+    "struct s { int m; char n; } st, *sp;\n"
+    "int f3(int, int, int); int fv(const char *, ...); int f6(int,int,int,int,int,int);\n";
+
+// The first statement record of a function whose body is `body`.
+std::string stmt(const std::string &body, std::string *err = nullptr) {
+    TovRun r = run_tov(std::string(kDecls) + "void t(void) { " + body + " }\n");
+    if (err) *err = r.err;
+    std::string rec = records(r.out);
+    size_t p = rec.find("[f ]\n");
+    p = rec.find("[e ", p);
+    if (p == std::string::npos) return "(none) " + r.err;
+    return rec.substr(p + 3, rec.find(" ]\n", p) - p - 3);
+}
+}  // namespace
+
+TEST(TovExpr, Trees) {
+    struct Case {
+        const char *body;
+        const char *tree;
+    } cases[] = {
+        {"i = i + 1;", "= _i + _i -> 1 `i"},
+        {"i++;", "++ _i -> 1 `i"},
+        {"++i;", "=+ _i -> 1 `i"},
+        {"i = j * 3 + 4 << 1;", "= _i << + * _j -> 3 `i -> 4 `i -> 1 `i"},
+        {"i = j ? 1 : 2;", "= _i ? != _j -> 0 `i : -> 1 `i -> 2 `i"},
+        {"i = (j, 2);", "= _i ; _j -> 2 `i"},
+        {"f3(1, 2, 3);", "( _f3 (3 , , -> 1 `i -> 2 `i -> 3 `i"},
+        {"f6(1, 2, 3, 4, 5, 6);", "( _f6 (4 , , , , , -> 1 `i -> 2 `i -> 3 `i -> 4 `i -> 5 `i -> 6 `i"},
+        {"fv(\"x\", 1);", "( _fv , (. -> :s 1 `*Cc -> 1 `i"},
+        {"i = a[2];", "= _i *U + &U _a * -> -> 2 `i `x -> -> # `i `i `x"},
+        {"i = 2[a];", "= _i *U + &U _a * -> -> 2 `i `x -> -> # `i `i `x"},
+        {"p = p + i;", "= _p + _p * -> _i `x -> -> # `i `i `x"},
+        {"i = lp - lp;", "= _i -> / - -> _lp `x -> _lp `x -> -> # `l `i `x `i"},
+        {"i = sp->n;", "= _i -> . *U _sp 1 `i"},
+        {"i = st.m;", "= _i . _st 0"},
+        {"i = sizeof(long);", "= _i -> -> # `l `ui `i"},
+        {"i = sizeof \"abc\";", "= _i -> -> 4 `ui `i"},
+        {"i = !j;", "= _i -> ! != _j -> 0 `i `i"},
+        {"l = i;", "= _l -> _i `l"},
+        {"i = (char)l;", "= _i -> -> _l `c `i"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(stmt(c.body), c.tree) << c.body;
+}
+
+TEST(TovExpr, ComparisonsAndPointerChecks) {
+    std::string err;
+    EXPECT_EQ(stmt("i = p == 0;", &err), "= _i -> == _p -> -> 0 `i `*i `i");
+    EXPECT_TRUE(err.empty()) << err;
+    stmt("i = p == 5;", &err);
+    EXPECT_TRUE(contains(err, "(208)")) << err;
+    stmt("i = p == lp;", &err);
+    EXPECT_TRUE(contains(err, "(366)")) << err;
+    stmt("i = i < u;", &err);
+    EXPECT_TRUE(contains(err, "(373)")) << err;
+    stmt("i = i < 3u;", &err);
+    EXPECT_TRUE(contains(err, "(355)")) << err;
+    stmt("i = 3 < u;", &err);
+    EXPECT_FALSE(contains(err, "(35")) << err;
+    stmt("u = c + u;", &err);
+    EXPECT_TRUE(contains(err, "(373)")) << err;
+    stmt("l = l + u;", &err);
+    EXPECT_TRUE(err.empty()) << err;
+}
+
+TEST(TovExpr, TypeCheckMessages) {
+    struct Case {
+        const char *body;
+        const char *number;
+    } cases[] = {
+        {"k = 2;", "(364)"},   {"3 = i;", "(202)"},     {"i = *i;", "(981)"},     {"i = st;", "(181)"},
+        {"i = i.m;", "(196)"}, {"i = st.zz;", "(255)"}, {"i = i % 1.5;", "(205)"}, {"i = nosuch;", "(192)"},
+        {"i = f3(1);", "(187)"}, {"i = f3(1,2,3,4);", "(186)"}, {"i = i(2);", "(183)"}, {"i = (struct s)i;", "(191)"},
+        {"p = 5;", "(357)"},   {"i = p;", "(358)"},     {"p = lp;", "(359)"},     {"i = 1 +;", "(195)"},
+    };
+    for (const Case &c : cases) {
+        std::string err;
+        stmt(c.body, &err);
+        EXPECT_TRUE(contains(err, c.number)) << c.body << ": " << err;
+    }
+}
+
+TEST(TovExpr, ConstantEvaluationInTheTargetSizes) {
+    // array bounds are evaluated: the declaration shows the count
+    struct Case {
+        const char *bound;
+        const char *count;
+    } cases[] = {
+        {"3 * 4 + 1", "13"}, {"1 << 33", "2"}, {"-7 / 2 + 5", "2"}, {"(1 == 1) + (2 > 3)", "1"},
+        {"0x7fffffff + 0x7fffffff + 4", "2"}, {"~0 & 15", "15"},
+    };
+    for (const Case &c : cases) {
+        TovRun r = run_tov(std::string("enum { V = ") + c.bound + " };\nint a[V];\n");
+        EXPECT_EQ(r.status, 0) << c.bound << r.err;
+        EXPECT_TRUE(contains(r.out, std::string("[c E1 ") + c.count + " .. ]")) << c.bound << "\n" << r.out;
+    }
+    TovRun z = run_tov("enum { V = 1 / 0 };\n");
+    EXPECT_EQ(z.status, 1);
+    EXPECT_TRUE(contains(z.err, "(3400)")) << z.err;
+    TovRun m = run_tov("int a[7 % 2];\n");
+    EXPECT_TRUE(contains(m.out, "[v _a `i -> % -> 7 `i -> 2 `i `x e ]") ||
+                contains(m.out, "[v _a `i -> % -> 7 `i -> 2 `i `x 1 e ]") || m.status != 0)
+        << m.out;
+}
+
+TEST(TovExpr, DeepNestingGivesAMessageNotACrash) {
+    std::string e(5000, '(');
+    e += "1";
+    e += std::string(5000, ')');
+    TovRun r = run_tov("int i;\nvoid f(void) { i = " + e + "; }\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "(295)")) << r.err.substr(0, 400);
+}

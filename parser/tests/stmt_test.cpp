@@ -1,0 +1,106 @@
+// Statements and function bodies.
+#include <gtest/gtest.h>
+
+#include "tov_run.h"
+
+using namespace tovtest;
+
+namespace {
+std::string body(const std::string &src, std::string *err = nullptr) {
+    TovRun r = run_tov(src);
+    if (err) *err = r.err;
+    return records(r.out);
+}
+}  // namespace
+
+TEST(TovStmt, FunctionBodyOrder) {
+    std::string out = body("int f(int a) { int l; l = a; return l; }\n");
+    EXPECT_TRUE(contains(out, "[v _f `(i 1 ef1`i ]\n{\n[e :U _f ]\n[v _a `i 1 r1 ]\n[f ]\n[v _l `i 1 a ]\n"
+                              "[e = _l _a ]\n[e ) _l ]\n[e $UE 1  ]\n[e :UE 1 ]\n}\n"))
+        << out;
+}
+
+TEST(TovStmt, Loops) {
+    EXPECT_TRUE(contains(body("void f(void) { while (1) { } }\n"), "[e :U 3 ]\n{\n}\n[e :U 2 ]\n[e $U 3  ]\n[e :U 4 ]\n"));
+    std::string w = body("int x; void f(void) { while (x) { } }\n");
+    EXPECT_TRUE(contains(w, "[e $U 2  ]\n[e :U 3 ]\n{\n}\n[e :U 2 ]\n[e $ != _x -> 0 `i 3  ]\n[e :U 4 ]\n")) << w;
+    std::string d = body("int x; void f(void) { do { } while (0); }\n");
+    EXPECT_FALSE(contains(d, "[e $ ")) << d;
+    std::string c = body("int x; void f(void) { do { continue; } while (x); }\n");
+    EXPECT_TRUE(contains(c, "[e $U 2  ]\n}\n[e :U 2 ]\n")) << c;
+}
+
+TEST(TovStmt, SwitchTable) {
+    std::string out = body("int x; void f(void) { switch (x) { case 1: x = 2; break; case 3: default: x = 0; } }\n");
+    EXPECT_TRUE(contains(out, "[e [\\ _x , $ -> 1 `i 4\n , $ -> 3 `i 5\n 6 ]\n")) << out;
+    std::string err;
+    body("int x; void f(void) { switch (x) { case 1: case 1: break; } }\n", &err);
+    EXPECT_TRUE(contains(err, "(3405)")) << err;
+}
+
+TEST(TovStmt, GotoAndLabels) {
+    std::string err;
+    std::string out = body("int x; void f(void) { goto done; x = 1; done: x = 2; }\n", &err);
+    EXPECT_TRUE(contains(err, "(345)")) << err;  // x = 1 cannot be reached
+    EXPECT_TRUE(contains(out, "[e $U 2  ]")) << out;
+    EXPECT_TRUE(contains(out, "[e :U 2 ]")) << out;
+    body("void f(void) { goto nowhere; }\n", &err);
+    EXPECT_TRUE(contains(err, "(254)")) << err;
+}
+
+TEST(TovStmt, Messages) {
+    struct Case {
+        const char *source;
+        const char *number;
+    } cases[] = {
+        {"int x; int f(void) { if (x) return 1; }\n", "(343)"},
+        {"char h(void) { return; }\n", "(344)"},
+        {"void f(void) { break; }\n", "(243)"},
+        {"void f(void) { default: ; }\n", "(245)"},
+        {"void f(void) { case 1: ; }\n", "(246)"},
+        {"int x; void f(void) { else x = 1; }\n", "(248)"},
+        {"void f(void) { l: ; l: ; }\n", "(247)"},
+        {"double d; void f(void) { switch (d) { } }\n", "(242)"},
+        {"void f(void) { return 1; }\n", "(204)"},
+        {"int x; void f(void) { for (;;) { } x = 1; }\n", "(345)"},
+        {"int f(void) { 1 }\n", "(312)"},
+    };
+    for (const Case &c : cases) {
+        std::string err;
+        body(c.source, &err);
+        EXPECT_TRUE(contains(err, c.number)) << c.source << ": " << err;
+    }
+    std::string err;
+    body("void g(void) { }\nint x; void f(void) { for (;;) { if (x) break; } x = 1; }\n", &err);
+    EXPECT_TRUE(err.empty()) << err;
+}
+
+TEST(TovStmt, DeepBlocksGiveAMessageNotACrash) {
+    std::string src = "void f(void) " + std::string(5000, '{') + std::string(5000, '}') + "\n";
+    TovRun r = run_tov(src);
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(TovStmt, PragmaRecords) {
+    std::string out = body("#pragma interrupt_level 9\n#pragma warning disable 359,360\n#pragma warning push\n"
+                           "#pragma warning pop\n#pragma config FOSC = HS WDTE=OFF\n#pragma varlocate 1 a b\n"
+                           "#pragma varlocate bank2 c\n#pragma regarg noregarg\nint f(int a) { return a; }\n");
+    for (const char *rec : {"[p l 9 ]", "[p n 359,360 ]", "[p k ]", "[p o ]", "[p x FOSC=HS ]", "[p x WDTE=OFF ]",
+                            "[p L a 1 ]", "[p L b 1 ]", "[p L c \"bank2\" ]", "[v _f `(i 1 e1`i ]"})
+        EXPECT_TRUE(contains(out, rec)) << rec << "\n" << out;
+}
+
+TEST(TovStmt, PrintfCheckRecordsTheFeatures) {
+    TovRun r = run_tov("#pragma printf_check printf\nint printf(const char *, ...);\n"
+                       "void f(long l) { printf(\"%-08.3lx %d\", l, 3); }\n",
+                       {"-fp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // LEFT FILL WIDTH PRECISION LONG HEXLOWCASE TEN CUSTOM_PRINTF
+    unsigned long mask = (1u << 3) | (1u << 2) | (1u << 15) | (1u << 16) | (1u << 4) | (1u << 22) | (1u << 7) |
+                         (1u << 23);
+    EXPECT_TRUE(contains(r.out, "[p f _printf " + std::to_string(mask) + " ]")) << r.out;
+    TovRun bad = run_tov("#pragma printf_check printf\nint printf(const char *, ...);\n"
+                         "void f(void) { printf(\"%d\", 1L); printf(\"%\"); }\n");
+    EXPECT_TRUE(contains(bad.err, "(328)")) << bad.err;
+    EXPECT_TRUE(contains(bad.err, "(969)")) << bad.err;
+}
