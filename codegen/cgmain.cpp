@@ -587,11 +587,11 @@ int genmar_main(int argc, char **argv) {
         html_close();
     }
     if (gen.sdbFile != nullptr && std::fclose(gen.sdbFile) != 0) {
-        alert_report(739);
+        alert_report(739, g_sdb_output.c_str());
     }
     gen.sdbFile = nullptr;
     if (std::fclose(stdout) != 0) {
-        alert_report(739);
+        alert_report(739, "(assembly output)");
     }
     int status = alert_failed() ? 1 : 0;
     if (status != 0) {

@@ -38,7 +38,7 @@ void parseProcessorSpec(const char *text) {
     uint32_t *numbers[] = {nullptr, &m.romSize, &m.bankCount, &m.hwStackDepth, &m.sixth, &m.stackJumpReturns};
     for (size_t i = 1; i <= 7; ++i) {
         if (i >= fields.size()) {
-            alert_report(kMsgSpecField, static_cast<unsigned>(i + 1), text);
+            alert_report(kMsgSpecField, text);
             break;
         }
         int v = std::atoi(fields[i].c_str());
