@@ -190,7 +190,7 @@ void read_options(const std::vector<std::string> &args) {
             break;
         case 'p': {
             if (rest.empty()) {
-                alert_report(609);
+                alert_report(609, "-p");
                 break;
             }
             std::vector<std::string> names = split_commas(rest);

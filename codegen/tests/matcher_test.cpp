@@ -1,3 +1,4 @@
+#include "mktype.h"
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -83,8 +84,8 @@ protected:
         matchcontext().tables = &view_;
         matchcontext().mFlags = 0x204;  // QEL14 and the bit that is always set
         initRegSets(false);
-        byte_ = TypeNode{5, 1, 2, 0, 0, nullptr, nullptr};
-        word_ = TypeNode{5, 2, 2, 0, 0, nullptr, nullptr};
+        byte_ = mkType(5, 1, 2, 0, 0, nullptr, nullptr);
+        word_ = mkType(5, 2, 2, 0, 0, nullptr, nullptr);
         var_.name = "_v";
     }
     void TearDown() override {

@@ -1,3 +1,4 @@
+#include "mktype.h"
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -21,19 +22,19 @@ public:
         for (ExprNode *n : nodes_) freeNode(n);
     }
     TypeNode *basic(uint32_t size, int arith) {
-        types_.push_back(TypeNode{5, size, arith, 0, 0, nullptr, nullptr});
+        types_.push_back(mkType(5, size, arith, 0, 0, nullptr, nullptr));
         return &types_.back();
     }
     TypeNode *qualified(TypeNode *t, uint32_t bits) {
-        types_.push_back(TypeNode{4, t->size, t->arith, bits, 0, t, nullptr});
+        types_.push_back(mkType(4, t->size, t->arith, bits, 0, t, nullptr));
         return &types_.back();
     }
     TypeNode *function() {
-        types_.push_back(TypeNode{2, 0, 0, 0, 0, basic(1, 2), nullptr});
+        types_.push_back(mkType(2, 0, 0, 0, 0, basic(1, 2), nullptr));
         return &types_.back();
     }
     TypeNode *pointer(uint32_t size) {
-        types_.push_back(TypeNode{1, size, 2, 0, 0, basic(1, 2), nullptr});
+        types_.push_back(mkType(1, size, 2, 0, 0, basic(1, 2), nullptr));
         return &types_.back();
     }
     ExprNode *node(uint32_t op, TypeNode *t, ExprNode *l = nullptr, ExprNode *r = nullptr) {

@@ -1,3 +1,4 @@
+#include "mktype.h"
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -30,8 +31,8 @@ struct Nodes {
 }  // namespace
 
 TEST(TargetHooks, SplitAssignments) {
-    TypeNode b{5, 1, 2, 0, 0, nullptr, nullptr}, l{5, 4, 1, 0, 0, nullptr, nullptr}, f{5, 4, 3, 0, 0, nullptr, nullptr},
-        w{5, 2, 2, 0, 0, nullptr, nullptr};
+    TypeNode b = mkType(5, 1, 2, 0, 0, nullptr, nullptr), l = mkType(5, 4, 1, 0, 0, nullptr, nullptr), f = mkType(5, 4, 3, 0, 0, nullptr, nullptr),
+        w = mkType(5, 2, 2, 0, 0, nullptr, nullptr);
     Nodes n;
     auto asg = [&](ExprNode *rhs) { return n.make(OP_ASSIGN, rhs->type, n.make(OP_ID, rhs->type), rhs); };
     struct Case { const char *name; ExprNode *tree; bool split; };
@@ -53,7 +54,7 @@ TEST(TargetHooks, SplitAssignments) {
 }
 
 TEST(TargetHooks, ParametersEnumerationsAndSizes) {
-    TypeNode b{5, 1, 2, 0, 0, nullptr, nullptr}, w{5, 2, 2, 0, 0, nullptr, nullptr};
+    TypeNode b = mkType(5, 1, 2, 0, 0, nullptr, nullptr), w = mkType(5, 2, 2, 0, 0, nullptr, nullptr);
     EXPECT_EQ(paramReg(0, &b, 0), 1);
     EXPECT_EQ(paramReg(0, &b, 1), 0);
     EXPECT_EQ(paramReg(0, &w, 0), 0);
@@ -66,7 +67,7 @@ TEST(TargetHooks, ParametersEnumerationsAndSizes) {
                           {0, 65536, 2, 2, true},   {-40000, 0, 1, 2, true}};
     alert_set_limit(UINT32_MAX);
     for (const Case &c : cases) {
-        TypeNode e{7, 0, 0, 0, 0, nullptr, nullptr};
+        TypeNode e = mkType(7, 0, 0, 0, 0, nullptr, nullptr);
         testing::internal::CaptureStderr();
         enumSize(&e, c.min, c.max);
         std::vector<unsigned> got = qeltest::message_numbers(testing::internal::GetCapturedStderr());
@@ -74,7 +75,7 @@ TEST(TargetHooks, ParametersEnumerationsAndSizes) {
         EXPECT_EQ(e.size, c.size) << c.min << ".." << c.max;
         EXPECT_EQ(got, c.message ? std::vector<unsigned>{700} : std::vector<unsigned>{});
     }
-    TypeNode big{5, 4, 1, 0, 0, nullptr, nullptr};
+    TypeNode big = mkType(5, 4, 1, 0, 0, nullptr, nullptr);
     EXPECT_EQ(symSmallSize(&w), 2u);
     EXPECT_EQ(symSmallSize(&big), 0u);
 }
