@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ constexpr uint32_t kQualConst = 0x80000;
 struct DeclTables {
     std::multimap<std::string, Symbol *> structDefs;  // key: member name text
     std::vector<TypeNode *> pointerStructs;
+    std::set<std::string> staticNames;  // assembly names given out
 };
 DeclTables &decls() {
     static DeclTables t;
@@ -161,11 +163,30 @@ bool structDefsDiffer(TypeNode *a, TypeNode *b) {
     return false;
 }
 
+// A function-level name "F@name" (F: the current function's assembly name
+// without a leading '_' before a letter); on a collision "F@rest_serial"
+// with the name less its first character.
+void nameInFunction(Symbol *n, bool wholeName) {
+    std::string f = gen.curFunc != nullptr ? gen.curFunc->asmName : "";
+    if (f.size() > 1 && f[0] == '_' && std::isalpha(static_cast<unsigned char>(f[1]))) {
+        f.erase(0, 1);
+    }
+    std::string debug = n->debugName != nullptr ? n->debugName : "";
+    std::string rest = debug.empty() ? debug : debug.substr(1);
+    std::string name = f + "@" + (wholeName ? debug : rest);
+    if (decls().staticNames.count(name) != 0) {
+        name = f + "@" + rest + "_" + std::to_string(n->serial);
+    }
+    decls().staticNames.insert(name);
+    n->asmName = n->labelName = sc_intern(name.c_str());
+}
+
 }  // namespace
 
 void declReset() {
     decls().structDefs.clear();
     decls().pointerStructs.clear();
+    decls().staticNames.clear();
 }
 
 void readVarRecord(PcodeReader &r) {
@@ -345,8 +366,16 @@ void readVarRecord(PcodeReader &r) {
             gen.curFunc->params.push_back(n);
         } else if (n->storage == 2 && gen.curFunc != nullptr) {
             gen.curFunc->autos.push_back(n);
-        } else if (n->storage == 5 && !isFunction(n->type) && n->blockLevel >= 2 && gen.curFunc != nullptr) {
+        }
+        if (n->storage == 4 || n->storage == 5) {
+            decls().staticNames.insert(n->asmName);
+        }
+        if (n->storage == 5 && !isFunction(n->type) && n->blockLevel >= 2 && gen.curFunc != nullptr) {
+            nameInFunction(n, true);
             gen.curFunc->localStatics.push_back(n);
+        } else if ((n->storage == 1 || n->storage == 2) && gen.curFunc != nullptr &&
+                   (gen.curFunc->locFlags & 0x4000) == 0) {
+            nameInFunction(n, false);
         }
     }
     if (result->kind == 'N') {

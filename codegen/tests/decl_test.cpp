@@ -206,3 +206,23 @@ TEST(DeclNames, EqualStructuresShareOneTag) {
     std::string asmName = std::string("S").append(std::to_string(first->serial)).append("point$y");
     EXPECT_STREQ(member(first, 1)->asmName, asmName.c_str());
 }
+
+TEST(DeclVar, FunctionLevelNames) {
+    DeclRun run;
+    // A parameter, an auto and a local static of main.
+    run.read("[v _main `(v 1 e ]\n{\n[v _n `i 1 p1 ]\n[v _t `i 1 a ]\n{\n[v _count `i 1 s ]\n}\n}\n");
+    EXPECT_EQ(run.messages(), "");
+    Symbol *main = symFind("_main");
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->params.size(), 1u);
+    EXPECT_STREQ(main->params[0]->asmName, "main@n");
+    ASSERT_EQ(main->autos.size(), 1u);
+    EXPECT_STREQ(main->autos[0]->asmName, "main@t");
+    ASSERT_EQ(main->localStatics.size(), 1u);
+    EXPECT_STREQ(main->localStatics[0]->asmName, "main@_count");
+    // The same name taken already: the serial number tells them apart.
+    run.read("[v _main `(v 1 e ]\n{\n{\n[v _count `i 1 s ]\n}\n}\n");
+    ASSERT_EQ(main->localStatics.size(), 2u);
+    std::string second = "main@count_" + std::to_string(main->localStatics[1]->serial);
+    EXPECT_STREQ(main->localStatics[1]->asmName, second.c_str());
+}
