@@ -2,6 +2,7 @@
 // enumerations and tag names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "icode.h"
 #include "pcreader.h"
 #include "symtypes.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -225,4 +227,31 @@ TEST(DeclVar, FunctionLevelNames) {
     ASSERT_EQ(main->localStatics.size(), 2u);
     std::string second = "main@count_" + std::to_string(main->localStatics[1]->serial);
     EXPECT_STREQ(main->localStatics[1]->asmName, second.c_str());
+}
+
+TEST(DeclProgram, ModulesWithDeclarationsReadWithoutMessages) {
+    qeltest::ScratchDir dir;
+    const std::string head = "Version 3.2 Zarvo Software Intermediate Code\n";
+    // Two modules sharing a structure, an enumeration and an extern.
+    const std::string shared =
+        "[s S1 `i 1 :3 `uc 1 :5 `uc 1 ]\n[n S1 point x lo hi ]\n"
+        "[c E2 0 1 2 .. ]\n[n E2 colour red green blue ]\n"
+        "[v _total `l 0 e ]\n";
+    qeltest::write_file(dir / "a.tov", head + shared +
+                                           "[v _total `l 1 e ]\n[v _main `(v 1 e ]\n{\n[v _p `S1 1 a ]\n"
+                                           "{\n[v _calls `i 1 s ]\n}\n[e = _total -> 1 `l ]\n}\n");
+    qeltest::write_file(dir / "b.tov", head + shared +
+                                           "[v _helper `(i 1 ef1 ]\n{\n[v _n `i 1 p1 ]\n"
+                                           "[e ) -> 0 `i ]\n}\n");
+    qeltest::write_file(dir / "twice.tov", head + "[v _main `(v 1 e ]\n{\n}\n");
+    auto genmar = qeltest::stage_program("genmar");
+    qeltest::RunOptions opts;
+    opts.cwd = dir.path();
+    auto ok = qeltest::run_program(genmar, {"-Aout.as", "a.tov", "b.tov"}, opts);
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.err, "");
+    auto twice = qeltest::run_program(genmar, {"-Atwice.as", "a.tov", "twice.tov"}, opts);
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.err.find("(237)"), std::string::npos) << twice.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "twice.as"));
 }
