@@ -209,10 +209,12 @@ void readVarRecord(PcodeReader &r) {
         n->type = makeArray(n->type, dim);
     }
     bool definition = dim != 0;
-    std::string cls = [&] {
-        const char *t = readToken(r);
-        return std::string(t != nullptr ? t : "]");
-    }();
+    const char *clsTok = readToken(r);
+    if (clsTok == nullptr) {
+        alert_report(714, ']');
+        return;
+    }
+    std::string cls = clsTok;
     bool closed = cls == "]";
     char letter = closed ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(cls[0])));
     size_t pos = 1;
