@@ -11,6 +11,7 @@
 #include "check.h"
 #include "exprnode.h"
 #include "genmar.h"
+#include "decl.h"
 #include "getargs.h"
 #include "html.h"
 #include "pcreader.h"
@@ -46,43 +47,6 @@ void defAsmEnd() {
     emitAsmEnd(end);
 }
 void defNothing() {}
-// Marks a symbol that a declaration record defined (stand-in bit).
-constexpr uint32_t kDefinedMark = 1u << 30;
-
-void defReadDeclaration(PcodeReader &r, int kind) {
-    // Stand-in until the declaration records are read in full: the record
-    // is passed over; a symbol that is only declared is marked undefined
-    // (flag 0x10000, so that the libraries are asked for it) and a defined
-    // function becomes the current function.
-    std::vector<std::string> words;
-    for (;;) {
-        const char *t = readToken(r);
-        if (t == nullptr) {
-            alert_report(714, ']');
-            return;
-        }
-        if (std::strcmp(t, "]") == 0) {
-            break;
-        }
-        words.emplace_back(t);
-    }
-    if (kind != OP_REC_VAR || words.size() < 3) {
-        return;
-    }
-    // The count of a symbol that is only declared is "0" (or 0 converted).
-    bool declaredOnly = words[2] == "0" || (words.size() >= 4 && words[2] == "->" && words[3] == "0");
-    Symbol *s = symLookup(words[0].c_str());
-    if (declaredOnly) {
-        if ((s->flags & kDefinedMark) == 0) {
-            s->flags |= 0x10000;
-        }
-        return;
-    }
-    s->flags = (s->flags & ~0x10000u) | kDefinedMark;
-    if (words[1].size() > 1 && words[1][1] == '(') {
-        gen.curFunc = s;
-    }
-}
 FuncInfo *defNewFunc(Symbol *) { return nullptr; }
 void defAddStatement(FuncInfo *, Vector *seq) {
     ExprNode *tree = seqToTree(seq);
@@ -286,10 +250,11 @@ const char *gen_flag_name(int bit) { return bit >= 3 && bit < 15 ? kFlagNames[bi
 
 void gen_reset() {
     gen = GenState();
+    declReset();
     targetmodel_reset();
     asmwriter_reset();
     gen.phases = GenPhases{defAsmWrite,     defAsmHead,        defAsmEnd,    defNothing,    defNothing,
-                           defNothing,      defNothing,        defNothing,   defNothing,    defReadDeclaration,
+                           defNothing,      defNothing,        defNothing,   defNothing,    readDeclarationRecord,
                            defNewFunc,      defAddStatement,   defGenStatement, defRegList};
 }
 

@@ -88,7 +88,7 @@ Symbol *symFind(const char *name) {
 
 Symbol *symLookup(const char *name) {
     if (Symbol *s = symFind(name)) {
-        return s;
+        return s->tagAlias != nullptr ? s->tagAlias : s;
     }
     auto made = std::make_unique<Symbol>();
     made->name = sc_intern(name);
@@ -103,6 +103,37 @@ Symbol *symLookup(const char *name) {
         s->type = typeVoid();
     }
     return s;
+}
+
+Symbol *symNew(const char *name) {
+    auto made = std::make_unique<Symbol>();
+    made->name = sc_intern(name);
+    made->asmName = made->name;
+    made->debugName = made->name;
+    made->serial = ++tables().serial;
+    made->type = typeVoid();
+    Symbol *s = made.get();
+    tables().symbols.push_back(std::move(made));
+    return s;
+}
+
+void symInsert(Symbol *s) {
+    auto &names = tables().byName;
+    auto it = names.find(s->name);
+    if (it == names.end()) {
+        names.emplace(s->name, s);
+        return;
+    }
+    if (s->blockLevel != 0) {
+        s->chain = it->second;
+        it->second = s;
+        return;
+    }
+    Symbol *p = it->second;
+    while (p->chain != nullptr) {
+        p = p->chain;
+    }
+    p->chain = s;
 }
 
 void symDropAbove(int level) {
@@ -150,6 +181,13 @@ TypeNode *typeNamed(const char *basicName) { return basicAt(basicName); }
 TypeNode *typeUnqual(TypeNode *t) { return t != nullptr && t->kind == TK_QUALIFIER ? t->inner : t; }
 
 uint32_t typeQualBits(const TypeNode *t) { return t != nullptr && t->kind == TK_QUALIFIER ? t->qualifiers : 0; }
+
+TypeNode *typeNewAggregate(uint32_t kind) {
+    TypeNode *n = newType();
+    n->kind = kind;
+    n->members = vec_new();
+    return n;
+}
 
 TypeNode *typeDerive(TypeNode *inner, uint32_t kind) {
     TypeNode *n = newType();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "vector.h"
 
 // TypeKind.
@@ -67,6 +69,25 @@ struct Symbol {
     uint32_t serial = 0;
     uint32_t address = 0;        // absolute objects
     Symbol *chain = nullptr;     // the symbol of the same name one level out
+    // ---- declarations ----
+    const char *srcFile = nullptr;  // interned
+    uint32_t srcLine = 0;
+    uint8_t paramCount = 0;
+    uint32_t labelNum = 0;
+    uint32_t smallSize = 0;
+    Symbol *owner = nullptr;        // function of a parameter or auto
+    Symbol *placeBase = nullptr;    // "@name" placement
+    std::vector<Symbol *> params, autos, localStatics;
+    bool funcDefined = false;       // a body was read
+    // Members of structures, unions and enumerations.
+    TypeNode *memberOf = nullptr;
+    uint32_t memberIndex = 0;
+    uint16_t offset = 0;
+    bool bitField = false;
+    uint8_t bitWidth = 0;
+    uint8_t bitOffset = 0;
+    int16_t enumValue = 0;
+    Symbol *tagAlias = nullptr;
 };
 
 // ---- symbols ----
@@ -74,6 +95,11 @@ struct Symbol {
 Symbol *symLookup(const char *name);
 // The visible symbol of a name, or nullptr.
 Symbol *symFind(const char *name);
+// A new symbol that no lookup finds yet (see symInsert).
+Symbol *symNew(const char *name);
+// Makes a symbol from symNew visible: a symbol of block level 0 goes behind
+// every deeper one of its name, any other in front.
+void symInsert(Symbol *s);
 // Drops the symbols deeper than `level` from the lookup chains.
 void symDropAbove(int level);
 // Forgets every symbol and type and makes the basic types again (start of
@@ -97,6 +123,8 @@ TypeNode *typeNamed(const char *basicName);  // the node of a basic type, or nul
 
 // ---- type operations ----
 TypeNode *typeDerive(TypeNode *inner, uint32_t kind);
+// A new structure, union or enumeration type with an empty member list.
+TypeNode *typeNewAggregate(uint32_t kind);
 TypeNode *typeUnqual(TypeNode *t);
 uint32_t typeQualBits(const TypeNode *t);
 TypeNode *typeQualify(TypeNode *t, uint32_t bits);

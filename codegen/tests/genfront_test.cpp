@@ -211,13 +211,14 @@ TEST(GenReader, StatementsLabelsAndSwitches) {
                     "[e = _y -5 ]\n"
                     "}\n"));
     EXPECT_EQ(run.messages(), "");
-    // Module 1's labels 3, 4 and 5 become program-wide 1, 2 and 3.
+    // Module 1's labels 3, 4 and 5 get program-wide numbers after the
+    // label that the declaration of _main took.
     EXPECT_EQ(g_statements, (std::vector<std::string>{
                                 ":U _main",
                                 "= _x -> 1 T",
-                                "$ < _x -> 10 T 1",
-                                "$U 1",
-                                "[\\ _x , $ -> 1 T 1 , $ -> 2 T 2 3",
+                                "$ < _x -> 10 T 3",
+                                "$U 3",
+                                "[\\ _x , $ -> 1 T 3 , $ -> 2 T 4 5",
                                 "( _f (2 , :s 1 , . T 1 ..",
                                 "= _d F0.500000",
                                 "= _d F0.500000",
