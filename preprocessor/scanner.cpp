@@ -55,6 +55,13 @@ bool read_line(SourceStream *s) {
     return true;
 }
 
+// True when the stream has a unit left to read without leaving it; a file
+// stream at the end of its line chunk reads its next chunk.
+bool refill_same_stream(SourceStream *s) {
+    if (s->pos < s->len) return true;
+    return s->is_file && read_line(s);
+}
+
 void take_off_depth(int32_t share) {
     pp.depth = pp.depth > share ? pp.depth - share : 0;
 }
@@ -217,15 +224,14 @@ Unit next_unit() {
 
         if (u == '/' || (u == ';' && pp.kavrim)) {
             if (u == '/') {
-                g_param_subst = false;
+                // Comments never span two streams: the unit after "/" is
+                // looked at only in the stream the "/" came from, so a "/"
+                // ending a pushed text is given back in that same text.
+                if (!refill_same_stream(s)) return '/';
+                const Unit next = s->buffer[s->pos];
+                if (next != '*' && next != '/') return '/';
+                ++s->pos;
                 g_raw = true;
-                Unit next = next_unit();
-                g_param_subst = true;
-                if (next != '*' && next != '/') {
-                    g_raw = false;
-                    unget_unit();
-                    return '/';
-                }
                 copy_comment('/');
                 copy_comment(next);
                 if (next == '/') return line_comment();

@@ -18,7 +18,10 @@
 // - #line takes its operands without macro expansion;
 // - trigraphs are always replaced; "0b" starts a binary number;
 // - a number runs on across the end of an expansion;
-// - an unknown directive is reported also inside a false group.
+// - an unknown directive is reported also inside a false group;
+// - a function-like macro called on an object-like macro whose body calls
+//   it on that name stays unexpanded: with "#define ID(x) x" and
+//   "#define obj ID(obj)", "ID(obj)" gives "ID(obj)" where later C gives "obj".
 #include <gtest/gtest.h>
 
 #include <cstdlib>
