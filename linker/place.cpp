@@ -1,5 +1,6 @@
 #include "place.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <deque>
@@ -747,16 +748,25 @@ void automatic_placement() {
         }
     }
     for (PsectRecord *r : list) chain_total(r);
-    // An insertion sort: deterministic, and sound although the class key
-    // compares only psects that both have a class.
-    for (size_t i = 1; i < list.size(); ++i) {
-        PsectRecord *x = list[i];
-        size_t j = i;
-        while (j > 0 && alloc_before(x, list[j - 1])) {
-            list[j] = list[j - 1];
-            --j;
+    // The class key compares only psects that both have a class. When every
+    // psect has one (or none has), the order is total (the module sequence
+    // breaks ties), so a sort gives what the insertion sort below gives. A
+    // mix keeps the insertion sort, whose result then depends on the order
+    // the psects come in.
+    bool with_class = false, without_class = false;
+    for (const PsectRecord *r : list) (r->cls ? with_class : without_class) = true;
+    if (!(with_class && without_class)) {
+        std::stable_sort(list.begin(), list.end(), alloc_before);
+    } else {
+        for (size_t i = 1; i < list.size(); ++i) {
+            PsectRecord *x = list[i];
+            size_t j = i;
+            while (j > 0 && alloc_before(x, list[j - 1])) {
+                list[j] = list[j - 1];
+                --j;
+            }
+            list[j] = x;
         }
-        list[j] = x;
     }
     for (PsectRecord *r : list) {
         if (!(r->placement_state == 0 || (!r->members.empty() && r->placement_state != 3))) continue;

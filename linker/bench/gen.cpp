@@ -27,11 +27,11 @@ ObjModule program_module(unsigned m, unsigned per_module) {
         .xpsect({.name = "data", .space = 1, .delta = 1, .cls = "RAM"})
         .psect("text", F_GLOBAL)
         .psect("data", F_GLOBAL);
-    const unsigned functions = per_module / 2, objects = per_module - functions;
+    const unsigned functions = (per_module + 1) / 2, objects = per_module - functions;
     o.text(0, "text", Bytes(8 * functions, 0x55));
     // Each function calls the one of the same number in the module before.
-    for (unsigned k = 0; k < functions && m > 0; ++k) o.reloc(uint16_t(8 * k + 2), R_SYM | 2, name("f", m - 1, k));
-    o.text(0, "data", Bytes(2 * objects, 0));
+    for (unsigned k = 0; k < functions && m > 0; ++k) o.reloc(uint16_t(8 * k + 2), R_SYM | 4, name("f", m - 1, k));
+    if (objects > 0) o.text(0, "data", Bytes(2 * objects, 0));
     for (unsigned k = 0; k < functions; ++k) {
         o.sym(name("f", m, k), 4 * k, F_GLOBAL, "text");
         o.sym("l" + std::to_string(k), 4 * k + 1, K_LABEL, "text");
@@ -58,7 +58,7 @@ int main(int argc, char **argv) {
     const unsigned modules = unsigned(std::strtoul(argv[2], nullptr, 10));
     const unsigned symbols = unsigned(std::strtoul(argv[3], nullptr, 10));
     if (modules == 0) return 2;
-    const unsigned per_module = symbols / modules < 2 ? 2 : symbols / modules;
+    const unsigned per_module = symbols / modules < 1 ? 1 : symbols / modules;
     std::filesystem::create_directories(dir);
     for (unsigned m = 0; m < modules; ++m)
         program_module(m, per_module).write(dir / ("m" + std::to_string(m) + ".obj"));
