@@ -169,7 +169,11 @@ void apply_keyword_piece(int mode, std::string_view piece, OptionChoice *choices
     // The reserved words are tested after the first choice, before the rest.
     auto reserved = [&](uint32_t &value) {
         if (mode == OPT_MODE_SET && iequal(word, "all")) {
+            // Every keyword that needs no value: a keyword that takes one
+            // would be set without it.
             value = UINT32_MAX;
+            for (const OptionChoice *c = choices; c && c->aliases; ++c)
+                if (c->value_text) value &= ~c->value;
         } else if (mode == OPT_MODE_SET && iequal(word, "none")) {
             value = 0;
         } else if (iequal(word, "default")) {

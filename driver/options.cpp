@@ -599,7 +599,7 @@ OptionEntry option_table[] = {
      .target = &driver_options.summary, .choices = summary_choices, .help = &h_summary},
     {.id = OPT_ID_CHIPINFO, .name = "chipinfo", .order = 2000, .flags = STOP, .target = HANDLER, .help = &h_chipinfo},
     {.id = OPT_ID_VER, .name = "ver", .order = 2000, .flags = STOP, .target = HANDLER, .help = &h_ver},
-    {.id = OPT_ID_MEMMAP, .name = "memmap", .order = 2000, .flags = R | STOP, .target = HANDLER, .help = &h_memmap},
+    {.id = OPT_ID_MEMMAP, .name = "memmap", .order = 1985, .flags = R | STOP, .target = HANDLER, .help = &h_memmap},
     {.id = OPT_ID_GETOPTION, .name = "getoption", .order = 2000, .flags = R, .target = HANDLER, .help = &h_getoption},
     {.id = OPT_ID_SETOPTION, .name = "setoption", .order = 2000, .flags = R, .target = HANDLER, .help = &h_setoption},
     {.id = OPT_ID_CHIP, .name = "chip", .order = 1990, .flags = R, .target = HANDLER, .help = &h_chip},

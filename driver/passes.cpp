@@ -17,6 +17,7 @@
 #include "obj.h"
 #include "options.h"
 #include "osdep.h"
+#include "outfile.h"
 #include "placement.h"
 #include "registry.h"
 #include "startup.h"
@@ -265,7 +266,9 @@ const char *build_codegen(const char *output, const std::vector<const char *> &i
         arglist_addf(list, "-A%s", output);
         result = output;
     } else {
-        const bool kept = (o.asm_only && !optimise(OPTIM_ASM | OPTIM_ASMFILE)) || runtime(RUNTIME_KEEP);
+        // Under -S an optimised assembly is written by the assembler under the
+        // output's name, so the code generator's own goes to a temporary file.
+        const bool kept = o.asm_only ? !optimise(OPTIM_ASM | OPTIM_ASMFILE) : runtime(RUNTIME_KEEP) != 0;
         result = kept ? sc_printf("%sas", output) : d.temp0;
         arglist_addf(list, "-A%s", result);
     }
@@ -317,6 +320,10 @@ bool build_assemble(const char *stem, const char *source, bool assembly_source, 
     const DriverOptions &o = opts();
     const bool asm_only = o.asm_only != 0;
     const char *object = sc_printf("%s%s", stem, asm_only ? "as" : "obj");
+    if (std::strcmp(object, source) == 0 || same_file(object, source)) {
+        alert_report(1472, object);
+        return false;
+    }
     ArgList *list = arglist_new(TOOL_VESSIK);
     if (assembly_source) arglist_add_text(list, "-v");
     if (o.strip_locals) arglist_add_text(list, "-x");

@@ -321,7 +321,7 @@ TEST_F(OptionParse, KeywordLists) {
         {{"--opt=default,-a,c"}, &v_set, 0x6, {}},
         {{"--opt=,c"}, &v_set, 0x7, {}},
         {{"--opt=none"}, &v_set, 0x0, {}},
-        {{"--opt=all,-c"}, &v_set, 0xFFFFFFFB, {}},
+        {{"--opt=all,-c"}, &v_set, 0xFFFFFFEB, {}},  // "all" leaves out the keyword that takes a value
         {{"--opt"}, &v_set, 0x0, {}},
         {{"--opt=c", "--opt=+a"}, &v_set, 0x5, {}},
         {{"--opt=c", "--opt=a"}, &v_set, 0x5, {}},

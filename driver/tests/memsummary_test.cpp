@@ -621,6 +621,10 @@ TEST(MemoryMapOption, PrintsTheSummariesOfAMapFile) {
           "    CODE                 used    31h (    49) of     1h unit    (4900.0%)",
           "Memory Summary:\n    Program space        None available\n"},
          {}},
+        // A chip on the same command line gives the classes their spaces,
+        // whichever order the options come in.
+        {{"--summary=class,mem", "--memmap=good.map", "--chip=QL14D84"}, 0, {}, {"Memory Summary:\n    Program space "},
+         {"Program space        None available", "(4900.0%)"}},
         {{"--memmap=good.map"}, 0, {}, {"Memory Summary:"}, {"Psect Usage Map:", "Memory Class Usage:"}},
         {{"--memmap=bad.map"}, 1, {162, 1287}, {"Memory Summary:"}, {}},
         {{"--memmap=none.map"}, 1, {141}, {"none.map"}, {"Memory Summary:"}},

@@ -46,8 +46,10 @@ const std::vector<Case> kCases = {
      },
      "runtime=FF99FFDF summary=2 opt=50001 double=1 output=1000 debugger=1 addrqual=1 warn=0 float=0 char=0 ide=0",
      {}},
-    // --runtime: "all" sets the bit without a keyword too; signs edit the default.
-    {{"--runtime=all"}, [] { return hex(o.runtime); }, "FFFFFFFF", {}},
+    // --runtime: "all" sets the bit without a keyword too, but not oscval, which
+    // needs a value; signs edit the default.
+    {{"--runtime=all"}, [] { return hex(o.runtime); }, "FFBFFFFF", {}},
+    {{"--runtime=all,oscval:12"}, [] { return hex(o.runtime) + " " + o.oscval; }, "FFFFFFFF 12", {}},
     {{"--runtime=-keep"}, [] { return hex(o.runtime); }, "FF99FFCF", {}},
     {{"--runtime=+resetbits,+download"}, [] { return hex(o.runtime); }, "FF9FFFDF", {}},
     {{"--runtime=init,clear"}, [] { return hex(o.runtime); }, "3", {}},

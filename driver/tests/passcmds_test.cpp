@@ -241,6 +241,15 @@ TEST_F(PassCommands, StartupModuleThatCannotBeWrittenFailsTheLink) {
     EXPECT_FALSE(has("a.hex"));
 }
 
+// Under -S the assembler's output is an assembly file: it must never be the
+// assembler's own input, neither a source given on the command line nor the
+// code generator's output.
+TEST_F(PassCommands, AssemblyOutputNeverReplacesItsInput) {
+    RunResult r = korrin({"-Q", "-V", "--noexec", "--chip=QL14D84", "-S", "--runtime=+keep", "main.c"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("-omain.as main.as"), std::string::npos) << r.out;
+}
+
 TEST(Prototypes, HeaderOfSortedBlocks) {
     const std::string header = prototype_header(
         {
