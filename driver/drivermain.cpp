@@ -21,6 +21,7 @@
 #include "memsummary.h"
 #include "obj.h"
 #include "options.h"
+#include "outfile.h"
 #include "osdep.h"
 #include "passes.h"
 #include "registry.h"
@@ -557,8 +558,15 @@ void exitHook(int status) {
         if (d.map_is_temp) remove_file(d.map_file);
         for (const char *file : d.delete_at_exit) remove_file(file);
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
+    // Output that could not be written (a full disk, a closed pipe) fails
+    // the run; the report goes to standard error, as standard output is
+    // the stream that failed.
+    const bool out_failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (out_failed) {
+        std::fputs("(1446) error writing standard output\n", stderr);
+        status = 1;
+    }
+    if (std::fflush(stderr) != 0 || std::ferror(stderr)) status = 1;
     std::exit(status);
 }
 
@@ -612,6 +620,22 @@ void add_printf_macros(uint32_t mask) {
         if (mask & (1u << bit)) driver_options.preprocessor_options.push_back(sc_printf("-D%s", kMacros[bit]));
 }
 
+
+// An -E file that names one of the source words would be truncated before it
+// is read: the run stops before the error file is opened.
+static void refuse_error_file_over_input(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (a[0] != '-' || a[1] != 'E' || !a[2]) continue;
+        const char *name = a[2] == '+' ? a + 3 : a + 2;
+        for (int j = 1; j < argc; ++j)
+            if (argv[j][0] != '-' && argv[j][0] != '@' && same_file(argv[j], name)) {
+                alert_report(1445, name);
+                program_exit(1);
+            }
+    }
+}
+
 void driver_main(int argc, char **argv) {
     alert_set_component("driver");
     set_exit_hook(exitHook);
@@ -648,6 +672,7 @@ void driver_main(int argc, char **argv) {
         std::printf("Enter KORRIN --HELP for help\n");
         std::fflush(stdout);
     }
+    refuse_error_file_over_input(argc, argv);
     if (options_parse(argc, argv, add_input_word) == 1) program_exit(0);
     after_parsing();
     compilation_sequence();

@@ -7,6 +7,7 @@
 
 #include "alert.h"
 #include "alloc.h"
+#include "check.h"
 #include "options.h"
 #include "osdep.h"
 #include "prexel.h"
@@ -101,6 +102,15 @@ bool open_include(const std::string &path) {
     if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
         std::fclose(f);
         return false;
+    }
+    struct stat out_st;
+    if (pp.out != stdout && ::stat(host_path(pp.out_name).c_str(), &out_st) == 0 && out_st.st_dev == st.st_dev &&
+        out_st.st_ino == st.st_ino) {
+        // The output is written under another name until the end, so the
+        // header is still whole; the run stops before replacing it.
+        std::fclose(f);
+        alert_report(1443, path);
+        program_exit(1);
     }
     if (lower) alert_report(164, path);
     else if (!os_exists_exact(host.c_str())) alert_report(165, path);

@@ -9,6 +9,7 @@
 
 namespace {
 bool g_page_open = false;
+std::string g_page_name;  // the --udf name, opened once the input is known
 bool g_table_open = false;
 }  // namespace
 
@@ -17,6 +18,10 @@ void macro_page_open(const char *file) {
     g_page_open = true;
     html_frames(3);
 }
+
+void macro_page_request(const char *file) { g_page_name = file; }
+
+const char *macro_page_name() { return g_page_name.empty() ? nullptr : g_page_name.c_str(); }
 
 bool macro_page_is_open() { return g_page_open; }
 

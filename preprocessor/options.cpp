@@ -119,6 +119,9 @@ void set_warning_level(std::string_view value) {
 }
 
 // The options written with two dashes; the names compare without regard to case.
+// The arguments as given, for the information page.
+std::vector<std::string> g_given_args;
+
 struct LongOption {
     const char *name;
     bool prefix;  // the name ends in "=" and the value follows
@@ -132,7 +135,7 @@ const LongOption kLongOptions[] = {
      }},
     {"udf=", true,
      [](const std::string &v) {
-         macro_page_open(v.c_str());
+         macro_page_request(v.c_str());
      }},
     {"disl=", true, [](const std::string &v) { alert_disable_list(v.c_str()); }},
     {"emax=", true,
@@ -251,14 +254,17 @@ int parse_options(std::vector<std::string> &args) {
 
     pp.ident_limit = g_ident_limit <= 30 ? 31 : g_ident_limit > 255 ? 255 : g_ident_limit;
     token_buffer_init(pp.ident_limit);
-    if (macro_page_is_open()) {
-        html_anchor("PREXEL");
-        std::vector<const char *> argv;
-        for (const std::string &a : given) argv.push_back(a.c_str());
-        html_args(argv.data(), static_cast<int>(argv.size()), "PREXEL");
-    }
+    g_given_args = given;
     if (files.size() > 2) alert_report(110);
     return static_cast<int>(files.size()) + 1;
+}
+
+void write_page_arguments() {
+    if (!macro_page_is_open()) return;
+    html_anchor("PREXEL");
+    std::vector<const char *> argv;
+    for (const std::string &a : g_given_args) argv.push_back(a.c_str());
+    html_args(argv.data(), static_cast<int>(argv.size()), "PREXEL");
 }
 
 std::time_t prexel_clock() {

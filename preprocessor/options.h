@@ -44,3 +44,5 @@ void predefine_macros();
 // PREXEL_CLOCK, when set to a decimal number of seconds since 1970-01-01
 // UTC, fixes it (for reproducible output and for tests); else the clock.
 std::time_t prexel_clock();
+// Writes the arguments as given to the information page when it is open.
+void write_page_arguments();

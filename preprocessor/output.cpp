@@ -15,6 +15,7 @@
 #include "include.h"
 #include "macropage.h"
 #include "options.h"
+#include "outfile.h"
 #include "ppalert.h"
 #include "include.h"
 #include "html.h"
@@ -109,10 +110,26 @@ void write_list() {
     pp.list_file = nullptr;
 }
 
-void close_output() {
+// The output file is written under a temporary name and appears under its
+// own name only at the end, so that a file this run still reads (an included
+// header named as the output) is intact while it is read.
+OutFile g_outfile;
+
+void close_output(int status) {
     if (g_output_closed || !pp.out) return;
     g_output_closed = true;
-    close_written(pp.out, "output", pp.out_name);
+    if (pp.out != g_outfile.stream()) {
+        close_written(pp.out, "output", pp.out_name);
+        return;
+    }
+    if (status != 0) {
+        g_outfile.discard();
+        return;
+    }
+    if (!g_outfile.commit()) {
+        alert_report(1421, "output", pp.out_name);
+        program_exit(1);
+    }
 }
 
 // Opens the input file; null (after a message) when it cannot be opened
@@ -291,12 +308,12 @@ int flush_blank_lines(int n) {
     return 0;
 }
 
-void prexel_exit_hook(int) {
+void prexel_exit_hook(int status) {
     // The information page is completed on every exit, not only after a
     // run without errors, so that it never ends in the middle of a table.
     macro_page_close();
     write_list();
-    close_output();
+    close_output(status);
 }
 
 void prexel_main(int argc, char **argv) {
@@ -338,13 +355,31 @@ void prexel_main(int argc, char **argv) {
             alert_report(1440, args[2]);
             program_exit(1);
         }
-        FILE *f = std::fopen(host_path(args[2]).c_str(), "w");
+        // A device or pipe is written in place; a file gets a temporary
+        // name until the end.
+        const std::string out_path = host_path(args[2]);
+        struct stat out_st;
+        const bool special = ::stat(out_path.c_str(), &out_st) == 0 && !S_ISREG(out_st.st_mode);
+        FILE *f = nullptr;
+        if (special) f = std::fopen(out_path.c_str(), "w");
+        else if (g_outfile.open(out_path, false)) f = g_outfile.stream();
         if (!f) {
             alert_report(141, "output", args[2]);
             program_exit(1);
         }
         pp.out = f;
         pp.out_name = sc_intern(args[2].c_str());
+    }
+    const char *page = macro_page_name();
+    if (page) {
+        const bool is_output = names == 3 && args[2] != "-" &&
+                               (host_path(args[2]) == page || same_file(host_path(args[2]).c_str(), page));
+        if ((input != stdin && is_open_file(page, input)) || is_output) {
+            alert_report(1444, page);
+            program_exit(1);
+        }
+        macro_page_open(page);
+        write_page_arguments();
     }
     std::setvbuf(pp.out, nullptr, _IOFBF, 1 << 16);
 

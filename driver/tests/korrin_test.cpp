@@ -98,3 +98,39 @@ TEST(Korrin, SetupStoresTheInstallationDirectory) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find(qeltest::stage_bin().parent_path().string() + "\n"), std::string::npos) << r.out;
 }
+
+// An error file naming a source, by any name, stops the run before the
+// source is touched.
+TEST(Korrin, ErrorFileNamingASourceIsRefused) {
+    ScratchDir dir;
+    const std::string text = "int main(void) { return 0; }\n";
+    qeltest::write_file(dir / "hello.c", text);
+    std::filesystem::create_symlink("hello.c", dir / "link.c");
+    const std::string abs = (dir / "hello.c").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--chip=QL14D84", "-Ehello.c", "hello.c"},
+        {"--chip=QL14D84", "--noexec", "-Ehello.c", "hello.c"},
+        {"--chip=QL14D84", "-E+hello.c", "hello.c"},
+        {"--chip=QL14D84", "-E" + abs, "hello.c"},
+        {"--chip=QL14D84", "-Elink.c", "hello.c"},
+    };
+    for (const auto &args : cases) {
+        RunOptions options;
+        options.cwd = dir.path();
+        auto r = korrin(args, options);
+        std::string shown = testing::PrintToString(args);
+        EXPECT_EQ(r.status, 1) << shown;
+        EXPECT_NE((r.out + r.err).find("(1445)"), std::string::npos) << shown << r.out << r.err;
+        EXPECT_EQ(qeltest::read_file(dir / "hello.c"), text) << shown;
+    }
+}
+
+// Standard output that cannot be written fails the run (the messages share
+// the failed stream, so only the status tells).
+TEST(Korrin, UnwritableStandardOutputFails) {
+    const std::string korrin = qeltest::stage_program("korrin").string();
+    auto r = qeltest::run_program("/bin/sh", {"-c", "exec \"$0\" --chipinfo >/dev/full", korrin});
+    EXPECT_EQ(r.status, 1);
+    r = qeltest::run_program("/bin/sh", {"-c", "exec \"$0\" --chipinfo >/dev/null", korrin});
+    EXPECT_EQ(r.status, 0);
+}

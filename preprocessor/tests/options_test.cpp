@@ -79,6 +79,34 @@ TEST(PrexelOptions, BadOptionsAndFileNamesAreErrors) {
     EXPECT_FALSE(p.exists("made.pre"));
 }
 
+// No output of a run replaces a file the run reads, by whatever name.
+TEST(PrexelOptions, OutputsNamingAFileTheRunReadsAreRefused) {
+    PrexelRun p;
+    const std::string source = "#include \"inc.h\"\nx\n";
+    p.file("a.c", source);
+    p.file("inc.h", "y\n");
+    fs::create_symlink("inc.h", p.dir / "inc_link.h");
+    struct Case {
+        std::vector<std::string> args;
+        unsigned message;
+    };
+    const Case cases[] = {
+        {{"--udf=a.c", "a.c", "out.pre"}, 1444},
+        {{"--udf=" + (p.dir / "a.c").string(), "a.c"}, 1444},
+        {{"--udf=out.pre", "a.c", "out.pre"}, 1444},
+        {{"a.c", "inc.h"}, 1443},
+        {{"a.c", "inc_link.h"}, 1443},
+    };
+    for (const Case &c : cases) {
+        RunResult r = p.run(c.args);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_TRUE(reported(r, c.message)) << c.message << ": " << r.err;
+        EXPECT_EQ(p.read("a.c"), source);
+        EXPECT_EQ(p.read("inc.h"), "y\n");
+    }
+    EXPECT_FALSE(p.exists("out.pre"));
+}
+
 TEST(PrexelOptions, VersionBannerInAnyLetterCase) {
     PrexelRun p;
     RunResult r = p.run({"--VeR", "t.c"});
