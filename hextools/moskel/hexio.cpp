@@ -1,4 +1,4 @@
-// Intel HEX input and output of moskel: input specifications, reading the
+// Intel HEX input and output of moskel: input arguments (file, range, shift), reading the
 // inputs into the image, -FORMAT, -BREAK and writing the image.
 #include <cstring>
 #include <string>
@@ -18,7 +18,7 @@ size_t first_of(const std::string &s, char a, char b) {
     return i < j ? i : j;
 }
 
-// The options part of an input specification; false at a character out of place.
+// The options that follow an input file's name; false at a character out of place.
 bool input_options(const std::string &arg, size_t comma, InputSpec &in) {
     bool ok = true;
     size_t s = first_of(arg, 's', 'S');

@@ -42,7 +42,7 @@ const HelpRow kHelp[] = {
      "\n\t'g' select which algorithm to use when calculating checksum.\n",
      "=0-1FFF@5FFC+1234w-2t34w2"},
     {",DELETE", "",
-     "Only used in conjunction with -FIND and not with any other specification. If the find code is found, delete it"
+     "Only used as a suffix of -FIND, never alone or after another option. If the find code is found, delete it"
      "\n\tSee also -FIND",
      "=5200FFFFMFF00FFFF"},
     {"-FILL", "=hexcode@start-end[,data]",
@@ -56,7 +56,7 @@ const HelpRow kHelp[] = {
      "\n\tBy adding 'w' moskel will issue a warning each time the opcode is found."
      "\n\tText trailing the optional 't' is an explanitory title for this search. (Titles make warnings/logs more "
      "descriptive)"
-     "\n\t-FIND can be trailed with a ,REPLACE or DELETE specification.",
+     "\n\t-FIND can be followed by a ,REPLACE or ,DELETE suffix.",
      "=C000FFE8MF000F000@0-FFFF/2wt\"ADD Instruction\",REPLACE..."},
     {"-FORMAT", "=INHXtype[,reclength]",
      "Specify what type of Intel HEX file to generate [INHX8M/INHX32/INHX032] and maximum number of bytes per "
@@ -77,7 +77,7 @@ const HelpRow kHelp[] = {
     {"-STRPACK", "@address=\"Some string\"", "Embed and string-pack an ASCII string at a fixed address",
      "@3000=\"My favourite packed string\\n\""},
     {",REPLACE", "=replacecode[Mbitmask]",
-     "Only used in conjunction with -FIND and not with any other specification. If the find code is found, replace "
+     "Only used as a suffix of -FIND, never alone or after another option. If the find code is found, replace "
      "it with this code"
      "\n\tSee also -FIND",
      "=5200FFFFMFF00FFFF"},
