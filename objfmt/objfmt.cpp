@@ -1,5 +1,7 @@
 #include "objfmt.h"
 
+#include "outfile.h"
+
 #include <cstring>
 
 #include <sys/stat.h>
@@ -576,31 +578,14 @@ int64_t objf_stream_size(std::FILE *f) {
     return size;
 }
 
-bool objf_same_file(const char *a, const char *b) {
-    struct stat sa, sb;
-    if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+bool objf_same_file(const char *a, const char *b) { return same_file(a, b); }
 
 bool objf_replace_file(const char *path, std::span<const uint8_t> bytes) {
-    std::string temp = std::string(path) + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
+    OutFile out;
+    if (!out.open(path, true)) return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size()) {
+        out.discard();
+        return false;
     }
-    bool ok = done == bytes.size();
-    if (::close(fd) != 0) ok = false;
-    if (ok) {
-        // The new file gets the permissions a plain create would give it.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(temp.c_str(), 0666 & ~mask);
-        ok = std::rename(temp.c_str(), path) == 0;
-    }
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return out.commit();
 }
