@@ -119,6 +119,12 @@ void option_fill(const char *arg) {
         f.data_only = true;
     }
     if (!r.code_ok || !r.range_ok) return;
+    // Every filled byte is kept in the image: a range far beyond any chip's
+    // memory would only exhaust the host's.
+    if (uint64_t(f.end) - f.start + 1 > kMaxFillBytes) {
+        alert_report(3310, "-FILL", f.start, f.end, kMaxFillBytes);
+        return;
+    }
     ms.fills.push_back(std::move(f));
 }
 

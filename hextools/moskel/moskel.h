@@ -164,6 +164,8 @@ extern MoskelState ms;
 // Limits of the option tables.
 constexpr unsigned kMaxChecksums = 3, kMaxFinds = 3, kMaxSerials = 4, kMaxStrings = 4, kMaxFills = 50,
                    kMaxMasks = 50;
+// The largest range one -FILL may cover (16 MiB, beyond every chip's memory).
+constexpr uint32_t kMaxFillBytes = 0x1000000;
 
 // image.cpp
 void kinds_init();

@@ -314,6 +314,7 @@ TEST(MoskelEdits, OptionErrors) {
         {"-FIND=1234M12@0-F", {1201}},     {"-LOGFILE", {941}},
         {"-addressing=5", {928}},          {"-STRING@FFFFFFFE=AB", {3301}},
         {"-CK=0-FFFFFFFF@0", {945}},          {"-addressing=4", {}},
+        {"-FILL=FF@0-FFFFFFFF", {3310}},      {"-FILL=FF@0-FFFFFF", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arg);
