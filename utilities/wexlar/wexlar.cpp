@@ -21,7 +21,7 @@ constexpr unsigned kMsgShortHeader = 3702;
 constexpr unsigned kMsgTooManyNames = 3703;
 
 constexpr unsigned kMaxNames = 100;
-constexpr unsigned kLastType = 17;       // the record types this program knows
+constexpr unsigned kLastType = REC_LAST;  // every record type of the object format
 constexpr unsigned kMaxBody = 512;
 
 bool listed(std::string_view name, const std::vector<std::string> &names) {
