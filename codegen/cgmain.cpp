@@ -530,12 +530,12 @@ int genmar_main(int argc, char **argv) {
     symReset(gen.mFlags);
     gen.phases.setupSpaces();
 
-    struct sigaction old {};
-    struct sigaction act {};
-    act.sa_handler = onInterrupt;
-    sigaction(SIGINT, &act, &old);
-    if (old.sa_handler == SIG_IGN) {
-        sigaction(SIGINT, &old, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        struct sigaction act {};
+        act.sa_handler = onInterrupt;
+        sigaction(sig, &act, &old);
+        if (old.sa_handler == SIG_IGN) sigaction(sig, &old, nullptr);
     }
 
     readInputs(gen.haveAsmOption ? &gen.inputs : nullptr);

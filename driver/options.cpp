@@ -840,8 +840,11 @@ void memory_range_option(OptionEntry *row, const char *arg) {
 
 void init_hook(OptionEntry *) {
     if (g_hooks.interrupt) {
-        auto previous = std::signal(SIGINT, g_hooks.interrupt);
-        if (previous == SIG_IGN) std::signal(SIGINT, SIG_IGN);
+        // A termination or hang-up stops the build as an interrupt does.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            auto previous = std::signal(sig, g_hooks.interrupt);
+            if (previous == SIG_IGN) std::signal(sig, SIG_IGN);
+        }
     }
     DriverOptions &o = driver_options;
     if (!install_dir(INSTALL_ROOT)) alert_report(1228);

@@ -396,6 +396,7 @@ int tov_main(int argc, char **argv) {
     }
     os_catch_signal(SIGINT, 4);
     os_catch_signal(SIGTERM, 4);
+    os_catch_signal(SIGHUP, 4);
     if (files == 3) {
         tv.strings_name = argv[i + 2];
         tv.strings = std::fopen(tv.strings_name.c_str(), "wb");

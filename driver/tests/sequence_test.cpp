@@ -456,13 +456,25 @@ protected:
     }
 
     std::string output() const { return qeltest::read_file(tree_.root() / "korrin.out"); }
+
+    void driver_stops_on(int sig);
 };
 
 TEST_F(Interrupt, DriverWaitsForTheRunningPassThenStops) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        fs::remove(tree_.root() / "standin.waiting");
+        fs::remove(tree_.root() / "standin.go");
+        reset();
+        driver_stops_on(sig);
+    }
+}
+
+void Interrupt::driver_stops_on(int sig) {
     tree_.control("brolk", "wait");
     pid_t pid = start({"main.c"});
     ASSERT_TRUE(pass_waiting());
-    kill(pid, SIGINT);
+    kill(pid, sig);
     // The pass goes on, and the driver waits for it.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     int status = 0;
