@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "alert.h"
 #include "format.h"
@@ -252,6 +255,18 @@ std::string startup_text(bool prelink, const StartupSettings &settings) {
 }
 
 bool startup_write(bool prelink, const char *path, const StartupSettings &settings) {
+    // A kept start-up module is replaced on every build; a file of that name
+    // that this driver did not write is the user's and stays as it is.
+    std::error_code ec;
+    if (FILE *old = std::filesystem::is_regular_file(path, ec) ? std::fopen(path, "rb") : nullptr) {
+        char head[512];
+        const size_t n = std::fread(head, 1, sizeof head, old);
+        std::fclose(old);
+        if (std::string_view(head, n).find("Auto-generated runtime startup code") == std::string_view::npos) {
+            alert_report(1426, path);
+            return false;
+        }
+    }
     const std::string text = startup_text(prelink, settings);
     FILE *f = std::fopen(path, "w");
     if (!f) {

@@ -225,6 +225,15 @@ TEST_F(Startup, WritesTheFileOrReports141) {
     EXPECT_FALSE(startup_write(true, (dir_ / "no" / "startup.as").string().c_str(), s));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("(141)"), std::string::npos) << err;
+
+    // A module written before is replaced; a user's own file of that name is not.
+    ASSERT_TRUE(startup_write(false, path.string().c_str(), s));
+    EXPECT_EQ(qeltest::read_file(path), startup_text(false, s));
+    qeltest::write_file(path, "\tglobal start\nstart:\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(startup_write(true, path.string().c_str(), s));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("(1426)"), std::string::npos);
+    EXPECT_EQ(qeltest::read_file(path), "\tglobal start\nstart:\n");
 }
 
 }  // namespace
