@@ -418,7 +418,9 @@ void after_parsing() {
     if (o.getoption && o.setoption) alert_report(895);
 
     layout_finish();
-    if (!o.asm_only && !o.compile_only && !o.scandep) {
+    // Without a processor its memory is not described at all: that was
+    // reported already (902), so the empty spaces add nothing.
+    if (!o.asm_only && !o.compile_only && !o.scandep && current_chip) {
         if (usable_memory(data_space) == 0) alert_report(896);
         if (usable_memory(program_space) == 0) alert_report(897);
     }

@@ -292,6 +292,8 @@ TEST_F(Sequence, ChecksBeforeThePasses) {
         {{"x.as", "notes.txt"}, 0, {894}},
         {{"notes.txt"}, 1, {894, 836}},
         {{"main.usb"}, 1, {1519}},
+        // One message for a processor that is not described.
+        {{"--chip=NOPE", "main.c"}, 1, {922, 902}},
     };
     for (const auto &c : cases) {
         fs::remove(tree_.root() / "standin.log");
