@@ -1,5 +1,8 @@
 #include "link.h"
 
+#include <cstdio>
+#include <filesystem>
+
 #include "alert.h"
 #include "av.h"
 #include "callgraph.h"
@@ -173,6 +176,24 @@ void open_outputs() {
     }
 }
 
+// Every input is checked once before anything is read or written: a file
+// that cannot be opened (or a directory) is reported once, and there is no
+// link to do without it.
+bool inputs_readable() {
+    bool ok = true;
+    for (const std::string &name : g_opt.inputs) {
+        std::error_code ec;
+        FILE *in = std::filesystem::is_directory(name, ec) ? nullptr : std::fopen(name.c_str(), "rb");
+        if (in) {
+            std::fclose(in);
+            continue;
+        }
+        alert_report(141, is_library_name(name) ? "library" : "object", name);
+        ok = false;
+    }
+    return ok;
+}
+
 void make_input_records() {
     size_t n = g_opt.inputs.size();
     g_link.records.assign(n, InputRecord());
@@ -323,6 +344,7 @@ int link_main(const std::vector<std::string> &argv) {
 
     io_configure({g_opt.symbols_only, g_opt.binary, g_opt.binary_base});
     io_set_ident_hooks({g_opt.map, g_opt.machine_given ? sc_intern(g_opt.machine.c_str()) : nullptr});
+    if (!inputs_readable()) return 1;
     open_outputs();
     if (g_opt.map) options_print_banner();
 

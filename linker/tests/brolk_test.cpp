@@ -86,7 +86,9 @@ TEST(BrolkRun, MissingInputsAreReportedByKind) {
     // Only ".lib" and ".LIB" name libraries.
     RunResult r = run_brolk(dir, {"x.Lib", "y.LIB", "a.obj"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(count(message_numbers(r.err), 141), 6u);  // each input in each pass
+    // Each missing input once, and no link without them (no output, no 528).
+    EXPECT_EQ(message_numbers(r.err), (std::vector<unsigned>{141, 141})) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "l.obj"));
     std::istringstream lines(r.err);
     for (std::string line; std::getline(lines, line);) {
         if (line.find("x.Lib") != std::string::npos) {
@@ -98,9 +100,18 @@ TEST(BrolkRun, MissingInputsAreReportedByKind) {
     }
 }
 
+TEST(BrolkRun, ADirectoryIsNoInput) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "d.obj");
+    RunResult r = run_brolk(dir, {"d.obj"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{141}) << r.err;
+}
+
 TEST(BrolkRun, MapBannerAndCommandLine) {
     ScratchDir dir;
     simple().write(dir / "a.obj");
+    objb::ObjModule(objb::ByteOrder::little()).ident().end().write(dir / "a_rather_long_argument.obj");
     RunResult r = run_brolk(dir, {"-VER=Pro#9.1", "-W30", "-Bignored", "-Mmap.txt", "-Qqel14e", "a.obj",
                               "a_rather_long_argument.obj"});
     std::string map = qeltest::read_file(dir / "map.txt");
