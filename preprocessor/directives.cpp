@@ -173,8 +173,7 @@ void do_include() {
     for (char &c : slashed)
         if (c == '\\') c = '/';
     if (slashed != bytes && include_search(slashed, quoted)) return;
-    alert_report(141, "include", bytes);
-    alert_report(109);
+    alert_report(141, "include", bytes);  // one message: the name itself was well formed
 }
 
 // The rest of the line after blanks, comments removed, no expansion; the

@@ -70,7 +70,7 @@ TEST(PrexelInclude, MissingFileIsAnErrorAndTheListStillHoldsWhatWasOpened) {
     RunResult r = p.run({"-Llist", "a.c"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(reported(r, 141)) << r.err;
-    EXPECT_TRUE(reported(r, 109)) << r.err;
+    EXPECT_FALSE(reported(r, 109)) << r.err;  // the directive itself was well formed
     EXPECT_EQ(p.read("list"), "a.h\n");
 }
 
