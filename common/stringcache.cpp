@@ -6,14 +6,21 @@
 #include <cstring>
 #include <strings.h>
 
+#include <string_view>
+#include <unordered_set>
+
 #include "alloc.h"
 #include "check.h"
-#include "hash.h"
 
 namespace {
 constexpr const char *kModule = "stringcache";
 
-HashTable *g_table = nullptr;
+// The interned texts, found by content; the table grows with them, so
+// interning stays constant-time however many names a run makes.
+std::unordered_set<std::string_view> &intern_table() {
+    static std::unordered_set<std::string_view> table;
+    return table;
+}
 
 // The shared scratch buffer in which results are built before interning.
 char *g_buf = nullptr;
@@ -46,10 +53,10 @@ const char *last_sep(const char *path) {
 }  // namespace
 
 InternedString sc_intern(const char *s) {
-    if (!g_table) g_table = hash_new(127, sc_hash, sc_cmp);
-    if (void *hit = hash_lookup(g_table, s)) return static_cast<const char *>(hit);
+    std::unordered_set<std::string_view> &table = intern_table();
+    if (auto hit = table.find(std::string_view(s)); hit != table.end()) return hit->data();
     char *copy = alloc_strdup(s);
-    hash_insert(g_table, copy, copy);
+    table.insert(std::string_view(copy));
     return copy;
 }
 

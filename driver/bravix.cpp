@@ -514,18 +514,20 @@ int option_parse(OptionEntry *table, int argc, char **argv, OptionFileFn file_fn
             if (option_apply(row, nullptr)) return 1;
             continue;
         }
-        for (size_t k = 0; k < options.size();) {
+        // The words this row takes (and lone dashes) leave the list; the
+        // others close up behind them in one sweep.
+        size_t kept = 0;
+        for (size_t k = 0; k < options.size(); ++k) {
             const char *w = options[k];
             const char *arg = nullptr;
-            if (is_lone_dash(w)) {
-                options.erase(options.begin() + static_cast<ptrdiff_t>(k));
-            } else if (word_matches(row, w, arg)) {
-                options.erase(options.begin() + static_cast<ptrdiff_t>(k));
+            if (is_lone_dash(w)) continue;
+            if (word_matches(row, w, arg)) {
                 if (option_apply(row, arg)) return 1;
-            } else {
-                ++k;
+                continue;
             }
+            options[kept++] = w;
         }
+        options.resize(kept);
     }
     for (const char *w : options)
         if (!is_lone_dash(w)) alert_report(168, w);
