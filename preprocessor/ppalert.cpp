@@ -27,8 +27,9 @@ EchoPosition g_echo;
 
 std::string g_position_name;
 unsigned g_position_line = 0;
-// %c of the message formats is the distance between these two pointers.
-char g_column_base[1];
+// %c of the message formats is the distance between these two pointers,
+// which point into a buffer at least as long as the line.
+std::string g_column_space;
 const char *g_line_start = nullptr;
 const char *g_current = nullptr;
 
@@ -82,8 +83,10 @@ void stream_position_hook() {
         g_echo.name = s->name;
         g_echo.line_number = pp.line;
     }
-    g_line_start = g_column_base;
-    g_current = g_column_base + (in_line ? s->pos : 0);
+    const size_t column = in_line ? s->pos : 0;
+    if (g_column_space.size() <= column) g_column_space.resize(column + 1);
+    g_line_start = g_column_space.data();
+    g_current = g_line_start + column;
     alert_set_position(g_position_name.c_str(), &g_position_line, in_line ? &g_line_start : nullptr,
                        in_line ? &g_current : nullptr);
 }
