@@ -29,12 +29,12 @@ struct OpInfo {
 };
 
 const OpInfo kOps[] = {
-    {"end of expression", 0x01}, {"val", 0x02}, {"id", 0x00}, {"+", 0x61}, {"-", 0x61},
-    {"*", 0x69}, {"/", 0x69}, {"%", 0x69}, {"<<", 0x59}, {">>", 0x59}, {"&", 0x41},
-    {"|", 0x39}, {"^", 0x39}, {"==", 0x49}, {"!=", 0x49}, {"<", 0x51}, {"<=", 0x51},
-    {">=", 0x51}, {">", 0x51}, {"&&", 0x31}, {"||", 0x29}, {"?", 0x21}, {":", 0x21},
-    {",", 0x19}, {"unary +", 0x70}, {"unary -", 0x70}, {"~", 0x70}, {"!", 0x70},
-    {"(", 0x78}, {")", 0x0B}, {"(none)", 0x13},
+    {"end of expression", 0x01}, {"val", 0x02}, {"id", 0x00}, {"+", 0x69}, {"-", 0x69},
+    {"*", 0x71}, {"/", 0x71}, {"%", 0x71}, {"<<", 0x61}, {">>", 0x61}, {"&", 0x49},
+    {"|", 0x39}, {"^", 0x41}, {"==", 0x51}, {"!=", 0x51}, {"<", 0x59}, {"<=", 0x59},
+    {">=", 0x59}, {">", 0x59}, {"&&", 0x31}, {"||", 0x29}, {"?", 0x21}, {":", 0x21},
+    {",", 0x19}, {"unary +", 0x78}, {"unary -", 0x78}, {"~", 0x78}, {"!", 0x78},
+    {"(", 0x80}, {")", 0x0B}, {"(none)", 0x13},
 };
 
 // Type words of sizeof and the marks of pointers.
@@ -151,12 +151,23 @@ void Evaluator::apply(const StackedOp &e) {
                 alert_report(990);
             }
             r.v = 0;
-        } else {
+        } else if (r.is_unsigned) {
             r.v = e.op == kDiv ? a.v / b.v : a.v % b.v;
+        } else if (sb == -1) {
+            r.v = e.op == kDiv ? 0u - a.v : 0u;  // also for the most negative value
+        } else {
+            r.v = static_cast<uint32_t>(e.op == kDiv ? sa / sb : sa % sb);
         }
         break;
-    case kShl: r.v = a.v << (b.v & 31); break;
-    case kShr: r.v = a.v >> (b.v & 31); break;
+    // A shift has the type of its left operand; a signed one shifts its sign in.
+    case kShl:
+        r.is_unsigned = a.is_unsigned;
+        r.v = a.v << (b.v & 31);
+        break;
+    case kShr:
+        r.is_unsigned = a.is_unsigned;
+        r.v = a.is_unsigned || sa >= 0 ? a.v >> (b.v & 31) : ~(~a.v >> (b.v & 31));
+        break;
     case kAnd: r.v = a.v & b.v; break;
     case kOr: r.v = a.v | b.v; break;
     case kXor: r.v = a.v ^ b.v; break;
