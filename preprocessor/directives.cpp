@@ -140,6 +140,7 @@ void do_include() {
     } else if (u == '"') {
         close = '"';
     } else {
+        if (u == '\n') unget_unit();  // the line end stays the directive's
         alert_report(109);
         return;
     }

@@ -142,3 +142,13 @@ TEST(PrexelInclude, ListFileThatCannotBeMadeIsAnErrorNotPartOfTheText) {
     EXPECT_TRUE(reported(r, 141)) << r.err;
     EXPECT_EQ(r.out, "\n# 1 \"a.c\"\n\n# 2\nx\n");
 }
+
+TEST(PrexelInclude, ADirectiveWithoutANameKeepsItsLineEnd) {
+    PrexelRun p;
+    for (const char *line : {"#include", "#include   ", "#include /* c */"}) {
+        RunResult r = p.text(std::string("a\n") + line + "\nb\n");
+        EXPECT_EQ(r.status, 1) << line;
+        EXPECT_TRUE(reported(r, 109)) << r.err;
+        EXPECT_NE(r.out.find("a\n\nb\n"), std::string::npos) << line << ": " << r.out;
+    }
+}
