@@ -164,7 +164,9 @@ void unget_unit() {
         return;
     }
     --s->pos;
-    if (s->is_file && s->buffer[s->pos] == '\n') --pp.line;
+    // The count stops at the largest line number, and a line end given back
+    // there leaves it as it is, as reading it did.
+    if (s->is_file && s->buffer[s->pos] == '\n' && pp.line < INT32_MAX) --pp.line;
 }
 
 namespace {

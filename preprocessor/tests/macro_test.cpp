@@ -97,6 +97,16 @@ TEST(PrexelMacros, LineAndFileNames) {
     EXPECT_EQ(text_lines(r.out), "3 \"t.c\"\n\"dir/h.h\" 1\n") << r.err;
 }
 
+TEST(PrexelMacros, LineStopsAtTheLargestNumberWhereTheMarkersDo) {
+    PrexelRun p;
+    std::string text = "#line 2147483646\na\n";
+    for (int i = 0; i < 12; ++i) text += "\n";
+    text += "b __LINE__\n";
+    p.file("t.c", text);
+    RunResult r = p.run({"t.c"});
+    EXPECT_NE(r.out.find("# 2147483647\nb 2147483647\n"), std::string::npos) << r.out;
+}
+
 // A call over several lines gives one output line; the next line gets a
 // marker so that the line numbers still match.
 TEST(PrexelMacros, CallsOverSeveralLines) {
