@@ -1,5 +1,7 @@
 #include "scanner.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <vector>
 
@@ -143,10 +145,20 @@ bool block_comment(bool *separator) {
         if (prev == '*' && u == '/') {
             copy_comment(u);
             g_raw = false;
+            // The unit after the comment may lie in the next chunk of a long line.
             SourceStream *s = current_stream();
-            if (s && s->pos < s->len) {
+            if (s && refill_same_stream(s)) {
                 Unit after = s->buffer[s->pos];
                 if (after != '\n' && after != kPaste && char_class(after) != kClassBlank) {
+                    if (s->pos == 0) {
+                        // A fresh chunk: the blank goes in front of it, where
+                        // a give-back finds it.
+                        if (s->buffer.size() < size_t(s->len) + 2) s->buffer.resize(size_t(s->len) + 2);
+                        std::copy_backward(s->buffer.begin(), s->buffer.begin() + s->len + 1,
+                                           s->buffer.begin() + s->len + 2);
+                        ++s->len;
+                        s->pos = 1;
+                    }
                     s->buffer[s->pos - 1] = ' ';
                     *separator = true;
                 }

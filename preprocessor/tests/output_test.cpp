@@ -118,3 +118,13 @@ TEST(PrexelOutput, FileNamesAndOptionsComeFromACommandFileOrStandardInput) {
     r = p.run({"@missing"});
     EXPECT_TRUE(reported(r, 141)) << r.err;
 }
+
+// A comment that ends at the edge of a line chunk still stands for a blank.
+TEST(PrexelOutput, CommentAtTheEdgeOfALongLineIsABlank) {
+    PrexelRun p;
+    for (int blanks = 8183; blanks <= 8189; ++blanks) {
+        RunResult r = p.text(std::string(size_t(blanks), ' ') + "a/**/b\n");
+        EXPECT_EQ(r.status, 0) << blanks << r.err;
+        EXPECT_NE(r.out.find("a b\n"), std::string::npos) << blanks;
+    }
+}
