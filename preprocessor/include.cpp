@@ -29,9 +29,10 @@ bool try_candidate(const std::string &candidate) {
         return false;
     }
     if (pp.list_only && hash_contains(pp.include_names, candidate.c_str())) return true;
-    if (!open_include(candidate)) return false;
-    if (!hash_contains(pp.include_names, candidate.c_str())) {
-        char *copy = alloc_strdup(candidate.c_str());
+    std::string opened;
+    if (!open_include(candidate, &opened)) return false;
+    if (!hash_contains(pp.include_names, opened.c_str())) {
+        char *copy = alloc_strdup(opened.c_str());
         hash_insert(pp.include_names, copy, copy);
     }
     return true;
@@ -87,12 +88,13 @@ std::string host_path(std::string_view path) {
     return p;
 }
 
-bool open_include(const std::string &path) {
+bool open_include(const std::string &path, std::string *opened) {
     const std::string host = host_path(path);
     FILE *f = std::fopen(host.c_str(), "rb");
     bool lower = false;
+    std::string folded;
     if (!f) {
-        std::string folded = host;
+        folded = host;
         for (char &c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         f = std::fopen(folded.c_str(), "rb");
         lower = f != nullptr;
@@ -114,7 +116,10 @@ bool open_include(const std::string &path) {
     }
     if (lower) alert_report(164, path);
     else if (!os_exists_exact(host.c_str())) alert_report(165, path);
-    SourceStream *s = push_file_stream(kFileStreamSize, units_from_bytes(path));
+    // Found by its lower-case name: that is the file the make rule and the
+    // include list must name.
+    if (opened) *opened = lower ? folded : path;
+    SourceStream *s = push_file_stream(kFileStreamSize, units_from_bytes(lower ? folded : path));
     s->file = f;
     pp.line = 1;
     pp.need_marker = true;

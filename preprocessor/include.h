@@ -21,8 +21,9 @@ unsigned include_name_hash(const void *path);
 // Finds and opens an include file; quoted is true for "name", false for
 // <name>. True when a file was opened (or, in list-only mode, is known).
 bool include_search(const std::string &name, bool quoted);
-// Opens the file and pushes it as the current input stream.
-bool open_include(const std::string &path);
+// Opens the file and pushes it as the current input stream; `opened` gets
+// the name of the file that exists (the lower-case one when that was found).
+bool open_include(const std::string &path, std::string *opened = nullptr);
 // Makes `file` the main input stream under `name` (line 1, marker due).
 struct SourceStream;
 SourceStream *open_main_stream(FILE *file, const char *name);

@@ -40,11 +40,14 @@ TEST(PrexelInclude, AbsoluteAndBackslashNamesAreFound) {
 
 TEST(PrexelInclude, LowerCaseFallbackIsReported) {
     PrexelRun p;
-    p.file("lower.h", "found\n");
+    p.file("d1/lower.h", "found\n");
     p.file("a.c", "#include \"LOWER.H\"\n");
-    RunResult r = p.run({"a.c"});
+    RunResult r = p.run({"-Id1", "-Llist", "a.c"});
     EXPECT_TRUE(reported(r, 164)) << r.err;
     EXPECT_NE(r.out.find("found"), std::string::npos);
+    // The list and the line marker name the file that exists.
+    EXPECT_EQ(p.read("list"), "d1/lower.h\n");
+    EXPECT_NE(r.out.find("\"d1/lower.h\""), std::string::npos) << r.out;
 }
 
 TEST(PrexelInclude, ExactCaseTestComparesTheStoredName) {
