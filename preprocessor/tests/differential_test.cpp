@@ -13,8 +13,7 @@
 //   other operand unexpanded;
 // - stringising escapes every backslash and double quote of the argument;
 // - identifiers are cut to 31 characters (unless -N says more);
-// - in #if, "^" and "|" share one level, "/" and "%" work on unsigned values,
-//   and "," is not an operator;
+// - in #if, "," is not an operator;
 // - #line takes its operands without macro expansion;
 // - trigraphs are always replaced; "0b" starts a binary number;
 // - a number runs on across the end of an expansion;
