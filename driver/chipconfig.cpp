@@ -504,7 +504,18 @@ void chip_apply_values(ChipInfo *chip, const char *key, const Vector *values) {
         chip_apply_key(chip, key, static_cast<const char *>(vec_get(values, i)));
 }
 
+// The largest program memory (words), data address and EEPROM size that any
+// family can have: a chip file value beyond them is a mistake, and would make
+// the memory layout build pieces without end.
+constexpr uint32_t kMaxRomWords = 0x8000, kMaxDataAddress = 0xFFF, kMaxEepromBytes = 0x1000;
+
 void chip_set_number(ChipInfo *chip, unsigned index, uint32_t value) {
+    if ((index == CHIP_ROMSIZE && value > kMaxRomWords) || (index == CHIP_EEPROMSIZE && value > kMaxEepromBytes)) {
+        chip_error(chip, "%s %lXh is larger than any family's memory (at most %lXh)",
+                   index == CHIP_ROMSIZE ? "ROMSIZE" : "EEPROMSIZE", value,
+                   index == CHIP_ROMSIZE ? kMaxRomWords : kMaxEepromBytes);
+        return;
+    }
     switch (index) {
     case CHIP_ROMSIZE: chip->romsize = value; break;
     case CHIP_BANKS: chip->banks = static_cast<uint8_t>(value); break;
@@ -529,6 +540,11 @@ void chip_set_range(ChipInfo *chip, unsigned index, uint32_t low, uint32_t high)
     static constexpr const char *kDebugLimit[] = {
         "Too many RAM ranges specified for ostik1", "Too many rom ranges specified for ostik1",
         "Too many RAM ranges specified for ostik2", "Too many rom ranges specified for ostik2"};
+    if ((index == CHIP_RAMBANK || index == CHIP_COMMON) && (high > kMaxDataAddress || low > high)) {
+        chip_error(chip, "%s range %lX-%lX is not within any family's data memory (0-%lX)",
+                   index == CHIP_RAMBANK ? "RAMBANK" : "COMMON", low, high, kMaxDataAddress);
+        return;
+    }
     switch (index) {
     case CHIP_RAMBANK:
         if (chip->rambank_count >= CHIP_MAX_RAMBANKS) {

@@ -318,6 +318,22 @@ TEST_F(ChipFile, RangeKeysAndTheirLimits) {
     EXPECT_EQ(bad->rambank[2].low, 0x120u);
 }
 
+// Sizes and addresses beyond every family's memory (a huge ROMSIZE, two
+// ranges run together by a missing comma) are refused, naming the chip.
+TEST_F(ChipFile, SizesBeyondEveryFamilyAreRefused) {
+    auto chip = select("[Q]\nARCH=QEL14\nROMSIZE=FFFFFFF\nBANKS=4\nEEPROMSIZE=100000\n"
+                       "RAMBANK=20-7F,320-36F83A0-3EF\nCOMMON=70-FFFF\n",
+                       "Q");
+    ASSERT_TRUE(chip);
+    // The run-together range is refused, then its malformed rest (1022).
+    EXPECT_EQ(messages(), (std::vector<unsigned>{919, 919, 919, 1022, 919})) << err_;
+    EXPECT_NE(err_.find("ROMSIZE FFFFFFFh is larger than any family's memory"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("for chip Q"), std::string::npos) << err_;
+    EXPECT_EQ(chip->romsize, 0u);
+    EXPECT_EQ(chip->eepromsize, 0u);
+    EXPECT_EQ(chip->rambank_count, 1);
+}
+
 TEST_F(ChipFile, DebuggerLimitsCountEachSectionAfresh) {
     auto chip = select("OSTIK1RAM=1-1,2-2\n[Q]\n" + kPlain14 + "OSTIK1RAM=10-10,11-11,12-12,13-13\n", "Q");
     ASSERT_TRUE(chip);
