@@ -138,7 +138,7 @@ void chip_list_head(ChipListing *listing) {
     if (listing->html_page) {
         listing->cells = 0;
         html_open(listing->html_page, kProduct, "Supported Devices ", "");
-        html_raw("<table bgcolor=\"lightgray\" width=\"100%\" sty><tbody><th colspan=\"5\"><div align=\"center\">"
+        html_raw("<table bgcolor=\"lightgray\" width=\"100%\"><tbody><tr><th colspan=\"5\"><div align=\"center\">"
                  "Zarvo C Compiler for Qel10/12/16 MCUs compiler supported devices</div></th>\n</tr>");
     }
 }
@@ -167,6 +167,7 @@ int chip_list_row(void *argument, ChipInfo *chip) {
 void chip_list_tail(ChipListing *listing) {
     std::fflush(stdout);
     if (listing->html_page) {
+        if (listing->cells % kCellsPerRow != 0) html_raw("</tr>");  // a short last row
         html_raw("</tbody></table>");
         html_close();
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include <strings.h>
 
@@ -198,6 +199,13 @@ void html_pages() {
     DriverState &d = driver_state;
     d.html_dir = "html";
     os_mkdirs(d.html_dir);
+    // The pages name their style sheet beside them: a copy of the installed one.
+    {
+        std::error_code ec;
+        std::filesystem::copy_file(install_path(INSTALL_DAT, "udf_styles.css"),
+                                   std::filesystem::path(d.html_dir) / "udf_styles.css",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
 
     if (!d.c_sources.empty()) {
         html_page_open("first_stage_c.html", "First stage of compilation for C code", 5);

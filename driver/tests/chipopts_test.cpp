@@ -205,9 +205,19 @@ TEST(ChipOptions, ChipListingPage) {
     EXPECT_EQ(qeltest::read_file(page),
               "<HTML>\n<HEAD>\n<TITLE>Zarvo C Compiler for Qel10/12/16 MCUs Supported Devices </TITLE>\n"
               "<LINK rel=stylesheet href=\"\" type=\"text/css\">\n</HEAD>\n"
-              "<table bgcolor=\"lightgray\" width=\"100%\" sty><tbody><th colspan=\"5\"><div align=\"center\">"
+              "<table bgcolor=\"lightgray\" width=\"100%\"><tbody><tr><th colspan=\"5\"><div align=\"center\">"
               "Zarvo C Compiler for Qel10/12/16 MCUs compiler supported devices</div></th>\n</tr>" +
-                  rows + "</tbody></table></HTML>\n");
+                  rows + "</tr></tbody></table></HTML>\n");
+    // Every row is closed, so an HTML reader finds no stray tag.
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        const std::string check = "xmllint --html --noout '" + page + "' 2>&1";
+        FILE *p = popen(check.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        for (int c; (c = std::fgetc(p)) != EOF;) out.push_back(char(c));
+        EXPECT_EQ(pclose(p), 0) << out;
+        EXPECT_EQ(out, "");
+    }
 }
 
 // The data and code spaces of a chip, with every class the descriptions name

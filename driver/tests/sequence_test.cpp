@@ -391,7 +391,20 @@ TEST_F(Sequence, StageTimesEchoAndErrorFile) {
 }
 
 TEST_F(Sequence, HtmlPages) {
+    const fs::path installed = qeltest::stage_bin().parent_path() / "dat";
+    fs::copy_file(installed / "udf_styles.css", tree_.root() / "dat" / "udf_styles.css",
+                  fs::copy_options::overwrite_existing);
     auto r = korrin({"--html", "main.c", "x.as"});
+    // The style sheet lies beside the pages; every picture they name is installed.
+    EXPECT_TRUE(fs::exists(work_ / "html" / "udf_styles.css"));
+    for (const auto &entry : fs::directory_iterator(work_ / "html")) {
+        const std::string text = qeltest::read_file(entry.path());
+        for (size_t at = 0; (at = text.find("/dat/", at)) != std::string::npos; ++at) {
+            const size_t end = text.find('"', at);
+            const std::string picture = text.substr(at + 5, end - at - 5);
+            EXPECT_TRUE(fs::exists(installed / picture)) << picture;
+        }
+    }
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char *page : {"first_stage_c.html", "second_stage_c.html", "link.html", "assem_stage.html"}) {
         std::string text = qeltest::read_file(work_ / "html" / page);
