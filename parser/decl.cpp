@@ -213,7 +213,7 @@ void parse_params(Declarator &d, bool ident_allowed, Deriv &fd) {
                 if (ds.storage_given && ds.storage != K_REGISTER) alert_report(267);
                 ParseSymbol *s = decl_declarator(15, ds.type, ds.register_kw ? unsigned(SF_REGISTER) : 0u, nullptr, 0);
                 TypeDesc pt = s ? s->type : ds.type;
-                if (type_is_function(pt) && !pt.ptr) {
+                if (type_is_function(pt)) {
                     TypeDesc ref;
                     ref.base = B_TYPEDEF;
                     ref.tdef = anon_typedef(pt);

@@ -319,7 +319,7 @@ void emit_var(ParseSymbol *s, Stream st) {
     }
     if (s->flags & SF_REGISTER) v.cls = static_cast<char>(v.cls - 'a' + 'A');
     if (s->kind == SK_PARAM && (s->flags & SF_VARARGS)) v.reg_param = s->index;
-    const bool is_func = s->kind != SK_PARAM && type_is_function(s->type) && !s->type.ptr;
+    const bool is_func = s->kind != SK_PARAM && type_is_function(s->type);
     if (is_func) {
         v.function = true;
         v.reg_args = (s->flags & SF_REGARGS) != 0;
@@ -466,16 +466,41 @@ void xref_def(ParseSymbol *s) {
     std::fprintf(tv.xref, "#%s %u\n", s->name.c_str(), src_line);
 }
 
-std::string proto_type_text(const TypeDesc &t0) {
-    static const char *names[] = {"????",  "boolean", "char",   "short", "int",  "short long", "long", "long long",
-                                  "index", "float",   "double", "???",   "void", "???",        "..."};
+namespace {
+
+const char *const kProtoNames[] = {"????",  "boolean", "char",   "short", "int",  "short long", "long", "long long",
+                                   "index", "float",   "double", "???",   "void", "???",        "..."};
+
+const char *proto_name(int base) { return kProtoNames[base / 2 < 15 ? base / 2 : 0]; }
+
+// The typedef a type refers to, when it does.
+const TypeDesc *typedef_type(const TypeDesc &t) {
+    return t.base == B_TYPEDEF && t.tdef ? &t.tdef->type : nullptr;
+}
+
+void qualifier_words(std::string &out, uint32_t qual) {
+    for (int b = 0; b < 32; ++b)
+        if (qual & (1u << b)) out += std::string(" ") + qual_name_of_bit(b);
+}
+
+}  // namespace
+
+// The part of a type before the declared name: base, qualifiers, and the
+// opening of a declarator that a typedef's constructor needs.
+std::string proto_print_base(const TypeDesc &t0) {
     std::string out;
     const TypeDesc *t = &t0;
-    for (int guard = 0; guard < 64 && t->base == B_TYPEDEF && t->tdef && !t->ptr; ++guard) t = &t->tdef->type;
+    // A qualified array typedef passes its qualifiers to the base.
+    for (int guard = 0; guard < 64; ++guard) {
+        const TypeDesc *inner = typedef_type(*t);
+        if (!inner || t->ptr || !t->qual || inner->ctor != C_ARRAY) break;
+        qualifier_words(out, t->qual);
+        t = inner;
+    }
     const TypeDesc &r = *t;
     switch (r.base) {
     case B_BIT: case B_INDEX: case B_FLOAT: case B_DOUBLE: case B_VOID: case B_ELLIPSIS:
-        out += names[r.base / 2];
+        out += proto_name(r.base);
         break;
     case B_ENUM: out += "enum " + (r.tag ? r.tag->name : std::string()); break;
     case B_STRUCT:
@@ -483,18 +508,49 @@ std::string proto_type_text(const TypeDesc &t0) {
         out += r.base == B_STRUCT ? "struct " : "union ";
         if (r.tag) out += r.tag->name.empty() ? num("S", r.tag->number) : r.tag->name;
         break;
-    case B_TYPEDEF: out += r.tdef ? proto_type_text(r.tdef->type) : "int"; break;
+    case B_TYPEDEF: out += r.tdef ? proto_print_base(r.tdef->type) : "int"; break;
     default:
         out += (r.base & 1) ? "unsigned " : "signed ";
-        out += names[(r.base & ~1) / 2 < 15 ? (r.base & ~1) / 2 : 0];
+        out += proto_name(r.base & ~1);
         break;
     }
-    for (int b = 0; b < 32; ++b)
-        if (r.qual & (1u << b)) out += std::string(" ") + qual_name_of_bit(b);
-    if (r.ptr) out += " ";
+    qualifier_words(out, r.qual);
+    const TypeDesc *inner = typedef_type(r);
+    if (inner && inner->ctor) out += " (";
+    else if (r.ptr) out += " ";
     for (int b = 0; b < 16 && (r.ptr >> b); ++b) out += "*";
     return out;
 }
+
+// The part after the name: closing parentheses, array bounds, parameter lists.
+std::string proto_print_suffix(const TypeDesc &t0) {
+    std::string out;
+    const TypeDesc *t = &t0;
+    for (int guard = 0; t && guard < 64; ++guard) {
+        const TypeDesc *inner = typedef_type(*t);
+        if (inner && inner->ctor) out += ")";
+        if (t->ctor == C_ARRAY) {
+            out += "[";
+            if (t->count > 0) out += std::to_string(t->count);
+            out += "]";
+        } else if (t->ctor == C_FUNC) {
+            out += "(";
+            if (t->params) {
+                bool first = true;
+                for (const TypeDesc &e : t->params->e) {
+                    if (!first) out += ", ";
+                    first = false;
+                    out += proto_print_type(e);
+                }
+            }
+            out += ")";
+        }
+        t = inner;
+    }
+    return out;
+}
+
+std::string proto_print_type(const TypeDesc &t) { return proto_print_base(t) + proto_print_suffix(t); }
 
 void emit_source_line(const std::string &base, unsigned line, const std::string &text) {
     icw_source_line(g_code, base, line, text);

@@ -514,17 +514,19 @@ void function_body() {
         std::string line = std::string(f->kind == SK_STATIC ? "static " : "extern ");
         TypeDesc rt = f->type;
         type_deref(rt);
-        line += proto_type_text(rt) + " " + f->name + "(";
+        line += proto_print_base(rt) + " " + f->name + "(";
         bool first = true;
         for (ParseSymbol *p : params) {
             if (tv.opt.proto_empty && !L) break;
             if (!first) line += ", ";
             first = false;
-            line += proto_type_text(p->type);
+            line += proto_print_type(p->type);
         }
         if (first && !tv.opt.proto_empty) line += "void";
         if (L && !L->e.empty() && L->e.back().base == B_ELLIPSIS) line += ", ...";
-        line += ");\n";
+        // A function returning a pointer to a function or an array closes
+        // its declarator after the parameters.
+        line += ")" + proto_print_suffix(rt) + ";\n";
         std::fputs(line.c_str(), tv.proto);
     }
     int i = 1;
@@ -937,7 +939,7 @@ void external_declaration() {
                 s->flags |= SF_ADDRESS;
                 pragma_abs_address += static_cast<uint32_t>(type_sizeof(s->type));
             }
-            const bool is_function = s->kind != SK_TYPEDEF && type_is_function(s->type) && !s->type.ptr;
+            const bool is_function = s->kind != SK_TYPEDEF && type_is_function(s->type);
             if (is_function) {
                 while (t == T_QUAL) {
                     uint32_t q = static_cast<uint32_t>(token_value);

@@ -194,7 +194,10 @@ struct SavedToken {
 };
 SavedToken save_token(int tok);
 void push_back_saved(const SavedToken &s);
-std::string proto_type_text(const TypeDesc &t);
+// Prototype text of a type: the part before the name, the part after it, both.
+std::string proto_print_base(const TypeDesc &t);
+std::string proto_print_suffix(const TypeDesc &t);
+std::string proto_print_type(const TypeDesc &t);
 void expect_token(int code, const char *text);
 void skip_to_statement_end(int tok);
 void skip_past_semicolon();

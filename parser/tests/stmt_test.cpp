@@ -104,3 +104,37 @@ TEST(TovStmt, PrintfCheckRecordsTheFeatures) {
     EXPECT_TRUE(contains(bad.err, "(328)")) << bad.err;
     EXPECT_TRUE(contains(bad.err, "(969)")) << bad.err;
 }
+
+// Functions returning pointers are definitions like any other, and the
+// prototype file declares every defined function in C that a C compiler reads.
+TEST(TovStmt, PrototypeFileOfPointerAndFunctionTypes) {
+    qeltest::ScratchDir dir;
+    qeltest::write_file(dir / "t.c",
+                        "typedef int (*handler)(char);\n"
+                        "struct s { int a; };\n"
+                        "int x;\n"
+                        "int f(char c, long l) { return c + l; }\n"
+                        "static unsigned char g(void) { return 1; }\n"
+                        "int *p(void) { return &x; }\n"
+                        "int (*getf(int k))(char) { return 0; }\n"
+                        "void h(handler hh, struct s *ps, const char *fmt, ...) { }\n"
+                        "float fl(double d, unsigned u) { return d; }\n"
+                        "int main(void) { return *p() + g() + (getf(1) == 0); }\n");
+    qeltest::RunOptions ro;
+    ro.cwd = dir.path();
+    qeltest::RunResult r = qeltest::run_program(qeltest::stage_program("tov"), {"-pt.proto", "t.c", "t.tov"}, ro);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const std::string proto = qeltest::read_file(dir / "t.proto");
+    EXPECT_EQ(proto,
+              "extern signed int f(signed char, signed long);\n"
+              "static unsigned char g(void);\n"
+              "extern signed int * p(void);\n"
+              "extern signed int (* getf(signed int))(signed char);\n"
+              "extern void h(signed int (*)(signed char), struct s *, signed char const *, ...);\n"
+              "extern float fl(double, unsigned int);\n"
+              "extern signed int main(void);\n");
+    if (std::system("command -v gcc >/dev/null 2>&1") == 0) {
+        qeltest::write_file(dir / "check.c", "struct s { int a; };\n" + proto);
+        EXPECT_EQ(std::system(("gcc -fsyntax-only -x c '" + (dir / "check.c").string() + "'").c_str()), 0);
+    }
+}
