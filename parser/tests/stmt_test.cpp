@@ -138,3 +138,23 @@ TEST(TovStmt, PrototypeFileOfPointerAndFunctionTypes) {
         EXPECT_EQ(std::system(("gcc -fsyntax-only -x c '" + (dir / "check.c").string() + "'").c_str()), 0);
     }
 }
+
+// The cross-reference records of tov are what the lister reads: uses and
+// definitions of every name, by source file.
+TEST(TovStmt, CrossReferenceRecordsReadByTheLister) {
+    qeltest::ScratchDir dir;
+    qeltest::write_file(dir / "t.c", "# 1 \"t.c\"\nint x;\nint f(int a) { return a + x; }\n");
+    qeltest::RunOptions ro;
+    ro.cwd = dir.path();
+    qeltest::RunResult r = qeltest::run_program(qeltest::stage_program("tov"), {"-Ct.crf", "t.c", "t.tov"}, ro);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const std::string crf = qeltest::read_file(dir / "t.crf");
+    EXPECT_NE(crf.find("~t.c\nx 1\n#x 1\n"), std::string::npos) << crf;
+    EXPECT_NE(crf.find("#f 2\n"), std::string::npos) << crf;
+    EXPECT_NE(crf.find("#a 2\n"), std::string::npos) << crf;
+    r = qeltest::run_program(qeltest::stage_program("morvid"), {"-ot.lst", "t.crf"}, ro);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    const std::string listing = qeltest::read_file(dir / "t.lst");
+    for (const char *row : {"x    t.c      1#    2", "f    t.c      2#", "a    t.c      2#"})
+        EXPECT_NE(listing.find(row), std::string::npos) << row << "\n" << listing;
+}
