@@ -177,3 +177,29 @@ TEST_F(Zemlor, BadInputsChangeNothing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE((r.out + r.err).find("(3219)"), std::string::npos);
 }
+
+// Objects written by our assembler make a library that the linker pulls
+// from: the member that defines a needed name joins the link, the other not.
+TEST_F(Zemlor, LibraryOfAssembledObjectsLinks) {
+    qeltest::write_file(dir / "add.as",
+                        "\tpsect\ttext,class=CODE,delta=2\n\tglobal\t_add\n_add:\n\taddlw\t1\n\treturn\n");
+    qeltest::write_file(dir / "unused.as",
+                        "\tpsect\ttext,class=CODE,delta=2\n\tglobal\t_unused\n_unused:\n\treturn\n");
+    qeltest::write_file(dir / "main.as",
+                        "\tpsect\tmaintext,class=CODE,delta=2\n\tglobal\t_main,_add\n_main:\n\tcall\t_add\n"
+                        "\tgoto\t_main\n");
+    for (const char *src : {"add", "unused", "main"}) {
+        auto r = run("vessik", {"--chip=QL14C80", std::string("-o") + src + ".obj", std::string(src) + ".as"});
+        ASSERT_EQ(r.status, 0) << src << ": " << r.out << r.err;
+    }
+    auto r = zemlor({"r", "rt.lib", "add.obj", "unused.obj"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(names("rt.lib"), (std::vector<std::string>{"add.obj", "unused.obj"}));
+    r = run("brolk", {"-Mmap.txt", "-oout.obj", "-pmaintext=0h,text", "-ACODE=0h-7FFh", "main.obj", "rt.lib"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string map = qeltest::read_file(dir / "map.txt");
+    const size_t lib_at = map.find("\nrt.lib\n");
+    ASSERT_NE(lib_at, std::string::npos) << map;
+    EXPECT_NE(map.find("add.obj", lib_at), std::string::npos) << map;
+    EXPECT_EQ(map.find("unused.obj", lib_at), std::string::npos) << map;
+}
