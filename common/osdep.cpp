@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "alert.h"
@@ -287,6 +289,22 @@ char *os_dirname(const char *path) {
     return dup_string(std::string(path, p));
 }
 
+namespace {
+
+// The names of a directory, read once: a program that tests the case of
+// many names in one directory (the preprocessor's include search) reads it
+// once, not once per name.
+std::unordered_set<std::string> read_names(const std::string &dir) {
+    std::unordered_set<std::string> names;
+    if (DIR *d = ::opendir(dir.c_str())) {
+        while (struct dirent *e = ::readdir(d)) names.insert(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+}  // namespace
+
 bool os_exists_exact(const char *path) {
     struct stat st {};
     if (!path || ::stat(path, &st) != 0) return false;
@@ -295,17 +313,14 @@ bool os_exists_exact(const char *path) {
     std::string name(p == std::string_view::npos ? whole : whole.substr(p + 1));
     if (name.empty() || name == "." || name == "..") return true;
     std::string dir = p == std::string_view::npos ? "." : p == 0 ? "/" : std::string(whole.substr(0, p));
-    DIR *d = ::opendir(dir.c_str());
-    if (!d) return false;
-    bool found = false;
-    while (struct dirent *e = ::readdir(d)) {
-        if (name == e->d_name) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(d);
-    return found;
+    static std::unordered_map<std::string, std::unordered_set<std::string>> cache;
+    auto it = cache.find(dir);
+    if (it == cache.end()) it = cache.emplace(dir, read_names(dir)).first;
+    if (it->second.count(name)) return true;
+    // The file exists under some spelling: the directory may have changed
+    // since it was read.
+    it->second = read_names(dir);
+    return it->second.count(name) != 0;
 }
 
 bool os_exists(const char *path) {
