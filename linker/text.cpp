@@ -77,6 +77,12 @@ void text_begin(const RecBody &body) {
     LinkSymbol *p = sym_enter(name, SYM_PSECT | SYM_GLOBAL);
     g_text.psect = p;
     g_text.delta = psect_delta(p);
+    // A psect that found no room has no address of its own: its bytes would
+    // land on psects that did, so they are left out (the link has failed).
+    if (!g_opt.relocatable && (p->state & STATE_NO_RANGE)) {
+        text_pending().valid = false;
+        return;
+    }
     uint32_t address = offset;
     if (!(p->flags & SYM_OVERLAID)) address += p->rec->size;
     g_text.link_address = address;

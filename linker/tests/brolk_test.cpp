@@ -254,3 +254,26 @@ TEST(BrolkRecords, IdentSetsTheLinkAndIsCopiedFirst) {
 }
 
 }  // namespace
+
+// A psect that finds no room in its class is reported and left at the start
+// of the space, but its bytes never land on a psect that was placed there.
+TEST(BrolkRun, APsectWithoutRoomWritesNoBytesOverPlacedOnes) {
+    ScratchDir dir;
+    ObjModule m;
+    m.ident("QEL14", Version{3, 4})
+        .xpsect({.name = "small", .delta = 2, .cls = "CODE"})
+        .psect("small", F_GLOBAL)
+        .xpsect({.name = "big", .delta = 2, .cls = "CODE"})
+        .psect("big", F_GLOBAL)
+        .text(0, "small", {0x11, 0x22})
+        .text(0, "big", {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6})
+        .end();
+    m.write(dir / "a.obj");
+    RunResult r = run_brolk(dir, {"-oout.obj", "-ACODE=0h-1h", "a.obj"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(count(qeltest::message_numbers(r.err), 1347), 1u) << r.err;
+    const std::vector<unsigned char> out = qeltest::read_bytes(dir / "out.obj");
+    const unsigned char big[] = {0xA1, 0xA2}, small[] = {0x11, 0x22};
+    EXPECT_EQ(std::search(out.begin(), out.end(), std::begin(big), std::end(big)), out.end());
+    EXPECT_NE(std::search(out.begin(), out.end(), std::begin(small), std::end(small)), out.end());
+}
