@@ -1,0 +1,5 @@
+	psect	text,class=CODE,delta=2
+	global	_add
+_add:
+	addlw	1
+	return
