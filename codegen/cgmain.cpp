@@ -21,6 +21,7 @@
 #include "asmhead.h"
 #include "asmwriter.h"
 #include "targetmem.h"
+#include "wpp.h"
 
 #include "qel_version.h"
 
@@ -256,6 +257,9 @@ void gen_reset() {
     gen.phases = GenPhases{defAsmWrite,     defAsmHead,        defAsmEnd,    defNothing,    defNothing,
                            defNothing,      defNothing,        defNothing,   defNothing,    readDeclarationRecord,
                            defNewFunc,      defAddStatement,   defGenStatement, defRegList};
+    // The whole-program phase.
+    wpp_reset();
+    installWholeProgramPhase();
 }
 
 void exitHook(int status) {
