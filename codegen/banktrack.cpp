@@ -30,7 +30,6 @@ void bankForget(uint32_t mask) {
     g_bank.known &= ~mask;
 }
 
-void bankForgetAll() { bankForget(0xfff001ffu); }
 
 bool bankKnown(uint32_t mask) {
     g_bank.touched = true;

@@ -21,7 +21,6 @@ void banktracker_reset();
 
 void bankSetBits(uint32_t mask, uint32_t values);
 void bankForget(uint32_t mask);
-void bankForgetAll();
 bool bankKnown(uint32_t mask);
 uint32_t bankValue(uint32_t mask);
 void bankSetEntry(Symbol *func, uint32_t mask, uint32_t values);

@@ -8,7 +8,7 @@ struct TypeNode;
 
 Symbol *newTempVar(TypeNode *type);
 uint32_t layoutParams(Symbol *func);
-Symbol *funcParamSym(Symbol *func);
-Symbol *funcAutoSym(Symbol *func);
-Symbol *valueSym(Symbol *sym);
+Symbol *funcParamSym(Symbol *func);  // "?name"
+Symbol *funcAutoSym(Symbol *func);   // "??name"
+Symbol *valueSym(Symbol *sym);       // "sp_" companion
 void makeReentrant(Symbol *func);

@@ -38,6 +38,9 @@ enum : uint32_t {
 struct Symbol;
 struct FuncInfo;
 struct CallGraphNode;
+struct MemoryRegion;
+struct PointerInfo;
+struct MemberCopyGroup;
 
 struct TypeNode {
     uint32_t kind = TK_NONE;
@@ -97,7 +100,7 @@ struct Symbol {
     uint16_t rootLevel = 0;
     Symbol *copyOf = nullptr;            // a level copy: the symbol it copies
     std::vector<Symbol *> levelCopies;   // copies of a function for other levels
-    std::vector<Symbol *> usedBy, dependents, hoistTemps;
+    std::vector<Symbol *> dependents, hoistTemps;  // users: the placement block
     std::vector<Symbol *> paramGroup;    // functions sharing one parameter area
     uint32_t externIndex = 0;            // 1-based position in the externals list
     // Frame sizes: auto area, temporaries, argument area, save area, the extra
@@ -116,6 +119,16 @@ struct Symbol {
     uint32_t endLine = 0;
     int32_t firstUse = 0, lastUse = 0;   // range of statement numbers that use it
     bool libraryDecl = false;            // declared while a p-code library was read
+    // ---- placement, pointer records and data layout ----
+    MemoryRegion *region = nullptr;
+    PointerInfo *ptrInfo = nullptr;     // the symbol's pointer-target record
+    PointerInfo *addrInfo = nullptr;    // the record of its address, after completion
+    Vector *initList = nullptr;         // initializer: node sequences (Vector *) in order
+    uint8_t dataList = 0;               // the data list it is on (datalayout.h)
+    uint32_t useWeight = 0;             // placement weight from its uses
+    std::vector<Symbol *> users;        // functions that use the object
+    std::vector<MemberCopyGroup *> memberGroups;  // a structure variable's member copies
+    int copyLevel = 0;                  // member copies: the level they were made for
 };
 
 // ---- symbols ----
@@ -164,6 +177,9 @@ bool typeIsInteger(TypeNode *t);
 bool typeIsPointer(TypeNode *t);
 TypeNode *typeBase(TypeNode *t);
 uint32_t minIntSize(uint32_t value);
+// The access width of a type for placement priorities: the element size, for
+// a structure the rounded mean over its members; at least 1.
+uint32_t typeAccessWidth(TypeNode *t);
 // Stores the element count of an array type (below its qualifier); returns it.
 uint32_t setArrayCount(TypeNode *t, uint32_t count);
 

@@ -166,7 +166,7 @@ void addDependents(std::vector<Symbol *> &redo, Symbol *sym) {
     if ((sym->storage == 1 || sym->storage == 2) && sym->owner != nullptr && !inRedo(sym->owner)) {
         addDependents(redo, sym->owner);
     }
-    for (auto *list : {&sym->usedBy, &sym->dependents}) {
+    for (auto *list : {&sym->users, &sym->dependents}) {
         for (Symbol *f : *list) {
             if (!inRedo(f)) {
                 addDependents(redo, f);

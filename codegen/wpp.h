@@ -98,10 +98,6 @@ struct WppState {
     uint32_t frameUseTotal = 0;
     uint32_t summaryStack = 0;
     uint32_t stackSize = 0;            // the STACK region's figure: hardware levels         // the DATA autos figure of the last pass
-    // Data-size totals of the summary line (strings, const, data, bss, persistent).
-    uint32_t sizeStrings = 0, sizeConst = 0, sizeData = 0, sizeBss = 0, sizePersistent = 0;
-    // The data lists (Symbol*), filled by the data layout and the reader.
-    std::vector<Symbol *> initList, constList, clearList, noClearList;
 };
 WppState &wpp();
 void wpp_reset();
