@@ -1,0 +1,4 @@
+#include "emit.h"
+
+ExprNode *applyRewrite(ExprNode *) { return nullptr; }
+ExprNode *nodeRewrite(ExprNode *tree) { return tree; }
