@@ -74,8 +74,6 @@ struct EmitHooks {
     // Bank tracker state, read and replaced around conditional arms.
     bool (*bankGet)(BankState &) = nullptr;
     void (*bankPut)(const BankState &) = nullptr;
-    // The simplifier run on rewritten trees (default: the tree unchanged).
-    ExprNode *(*simplifyTree)(ExprNode *) = nullptr;
 };
 
 // Run state of emission; one per program.
