@@ -129,6 +129,8 @@ struct Symbol {
     std::vector<Symbol *> users;        // functions that use the object
     std::vector<MemberCopyGroup *> memberGroups;  // a structure variable's member copies
     int copyLevel = 0;                  // member copies: the level they were made for
+    // ---- instruction emission ----
+    int32_t wArgOffset = 0;         // where an argument arriving in W is stored in the parameter area
 };
 
 // ---- symbols ----
