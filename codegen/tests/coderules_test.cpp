@@ -1,0 +1,193 @@
+// The built-in code rules cover the statements of ordinary C code on every
+// family, and pick the family's own instructions.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "alert.h"
+#include "exprnode.h"
+#include "icode.h"
+#include "matcher.h"
+#include "mktype.h"
+#include "predicates.h"
+#include "regmodel.h"
+#include "ruletables.h"
+#include "testsupport.h"
+#include "vector.h"
+
+namespace {
+
+struct Family {
+    const char *name;
+    uint32_t mFlags;   // as the assembly head sets them, with the bit that is always set
+};
+const Family kFamilies[] = {
+    {"Qel12", 0x4 | 0x100 | 0x800},
+    {"Qel14", 0x4 | 0x200 | 0x800 | 0x1000},
+    {"Qel14E", 0x4 | 0x200 | 0x400},
+};
+
+class CodeRulesTest : public testing::TestWithParam<Family> {
+protected:
+    void SetUp() override {
+        regmodel_reset();
+        predicateHooks() = PredicateHooks{};
+        alert_set_limit(UINT32_MAX);
+        matchcontext() = MatchContext{};
+        matchcontext().mFlags = GetParam().mFlags;
+        initRegSets(GetParam().mFlags & 0x100);
+        schar_ = mkType(5, 1, 1, 0, 0, nullptr, "c");
+        uchar_ = mkType(5, 1, 2, 0, 0, nullptr, "uc");
+        sint_ = mkType(5, 2, 1, 0, 0, nullptr, "i");
+        uint_ = mkType(5, 2, 2, 0, 0, nullptr, "ui");
+        slong_ = mkType(5, 4, 1, 0, 0, nullptr, "l");
+        ulong_ = mkType(5, 4, 2, 0, 0, nullptr, "ul");
+        ushort_ = mkType(5, 3, 2, 0, 0, nullptr, "um");
+        void_ = mkType(5, 0, 0, 0, 0, nullptr, "v");
+        func_ = mkType(2, 1, 0, 0, 0, &uchar_, nullptr);
+    }
+    void TearDown() override {
+        for (ExprNode *n : nodes_) {
+            if (n->children) vec_free(n->children);
+            n->children = nullptr;
+            freeNode(n);
+        }
+        matchcontext() = MatchContext{};
+        regmodel_reset();
+    }
+    ExprNode *node(uint32_t op, TypeNode *t, ExprNode *l = nullptr, ExprNode *r = nullptr) {
+        ExprNode *n = newNode();
+        n->op = op;
+        n->type = t;
+        n->left = l;
+        n->right = r;
+        nodes_.push_back(n);
+        return n;
+    }
+    ExprNode *k(TypeNode *t, int32_t v) {
+        ExprNode *n = node(OP_CONST, t);
+        n->value = v;
+        return n;
+    }
+    ExprNode *id(TypeNode *t) {
+        syms_.emplace_back();
+        Symbol &s = syms_.back();
+        s.name = "_v";
+        s.type = t;
+        ExprNode *n = node(OP_ID, t);
+        n->sym = &s;
+        return n;
+    }
+    // A call of a function returning t, with one argument stored in its parameter area.
+    ExprNode *call(TypeNode *t) {
+        ExprNode *fn = id(&func_);
+        ExprNode *area = node(OP_ADD, &uint_, node(OP_ADDR, &uint_, id(&uchar_)), k(&uchar_, 0));
+        ExprNode *arg = node(OP_ASSIGN, &uchar_, node(OP_DEREF, &uchar_, area), id(&uchar_));
+        ExprNode *args = node(OP_CALLARGS, &void_);
+        args->children = vec_new();
+        vec_push(args->children, arg);
+        ExprNode *c = node(OP_CALL, t, fn, args);
+        c->callee = fn->sym;
+        return c;
+    }
+    // The main text of the rule at the top level of a node.
+    std::string text(const ExprNode *n, unsigned level = 0) {
+        const char *t = ruletab::ruleMainText(static_cast<unsigned>(n->ruleNums[level]));
+        return t ? t : "";
+    }
+    bool covered(ExprNode *stmt) { return tryMatch(stmt, 93, regmodel().availRegs) == 0; }
+
+    TypeNode schar_, uchar_, sint_, uint_, slong_, ulong_, ushort_, void_, func_;
+    std::deque<Symbol> syms_;
+    std::vector<ExprNode *> nodes_;
+};
+
+TEST_P(CodeRulesTest, ByteAndWordStatements) {
+    struct Case {
+        const char *what;
+        ExprNode *tree;
+    };
+    const Case cases[] = {
+        {"byte = constant", node(OP_ASSIGN, &uchar_, id(&uchar_), k(&uchar_, 5))},
+        {"byte = 0", node(OP_ASSIGN, &uchar_, id(&uchar_), k(&uchar_, 0))},
+        {"byte = a + b", node(OP_ASSIGN, &uchar_, id(&uchar_), node(OP_ADD, &uchar_, id(&uchar_), id(&uchar_)))},
+        {"byte = a - b", node(OP_ASSIGN, &uchar_, id(&uchar_), node(OP_SUB, &uchar_, id(&uchar_), id(&uchar_)))},
+        {"byte = (a ^ b) & 7",
+         node(OP_ASSIGN, &uchar_, id(&uchar_),
+              node(OP_AND, &uchar_, node(OP_XOR, &uchar_, id(&uchar_), id(&uchar_)), k(&uchar_, 7)))},
+        {"byte = a - (b | c)",
+         node(OP_ASSIGN, &uchar_, id(&uchar_),
+              node(OP_SUB, &uchar_, id(&uchar_), node(OP_OR, &uchar_, id(&uchar_), id(&uchar_))))},
+        {"byte = -a", node(OP_ASSIGN, &schar_, id(&schar_), node(OP_NEG, &schar_, id(&schar_)))},
+        {"byte += 1", node(OP_ASG_ADD, &uchar_, id(&uchar_), k(&uchar_, 1))},
+        {"byte -= a", node(OP_ASG_SUB, &uchar_, id(&uchar_), id(&uchar_))},
+        {"byte |= 0x10", node(OP_ASG_OR, &uchar_, id(&uchar_), k(&uchar_, 0x10))},
+        {"byte >>= 3 (signed)", node(OP_ASG_SHR, &schar_, id(&schar_), k(&uchar_, 3))},
+        {"byte <<= 5", node(OP_ASG_SHL, &uchar_, id(&uchar_), k(&uchar_, 5))},
+        {"byte = low byte of a word", node(OP_ASSIGN, &uchar_, id(&uchar_), node(OP_CONV, &uchar_, id(&uint_)))},
+        {"word = constant", node(OP_ASSIGN, &uint_, id(&uint_), k(&uint_, 1000))},
+        {"word = a + b", node(OP_ASSIGN, &uint_, id(&uint_), node(OP_ADD, &uint_, id(&uint_), id(&uint_)))},
+        {"word = a - 300", node(OP_ASSIGN, &sint_, id(&sint_), node(OP_SUB, &sint_, id(&sint_), k(&sint_, 300)))},
+        {"word = a & b", node(OP_ASSIGN, &uint_, id(&uint_), node(OP_AND, &uint_, id(&uint_), id(&uint_)))},
+        {"word += a", node(OP_ASG_ADD, &uint_, id(&uint_), id(&uint_))},
+        {"word -= 1", node(OP_ASG_SUB, &uint_, id(&uint_), k(&uint_, 1))},
+        {"word = byte (unsigned)", node(OP_ASSIGN, &uint_, id(&uint_), node(OP_CONV, &uint_, id(&uchar_)))},
+        {"word = byte (signed)", node(OP_ASSIGN, &sint_, id(&sint_), node(OP_CONV, &sint_, id(&schar_)))},
+        {"word = a << 8", node(OP_ASSIGN, &uint_, id(&uint_), node(OP_SHL, &uint_, id(&uint_), k(&uchar_, 8)))},
+        {"word >>= 1 (signed)", node(OP_ASG_SHR, &sint_, id(&sint_), k(&uchar_, 1))},
+        {"long = a + b", node(OP_ASSIGN, &ulong_, id(&ulong_), node(OP_ADD, &ulong_, id(&ulong_), id(&ulong_)))},
+        {"long -= 100000", node(OP_ASG_SUB, &slong_, id(&slong_), k(&slong_, 100000))},
+        {"long = word (signed)", node(OP_ASSIGN, &slong_, id(&slong_), node(OP_CONV, &slong_, id(&sint_)))},
+        {"24-bit ^= a", node(OP_ASG_XOR, &ushort_, id(&ushort_), id(&ushort_))},
+        {"long <<= 1", node(OP_ASG_SHL, &ulong_, id(&ulong_), k(&uchar_, 1))},
+        {"label", node(OP_LABEL, &void_, k(&uint_, 12))},
+        {"jump", node(OP_JUMP, &void_, k(&uint_, 12))},
+        {"call", call(&void_)},
+        {"byte = call", node(OP_ASSIGN, &uchar_, id(&uchar_), call(&uchar_))},
+    };
+    for (const Case &c : cases) EXPECT_TRUE(covered(c.tree)) << GetParam().name << ": " << c.what;
+}
+
+TEST_P(CodeRulesTest, BranchesOnEveryComparison) {
+    const uint32_t ops[] = {OP_EQ, OP_NE, OP_LT, OP_GE, OP_GT, OP_LE};
+    TypeNode *types[] = {&schar_, &uchar_, &sint_, &uint_, &ushort_, &slong_, &ulong_};
+    for (uint32_t op : ops)
+        for (TypeNode *t : types)
+            for (bool constant : {false, true}) {
+                ExprNode *cond = node(op, &uchar_, id(t), constant ? k(t, 3) : id(t));
+                ExprNode *jump = node(OP_JUMP_IF, &void_, cond, k(&uint_, 7));
+                EXPECT_TRUE(covered(jump)) << GetParam().name << ": operator " << op << ", size " << t->size
+                                           << ", class " << int(t->arith) << (constant ? ", constant" : "");
+            }
+    // A value as a condition, and a negated condition.
+    EXPECT_TRUE(covered(node(OP_JUMP_IF, &void_, id(&uchar_), k(&uint_, 7))));
+    EXPECT_TRUE(covered(node(OP_JUMP_IF, &void_, id(&uint_), k(&uint_, 7))));
+    EXPECT_TRUE(covered(
+        node(OP_JUMP_IF, &void_, node(OP_NOT, &uchar_, node(OP_LT, &uchar_, id(&uchar_), id(&uchar_))), k(&uint_, 7))));
+}
+
+TEST_P(CodeRulesTest, FamilyInstructions) {
+    bool enhanced = GetParam().mFlags & 0x400, twelve = GetParam().mFlags & 0x100;
+    // A long addition uses add-with-carry where the family has it.
+    ExprNode *add = node(OP_ASG_ADD, &ulong_, id(&ulong_), id(&ulong_));
+    ASSERT_TRUE(covered(add));
+    EXPECT_EQ(text(add).find("addwfc") != std::string::npos, enhanced) << text(add);
+    // Adding a constant to W: addlw where it exists, a file operation on Qel12.
+    ExprNode *sum = node(OP_ADD, &uchar_, node(OP_AND, &uchar_, id(&uchar_), id(&uchar_)), k(&uchar_, 9));
+    ExprNode *asg = node(OP_ASSIGN, &uchar_, id(&uchar_), sum);
+    ASSERT_TRUE(covered(asg));
+    EXPECT_EQ(text(sum).find("addlw") != std::string::npos, !twelve) << text(sum);
+    // A byte return in W exists only where results come back in W; elsewhere
+    // only the rule that reports a return the whole-program phase should have
+    // turned into an assignment.
+    ExprNode *ret = node(OP_RETURN, &uchar_, id(&uchar_));
+    ASSERT_TRUE(covered(ret));
+    EXPECT_EQ(text(ret).rfind("#error", 0) == 0, twelve) << text(ret);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, CodeRulesTest, testing::ValuesIn(kFamilies),
+                         [](const testing::TestParamInfo<Family> &i) { return std::string(i.param.name); });
+
+}  // namespace
