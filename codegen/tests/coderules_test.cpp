@@ -187,6 +187,46 @@ TEST_P(CodeRulesTest, FamilyInstructions) {
     EXPECT_EQ(text(ret).rfind("#error", 0) == 0, twelve) << text(ret);
 }
 
+unsigned fieldWidth(const Symbol *m) { return m->bitWidth; }
+unsigned fieldOffset(const Symbol *m) { return m->bitOffset; }
+
+TEST_P(CodeRulesTest, PointersAndBitFields) {
+    TypeNode ptr = mkType(1, 1, 2, 0, 0, &uchar_, nullptr);
+    auto deref = [&] { return node(OP_DEREF, &uchar_, id(&ptr)); };
+    predicateHooks().bitWidth = fieldWidth;
+    predicateHooks().bitOffset = fieldOffset;
+    std::deque<Symbol> members;
+    auto field = [&](unsigned width, unsigned offset) {
+        members.emplace_back();
+        members.back().bitField = true;
+        members.back().bitWidth = static_cast<uint8_t>(width);
+        members.back().bitOffset = static_cast<uint8_t>(offset);
+        ExprNode *f = node(OP_BITFIELD, &uchar_, id(&uchar_));
+        f->bitfield = &members.back();
+        return f;
+    };
+    struct Case {
+        const char *what;
+        ExprNode *tree;
+    };
+    const Case cases[] = {
+        {"*p = 5", node(OP_ASSIGN, &uchar_, deref(), k(&uchar_, 5))},
+        {"*p = a + b", node(OP_ASSIGN, &uchar_, deref(), node(OP_ADD, &uchar_, id(&uchar_), id(&uchar_)))},
+        {"x = *p", node(OP_ASSIGN, &uchar_, id(&uchar_), deref())},
+        {"*p += x", node(OP_ASG_ADD, &uchar_, deref(), id(&uchar_))},
+        {"x = *p + *q", node(OP_ASSIGN, &uchar_, id(&uchar_), node(OP_ADD, &uchar_, deref(), deref()))},
+        {"p = &x", node(OP_ASSIGN, &ptr, id(&ptr), node(OP_ADDR, &ptr, id(&uchar_)))},
+        {"s.bit = 1", node(OP_ASSIGN, &uchar_, field(1, 3), k(&uchar_, 1))},
+        {"s.bit = 0", node(OP_ASSIGN, &uchar_, field(1, 3), k(&uchar_, 0))},
+        {"s.f = 5", node(OP_ASSIGN, &uchar_, field(3, 2), k(&uchar_, 5))},
+        {"s.f = x", node(OP_ASSIGN, &uchar_, field(3, 2), id(&uchar_))},
+        {"x = s.f", node(OP_ASSIGN, &uchar_, id(&uchar_), field(3, 5))},
+        {"if (s.bit)", node(OP_JUMP_IF, &void_, field(1, 6), k(&uint_, 4))},
+        {"if (s.bit == 0)", node(OP_JUMP_IF, &void_, node(OP_EQ, &uchar_, field(1, 0), k(&uchar_, 0)), k(&uint_, 4))},
+    };
+    for (const Case &c : cases) EXPECT_TRUE(covered(c.tree)) << GetParam().name << ": " << c.what;
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, CodeRulesTest, testing::ValuesIn(kFamilies),
                          [](const testing::TestParamInfo<Family> &i) { return std::string(i.param.name); });
 
