@@ -46,6 +46,8 @@ protected:
         ulong_ = mkType(5, 4, 2, 0, 0, nullptr, "ul");
         ushort_ = mkType(5, 3, 2, 0, 0, nullptr, "um");
         void_ = mkType(5, 0, 0, 0, 0, nullptr, "v");
+        float_ = mkType(5, 3, 3, 0, 0, nullptr, "f");
+        bit_ = mkType(5, 0, 4, 0, 0, nullptr, "b");
         func_ = mkType(2, 1, 0, 0, 0, &uchar_, nullptr);
     }
     void TearDown() override {
@@ -99,7 +101,7 @@ protected:
     }
     bool covered(ExprNode *stmt) { return tryMatch(stmt, 93, regmodel().availRegs) == 0; }
 
-    TypeNode schar_, uchar_, sint_, uint_, slong_, ulong_, ushort_, void_, func_;
+    TypeNode schar_, uchar_, sint_, uint_, slong_, ulong_, ushort_, void_, func_, float_, bit_;
     std::deque<Symbol> syms_;
     std::vector<ExprNode *> nodes_;
 };
@@ -146,6 +148,17 @@ TEST_P(CodeRulesTest, ByteAndWordStatements) {
         {"jump", node(OP_JUMP, &void_, k(&uint_, 12))},
         {"call", call(&void_)},
         {"byte = call", node(OP_ASSIGN, &uchar_, id(&uchar_), call(&uchar_))},
+        {"word = call", node(OP_ASSIGN, &uint_, id(&uint_), call(&uint_))},
+        {"a = b = c", node(OP_ASSIGN, &uchar_, id(&uchar_), node(OP_ASSIGN, &uchar_, id(&uchar_), id(&uchar_)))},
+        {"a = b++", node(OP_ASSIGN, &uchar_, id(&uchar_), node(OP_POSTINC, &uchar_, id(&uchar_), k(&uchar_, 1)))},
+        {"sequence", node(OP_SEQ, &uchar_, node(OP_ASSIGN, &uchar_, id(&uchar_), k(&uchar_, 1)), call(&void_))},
+        {"float = -float", node(OP_ASSIGN, &float_, id(&float_), node(OP_NEG, &float_, id(&float_)))},
+        {"float = constant", node(OP_ASSIGN, &float_, id(&float_), node(OP_FCONST, &float_))},
+        {"bit = 1", node(OP_ASSIGN, &bit_, id(&bit_), k(&bit_, 1))},
+        {"bit = byte", node(OP_ASSIGN, &bit_, id(&bit_), id(&uchar_))},
+        {"byte = bit", node(OP_ASSIGN, &uchar_, id(&uchar_), node(OP_CONV, &uchar_, id(&bit_)))},
+        {"if (bit)", node(OP_JUMP_IF, &void_, id(&bit_), k(&uint_, 4))},
+        {"if (!bit)", node(OP_JUMP_IF, &void_, node(OP_NOT, &bit_, id(&bit_)), k(&uint_, 4))},
     };
     for (const Case &c : cases) EXPECT_TRUE(covered(c.tree)) << GetParam().name << ": " << c.what;
 }
@@ -225,6 +238,45 @@ TEST_P(CodeRulesTest, PointersAndBitFields) {
         {"if (s.bit == 0)", node(OP_JUMP_IF, &void_, node(OP_EQ, &uchar_, field(1, 0), k(&uchar_, 0)), k(&uint_, 4))},
     };
     for (const Case &c : cases) EXPECT_TRUE(covered(c.tree)) << GetParam().name << ": " << c.what;
+}
+
+// What the rewrite goal hands to run-time routines, and what it keeps.
+TEST_P(CodeRulesTest, RewritesToRunTimeRoutines) {
+    TypeNode flt = mkType(5, 3, 3, 0, 0, nullptr, "f");
+    auto rewrite = [&](ExprNode *tree) -> std::string {
+        if (tryMatch(tree, 252, regmodel().availRegs) != 0) return "no rewrite";
+        const char *decl = ruletab::ruleMainText(static_cast<unsigned>(tree->ruleNums[0]));
+        const char *repl = ruletab::ruleOperandText(static_cast<unsigned>(tree->ruleNums[0]), 0);
+        if (!repl) return "kept";
+        return std::string(decl ? decl : "") + "| " + repl;
+    };
+    struct Case {
+        const char *what;
+        ExprNode *tree;
+        const char *expect;   // a part of the declaration and replacement, or "kept", "no rewrite"
+    };
+    const Case cases[] = {
+        {"byte multiply", node(OP_MUL, &uchar_, id(&uchar_), id(&uchar_)), "___bmul `(uc"},
+        {"word multiply", node(OP_MUL, &sint_, id(&sint_), id(&sint_)), "___wmul `(ui"},
+        {"long multiply-assign", node(OP_ASG_MUL, &ulong_, id(&ulong_), id(&ulong_)), "= L -> ( ___lmul"},
+        {"signed division", node(OP_DIV, &sint_, id(&sint_), id(&sint_)), "___ANWNON"},
+        {"remainder-assign", node(OP_ASG_MOD, &uchar_, id(&uchar_), id(&uchar_)), "= L ( ___ANWNON"},
+        {"variable shift", node(OP_SHL, &uint_, id(&uint_), id(&uchar_)), "___wshl"},
+        {"right shift by 3", node(OP_SHR, &slong_, id(&slong_), k(&uchar_, 3)), "___ANWNshr"},
+        {"shift by 1", node(OP_ASG_SHL, &ulong_, id(&ulong_), k(&uchar_, 1)), "kept"},
+        {"shift by 8", node(OP_SHR, &uint_, id(&uint_), k(&uchar_, 8)), "kept"},
+        {"byte shift by 5", node(OP_ASG_SHL, &uchar_, id(&uchar_), k(&uchar_, 5)), "kept"},
+        {"float add", node(OP_ADD, &flt, id(&flt), id(&flt)), "___ANWNON"},
+        {"float compare", node(OP_LT, &uchar_, id(&flt), id(&flt)), "! ( ___ALWLge"},
+        {"int to float", node(OP_CONV, &flt, id(&sint_)), "___ALWLtofWN"},
+        {"float to int", node(OP_CONV, &sint_, id(&flt)), "___fWLtoANWN"},
+        {"word add", node(OP_ADD, &uint_, id(&uint_), id(&uint_)), "no rewrite"},
+        {"assignment", node(OP_ASSIGN, &uint_, id(&uint_), id(&uint_)), "no rewrite"},
+    };
+    for (const Case &c : cases) {
+        std::string got = rewrite(c.tree);
+        EXPECT_NE(got.find(c.expect), std::string::npos) << c.what << ": " << got;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, CodeRulesTest, testing::ValuesIn(kFamilies),
