@@ -192,6 +192,14 @@ TEST_P(CodeRulesTest, FamilyInstructions) {
     ExprNode *asg = node(OP_ASSIGN, &uchar_, id(&uchar_), sum);
     ASSERT_TRUE(covered(asg));
     EXPECT_EQ(text(sum).find("addlw") != std::string::npos, !twelve) << text(sum);
+    // One bit set or cleared is one instruction; two bits are not.
+    ExprNode *one = node(OP_ASG_OR, &uchar_, id(&uchar_), k(&uchar_, 0x10));
+    ExprNode *two = node(OP_ASG_OR, &uchar_, id(&uchar_), k(&uchar_, 0x11));
+    ExprNode *clear = node(OP_ASG_AND, &uchar_, id(&uchar_), k(&uchar_, 0xf7));
+    ASSERT_TRUE(covered(one) && covered(two) && covered(clear));
+    EXPECT_EQ(text(one), "bsf L,TR");
+    EXPECT_NE(text(two), "bsf L,TR");
+    EXPECT_EQ(text(clear), "bcf L,TR");
     // A byte return in W exists only where results come back in W; elsewhere
     // only the rule that reports a return the whole-program phase should have
     // turned into an assignment.
