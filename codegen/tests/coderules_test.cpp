@@ -214,6 +214,13 @@ unsigned fieldOffset(const Symbol *m) { return m->bitOffset; }
 TEST_P(CodeRulesTest, PointersAndBitFields) {
     TypeNode ptr = mkType(1, 1, 2, 0, 0, &uchar_, nullptr);
     auto deref = [&] { return node(OP_DEREF, &uchar_, id(&ptr)); };
+    TypeNode fptr = mkType(1, 1, 2, 0, 0, &func_, nullptr);
+    auto fpcall = [&](TypeNode *t) {
+        ExprNode *c = call(t);
+        c->left = node(OP_DEREF, &func_, id(&fptr));
+        c->callee = nullptr;
+        return c;
+    };
     predicateHooks().bitWidth = fieldWidth;
     predicateHooks().bitOffset = fieldOffset;
     std::deque<Symbol> members;
@@ -242,6 +249,11 @@ TEST_P(CodeRulesTest, PointersAndBitFields) {
         {"*ip = i", node(OP_ASSIGN, &sint_, node(OP_DEREF, &sint_, id(&ptr)), id(&sint_))},
         {"*lp = a + b", node(OP_ASSIGN, &ulong_, node(OP_DEREF, &ulong_, id(&ptr)),
                                node(OP_ADD, &ulong_, id(&ulong_), id(&ulong_)))},
+        {"switch on a byte", node(OP_SWITCH, &void_, id(&uchar_), k(&uint_, 9))},
+        {"switch on a word", node(OP_SWITCH, &void_, id(&uint_), k(&uint_, 9))},
+        {"fp = f", node(OP_ASSIGN, &fptr, id(&fptr), node(OP_ADDR, &fptr, id(&func_)))},
+        {"(*fp)()", fpcall(&void_)},
+        {"x = (*fp)()", node(OP_ASSIGN, &uchar_, id(&uchar_), fpcall(&uchar_))},
         {"s.bit = 1", node(OP_ASSIGN, &uchar_, field(1, 3), k(&uchar_, 1))},
         {"s.bit = 0", node(OP_ASSIGN, &uchar_, field(1, 3), k(&uchar_, 0))},
         {"s.f = 5", node(OP_ASSIGN, &uchar_, field(3, 2), k(&uchar_, 5))},
