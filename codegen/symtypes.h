@@ -88,6 +88,8 @@ struct Symbol {
     uint8_t bitOffset = 0;
     int16_t enumValue = 0;
     Symbol *tagAlias = nullptr;
+    // ---- instruction emission ----
+    int32_t wArgOffset = 0;         // where an argument arriving in W is stored in the parameter area
 };
 
 // ---- symbols ----
