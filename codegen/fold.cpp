@@ -322,8 +322,10 @@ ExprNode *foldConvert(ExprNode *c) {
         dropNode(x);
         dropNode(c);
         l = convertNode(l, t);
+        if (l->op == OP_CONV) l = foldConvert(l);
         if (r != nullptr && !xPtr && !(p & OPP_SHIFT)) {
             r = convertNode(r, t);
+            if (r->op == OP_CONV) r = foldConvert(r);
         }
         bool saved = gen.treeChanged;
         freeNode(t);

@@ -28,11 +28,6 @@ constexpr unsigned kMsgBitfieldCut = 767;
 uint32_t props(const ExprNode *n) { return ic_op_props(static_cast<int>(n->op)); }
 uint32_t arity(const ExprNode *n) { return props(n) & OPP_ARITY; }
 
-bool isFunctionType(TypeNode *t) {
-    TypeNode *u = typeUnqual(t);
-    return u != nullptr && u->kind == TK_FUNCTION;
-}
-
 // A type with its array levels stripped, qualified again with the outer
 // qualifier bits when there were array levels.
 TypeNode *stripArrays(TypeNode *t) {

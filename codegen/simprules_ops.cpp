@@ -179,6 +179,21 @@ ExprNode *sumRules(ExprNode *n) {
             gen.treeChanged = true;
             return n;
         }
+        if (l->op == OP_NEG && !typeIsPointer(n->type) && !typeIsPointer(r->type)) {
+            n->left = r;
+            n->right = l->left;
+            dropNode(l);
+            n->op = OP_SUB;
+            gen.treeChanged = true;
+            return n;
+        }
+        if (!flt && l->op == OP_ID && r->op == OP_ID && l->sym == r->sym && nodeEffects(l) == 0) {
+            // x + x is x * 2, which becomes a shift.
+            freeNode(r);
+            n->right = newTypedConst(2, n->type);
+            n->op = OP_MUL;
+            return strengthReduce(n);
+        }
         if (isK(r) && r->value == 0) return identity(n);
         return n;
     case OP_SUB:

@@ -20,15 +20,23 @@ namespace {
 std::vector<std::string> g_lines;
 void capture(const char *line) { g_lines.emplace_back(line); }
 
-struct Run {
-    Run() {
+struct SimpRun {
+    SimpRun() {
         gen_reset();
         symReset();
         g_lines.clear();
         alert_set_limit(100000);
         alert_set_output_hook(capture);
+        alert_set_position("simp.c", &gen.curSrcLine, nullptr, nullptr);
+        nextLine();
     }
-    ~Run() { alert_set_output_hook(nullptr); }
+    // A fresh source line: messages given once per line show again.
+    static void nextLine() {
+        static unsigned line = 0;
+        gen.curSrcFile = "simp.c";
+        gen.curSrcLine = ++line;
+    }
+    ~SimpRun() { alert_set_output_hook(nullptr); }
     std::string messages() const {
         std::string all;
         for (const std::string &l : g_lines) all += l;
@@ -85,7 +93,7 @@ std::string text(const ExprNode *n) {
 }  // namespace
 
 TEST(ConstantFolding, IntegerArithmeticInTargetSizes) {
-    Run run;
+    SimpRun run;
     struct Case {
         uint32_t op;
         const char *type;
@@ -113,6 +121,7 @@ TEST(ConstantFolding, IntegerArithmeticInTargetSizes) {
     };
     for (const Case &c : cases) {
         g_lines.clear();
+        SimpRun::nextLine();
         ExprNode *t = foldTree(op(c.op, k(c.a, c.type), k(c.b, c.type)));
         ASSERT_EQ(t->op, OP_CONST) << ic_op_name(static_cast<int>(c.op)) << " " << c.type;
         EXPECT_EQ(t->value, c.expect) << ic_op_name(static_cast<int>(c.op)) << " " << c.type << " " << c.a;
@@ -129,9 +138,10 @@ TEST(ConstantFolding, IntegerArithmeticInTargetSizes) {
 }
 
 TEST(ConstantFolding, DivisionByZeroKeepsTheDividend) {
-    Run run;
+    SimpRun run;
     for (uint32_t code : {OP_DIV, OP_MOD}) {
         g_lines.clear();
+        SimpRun::nextLine();
         ExprNode *t = foldTree(op(code, k(7, "i"), k(0, "i")));
         EXPECT_EQ(text(t), "7");
         EXPECT_NE(run.messages().find("743"), std::string::npos) << run.messages();
@@ -144,7 +154,7 @@ TEST(ConstantFolding, DivisionByZeroKeepsTheDividend) {
 }
 
 TEST(ConstantFolding, FloatingValues) {
-    Run run;
+    SimpRun run;
     ExprNode *t = foldTree(op(OP_MUL, fk(1.5), fk(2.0)));
     ASSERT_EQ(t->op, OP_FCONST);
     EXPECT_DOUBLE_EQ(t->fvalue, 3.0);
@@ -170,7 +180,7 @@ TEST(ConstantFolding, FloatingValues) {
 }
 
 TEST(ConstantFolding, ConversionsOfConstantsAndVariables) {
-    Run run;
+    SimpRun run;
     // A constant fitted to a narrower type: -1 is all ones, -257 does not fit.
     ExprNode *t = foldTree(conv(k(-1, "l"), "uc"));
     EXPECT_EQ(text(t), "255");
@@ -207,7 +217,7 @@ TEST(ConstantFolding, ConversionsOfConstantsAndVariables) {
 }
 
 TEST(OperatorNodes, TypesAndRewritesAtConstruction) {
-    Run run;
+    SimpRun run;
     // Comparisons are bits; the wider operand of "==" stands left.
     ExprNode *t = op(OP_EQ, var("_c", "c"), var("_i", "i"));
     EXPECT_EQ(text(t), "== _i _c");
@@ -238,7 +248,7 @@ TEST(OperatorNodes, TypesAndRewritesAtConstruction) {
 }
 
 TEST(OperatorNodes, NegatedConditions) {
-    Run run;
+    SimpRun run;
     struct Case {
         uint32_t op;
         const char *expect;
@@ -262,7 +272,7 @@ TEST(OperatorNodes, NegatedConditions) {
 }
 
 TEST(Simplifier, AssignmentForms) {
-    Run run;
+    SimpRun run;
     struct Case {
         const char *what;
         ExprNode *(*make)();
@@ -274,7 +284,7 @@ TEST(Simplifier, AssignmentForms) {
         {"x = y + x", [] { return op(OP_ASSIGN, var("_x", "i"), op(OP_ADD, var("_y", "i"), var("_x", "i"))); },
          "=+ _x _y"},
         {"x = x + x", [] { return op(OP_ASSIGN, var("_x", "i"), op(OP_ADD, var("_x", "i"), var("_x", "i"))); },
-         "= _x << _x 1"},
+         "=<< _x 1"},
         {"x = x", [] { return op(OP_ASSIGN, var("_x", "i"), var("_x", "i")); }, "_x"},
         {"x = ~x", [] { return op(OP_ASSIGN, var("_u", "ui"), op(OP_COMPL, var("_u", "ui"))); }, "=^ _u 65535"},
         {"u = (u << 3) | (u >> 5)",
@@ -298,7 +308,7 @@ TEST(Simplifier, AssignmentForms) {
 }
 
 TEST(Simplifier, ProductsDivisionsAndSums) {
-    Run run;
+    SimpRun run;
     struct Case {
         const char *what;
         ExprNode *(*make)();
@@ -330,6 +340,7 @@ TEST(Simplifier, ProductsDivisionsAndSums) {
     }
     // A 16-bit shift by 16 is reported and leaves its operand.
     g_lines.clear();
+    SimpRun::nextLine();
     ExprNode *t = simplify(op(OP_SHL, var("_i", "i"), k(16, "uc")));
     EXPECT_EQ(text(t), "_i");
     EXPECT_NE(run.messages().find("753"), std::string::npos);
@@ -337,7 +348,7 @@ TEST(Simplifier, ProductsDivisionsAndSums) {
 }
 
 TEST(Simplifier, ComparisonsKeepOnlyLessAndGreaterOrEqual) {
-    Run run;
+    SimpRun run;
     struct Case {
         const char *what;
         uint32_t op;
@@ -376,7 +387,7 @@ TEST(Simplifier, ComparisonsKeepOnlyLessAndGreaterOrEqual) {
 }
 
 TEST(Simplifier, StatementLevelRewrites) {
-    Run run;
+    SimpRun run;
     // A jump on a constant: 0 vanishes, anything else always jumps.
     ExprNode *t = simplify(op(OP_JUMP_IF, k(0, "i"), newConst(9)));
     EXPECT_EQ(text(t), "0");
@@ -413,7 +424,7 @@ std::vector<std::string> expand(ExprNode *stmt, bool *dropped = nullptr) {
 }  // namespace
 
 TEST(StatementExpansion, ConditionsBecomeJumps) {
-    Run run;
+    SimpRun run;
     gen.labelCounter = 100;
     // if (a && b) goto 7: jump past on !a, then on b.
     auto got = expand(op(OP_JUMP_IF, op(OP_LAND, var("_a", "b"), var("_b", "b")), newConst(7)));
@@ -433,11 +444,11 @@ TEST(StatementExpansion, ConditionsBecomeJumps) {
 }
 
 TEST(StatementExpansion, ValuesIncrementsAndDroppedParts) {
-    Run run;
+    SimpRun run;
     gen.labelCounter = 200;
     // x = a && b stores 0, jumps out on either false, stores 1.
     auto got = expand(op(OP_ASSIGN, var("_x", "i"), op(OP_LAND, var("_a", "b"), var("_b", "b"))));
-    ASSERT_EQ(got.size(), 5u);
+    ASSERT_EQ(got.size(), 5u) << ::testing::PrintToString(got);
     EXPECT_EQ(got[0], "= _x 0");
     EXPECT_EQ(got[3], "= _x 1");
     // x = a && x must not clear x before reading it.
@@ -458,11 +469,12 @@ TEST(StatementExpansion, ValuesIncrementsAndDroppedParts) {
     // A return of a comparison becomes two returns of constants.
     gen.curFunc = nullptr;
     got = expand(op(OP_RETURN, op(OP_LT, var("_a", "i"), var("_b", "i"))));
-    ASSERT_EQ(got.size(), 5u);
+    ASSERT_EQ(got.size(), 6u) << ::testing::PrintToString(got);
     EXPECT_EQ(got[0].rfind("$ < _a _b", 0), 0u);
     EXPECT_EQ(got[1], ") 0");
-    EXPECT_EQ(got[3].substr(0, 2), ":U");
-    EXPECT_EQ(got[4].substr(0, 2), ":U");
+    EXPECT_EQ(got[2].substr(0, 2), "$U");
+    EXPECT_EQ(got[4], ") 1");
+    EXPECT_EQ(got[3].substr(3), got[0].substr(10)) << "the true branch is the jump's target";
     // A bare read of a plain variable vanishes and is reported as dropped.
     bool dropped = false;
     got = expand(var("_x", "i"), &dropped);
