@@ -287,6 +287,11 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
     if (ar == OPP_LEAF || ar == OPP_STRUCTURAL || n->left == nullptr) {
         return n;
     }
+    // An indirection of an address that a rewrite uncovered.
+    if (n->op == OP_DEREF && n->left->op == OP_ADDR) {
+        ExprNode *m = presimplifyNode(nullptr, n, false, false, true);
+        if (m != n || m->op != OP_DEREF) return m;
+    }
     // Adding nothing.
     if ((n->op == OP_ADD || n->op == OP_SUB) && n->right != nullptr) {
         ExprNode *r = skipConv(n->right);

@@ -12,6 +12,7 @@
 #include "genmar.h"
 #include "icode.h"
 #include "opnode.h"
+#include "pcreader.h"
 #include "simplify.h"
 #include "symtypes.h"
 
@@ -489,4 +490,88 @@ TEST(StatementExpansion, ValuesIncrementsAndDroppedParts) {
     EXPECT_STREQ(static_cast<ExprNode *>(vec_get(list, 0))->comment, "note");
     for (unsigned i = 0; i < vec_size(list); ++i) freeTree(static_cast<ExprNode *>(vec_get(list, i)));
     vec_free(list);
+}
+
+namespace {
+
+std::vector<std::string> g_expanded;
+
+// Each statement as the whole-program phase treats it: rebuilt, expanded,
+// and every simple statement simplified.
+void expandRead(FuncInfo *, Vector *seq) {
+    ExprNode *tree = seqToTree(seq);
+    seqFree(seq);
+    Vector *list = vec_new();
+    expandAssign(tree, list);
+    for (unsigned i = 0; i < vec_size(list); ++i) {
+        ExprNode *s = simplifyTree(static_cast<ExprNode *>(vec_get(list, i)));
+        g_expanded.push_back(text(s));
+        freeTree(s);
+    }
+    vec_free(list);
+}
+
+FuncInfo *anyFunc(Symbol *) {
+    static int dummy;
+    return reinterpret_cast<FuncInfo *>(&dummy);
+}
+
+}  // namespace
+
+TEST(StatementExpansion, IntermediateCodeOfOneFunction) {
+    SimpRun run;
+    g_expanded.clear();
+    gen.phases.addStatement = expandRead;
+    gen.phases.newFunc = anyFunc;
+    const char *code =
+        "Version 3.2 Zarvo Software Intermediate Code\n"
+        "[s S1 `i 1 :3 `uc 1 `uc 1 ]\n"
+        "[n S1 S a b c ]\n"
+        "[v _s `S1 1 e ]\n"
+        "[v _uc `uc 1 e ]\n"
+        "[v _i `i 1 e ]\n"
+        "[v _l `l 1 e ]\n"
+        "[v _p `*i 1 e ]\n"
+        "[v _arr `i -> -> 10 `i `x e ]\n"
+        "[v _main `(v 1 ef ]\n"
+        "{\n"
+        "[e :U _main ]\n"
+        "[f ]\n"
+        "[e = _i + -> _uc `i -> 1 `i ]\n"
+        "[e = _l * -> _i `l -> 300 `l ]\n"
+        "[e = . _s 1 -> -> 5 `i `uc ]\n"
+        "[e = . _s 0 + . _s 0 -> 1 `i ]\n"
+        "[e $ ! && < _i -> 10 `i != _uc -> -> 0 `i `uc 4  ]\n"
+        "[e ++ _i -> 1 `i ]\n"
+        "[e :U 4 ]\n"
+        "[e = _p &U *U + &U _arr * -> _i `x -> -> # `i `i `x ]\n"
+        "[e = *U _p - _i -> 1 `i ]\n"
+        "[e :UE 3 ]\n"
+        "}\n";
+    PcodeReader r;
+    ic_source_text(r.src, code);
+    readLibraryModule(r);
+    EXPECT_EQ(run.messages(), "");
+    // Labels of the module are numbered program-wide: 4 became the one
+    // after main's.
+    EXPECT_EQ(g_expanded, (std::vector<std::string>{
+                              ":U _main",
+                              // i = uc + 1: the widened copy, then the add in place
+                              "= _i -> _uc T",
+                              "=+ _i 1",
+                              "= _l * -> _i T 300",
+                              // s.b = 5: a 3-bit field at byte 2
+                              "= BITFIELD *U + &U _s 2 5",
+                              // s.a = s.a + 1: the member at offset 0 is the object itself
+                              "=+ _s 1",
+                              // if (i < 10 && uc) i++;
+                              "$ >= _i 10 15",
+                              "$ == _uc 0 15",
+                              "=+ _i 1",
+                              ":U 15",
+                              // p = &arr[i]: the address, then the scaled index added
+                              "; = _p &U _arr =+ _p << _i 1",
+                              "= *U _p + _i -1",
+                              ":UE 16",
+                          }));
 }
