@@ -12,6 +12,7 @@
 #include "exprnode.h"
 #include "genmar.h"
 #include "decl.h"
+#include "funcsyms.h"
 #include "getargs.h"
 #include "html.h"
 #include "pcreader.h"
@@ -258,6 +259,7 @@ void gen_reset() {
     declReset();
     targetmodel_reset();
     asmwriter_reset();
+    funcsyms_reset();
     // Regions, pointer records and the data lists.
     regions_reset();
     pointers_reset();

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "set.h"
 #include "vector.h"
 
 // TypeKind.
@@ -101,6 +102,21 @@ struct Symbol {
     std::vector<Symbol *> users;        // functions that use the object
     std::vector<MemberCopyGroup *> memberGroups;  // a structure variable's member copies
     int copyLevel = 0;                  // member copies: the level they were made for
+    // ---- frames, parameters and compiler-made symbols ----
+    Symbol *paramArea = nullptr;            // "?name" frame symbol
+    Symbol *autoArea = nullptr;             // "??name" frame symbol
+    Symbol *valueCompanion = nullptr;       // "sp_name"
+    uint32_t reg = 0;                       // register while kept in one
+    uint32_t paramReg = 0;                  // register the parameter arrives in
+    IntSet *usedRegs = nullptr;             // registers the function uses
+    std::vector<Symbol *> temps;            // compiler temporaries of a function
+    bool paramListMade = false;             // function-pointer parameters made
+    int16_t paramBase = 0;                  // offset of the first parameter
+    // ---- uses seen by the per-function passes ----
+    uint32_t useCount = 0;
+    uint32_t savedUseCount = 0;
+    std::vector<Symbol *> dependents;       // users and the functions reaching them
+    std::vector<Symbol *> hoistTemps;       // temporaries that protect call arguments
 };
 
 // ---- symbols ----
