@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "set.h"
 #include "vector.h"
 
 // TypeKind.
@@ -36,6 +37,9 @@ enum : uint32_t {
 };
 
 struct Symbol;
+struct MemoryRegion;
+struct PointerInfo;
+struct MemberCopyGroup;
 
 struct TypeNode {
     uint32_t kind = TK_NONE;
@@ -88,6 +92,31 @@ struct Symbol {
     uint8_t bitOffset = 0;
     int16_t enumValue = 0;
     Symbol *tagAlias = nullptr;
+    // ---- placement, pointer records and data layout ----
+    MemoryRegion *region = nullptr;
+    PointerInfo *ptrInfo = nullptr;     // the symbol's pointer-target record
+    PointerInfo *addrInfo = nullptr;    // the record of its address, after completion
+    Vector *initList = nullptr;         // initializer: node sequences (Vector *) in order
+    uint8_t dataList = 0;               // the data list it is on (datalayout.h)
+    uint32_t useWeight = 0;             // placement weight from its uses
+    std::vector<Symbol *> users;        // functions that use the object
+    std::vector<MemberCopyGroup *> memberGroups;  // a structure variable's member copies
+    int copyLevel = 0;                  // member copies: the level they were made for
+    // ---- frames, parameters and compiler-made symbols ----
+    Symbol *paramArea = nullptr;            // "?name" frame symbol
+    Symbol *autoArea = nullptr;             // "??name" frame symbol
+    Symbol *valueCompanion = nullptr;       // "sp_name"
+    uint32_t reg = 0;                       // register while kept in one
+    uint32_t paramReg = 0;                  // register the parameter arrives in
+    IntSet *usedRegs = nullptr;             // registers the function uses
+    std::vector<Symbol *> temps;            // compiler temporaries of a function
+    bool paramListMade = false;             // function-pointer parameters made
+    int16_t paramBase = 0;                  // offset of the first parameter
+    // ---- uses seen by the per-function passes ----
+    uint32_t useCount = 0;
+    uint32_t savedUseCount = 0;
+    std::vector<Symbol *> dependents;       // users and the functions reaching them
+    std::vector<Symbol *> hoistTemps;       // temporaries that protect call arguments
 };
 
 // ---- symbols ----
@@ -136,6 +165,9 @@ bool typeIsInteger(TypeNode *t);
 bool typeIsPointer(TypeNode *t);
 TypeNode *typeBase(TypeNode *t);
 uint32_t minIntSize(uint32_t value);
+// The access width of a type for placement priorities: the element size, for
+// a structure the rounded mean over its members; at least 1.
+uint32_t typeAccessWidth(TypeNode *t);
 // Stores the element count of an array type (below its qualifier); returns it.
 uint32_t setArrayCount(TypeNode *t, uint32_t count);
 
