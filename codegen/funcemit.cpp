@@ -1,3 +1,4 @@
+#include <functional>
 // Function code: the generation of one function's statements (measuring in
 // a dry run, writing in the final run), the settling of its bank state,
 // the stack offsets of reentrant functions' autos, and the emission of a
@@ -11,7 +12,9 @@
 #include "callgraph.h"
 #include "datadef.h"
 #include "emit.h"
+#include "banksel.h"
 #include "exprnode.h"
+#include "flow.h"
 #include "funcemit.h"
 #include "funcentry.h"
 #include "funcsyms.h"
@@ -207,8 +210,56 @@ void writeHeader(Symbol *f) {
 
 }  // namespace
 
-void genFunctionCode(FuncInfo *info, int mode) {
-    Symbol *f = info->func;
+namespace {
+
+ExprNode *labelStatement(uint32_t op, uint32_t label, const char *comment) {
+    ExprNode *n = newOpNode0(op);
+    n->left = newConst(static_cast<int32_t>(label));
+    n->comment = comment;
+    return n;
+}
+
+void emitOne(ExprNode *t) {
+    if (getenv("QEL_DBG") && !gen.dryRun) { std::function<void(ExprNode*,int)> d=[&](ExprNode*n,int k){ if(!n)return; fprintf(stderr,"E%*s%s v=%d sz=%u sym=%s\n",k*2,"",ic_op_names[n->op],n->value,n->type?typeSize(n->type):0,n->sym&&n->sym->name?n->sym->name:""); d(n->left,k+1); d(n->right,k+1);}; d(t,0);}
+    if (t->srcLine != 0) {
+        gen.curSrcLine = t->srcLine;
+        if (t->srcFile != nullptr) {
+            gen.curSrcFile = t->srcFile;
+        }
+    }
+    if (t->op == OP_ASM) {
+        bankForget(kBankBitsAll);
+    }
+    genStatement(t);
+}
+
+// Records a block's bank state at its exit; true when it changed.
+bool recordBlockExit(FlowBlock *b) {
+    BankTracker &t = banktracker();
+    b->ownKnown = t.known & t.changed;
+    b->ownValues = t.values & b->ownKnown;
+    b->unchanged = ~t.changed;
+    uint32_t exitKnown = b->ownKnown | (b->entryKnown & b->unchanged);
+    uint32_t exitValues = b->ownValues | (b->entryValues & b->entryKnown & b->unchanged);
+    bool changed = exitKnown != b->exitKnown || exitValues != b->exitValues;
+    b->exitKnown = exitKnown;
+    b->exitValues = exitValues;
+    return changed;
+}
+
+void endOfFunction(Symbol *f, int mode) {
+    emitFuncReturn(f);
+    if (mode == 0) {
+        asmPrintf("GLOBAL\t__end_of%s\n", asmNameOf(f));
+        asmPrintf("\t__end_of%s:\n", asmNameOf(f));
+    }
+}
+
+}  // namespace
+
+void genFunctionCodeFor(Symbol *f, int mode) {
+    FuncFlow &flow = funcFlow(f);
+    bool savedDry = gen.dryRun;
     setDry(mode != 0);
     BankTracker &b = banktracker();
     b.changed = 0;
@@ -221,45 +272,127 @@ void genFunctionCode(FuncInfo *info, int mode) {
     gen.curFunc = f;
     emitFuncEntry(f);
     f->bankPostKnown = b.known;
-    f->bankPostValues = b.values;
-    b.changed = 0;
-    for (ExprNode *t : bodyStatements(info)) {
-        if (t->srcLine != 0) {
-            gen.curSrcLine = t->srcLine;
-            if (t->srcFile != nullptr) {
-                gen.curSrcFile = t->srcFile;
+    f->bankPostValues = b.values & b.known;
+    std::vector<FlowBlock *> &blocks = flow.blocks;
+    if (getenv("QEL_DBG")) fprintf(stderr, "gen %s mode %d blocks %zu stmts %zu phase %d\n", asmNameOf(f), mode, blocks.size(), flow.statements.size(), wpp().phase);
+    if (blocks.empty()) {
+        b.changed = 0;
+        if (f->funcInfo != nullptr) {
+            for (ExprNode *t : bodyStatements(f->funcInfo)) {
+                emitOne(t);
             }
         }
-        if (t->op == OP_ASM) {
-            bankForget(0xfff001ffu);
+        endOfFunction(f, mode);
+        f->bankUnchanged = ~b.changed;
+        f->bankExitKnown = b.known;
+        f->bankExitValues = b.values & b.known;
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        FlowBlock *blk = blocks[i];
+        FlowBlock *next = i + 1 < blocks.size() ? blocks[i + 1] : nullptr;
+        if (i == 0) {
+            blk->entryKnown = f->bankPostKnown;
+            blk->entryValues = f->bankPostValues;
+        } else {
+            b.known = blk->entryKnown;
+            b.values = blk->entryValues;
         }
-        genStatement(t);
+        if (blk->line != 0) {
+            gen.curSrcLine = blk->line;
+            if (blk->file != nullptr) {
+                gen.curSrcFile = blk->file;
+            }
+        }
+        if (mode == 0 && blk->label != 0) {
+            ExprNode *l = labelStatement(OP_LABEL, blk->label, blk->comment);
+            genStatement(l);
+            freeTree(l);
+        }
+        b.changed = 0;
+        for (Symbol *v : flow.tracked) {
+            v->locFlags = (v->locFlags & ~LF_STATE_MASK) | 0x9;
+        }
+        for (ExprNode *t : blk->stmts) {
+            emitOne(t);
+        }
+        if (blk->successor != nullptr && blk->successor != next) {
+            if (mode == 0) {
+                ExprNode *j = labelStatement(OP_JUMP, blk->successor->label, blk->jumpComment);
+                genStatement(j);
+                freeTree(j);
+            }
+        } else if (blk->successor != nullptr && next != nullptr && next->comment == nullptr) {
+            next->comment = blk->jumpComment;
+        }
+        if (next == nullptr) {
+            endOfFunction(f, mode);
+        }
+        recordBlockExit(blk);
     }
-    emitFuncReturn(f);
-    if (mode == 0) {
-        asmPrintf("GLOBAL\t__end_of%s\n", asmNameOf(f));
-        asmPrintf("\t__end_of%s:\n", asmNameOf(f));
-    }
-    // The exit state: bits the body set, and the entry bits it left alone.
-    uint32_t ownKnown = b.known & b.changed;
-    uint32_t unchanged = ~b.changed;
-    uint32_t exitKnown = ownKnown | (f->bankPostKnown & unchanged & b.known);
-    uint32_t exitValues = b.values & exitKnown;
-    if (exitKnown != f->bankExitKnown || exitValues != f->bankExitValues) {
-        wpp().bankStateChanged = true;
-    }
-    f->bankExitKnown = exitKnown;
-    f->bankExitValues = exitValues;
-    f->bankUnchanged = unchanged & ~f->bankPostKnown;
-    f->bankUnchanged |= unchanged & f->bankPostKnown;
     gen.curFunc = savedFunc;
+    setDry(savedDry);
+}
+
+void genFunctionCode(FuncInfo *info, int mode) { genFunctionCodeFor(info->func, mode); }
+
+void settleBankStateFor(Symbol *f) {
+    FuncFlow &flow = funcFlow(f);
+    std::vector<FlowBlock *> &blocks = flow.blocks;
+    if (blocks.empty()) {
+        return;
+    }
+    for (int round = 0; round < 5; ++round) {
+        bool changed = false;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            FlowBlock *blk = blocks[i];
+            uint32_t known = 0;
+            uint32_t values = 0;
+            if (i == 0) {
+                known = f->bankPostKnown;
+                values = f->bankPostValues;
+            } else {
+                bool first = true;
+                for (FlowBlock *p : blk->preds) {
+                    FlowBlock *src = p;
+                    if (first) {
+                        known = src->exitKnown;
+                        values = src->exitValues;
+                        first = false;
+                    } else {
+                        known = bankCommonKnown(known, values, src->exitKnown, src->exitValues);
+                    }
+                }
+                values &= known;
+            }
+            blk->entryKnown = known;
+            blk->entryValues = values;
+            uint32_t exitKnown = blk->ownKnown | (known & blk->unchanged);
+            uint32_t exitValues = blk->ownValues | (values & known & blk->unchanged);
+            if (exitKnown != blk->exitKnown || exitValues != blk->exitValues) {
+                blk->exitKnown = exitKnown;
+                blk->exitValues = exitValues;
+                changed = true;
+                wpp().bankStateChanged = true;
+            }
+        }
+        if (!changed) {
+            break;
+        }
+        genFunctionCodeFor(f, 1);
+    }
+    uint32_t unchanged = blocks[0]->unchanged & ~f->bankPostKnown;
+    for (FlowBlock *blk : blocks) {
+        unchanged &= blk->unchanged;
+    }
+    f->bankUnchanged = unchanged;
+    f->bankExitKnown = blocks.back()->exitKnown;
+    f->bankExitValues = blocks.back()->exitValues;
 }
 
 void settleBankState(FuncInfo *info) {
-    if (!banktracker().touched || info == nullptr) {
-        return;
+    if (info != nullptr && banktracker().touched) {
+        settleBankStateFor(info->func);
     }
-    // One straight run of statements: the exit state of the generation is final.
 }
 
 void emitFrameOffsets(Symbol *f, int) {

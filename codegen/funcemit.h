@@ -10,6 +10,9 @@ struct Symbol;
 // Mode 0 writes the code; any other mode is a dry run that only measures.
 void genFunctionCode(FuncInfo *info, int mode);
 void settleBankState(FuncInfo *info);
+// The same for a function symbol (the hooks of the per-function compilation).
+void genFunctionCodeFor(Symbol *func, int mode);
+void settleBankStateFor(Symbol *func);
 // Call-graph walk callbacks of the final emission.
 void emitFrameOffsets(Symbol *func, int depth);
 void emitFunction(Symbol *func, int depth);

@@ -45,6 +45,7 @@ WEAK bool expandAssign(ExprNode *stmt, Vector *out) {
 #include "banktrack.h"
 #include "emit.h"
 #include "exprnode.h"
+#include "flow.h"
 #include "funcemit.h"
 #include "genmar.h"
 #include "icode.h"
@@ -90,6 +91,15 @@ WEAK void prepareFunctions(std::vector<Symbol *> &funcs, bool) {
             }
         }
         gen.curFunc = saved;
+        FuncFlow &flow = funcFlow(f);
+        flow.func = f;
+        flow.statements.clear();
+        if (info->headStatement != nullptr) {
+            flow.statements.push_back(info->headStatement);
+        }
+        for (unsigned i = 0; i < vec_size(info->statements); ++i) {
+            flow.statements.push_back(static_cast<ExprNode *>(vec_get(info->statements, i)));
+        }
     }
     buildCallGraph();
 }
@@ -119,28 +129,6 @@ WEAK ExprNode *markWrites(void *, ExprNode *node, bool, bool, bool) {
     return node;
 }
 WEAK bool dropUnusedObjects(std::vector<Symbol *> &, bool) { return false; }
-
-// Compilation is one measuring run of the function's code.
-WEAK void compileFunction(Symbol *func) {
-    if (func->funcInfo == nullptr) {
-        return;
-    }
-    banktracker().used = ~0u;
-    banktracker().changed = ~0u;
-    banktracker().known = 0;
-    regmodel().maxTempUse = 0;
-    if (regmodel().funcUsedRegs != nullptr) {
-        set_clear(regmodel().funcUsedRegs);
-    }
-    genFunctionCode(func->funcInfo, 1);
-    func->tempSize = regmodel().maxTempUse;
-    if (regmodel().funcUsedRegs != nullptr) {
-        set_assign(func->funcInfo->usedRegs, regmodel().funcUsedRegs);
-    }
-    if (callGraphNode(func) != nullptr) {
-        func->cgNode->flags |= CGN_COMPILED;
-    }
-}
 
 // ---- until the symbolic-debug writer joins ----
 WEAK void sdbWriteVar(Symbol *) {}

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "set.h"
 #include "vector.h"
 
 // TypeKind.
@@ -96,11 +97,9 @@ struct Symbol {
     // ---- whole-program phase: function records, call graph, frames ----
     FuncInfo *funcInfo = nullptr;
     CallGraphNode *cgNode = nullptr;
-    uint32_t useCount = 0, savedUseCount = 0;
     uint16_t rootLevel = 0;
     Symbol *copyOf = nullptr;            // a level copy: the symbol it copies
     std::vector<Symbol *> levelCopies;   // copies of a function for other levels
-    std::vector<Symbol *> dependents, hoistTemps;  // users: the placement block
     std::vector<Symbol *> paramGroup;    // functions sharing one parameter area
     uint32_t externIndex = 0;            // 1-based position in the externals list
     // Frame sizes: auto area, temporaries, argument area, save area, the extra
@@ -131,6 +130,21 @@ struct Symbol {
     int copyLevel = 0;                  // member copies: the level they were made for
     // ---- instruction emission ----
     int32_t wArgOffset = 0;         // where an argument arriving in W is stored in the parameter area
+    // ---- frames, parameters and compiler-made symbols ----
+    Symbol *paramArea = nullptr;            // "?name" frame symbol
+    Symbol *autoArea = nullptr;             // "??name" frame symbol
+    Symbol *valueCompanion = nullptr;       // "sp_name"
+    uint32_t reg = 0;                       // register while kept in one
+    uint32_t paramReg = 0;                  // register the parameter arrives in
+    IntSet *usedRegs = nullptr;             // registers the function uses
+    std::vector<Symbol *> temps;            // compiler temporaries of a function
+    bool paramListMade = false;             // function-pointer parameters made
+    int16_t paramBase = 0;                  // offset of the first parameter
+    // ---- uses seen by the per-function passes ----
+    uint32_t useCount = 0;
+    uint32_t savedUseCount = 0;
+    std::vector<Symbol *> dependents;       // users and the functions reaching them
+    std::vector<Symbol *> hoistTemps;       // temporaries that protect call arguments
 };
 
 // ---- symbols ----

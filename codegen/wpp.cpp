@@ -40,6 +40,8 @@ void installWholeProgramPhase() {
     gen.phases.genProgram = genProgram;
     gen.phases.newFunc = new_func;
     gen.phases.addStatement = addStatement;
+    compileHooks().genFunctionCode = genFunctionCodeFor;
+    compileHooks().settleBankState = settleBankStateFor;
 }
 
 FuncInfo *new_func(Symbol *func) {

@@ -29,6 +29,9 @@ bool isBitSym(const Symbol *s) { return s->type != nullptr && typeArith(s->type)
 bool isFunc(const Symbol *s) { return s->type != nullptr && typeUnqual(s->type)->kind == TK_FUNCTION; }
 bool skipFunc(const Symbol *s) { return (s->locFlags & (LF_UNREACHED | LF_NO_CODE)) != 0; }
 
+// Symbol flag of a function's frame symbol.
+constexpr uint32_t kFrameSymbolFlag = 0x8000;
+
 const char *kDashes = ";; ---------------------------------------------------------------------------------\n";
 
 // The size a frame object occupies.
@@ -78,7 +81,7 @@ void frameListing() {
     uint32_t pos = 0;
     uint32_t pending = 0;
     for (Symbol *s : list) {
-        bool frameSym = (s->flags & SF_FRAME_SYM) != 0;
+        bool frameSym = (s->flags & kFrameSymbolFlag) != 0;
         bool inUse = (s->locFlags & LF_IN_USE) != 0;
         if (!inUse && !frameSym) {
             continue;
@@ -158,7 +161,7 @@ void pointerList() {
     asmPrintf("\n;;\n;; Pointer list with targets:\n");
     for (PointerInfo *info : allPointerInfos()) {
         Symbol *s = pointerInfoSym(info);
-        if (s == nullptr || !(typeIsPointer(s->type) || (s->flags & SF_FRAME_SYM)) || !ownerReached(s)) {
+        if (s == nullptr || !(typeIsPointer(s->type) || (s->flags & kFrameSymbolFlag)) || !ownerReached(s)) {
             continue;
         }
         asmPrintf(";; %s\t", asmNameOf(s));
