@@ -20,6 +20,18 @@ TEST(TovStmt, FunctionBodyOrder) {
         << out;
 }
 
+TEST(TovStmt, FunctionsReturningPointersHaveBodies) {
+    std::string err;
+    std::string out = body("char *f(char *p) { return p; }\nvoid **g(void) { return 0; }\n", &err);
+    EXPECT_TRUE(err.empty()) << err;
+    EXPECT_TRUE(contains(out, "[e :U _f ]\n")) << out;
+    EXPECT_TRUE(contains(out, "[e :U _g ]\n")) << out;
+    // A pointer to a function is still an object.
+    out = body("int (*fp)(void);\n", &err);
+    EXPECT_TRUE(err.empty()) << err;
+    EXPECT_FALSE(contains(out, "[e :U _fp ]")) << out;
+}
+
 TEST(TovStmt, Loops) {
     EXPECT_TRUE(contains(body("void f(void) { while (1) { } }\n"), "[e :U 3 ]\n{\n}\n[e :U 2 ]\n[e $U 3  ]\n[e :U 4 ]\n"));
     std::string w = body("int x; void f(void) { while (x) { } }\n");
