@@ -16,14 +16,14 @@ typedef unsigned int size_t;
 extern void putch(char c);
 extern char getch(void);
 
-extern int printf(const char *format, ...);
-extern int sprintf(char *buffer, const char *format, ...);
-extern int puts(const char *s);
-extern int putchar(int c);
-
 /* The compiler checks the formats of these calls and builds the printing
    code with only the conversions the program uses. */
 #pragma printf_check(printf) const
 #pragma printf_check(sprintf) const
+
+extern int printf(const char *format, ...);
+extern int sprintf(char *buffer, const char *format, ...);
+extern int puts(const char *s);
+extern int putchar(int c);
 
 #endif

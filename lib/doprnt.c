@@ -152,7 +152,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
         }
 #endif
         while (c >= '0' && c <= '9') {
-            width = width * 10 + (c - '0');
+            width = width * 10 + (int)(c & 0x0F);
             c = *f++;
         }
 #endif
@@ -167,7 +167,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             }
 #endif
             while (c >= '0' && c <= '9') {
-                prec = prec * 10 + (c - '0');
+                prec = prec * 10 + (int)(c & 0x0F);
                 c = *f++;
             }
         }
@@ -181,11 +181,11 @@ static int doprnt(char *buffer, const char *f, va_list ap)
         while (c == 'h')
             c = *f++;
         switch (c) {
-#ifdef PERCPERC
         case '%':
+            /* kept whatever the features say: formats that the compiler
+               does not read (sprintf's) may hold it */
             DP_OUT('%');
             continue;
-#endif
 #ifdef COUNT
         case 'n':
 #ifdef LONG
@@ -341,7 +341,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             if (conv == 'g') {
                 if (prec == 0)
                     prec = 1;
-                strip = !(flags & DP_ALT);
+                strip = (unsigned char)!(flags & DP_ALT);
                 if (exp10 < -4 || exp10 >= prec) {
                     conv = 'e';
                     prec -= 1;
@@ -395,8 +395,8 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                     exp10 = -exp10;
                 } else
                     digits[len++] = '+';
-                digits[len++] = (char)('0' + exp10 / 10);
-                digits[len++] = (char)('0' + exp10 % 10);
+                digits[len++] = (char)(exp10 / 10 + (int)'0');
+                digits[len++] = (char)(exp10 % 10 + (int)'0');
             }
             break;
 #endif

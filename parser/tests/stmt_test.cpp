@@ -111,6 +111,13 @@ TEST(TovStmt, PrintfCheckRecordsTheFeatures) {
     unsigned long mask = (1u << 3) | (1u << 2) | (1u << 15) | (1u << 16) | (1u << 4) | (1u << 22) | (1u << 7) |
                          (1u << 23);
     EXPECT_TRUE(contains(r.out, "[p f _printf " + std::to_string(mask) + " ]")) << r.out;
+    // A checked function with a parameter before the format: its format is
+    // not read, but the unnamed arguments still add what their types allow.
+    TovRun sp = run_tov("#pragma printf_check sprintf\nint sprintf(char *, const char *, ...);\n"
+                        "char b[8]; void f(void) { sprintf(b, \"%s\", \"x\"); }\n",
+                        {"-fp"});
+    ASSERT_EQ(sp.status, 0) << sp.err;
+    EXPECT_TRUE(contains(sp.out, "[p f _sprintf " + std::to_string((1u << 23) | 0x5C008u) + " ]")) << sp.out;
     TovRun bad = run_tov("#pragma printf_check printf\nint printf(const char *, ...);\n"
                          "void f(void) { printf(\"%d\", 1L); printf(\"%\"); }\n");
     EXPECT_TRUE(contains(bad.err, "(328)")) << bad.err;
