@@ -2,7 +2,7 @@
 FP_T FP_NAME(FP_T x, FP_T y)
 {
     fp_bits bx, by;
-    unsigned long a, b, ma, mb, s, t, r;
+    fp_long a, b, ma, mb, s, t, r;
     int ea, eb, d;
 
     bx.f = x;

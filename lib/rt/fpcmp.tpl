@@ -3,7 +3,7 @@
 unsigned char FP_NAME(FP_T x, FP_T y)
 {
     fp_bits bx, by;
-    unsigned long a, b;
+    fp_long a, b;
 
     bx.f = x;
     by.f = y;

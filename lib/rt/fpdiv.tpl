@@ -3,7 +3,7 @@
 FP_T FP_NAME(FP_T x, FP_T y)
 {
     fp_bits bx, by;
-    unsigned long a, b, ma, mb, q, s, t, r;
+    fp_long a, b, ma, mb, q, s, t, r;
     int e, eb;
     unsigned char i;
 

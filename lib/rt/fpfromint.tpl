@@ -3,14 +3,14 @@
 FP_T FP_NAME(FP_INT x)
 {
     fp_bits bx;
-    unsigned long m, s, sticky, t, r;
+    fp_long m, s, sticky, t, r;
     int e;
 
     s = 0;
-    m = (unsigned long)(FP_UINT)x;
+    m = (fp_long)(FP_UINT)x;
 #ifdef FP_SIGNED
     if (x < 0) {
-        m = (unsigned long)(FP_UINT)(0 - (FP_UINT)x);
+        m = (fp_long)(FP_UINT)(0 - (FP_UINT)x);
         s = FP_SIGN;
     }
 #endif

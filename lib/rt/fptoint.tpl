@@ -3,7 +3,7 @@
 FP_INT FP_NAME(FP_T x)
 {
     fp_bits bx;
-    unsigned long a, m;
+    fp_long a, m;
     int e;
 
     bx.f = x;
