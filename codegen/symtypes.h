@@ -159,6 +159,8 @@ Symbol *symNew(const char *name);
 void symInsert(Symbol *s);
 // Drops the symbols deeper than `level` from the lookup chains.
 void symDropAbove(int level);
+// Every symbol of block level 0 in the lookup chains, in no fixed order.
+std::vector<Symbol *> symGlobals();
 // Forgets every symbol and type and makes the basic types again (start of
 // a run, tests). The -M flags IEEE_DBL and IEEE_FLT widen "d" and "f".
 void symReset(uint32_t mFlags = 0);
