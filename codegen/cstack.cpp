@@ -11,6 +11,7 @@
 #include "callgraph.h"
 #include "check.h"
 #include "datalayout.h"
+#include "funcentry.h"
 #include "funcsyms.h"
 #include "genmar.h"
 #include "regions.h"
@@ -141,10 +142,11 @@ void computeStackFigures(Symbol *f, int) {
         n->references += callGraphNode(c)->references;
         f->calleeStackNeed = std::max(f->calleeStackNeed, c->stackUse + c->calleeStackNeed);
     }
+    checkHwStack(f);
+    HwStackMarks marks = hwStackMarks(f);
+    f->stackInc = marks.ownLevels;
+    f->stackIncExtra = marks.jumpReturnLevel;
     f->stackUse = f->stackInc + f->stackIncExtra + (isReentrant(f) ? f->fpExtra : 0);
-    if (f->stackUse == 0 && f->funcInfo != nullptr && !noCode(f)) {
-        f->stackUse = 1;  // the return address of the call
-    }
 }
 
 void markFrameVariables(Symbol *f) {

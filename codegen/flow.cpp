@@ -1,5 +1,3 @@
-#include <functional>
-#include <cstdlib>
 // Flow blocks: statements covered one by one and cut into straight-line runs
 // at labels, jumps and changes of the registers they clobber; the uses of
 // every tracked variable per block.
@@ -311,7 +309,6 @@ bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> 
         freed->locFlags = (freed->locFlags & ~LF_STATE_MASK) | 0x9;
     }
     set_free(avail);
-    if (!covered && getenv("QEL_DBG")) { std::function<void(ExprNode*,int)> d=[&](ExprNode*n,int k){ if(!n)return; fprintf(stderr,"%*s%s v=%d sz=%u sym=%s\n",k*2,"",ic_op_names[n->op],n->value,n->type?typeSize(n->type):0,n->sym&&n->sym->name?n->sym->name:""); d(n->left,k+1); d(n->right,k+1);}; d(stmt,0);}
     if (!covered) alert_report_once(kMsgUncovered);
     return covered;
 }

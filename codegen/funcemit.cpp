@@ -1,4 +1,3 @@
-#include <functional>
 // Function code: the generation of one function's statements (measuring in
 // a dry run, writing in the final run), the settling of its bank state,
 // the stack offsets of reentrant functions' autos, and the emission of a
@@ -220,7 +219,6 @@ ExprNode *labelStatement(uint32_t op, uint32_t label, const char *comment) {
 }
 
 void emitOne(ExprNode *t) {
-    if (getenv("QEL_DBG") && !gen.dryRun) { std::function<void(ExprNode*,int)> d=[&](ExprNode*n,int k){ if(!n)return; fprintf(stderr,"E%*s%s v=%d sz=%u sym=%s\n",k*2,"",ic_op_names[n->op],n->value,n->type?typeSize(n->type):0,n->sym&&n->sym->name?n->sym->name:""); d(n->left,k+1); d(n->right,k+1);}; d(t,0);}
     if (t->srcLine != 0) {
         gen.curSrcLine = t->srcLine;
         if (t->srcFile != nullptr) {
@@ -270,11 +268,11 @@ void genFunctionCodeFor(Symbol *f, int mode) {
     }
     Symbol *savedFunc = gen.curFunc;
     gen.curFunc = f;
+    setHookFunction(f);
     emitFuncEntry(f);
     f->bankPostKnown = b.known;
     f->bankPostValues = b.values & b.known;
     std::vector<FlowBlock *> &blocks = flow.blocks;
-    if (getenv("QEL_DBG")) fprintf(stderr, "gen %s mode %d blocks %zu stmts %zu phase %d\n", asmNameOf(f), mode, blocks.size(), flow.statements.size(), wpp().phase);
     if (blocks.empty()) {
         b.changed = 0;
         if (f->funcInfo != nullptr) {

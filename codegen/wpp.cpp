@@ -42,6 +42,7 @@ void installWholeProgramPhase() {
     gen.phases.addStatement = addStatement;
     compileHooks().genFunctionCode = genFunctionCodeFor;
     compileHooks().settleBankState = settleBankStateFor;
+    installPhaseHooks();
 }
 
 FuncInfo *new_func(Symbol *func) {
@@ -521,8 +522,10 @@ void genProgram() {
         banktracker().touched = false;
         w.funcPassActive = true;
         for (Symbol *f : w.redoList) {
+            setHookFunction(f);
             compileFunction(f);
         }
+        setHookFunction(nullptr);
         w.funcPassActive = false;
         if (alert_failed()) {
             return;

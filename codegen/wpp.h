@@ -101,6 +101,11 @@ void wpp_reset();
 
 // Installs genProgram, newFunc and addStatement in gen.phases.
 void installWholeProgramPhase();
+// Installs the facts of symbols, regions and pointer records in the hook
+// tables of the instruction selection, the emission and the entry code.
+void installPhaseHooks();
+// The function whose code is being covered or written.
+void setHookFunction(Symbol *func);
 
 void genProgram();
 FuncInfo *new_func(Symbol *func);

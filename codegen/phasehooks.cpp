@@ -1,0 +1,190 @@
+// The facts that the instruction selection, the emission and the entry code
+// read of records that other phases own (symbols' regions and registers,
+// frame symbols, data lists, pointer-target records, the bank tracker),
+// installed in their hook tables once per run.
+#include "asmwriter.h"
+#include "banksel.h"
+#include "banktrack.h"
+#include "callgraph.h"
+#include "datalayout.h"
+#include "emit.h"
+#include "exprnode.h"
+#include "funcentry.h"
+#include "funcsyms.h"
+#include "genmar.h"
+#include "pointers.h"
+#include "predicates.h"
+#include "regions.h"
+#include "simplify.h"
+#include "symtypes.h"
+#include "targetmem.h"
+#include "treewalk.h"
+#include "wpp.h"
+
+namespace {
+
+RegionFacts regionFacts(const Symbol *s) {
+    RegionFacts f;
+    if (s == nullptr || s->region == nullptr) {
+        return f;
+    }
+    const MemoryRegion *r = s->region;
+    f.exists = true;
+    f.bank = r->bank;
+    f.space = r->space;
+    f.flags = r->flags;
+    f.name = r->name != nullptr ? r->name : "";
+    return f;
+}
+
+unsigned symRegister(const Symbol *s) {
+    return s != nullptr && (s->locFlags & LF_STATE_MASK) == LF_IN_REGISTER ? s->reg : 0;
+}
+
+PointerInfo *nodeTargets(const ExprNode *n) { return n != nullptr ? static_cast<PointerInfo *>(n->targets) : nullptr; }
+
+int dataListOf(const Symbol *s) {
+    switch (s->dataList) {
+    case DL_CONST:
+        return kListConst;
+    case DL_IDATA:
+        return kListData;
+    case DL_NV:
+        return kListNv;
+    case DL_BSS:
+        return kListBss;
+    default:
+        return kListNone;
+    }
+}
+
+}  // namespace
+
+void installPhaseHooks() {
+    PredicateHooks &p = predicateHooks();
+    p.symRegion = regionFacts;
+    p.symAddress = [](const Symbol *s) -> uint32_t { return s->address; };
+    p.symOffset = [](const Symbol *s) -> int32_t { return static_cast<int16_t>(s->offset); };
+    p.symRegister = symRegister;
+    p.funcParamSym = [](const Symbol *f) -> const Symbol * { return funcParamSym(const_cast<Symbol *>(f)); };
+    p.bitOffset = [](const Symbol *m) -> unsigned { return m->bitOffset; };
+    p.bitWidth = [](const Symbol *m) -> unsigned { return m->bitWidth; };
+    p.targetFlags = [](const ExprNode *n, uint32_t &flags) {
+        PointerInfo *info = nodeTargets(n);
+        if (info == nullptr) {
+            return false;
+        }
+        flags = info->classFlags;
+        return true;
+    };
+    p.targetSymbol = [](const ExprNode *n) -> const Symbol * {
+        PointerInfo *info = nodeTargets(n);
+        if (info == nullptr) {
+            return nullptr;
+        }
+        std::vector<Symbol *> t = pointerTargetSyms(info);
+        return t.empty() ? nullptr : t.front();
+    };
+    p.treeEqual = treeEqual;
+
+    EntryFacts &e = entryfacts();
+    e.refCount = [](const Symbol *s) -> uint32_t { return s->useCount; };
+    e.levelsRequired = [](const Symbol *f) -> unsigned { return f->stackUse + f->calleeStackNeed - f->stackBase; };
+    e.stackDepth = [](const Symbol *f) -> unsigned { return f->stackDepth; };
+    e.levelsBelow = [](const Symbol *f) -> unsigned {
+        return f->calleeStackNeed > f->stackBase ? f->calleeStackNeed - f->stackBase : 0;
+    };
+    e.frameBytes = [](const Symbol *f) -> uint32_t { return f->autoSize + f->tempSize; };
+    e.wArgOffset = [](const Symbol *f) -> int { return f->wArgOffset; };
+    e.usedRegs = [](Symbol *f) -> RegisterSet * { return f->usedRegs; };
+    e.coTargets = [](Symbol *f, std::vector<Symbol *> &out) {
+        if (f->cgNode == nullptr) {
+            return;
+        }
+        for (const CallEdge &edge : f->cgNode->out) {
+            if (edge.label == CG_CALL && (edge.to->flags & CGN_FUNCTION)) {
+                out.push_back(edge.to->symbol);
+            }
+        }
+    };
+    e.autoArea = funcAutoSym;
+    e.paramArea = funcParamSym;
+    e.dataList = dataListOf;
+    e.hasInitializer = [](const Symbol *s) { return s->initList != nullptr && vec_size(s->initList) != 0; };
+    e.regionPsect = [](const Symbol *s, int which) -> PsectDesc * {
+        return s->region != nullptr && which >= 0 && which < static_cast<int>(RP_COUNT) ? s->region->psects[which]
+                                                                                          : nullptr;
+    };
+    e.ptrSymbol = pointerInfoSym;
+    e.ptrTargets = [](PointerInfo *info, std::vector<Symbol *> &out) { out = pointerTargetSyms(info); };
+    e.ptrLargest = [](PointerInfo *info) -> uint32_t { return info->size; };
+    e.ptrStore = [](PointerInfo *info, uint32_t classFlags, uint32_t largest) {
+        info->classFlags = classFlags;
+        info->size = largest;
+    };
+
+    EmitHooks &h = emitstate().hooks;
+    h.floatPoolIndex = floatPoolIndex;
+    h.symRegionBank = [](const Symbol *s, int &bank) {
+        if (s == nullptr || s->region == nullptr) {
+            return false;
+        }
+        bank = s->region->bank;
+        return true;
+    };
+    h.symRegister = symRegister;
+    h.bankGet = [](BankState &s) {
+        BankTracker &b = banktracker();
+        s.used = b.used;
+        s.changed = b.changed;
+        s.known = b.known;
+        s.values = b.values;
+        s.touched = b.touched;
+        return true;
+    };
+    h.bankPut = [](const BankState &s) {
+        BankTracker &b = banktracker();
+        b.used = s.used;
+        b.changed = s.changed;
+        b.known = s.known;
+        b.values = s.values;
+        b.touched = s.touched;
+    };
+}
+
+// The per-function facts that the hook tables keep as values.
+void setHookFunction(Symbol *func) {
+    predicateHooks().curFunc = func;
+    predicateHooks().pointGraphCompleted = gen.pointGraphCompleted;
+    predicateHooks().family = targetmodel().family;
+}
+
+// The start-up clear and initialise code, asked for by the data emission.
+namespace {
+std::vector<RamRegionView> ramViews(const std::vector<MemoryRegion *> &regions) {
+    std::vector<RamRegionView> out;
+    for (MemoryRegion *r : regions) {
+        if (r == nullptr || r->space != 1) {
+            continue;
+        }
+        RamRegionView v;
+        v.name = r->name != nullptr ? r->name : "";
+        v.bank = r->bank;
+        v.serial = r->serial;
+        v.bitsPerUnit = r->unitBits;
+        v.start = r->low;
+        v.clearBytes = r->clearBytes;
+        v.initBytes = r->initBytes;
+        auto name = [&](unsigned k) { return r->psects[k] != nullptr ? std::string(r->psects[k]->nameFormat) : std::string(); };
+        v.bssName = name(RP_BSS);
+        v.dataName = name(RP_DATA);
+        v.idataName = name(RP_IDATA);
+        v.linear = (r->flags & RF_LINEAR) != 0;
+        out.push_back(v);
+    }
+    return out;
+}
+}  // namespace
+
+void emitClearRamRequest(const std::vector<MemoryRegion *> &regions) { emitClearRam(ramViews(regions)); }
+void emitInitRamRequest(const std::vector<MemoryRegion *> &regions) { emitInitRam(ramViews(regions)); }
