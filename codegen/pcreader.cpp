@@ -217,6 +217,10 @@ ExprNode *numberNode(const char *tok) {
     return n;
 }
 
+// The last subtree that a rewrite text's reference copied: a complete
+// operand, whatever its operator.
+ExprNode *g_treeRef = nullptr;
+
 // A part of the matched tree named in a rewrite text: L the left child, R
 // the right child, N the node, J with a path of 0 (left) and 1 (right) up to
 // a closing N. The answer is a copy of that subtree.
@@ -247,7 +251,25 @@ ExprNode *treeReference(ExprNode *matched, const char *tok) {
             break;
         }
     }
-    return n ? copyTree(n) : newConst(0);
+    g_treeRef = n ? copyTree(n) : newConst(0);
+    return g_treeRef;
+}
+
+// Appends a whole subtree in prefix order (node, left, right).
+void appendSubtree(Vector *seq, ExprNode *n) {
+    if (n == nullptr) {
+        return;
+    }
+    ExprNode *left = n->left;
+    ExprNode *right = n->right;
+    uint32_t arity = ic_op_arity(static_cast<int>(n->op));
+    vec_push(seq, n);
+    if (arity == OPP_UNARY || arity == OPP_BINARY) {
+        appendSubtree(seq, left);
+    }
+    if (arity == OPP_BINARY) {
+        appendSubtree(seq, right);
+    }
 }
 
 // One node for a token; nullptr when the token gave none (the caller then
@@ -391,9 +413,15 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
                 return false;
             }
         }
-        append(seq, n);
-        uint32_t arity = ic_op_arity(static_cast<int>(n->op));
-        int operands = arity == OPP_BINARY ? 2 : arity == OPP_UNARY ? 1 : 0;
+        int operands = 0;
+        if (n == g_treeRef) {
+            g_treeRef = nullptr;
+            appendSubtree(seq, n);
+        } else {
+            append(seq, n);
+            uint32_t arity = ic_op_arity(static_cast<int>(n->op));
+            operands = arity == OPP_BINARY ? 2 : arity == OPP_UNARY ? 1 : 0;
+        }
         if (operands > 0) {
             if (open.size() >= kMaxExprDepth) {
                 // Deeper than any pass over the tree may go: the rest of the

@@ -72,7 +72,7 @@ WEAK void prepareFunctions(std::vector<Symbol *> &funcs, bool) {
         gen.curFunc = f;
         for (unsigned i = 0; i < vec_size(info->nodeSeqs); ++i) {
             Vector *seq = vec_copy(static_cast<Vector *>(vec_get(info->nodeSeqs, i)));
-            ExprNode *tree = copyTree(seqToTree(seq));
+            ExprNode *tree = seqToTree(seq);
             vec_free(seq);
             if (tree == nullptr) {
                 continue;

@@ -96,8 +96,8 @@ void addStatement(FuncInfo *info, Vector *seq) {
         tree->comment = gen.pendingComment;
     }
     gen.pendingComment = nullptr;
-    // The tree owns copies of the nodes: the sequence's own go back.
-    ExprNode *copy = copyTree(tree);
+    // The tree is built of copies: the sequence's own nodes go back.
+    ExprNode *copy = tree;
     seqFree(seq);
     if (copy == nullptr || info == nullptr) {
         freeTree(copy);
