@@ -70,7 +70,10 @@ ExprNode *storeOf(uint32_t op, ExprNode *x, ExprNode *v) {
 
 ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, ExprNode *z, TypeNode *type,
                            Vector *list) {
-    bool general = op != OP_ASSIGN || x == nullptr || treeRefers(c, x) || isVolatileNode(x) ||
+    // The short form stores the false value first: it needs a condition and
+    // a true value that do not read the target, and a false value that may
+    // be computed whatever the condition says.
+    bool general = op != OP_ASSIGN || x == nullptr || treeRefers(c, x) || treeRefers(y, x) || isVolatileNode(x) ||
                    (hasRealCall(y) && x->op == OP_ID && x->sym != nullptr && (x->sym->flags & 0x8000)) ||
                    nodeEffects(z) != 0 || nodeEffects(x) != 0;
     (void)type;

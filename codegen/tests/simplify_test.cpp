@@ -578,14 +578,15 @@ TEST(StatementExpansion, IntermediateCodeOfOneFunction) {
         "[e :U 4 ]\n"
         "[e = _p &U *U + &U _arr * -> _i `x -> -> # `i `i `x ]\n"
         "[e = *U _p - _i -> 1 `i ]\n"
+        "[e = _i ? > -> _uc `i -> 3 `i : _i -U _i ]\n"
         "[e :UE 3 ]\n"
         "}\n";
     PcodeReader r;
     ic_source_text(r.src, code);
     readLibraryModule(r);
     EXPECT_EQ(run.messages(), "");
-    // Labels of the module are numbered program-wide: 4 became the one
-    // after main's.
+    // Labels of the module are numbered program-wide as they are met: 4
+    // became the one after main's.
     EXPECT_EQ(g_expanded, (std::vector<std::string>{
                               ":U _main",
                               // i = uc + 1: the widened copy, then the add in place
@@ -604,6 +605,14 @@ TEST(StatementExpansion, IntermediateCodeOfOneFunction) {
                               // p = &arr[i]: the address, then the scaled index added
                               "; = _p &U _arr =+ _p << _i 1",
                               "= *U _p + _i -1",
-                              ":UE 16",
+                              // i = uc > 3 ? i : -i: the true value reads i, so
+                              // i is not written before the test
+                              "$ >= _uc 4 17",
+                              "= _i -U _i",
+                              "$U 19",
+                              ":U 17",
+                              "_i",  // i = i
+                              ":U 19",
+                              ":UE 20",
                           }));
 }
