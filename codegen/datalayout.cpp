@@ -6,6 +6,9 @@
 
 #include "alert.h"
 #include "asmwriter.h"
+#include "banksel.h"
+#include "datadef.h"
+#include "funcentry.h"
 #include "genmar.h"
 #include "pointers.h"
 #include "regions.h"
@@ -23,18 +26,10 @@
 ExprNode *newOpNode(uint32_t op, ExprNode *left, ExprNode *right);
 ExprNode *newTypedConst(int32_t value, TypeNode *type);
 ExprNode *simplifyTree(ExprNode *tree);
-void emitGlobalDecl(Symbol *sym);
-void emitLabel(Symbol *sym);
-void emitSpace(uint32_t bytes);
-void emitObjectDef(Symbol *sym);
-void emitStartInit();
-void emitEndInit();
 void emitLineDirective(unsigned line, const char *file, bool force);
 void useSymbolPosition(Symbol *sym);
 Symbol *strLabelSym(uint32_t label);
 bool callGraphHasEdges(Symbol *func);
-void emitClearRamRequest(const std::vector<MemoryRegion *> &regions);
-void emitInitRamRequest(const std::vector<MemoryRegion *> &regions);
 
 namespace {
 
@@ -453,6 +448,28 @@ uint32_t measureInitializer(Symbol *obj) {
 
 namespace {
 
+// What the start-up code reads of the regions.
+std::vector<RamRegionView> ramViews(const std::vector<MemoryRegion *> &regions) {
+    std::vector<RamRegionView> views;
+    for (MemoryRegion *r : regions) {
+        if (r->psects[RP_BSS] == nullptr) continue;
+        RamRegionView v;
+        v.name = r->name;
+        v.bank = r->bank;
+        v.serial = r->serial;
+        v.bitsPerUnit = r->unitBits;
+        v.start = r->low;
+        v.clearBytes = r->clearBytes;
+        v.initBytes = r->initBytes;
+        v.bssName = r->psects[RP_BSS]->nameFormat;
+        if (r->psects[RP_DATA] != nullptr) v.dataName = r->psects[RP_DATA]->nameFormat;
+        if (r->psects[RP_IDATA] != nullptr) v.idataName = r->psects[RP_IDATA]->nameFormat;
+        v.linear = (r->flags & RF_LINEAR) != 0;
+        views.push_back(std::move(v));
+    }
+    return views;
+}
+
 void emitRegionData(const std::vector<MemoryRegion *> &regions) {
     bool anyClear = false, anyInit = false;
     for (MemoryRegion *r : regions) {
@@ -490,8 +507,8 @@ void emitRegionData(const std::vector<MemoryRegion *> &regions) {
         anyClear |= r->clearBytes != 0;
         anyInit |= r->initBytes != 0;
     }
-    if (anyClear && (gen.runtimeFlags & RT_CLEAR)) emitClearRamRequest(regions);
-    if (anyInit && (gen.runtimeFlags & RT_INIT)) emitInitRamRequest(regions);
+    if (anyClear && (gen.runtimeFlags & RT_CLEAR)) emitClearRam(ramViews(regions));
+    if (anyInit && (gen.runtimeFlags & RT_INIT)) emitInitRam(ramViews(regions));
 }
 
 std::string floatText(double v) {
