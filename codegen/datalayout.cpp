@@ -296,6 +296,61 @@ void defineValue(ExprNode *value, TypeNode *t) {
     genStatement(def);
 }
 
+// The size of an initializer value: its type's, or for a conversion
+// whose node has no type yet the type converted to.
+uint32_t valueSize(const ExprNode *node) {
+    uint32_t size = nodeSize(node);
+    if (size == 0 && node->op == OP_CONV && node->right != nullptr) size = typeSize(node->right->type);
+    return size;
+}
+
+// The pointer-target record of an initializer value and its level: the
+// node's own, else what the shape of the value says (the address of an
+// object or member, a string, an array or pointer variable).
+PointerInfo *valueTargets(ExprNode *node, int &level) {
+    while (node != nullptr && node->op == OP_CONV && node->targets == nullptr) node = node->left;
+    if (node == nullptr) return nullptr;
+    if (node->targets != nullptr) {
+        level = node->level;
+        return static_cast<PointerInfo *>(node->targets);
+    }
+    if (node->op == OP_STRING) {
+        level = 0;
+        return symPointerInfo(strLabelSym(static_cast<uint32_t>(node->value)));
+    }
+    if (node->op == OP_ADDR && node->left != nullptr) {
+        ExprNode *x = node->left;
+        if (x->op == OP_ID && x->sym != nullptr) {
+            level = 0;
+            return symPointerInfo(x->sym);
+        }
+        if (x->op == OP_MEMBER && x->left != nullptr && x->left->op == OP_ID && x->left->sym != nullptr &&
+            x->right != nullptr) {
+            TypeNode *st = typeUnqual(x->left->sym->type);
+            if (st != nullptr && st->kind == TK_STRUCT && st->members != nullptr &&
+                static_cast<size_t>(x->right->value) < vec_size(st->members)) {
+                auto *m = static_cast<Symbol *>(vec_get(st->members, static_cast<size_t>(x->right->value)));
+                level = 0;
+                return symPointerInfo(memberCopy(x->left->sym, m, 0));
+            }
+            level = 0;
+            return symPointerInfo(x->left->sym);
+        }
+    }
+    if (node->op == OP_ID && node->sym != nullptr) {
+        TypeNode *u = typeUnqual(node->sym->type);
+        if (u != nullptr && (u->kind == TK_ARRAY || u->kind == TK_FUNCTION)) {
+            level = 0;
+            return symPointerInfo(node->sym);
+        }
+        if (u != nullptr && u->kind == TK_POINTER) {
+            level = 1;
+            return symPointerInfo(node->sym);
+        }
+    }
+    return nullptr;
+}
+
 // A structure or union initializer.
 uint32_t walkStruct(TypeNode *u, bool emit, bool nested, Symbol *owner) {
     uint32_t c = 0;
@@ -406,7 +461,7 @@ uint32_t walkInitializer(TypeNode *type, ExprNode *node, bool emit, bool nested,
     } else if (node != nullptr) {
         if (emit && isBitType(type)) alert_report(kMsgBitInit);
         TypeNode *ut = typeUnqual(type);
-        c = ut != nullptr && ut->kind == TK_POINTER ? typeSize(type) : nodeSize(node);
+        c = ut != nullptr && ut->kind == TK_POINTER ? typeSize(type) : valueSize(node);
         if (isFunctionPointer(type) && node->op == OP_ADDR && node->left != nullptr && node->left->op == OP_ID &&
             node->left->sym != nullptr)
             node->left->sym->locFlags |= kAddressTaken;
@@ -420,8 +475,10 @@ uint32_t walkInitializer(TypeNode *type, ExprNode *node, bool emit, bool nested,
             }
             defineValue(value, owner != nullptr ? type : nullptr);
         } else {
-            if (owner != nullptr && node->targets != nullptr)
-                addPointerFlow(symPointerInfo(owner), 1, static_cast<PointerInfo *>(node->targets), node->level);
+            if (owner != nullptr) {
+                int level = 0;
+                if (PointerInfo *from = valueTargets(node, level)) addPointerFlow(symPointerInfo(owner), 1, from, level);
+            }
             freeTree(node);
         }
     }

@@ -6,6 +6,7 @@
 
 #include "alert.h"
 #include "genmar.h"
+#include "pointers.h"
 #include "icode.h"
 #include "stringcache.h"
 #include "symtypes.h"
@@ -112,6 +113,8 @@ ExprNode *newIdNode(Symbol *sym) {
     n->op = OP_ID;
     n->sym = sym;
     n->type = sym != nullptr ? sym->type : nullptr;
+    // The value's pointer-target record: the symbol's own.
+    n->targets = sym != nullptr ? symPointerInfo(sym) : nullptr;
     n->level = 1;
     return n;
 }
