@@ -12,6 +12,7 @@
 #include "genmar.h"
 #include "pointers.h"
 #include "regions.h"
+#include "stringcache.h"
 #include "symtypes.h"
 #include "exprnode.h"
 #include "icode.h"
@@ -316,7 +317,8 @@ PointerInfo *valueTargets(ExprNode *node, int &level) {
     }
     if (node->op == OP_STRING) {
         level = 0;
-        return symPointerInfo(strLabelSym(static_cast<uint32_t>(node->value)));
+        Symbol *str = strLabelSym(static_cast<uint32_t>(node->value));
+        return str != nullptr ? symPointerInfo(str) : nullptr;
     }
     if (node->op == OP_ADDR && node->left != nullptr) {
         ExprNode *x = node->left;
@@ -349,6 +351,18 @@ PointerInfo *valueTargets(ExprNode *node, int &level) {
         }
     }
     return nullptr;
+}
+
+// The label symbol of a string constant.
+Symbol *stringSymbol(StringConst *sc) {
+    if (sc->symbol == nullptr) sc->symbol = strLabelSym(sc->label);
+    if (sc->symbol == nullptr) {
+        // Until the compiler-made symbols are there: a symbol of that name.
+        std::string name = "STR_" + std::to_string(sc->label);
+        sc->symbol = symLookup(sc_intern(name.c_str()));
+        if (sc->symbol->asmName == nullptr) sc->symbol->asmName = sc->symbol->labelName = sc->symbol->name;
+    }
+    return sc->symbol;
 }
 
 // A structure or union initializer.
@@ -678,16 +692,13 @@ void emitData() {
         });
         std::stable_partition(strings.begin(), strings.end(), [](const StringConst *s) { return s->length == 0; });
         for (StringConst *sc : strings) {
-            if (sc->symbol == nullptr) sc->symbol = strLabelSym(sc->label);
-            genStatement(newOpNode(OP_LABEL, newIdNode(sc->symbol), nullptr));
+            genStatement(newOpNode(OP_LABEL, newIdNode(stringSymbol(sc)), nullptr));
             emitStringRetlw(sc->bytes.data(), sc->length);
         }
     }
     for (StringConst *sc : gen.sharedStrings) {
-        if (sc->symbol == nullptr) sc->symbol = strLabelSym(sc->label);
-        if (sc->host != nullptr && sc->host->symbol == nullptr) sc->host->symbol = strLabelSym(sc->host->label);
         if (sc->host == nullptr) continue;
-        asmPrintf("%s\tequ\t%s+%u\n", sc->symbol->asmName, sc->host->symbol->asmName, sc->offset);
+        asmPrintf("%s\tequ\t%s+%u\n", stringSymbol(sc)->asmName, stringSymbol(sc->host)->asmName, sc->offset);
     }
 
     // The floating constants that the code refers to.

@@ -46,12 +46,6 @@ WEAK void useSymbolPosition(Symbol *sym) {
         gen.curSrcLine = sym->srcLine;
     }
 }
-WEAK Symbol *strLabelSym(uint32_t label) {
-    std::string name = "STR_" + std::to_string(label);
-    Symbol *s = symLookup(sc_intern(name.c_str()));
-    if (s->asmName == nullptr) s->asmName = s->labelName = s->name;
-    return s;
-}
 WEAK bool callGraphHasEdges(Symbol *) { return false; }
 
 // Until the whole-program phase joins: the data of the program is placed and
