@@ -733,3 +733,23 @@ bool isLeafFunction(Symbol *sym) {
     if (sym == nullptr || !isFunctionType(sym->type) || sym->kind == 'N') return false;
     return !callGraphHasEdges(sym);
 }
+
+const char *mapPsectName(const char *name) {
+    if (name == nullptr) return name;
+    // A numbered name format ("text%u") maps as its plain name.
+    std::string key = name;
+    if (key.size() > 2 && key.compare(key.size() - 2, 2, "%u") == 0) key.erase(key.size() - 2);
+    if (key == "text" && gen.curFunc != nullptr && gen.curFunc->ownPsect != nullptr) return gen.curFunc->ownPsect;
+    auto file = gen.psectMapTable.find(gen.curSrcFile != nullptr ? gen.curSrcFile : "");
+    if (file != gen.psectMapTable.end()) {
+        auto target = file->second.find(key);
+        if (target != file->second.end()) return sc_intern(target->second.c_str());
+    }
+    return name;
+}
+
+bool isPsectMapped(const char *name) {
+    for (const auto &file : gen.psectMapTable)
+        if (name != nullptr && file.second.count(name) != 0) return true;
+    return false;
+}

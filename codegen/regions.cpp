@@ -301,6 +301,8 @@ void installPlacementFacts() {
             if (t->sym != nullptr) return t->sym;
         return nullptr;
     };
+    asmwriter().mapPsectName = mapPsectName;
+    asmwriter().isPsectMapped = isPsectMapped;
     EntryFacts &f = entryfacts();
     f.dataList = dataListFact;
     f.hasInitializer = [](const Symbol *s) { return s->initList != nullptr && vec_size(s->initList) != 0; };

@@ -199,3 +199,23 @@ TEST(FloatPool, OneEntryPerValueSizeAndQualifiers) {
     EXPECT_NE(floatPoolIndex(nan), first);  // a NaN equals nothing
     for (ExprNode *n : {a, b, c, e, nan}) freeNode(n);
 }
+
+TEST(PsectNames, PragmasRedirectPsects) {
+    DataRun run;
+    gen.psectMapTable["a.c"]["text"] = "fast";
+    gen.psectMapTable["a.c"]["strings"] = "mystrings";
+    gen.curSrcFile = "a.c";
+    EXPECT_STREQ(mapPsectName("strings"), "mystrings");
+    EXPECT_STREQ(mapPsectName("text%u"), "fast");
+    EXPECT_STREQ(mapPsectName("bssBANK0"), "bssBANK0");
+    gen.curSrcFile = "b.c";  // another file's pragma does not apply here
+    EXPECT_STREQ(mapPsectName("strings"), "strings");
+    EXPECT_TRUE(isPsectMapped("strings"));
+    EXPECT_FALSE(isPsectMapped("bssBANK0"));
+    // Inside a function defined under a mapping, "text" is its own psect.
+    Symbol func;
+    func.ownPsect = "ownpsect";
+    gen.curFunc = &func;
+    EXPECT_STREQ(mapPsectName("text"), "ownpsect");
+    gen.curFunc = nullptr;
+}
