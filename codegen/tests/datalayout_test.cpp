@@ -219,3 +219,33 @@ TEST(PsectNames, PragmasRedirectPsects) {
     EXPECT_STREQ(mapPsectName("text"), "ownpsect");
     gen.curFunc = nullptr;
 }
+
+TEST(DataEmission, StringsSharedTailsAndFloatingConstants) {
+    DataRun run;
+    run.read("[a 1 97 98 99 0 ]\n[a 2 98 99 0 ]\n[a 3 0 ]\n");
+    std::vector<std::string> none;
+    readInputs(&none);
+    auto fconst = [](double v) {
+        ExprNode *n = newOpNode0(OP_FCONST);
+        n->fvalue = v;
+        n->type = typeNamed("f");
+        unsigned i = floatPoolIndex(n);
+        freeNode(n);
+        return i;
+    };
+    EXPECT_EQ(fconst(1.5), 1u);
+    EXPECT_EQ(fconst(HUGE_VAL), 2u);
+    EXPECT_EQ(fconst(-HUGE_VAL), 3u);
+    emitData();
+    std::string out = run.output();
+    // The bytes of "abc" (the host), then of the empty string; "bc" is an
+    // equate into the host.
+    size_t abc = out.find("\tretlw\t97\t;'a'\n\tretlw\t98\t;'b'\n\tretlw\t99\t;'c'\n\tretlw\t0\n");
+    EXPECT_NE(abc, std::string::npos) << out;
+    EXPECT_NE(out.find("STR_2\tequ\tSTR_1+1\n"), std::string::npos) << out;
+    // Floating constants as text the assembler converts, out-of-range
+    // values at the largest double.
+    EXPECT_NE(out.find("e1\n\tfcf\t1.5000000000000000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("e2\n\tfcf\t1.797693134862316e+308\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("e3\n\tfcf\t-1.797693134862316e+308\n"), std::string::npos) << out;
+}
