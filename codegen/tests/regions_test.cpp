@@ -236,3 +236,30 @@ TEST(LinearPlacement, AnObjectBiggerThanABankSpansConsecutiveBanks) {
     EXPECT_EQ(run.messages(), std::vector<unsigned>{});
     EXPECT_EQ(PlaceRun::regionOf("_small"), "BANK0");
 }
+
+TEST(GlobalPlacement, BankQualifiersUnderEachMode) {
+    struct Case {
+        const char *mode;
+        std::vector<unsigned> messages;
+        const char *region;  // of the second bank-1 object
+    };
+    // Bank 1 holds 4 bytes: the first of two equal qualified objects fills
+    // it. Under require both placement calls of the pass report the second.
+    const Case cases[] = {
+        {"--addrqual=require", {1250, 1250}, "-"},  // not placed elsewhere
+        {"--addrqual=request", {}, "BANK0"},        // falls back to the other regions
+        {"--addrqual=ignore", {}, "BANK0"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> o = qel14({"BANK0=020h-02Fh", "BANK1=0A0h-0A3h", "COMMON=070h-073h"});
+        o.push_back(c.mode);
+        PlaceRun run(o);
+        run.read("[v _one `Xul 1 e ]\n[v _two `Xul 1 e ]\n");
+        PlaceRun::place();
+        EXPECT_EQ(run.messages(), c.messages) << c.mode;
+        EXPECT_EQ(PlaceRun::regionOf("_two"), c.region) << c.mode;
+        if (std::string(c.mode) != "--addrqual=ignore") {
+            EXPECT_EQ(PlaceRun::regionOf("_one"), "BANK1") << c.mode;
+        }
+    }
+}
