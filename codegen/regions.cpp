@@ -333,6 +333,28 @@ void installPlacementFacts() {
     };
 }
 
+// The run-time routines that generated code may call: the modules of the
+// p-code libraries that define them are loaded.
+void requestRuntimeNames() {
+    static const char *const kFloat[] = {"___%sadd", "___%sdiv", "___%smul", "___%ssub", "___%stol",
+                                         "___%sneg", "___lbto%s", "___abto%s", "___awto%s", "___lwto%s",
+                                         "___alto%s", "___llto%s", "___ltto%s", "___atto%s", "___%sge"};
+    static const char *const kInteger[] = {"___lmul",  "___tmul",  "___wmul",  "___bmul",  "___lbmod", "___lbdiv",
+                                           "___abmod", "___abdiv", "___lwmod", "___lwdiv", "___awmod", "___awdiv",
+                                           "___aldiv", "___almod", "___llmod", "___lldiv", "___ltdiv", "___atdiv",
+                                           "___atmod", "___ltmod", "_eecpymem", "_memcpyee"};
+    auto floats = [](const char *kind) {
+        for (const char *f : kFloat) {
+            std::string name = f;
+            name.replace(name.find("%s"), 2, kind);
+            requestName(name.c_str());
+        }
+    };
+    if (typeSize(typeNamed("f")) == 3) floats("ft");
+    if (typeSize(typeNamed("d")) == 4) floats("fl");
+    for (const char *name : kInteger) requestName(name);
+}
+
 // Whether the memory map gave any region of the data space.
 bool haveDataRegions() {
     for (MemoryRegion *r : regiontables().all)
@@ -378,6 +400,7 @@ void setupRegions() {
     rt.code->qualifiers = kQualConst;
     rt.code->psects[RP_DATA] = rt.code->psects[RP_IDATA] = &psectTable[constPsectRow()];
     installPlacementFacts();
+    requestRuntimeNames();
 }
 
 void groupRegions() {
