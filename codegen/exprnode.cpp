@@ -6,6 +6,7 @@
 
 #include "alert.h"
 #include "genmar.h"
+#include "pointers.h"
 #include "icode.h"
 #include "opnode.h"
 #include "stringcache.h"
@@ -113,6 +114,8 @@ ExprNode *newIdNode(Symbol *sym) {
     n->op = OP_ID;
     n->sym = sym;
     n->type = sym != nullptr ? sym->type : nullptr;
+    // The value's pointer-target record: the symbol's own.
+    n->targets = sym != nullptr ? symPointerInfo(sym) : nullptr;
     n->level = 1;
     return n;
 }

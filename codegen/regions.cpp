@@ -10,7 +10,11 @@
 #include "alert.h"
 #include "asmwriter.h"
 #include "datalayout.h"
+#include "banksel.h"
+#include "funcentry.h"
+#include "exprnode.h"
 #include "genmar.h"
+#include "predicates.h"
 #include "pointers.h"
 #include "regmodel.h"
 #include "stringcache.h"
@@ -103,7 +107,17 @@ bool targetSetup(MemoryRegion *r, const char *className) {
         if (tr.linear) r->psects[k]->kind |= 0x4000;
     }
     if (tr.enclosedByData) r->enclosing = regiontables().data;
-    if (tr.linear) regiontables().bigramRegions.push_back(r);
+    if (tr.linear) {
+        RegionTables &rt = regiontables();
+        rt.bigramRegions.push_back(r);
+        if (rt.bigramClass == nullptr) {
+            rt.bigramClass = r->memClass;
+        } else {
+            std::stable_sort(rt.bigramRegions.begin(), rt.bigramRegions.end(),
+                             [](const MemoryRegion *a, const MemoryRegion *b) { return a->low < b->low; });
+            mc_add_range(rt.bigramClass, MC_RANGES, r->low, r->low + r->size - 1, 0);
+        }
+    }
     // Initial values live in program space.
     PsectDesc *idata = r->psects[RP_IDATA];
     if (idata && (idata->kind & kPsectKindMask) == 18) {
@@ -259,6 +273,88 @@ void nestedUsage(MemoryRegion *r) {
     r->nestedUsage = sum;
 }
 
+RegionFacts regionFacts(const Symbol *s) {
+    RegionFacts f;
+    if (s == nullptr || s->region == nullptr) return f;
+    f.exists = true;
+    f.bank = s->region->bank;
+    f.space = s->region->space;
+    f.flags = s->region->flags;
+    f.name = s->region->name;
+    return f;
+}
+
+int dataListFact(const Symbol *s) {
+    switch (s->dataList) {
+    case DL_BSS: return kListBss;
+    case DL_IDATA: return kListData;    // initialised RAM
+    case DL_CONST: return kListIdata;   // initial values in program space
+    case DL_NV: return kListNv;
+    default: return kListNone;
+    }
+}
+
+// The placement and pointer-record facts that the predicates, the data
+// definitions and the start-up code read.
+void installPlacementFacts() {
+    PredicateHooks &h = predicateHooks();
+    h.symRegion = regionFacts;
+    h.targetFlags = [](const ExprNode *n, uint32_t &flags) {
+        auto *p = n != nullptr ? static_cast<PointerInfo *>(n->targets) : nullptr;
+        if (p == nullptr) return false;
+        flags = p->classFlags;
+        return true;
+    };
+    h.targetSymbol = [](const ExprNode *n) -> const Symbol * {
+        auto *p = n != nullptr ? static_cast<PointerInfo *>(n->targets) : nullptr;
+        if (p == nullptr) return nullptr;
+        for (PointerInfo *t : p->targets)
+            if (t->sym != nullptr) return t->sym;
+        return nullptr;
+    };
+    asmwriter().mapPsectName = mapPsectName;
+    asmwriter().isPsectMapped = isPsectMapped;
+    EntryFacts &f = entryfacts();
+    f.dataList = dataListFact;
+    f.hasInitializer = [](const Symbol *s) { return s->initList != nullptr && vec_size(s->initList) != 0; };
+    f.regionPsect = [](const Symbol *s, int which) -> PsectDesc * {
+        return s->region != nullptr && which >= 0 && which < static_cast<int>(RP_COUNT) ? s->region->psects[which]
+                                                                                       : nullptr;
+    };
+    f.ptrSymbol = [](PointerInfo *p) { return p->sym; };
+    f.ptrTargets = [](PointerInfo *p, std::vector<Symbol *> &out) {
+        for (PointerInfo *t : p->targets)
+            if (t->sym != nullptr) out.push_back(t->sym);
+    };
+    f.ptrLargest = [](PointerInfo *p) { return p->size; };
+    f.ptrStore = [](PointerInfo *p, uint32_t classFlags, uint32_t largest) {
+        p->classFlags = classFlags;
+        p->size = largest;
+    };
+}
+
+// The run-time routines that generated code may call: the modules of the
+// p-code libraries that define them are loaded.
+void requestRuntimeNames() {
+    static const char *const kFloat[] = {"___%sadd", "___%sdiv", "___%smul", "___%ssub", "___%stol",
+                                         "___%sneg", "___lbto%s", "___abto%s", "___awto%s", "___lwto%s",
+                                         "___alto%s", "___llto%s", "___ltto%s", "___atto%s", "___%sge"};
+    static const char *const kInteger[] = {"___lmul",  "___tmul",  "___wmul",  "___bmul",  "___lbmod", "___lbdiv",
+                                           "___abmod", "___abdiv", "___lwmod", "___lwdiv", "___awmod", "___awdiv",
+                                           "___aldiv", "___almod", "___llmod", "___lldiv", "___ltdiv", "___atdiv",
+                                           "___atmod", "___ltmod", "_eecpymem", "_memcpyee"};
+    auto floats = [](const char *kind) {
+        for (const char *f : kFloat) {
+            std::string name = f;
+            name.replace(name.find("%s"), 2, kind);
+            requestName(name.c_str());
+        }
+    };
+    if (typeSize(typeNamed("f")) == 3) floats("ft");
+    if (typeSize(typeNamed("d")) == 4) floats("fl");
+    for (const char *name : kInteger) requestName(name);
+}
+
 // Whether the memory map gave any region of the data space.
 bool haveDataRegions() {
     for (MemoryRegion *r : regiontables().all)
@@ -303,6 +399,8 @@ void setupRegions() {
     // The target's part: constants live in program space.
     rt.code->qualifiers = kQualConst;
     rt.code->psects[RP_DATA] = rt.code->psects[RP_IDATA] = &psectTable[constPsectRow()];
+    installPlacementFacts();
+    requestRuntimeNames();
 }
 
 void groupRegions() {
@@ -435,6 +533,7 @@ void carveAbsRegions() {
         }
     }
     nestRegions();
+    placeAbsObjects();
     rt.data->size = 0;
     for (MemoryRegion *r : rt.all) r->nested.clear();
     for (MemoryRegion *r : rt.all)
@@ -579,8 +678,145 @@ const std::vector<MemoryRegion *> &autoRegions() {
     RegionTables &rt = regiontables();
     if (targetmodel().family != kQel14E) return rt.stackRegions;
     rt.autoList = rt.stackRegions;
-    rt.autoList.insert(rt.autoList.end(), rt.bigramRegions.begin(), rt.bigramRegions.end());
+    const std::vector<MemoryRegion *> &more = !rt.linearPlaced ? rt.bigramRegions
+                                              : rt.linearObjectsExist ? rt.linearBanks
+                                                                      : std::vector<MemoryRegion *>{};
+    rt.autoList.insert(rt.autoList.end(), more.begin(), more.end());
     return rt.autoList;
+}
+
+namespace {
+
+// Reports a message at the declaration of a symbol.
+void reportAtDecl(Symbol *s, unsigned number, const char *name, const char *what) {
+    const char *file = gen.curSrcFile;
+    unsigned line = gen.curSrcLine;
+    if (s->srcFile) {
+        gen.curSrcFile = s->srcFile;
+        gen.curSrcLine = s->srcLine;
+    }
+    alert_report_once(number, name, what);
+    gen.curSrcFile = file;
+    gen.curSrcLine = line;
+}
+
+const char *symName(const Symbol *s) { return s->asmName ? s->asmName : s->name; }
+
+MemoryRegion *bigramHolding(uint32_t lo, uint32_t hi) {
+    for (MemoryRegion *r : regiontables().bigramRegions)
+        if (r->low <= lo && hi <= r->low + r->size - 1) return r;
+    return nullptr;
+}
+
+// One region of a chain and the bytes the object takes there.
+struct ChainPart {
+    MemoryRegion *region;
+    bool whole;
+};
+
+}  // namespace
+
+void placeAbsObjects() {
+    RegionTables &rt = regiontables();
+    if (targetmodel().family != kQel14E || gen.fnListMode) return;
+    rt.linearPlaced = true;
+    if (rt.linearObjects.empty()) return;
+    rt.linearBanks.clear();
+    for (MemoryRegion *r : rt.all)
+        if (r->space == 1 && r->unitBits == 8 && r->bank >= 0 && !(r->flags & (RF_SFR | RF_SPLIT)) && r->size != 0)
+            rt.linearBanks.push_back(r);
+    std::stable_sort(rt.linearBanks.begin(), rt.linearBanks.end(), [](const MemoryRegion *a, const MemoryRegion *b) {
+        if (a->number != b->number) return a->number > b->number;
+        if (a->bank != b->bank) return a->bank > b->bank;
+        return a->serial > b->serial;
+    });
+    std::stable_sort(rt.linearObjects.begin(), rt.linearObjects.end(), [](const Symbol *a, const Symbol *b) {
+        bool fa = a->flags & kLinearAddress, fb = b->flags & kLinearAddress;
+        if (fa != fb) return fa;
+        uint32_t sa = typeSize(a->type), sb = typeSize(b->type);
+        if (sa != sb) return sa > sb;
+        return a->serial < b->serial;
+    });
+    for (MemSpace *space = gen.optionSpaces; space; space = space->next)
+        if (space->number == 1) ms_clear_used(space);
+    const size_t n = rt.linearBanks.size();
+    for (Symbol *s : rt.linearObjects) {
+        bool fixed = (s->flags & kLinearAddress) != 0;
+        if (fixed) s->flags |= kAbsolute;
+        uint32_t size = typeSize(s->type);
+        uint32_t c = fixed ? linearToBanked(s->address + size - 1) : 0;
+        bool placed = false;
+        for (size_t i = 0; i < n && !placed; ++i) {
+            MemoryRegion *r0 = rt.linearBanks[i];
+            if (fixed ? !(r0->low <= c && c < r0->low + r0->size) : r0->size == 0) continue;
+            uint32_t rest = fixed ? size - std::min(size, c - r0->low + 1) : size;
+            std::vector<ChainPart> chain;
+            bool ok = true;
+            int prevBank = r0->bank;
+            for (size_t j = fixed ? i + 1 : i; rest != 0; ++j) {
+                MemoryRegion *r = j < n ? rt.linearBanks[j] : nullptr;
+                if (r == nullptr || r->size == 0 || (j != i && r->bank != prevBank - 1)) {
+                    ok = false;
+                    break;
+                }
+                bool whole = r->size < rest;
+                chain.push_back({r, whole});
+                rest -= whole ? r->size : rest;
+                prevBank = r->bank;
+            }
+            if (!ok) continue;
+            MemRange range{};
+            if (fixed) {
+                range.lo = s->address;
+                range.hi = s->address + size - 1;
+            } else {
+                range.hi = bankedToLinear(r0->low + r0->size - 1);
+                range.lo = range.hi + 1 - size;
+            }
+            if (rt.bigramClass == nullptr || !mc_contains(&range, rt.bigramClass)) continue;
+            mc_add_range(rt.bigramClass, MC_RESERVED, range.lo, range.hi, 0);
+            // The reservations, bank by bank.
+            const char *name = symName(s);
+            uint32_t left = size;
+            if (fixed) {
+                uint32_t part = std::min(size, c - r0->low + 1);
+                asmPrintf("DABS 1,%u,%u\t;%s\n", r0->low, part, name);
+                r0->size = r0->low + r0->size - (c + 1);
+                r0->low = c + 1;
+                left -= part;
+            }
+            uint32_t lastStart = fixed ? r0->low : 0;
+            for (const ChainPart &p : chain) {
+                MemoryRegion *r = p.region;
+                uint32_t part = p.whole ? r->size : left;
+                lastStart = r->low + r->size - part;
+                asmPrintf("DABS 1,%u,%u\t;%s\n", lastStart, part, name);
+                r->size -= part;
+                left -= part;
+            }
+            if (!fixed) {
+                s->address = bankedToLinear(lastStart);
+                s->flags |= kAbsolute | kLinearPlaced;
+            }
+            placed = true;
+        }
+        if (!placed) {
+            const char *file = gen.curSrcFile;
+            unsigned line = gen.curSrcLine;
+            if (s->srcFile) {
+                gen.curSrcFile = s->srcFile;
+                gen.curSrcLine = s->srcLine;
+            }
+            alert_report_once(kMsgCannotPlace, size, "s", symName(s));
+            gen.curSrcFile = file;
+            gen.curSrcLine = line;
+            continue;
+        }
+        s->region = bigramHolding(s->address, s->address + size - 1);
+        if (s->region == nullptr) reportAtDecl(s, kMsgOutsideData, symName(s), "data");
+    }
+    entrystate().absPsectEquates[0].clear();
+    entrystate().absPsectEquates[1].clear();
 }
 
 void setVarRegion(Symbol *s) {
@@ -592,14 +828,36 @@ void setVarRegion(Symbol *s) {
         s->region = rt.code;
         return;
     }
+    TargetModel &tm = targetmodel();
+    uint32_t bytes = typeSize(s->type);
+    if (tm.family == kQel14E && tm.largestBankSize != 0 && bytes > tm.largestBankSize && !(s->flags & kCompilerMade)) {
+        // Bigger than a bank: linear memory.
+        if (s->flags & kAbsolute) {
+            s->flags = (s->flags & ~kAbsolute) | kLinearAddress;
+            if (s->address <= 0x1FFF) s->address = bankedToLinear(s->address);
+        }
+        if (std::find(rt.linearObjects.begin(), rt.linearObjects.end(), s) == rt.linearObjects.end())
+            rt.linearObjects.push_back(s);
+        rt.linearObjectsExist = true;
+        if (!rt.linearPlaced) {
+            if (!rt.bigramRegions.empty()) s->region = rt.bigramRegions.front();
+        } else {
+            for (MemoryRegion *r : rt.linearBanks)
+                if (r->low <= s->address && r->low + r->size > s->address + bytes) {
+                    s->region = r;
+                    break;
+                }
+        }
+        return;
+    }
     if (!(s->flags & kAbsolute)) return;
-    uint32_t a = s->address, n = typeSize(s->type);
+    uint32_t a = s->address, n = bytes;
     bool bit = isBitType(s->type);
     if (bit) {
         a /= 8;
         n = 0;
     }
-    TargetModel &m = targetmodel();
+    TargetModel &m = tm;
     if (m.family == kQel12 && m.btempSize && a >= m.btempAddr && a <= m.btempAddr + m.btempSize - 1)
         alert_report(kMsgInBtemp, s->asmName ? s->asmName : s->name, "common", m.btempAddr, m.btempAddr + m.btempSize - 1);
     if (n <= m.largestBankSize && a > 0x1FFF) {

@@ -71,7 +71,12 @@ struct RegionTables {
     uint32_t serial = 0;
     // Linear memory (the family with linear addressing).
     std::vector<MemoryRegion *> bigramRegions;
-    std::vector<MemoryRegion *> autoList;              // the regions autos may use, made once
+    MemClass *bigramClass = nullptr;
+    std::vector<Symbol *> linearObjects;               // objects bigger than a bank
+    bool linearObjectsExist = false;
+    bool linearPlaced = false;
+    std::vector<MemoryRegion *> linearBanks;           // the banks the linear placement carves
+    std::vector<MemoryRegion *> autoList;              // the regions autos may use
 };
 RegionTables &regiontables();
 // Forgets every region (start of a run, tests).
@@ -107,6 +112,9 @@ void propagateRegion(Symbol *sym);
 bool regionAccepts(MemoryRegion *region, Symbol *sym);
 bool neitherBigRam(MemoryRegion *a, MemoryRegion *b);
 const std::vector<MemoryRegion *> &autoRegions();
+// Places the objects bigger than a bank across consecutive banks of linear
+// memory, reserving their bytes in the banks.
+void placeAbsObjects();
 // The region of a variable that follows from its kind (const objects in
 // CODE, absolute objects in the region that holds their address).
 void setVarRegion(Symbol *sym);

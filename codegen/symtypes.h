@@ -145,6 +145,7 @@ struct Symbol {
     uint32_t savedUseCount = 0;
     std::vector<Symbol *> dependents;       // users and the functions reaching them
     std::vector<Symbol *> hoistTemps;       // temporaries that protect call arguments
+    const char *ownPsect = nullptr;     // a function defined under a "text" psect mapping: that psect
 };
 
 // ---- symbols ----

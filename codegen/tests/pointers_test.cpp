@@ -6,17 +6,21 @@
 #include <vector>
 
 #include "alert.h"
+#include "asmwriter.h"
 #include "genmar.h"
 #include "icode.h"
 #include "pcreader.h"
 #include "pointers.h"
 #include "regions.h"
+#include "regmodel.h"
 #include "symtypes.h"
+#include "targetmem.h"
 
 namespace {
 
 struct PointerRun {
-    PointerRun() {
+    explicit PointerRun(bool fresh = true) {
+        if (!fresh) return;
         gen_reset();
         symReset();
         alert_set_limit(100000);
@@ -131,4 +135,51 @@ TEST(PointerRecords, NamesForReports) {
     addTarget(anon, PointerRun::rec("_count"));
     std::string cut = pointerSetName(anon);
     EXPECT_EQ(cut.substr(cut.size() - 4), "...)") << cut;
+}
+
+TEST(PointerSizes, FollowTheSpacesAndBanksOfTheTargets) {
+    gen_reset();
+    regmodel_reset();
+    alert_set_limit(100000);
+    std::vector<std::string> options{"genmar",
+                                     "-PKORRINPQL14C80,2,8192,4,8,0,0,0",
+                                     "-PMS1:data@BANK0=020h-06Fh",
+                                     "-PMS1:data@BANK1=0A0h-0EFh",
+                                     "-PMS1:data@BANK2=0110h-016Fh",
+                                     "-PMS1:data@BANK3=0190h-01EFh",
+                                     "-PMS1:data@COMMON=070h-07Fh"};
+    std::vector<char *> argv;
+    for (std::string &o : options) argv.push_back(o.data());
+    gen_read_options(static_cast<int>(argv.size()), argv.data());
+    asmwriter().family = targetmodel().family;
+    symReset(gen.mFlags);
+    gen.phases.setupSpaces();
+    PointerRun run(false);  // keeps the chip set up above
+    run.read("[v _x `uc 1 e@32 ]\n[v _y `uc 1 e@272 ]\n"
+             "[v _tab `Cuc -> 3 `x e ]\n[i _tab\n:U ..\n-> 1 `uc\n-> 2 `uc\n-> 3 `uc\n..\n]\n"
+             "[v _p `*uc 1 e ]\n[v _q `*Cuc 1 e ]\n[v _r `*Cuc 1 e ]\n[v _a `*uc 1 e ]\n");
+    std::vector<std::string> none;
+    readInputs(&none);
+    auto flow = [](const char *to, const char *from) {
+        addPointerFlow(PointerRun::rec(to), 1, PointerRun::rec(from), 0);
+    };
+    flow("_p", "_x");                     // RAM of bank 0 only
+    flow("_q", "_tab");                   // program memory only
+    flow("_r", "_x"), flow("_r", "_tab"); // both
+    flow("_a", "_x"), flow("_a", "_y");   // banks 0 and 2
+    PointerRun::analyse();
+    gen.pointGraphCompleted = true;
+    prunePointerTargets();
+    std::vector<Symbol *> changed = resizePointers();
+    auto size = [](const char *n) { return typeSize(symFind(n)->type); };
+    EXPECT_EQ(size("_p"), 1u);
+    EXPECT_EQ(size("_q"), 1u);
+    EXPECT_EQ(size("_r"), 2u);
+    EXPECT_EQ(size("_a"), 2u);
+    // Only the pointers whose size changed are answered.
+    std::vector<std::string> names;
+    for (Symbol *s : changed) names.emplace_back(s->name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"_p", "_q"}));
+    EXPECT_TRUE(resizePointers().empty());
 }

@@ -202,3 +202,64 @@ TEST(GlobalPlacement, BitObjectsShareAPartlyUsedByte) {
     EXPECT_EQ(PlaceRun::region("BITBANK0")->bits, 3u);
     EXPECT_EQ(regionUsed(PlaceRun::region("BANK0")), 1u);  // through the nested usage
 }
+
+TEST(LinearPlacement, AnObjectBiggerThanABankSpansConsecutiveBanks) {
+    std::vector<std::string> o{"-PKORRINPQL14EC13,3,8192,13,16,0,0,0"};
+    for (const char *c : {"BANK0=020h-06Fh", "BANK1=0A0h-0EFh", "BANK2=0120h-016Fh", "BANK3=01A0h-01EFh",
+                          "BANK4=0220h-026Fh", "BIGRAM=02000h-0218Fh", "COMMON=070h-07Fh"})
+        o.push_back(std::string("-PMS1:data@") + c);
+    PlaceRun run(o);
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *out = open_memstream(&buf, &len);
+    asmwriter().out = out;
+    run.read("[v _big `uc -> 200 `x e ]\n[v _small `uc -> 80 `x e ]\n");
+    layoutData();
+    std::fflush(out);
+    std::string text(buf, len);
+    asmwriter().out = stdout;
+    std::fclose(out);
+    std::free(buf);
+    EXPECT_EQ(run.messages(), std::vector<unsigned>{});
+    // Banks 4 and 3 whole, the top 40 bytes of bank 2: one linear run that
+    // ends at the top of bank 4.
+    EXPECT_EQ(text, "DABS 1,544,80\t;_big\nDABS 1,416,80\t;_big\nDABS 1,328,40\t;_big\n");
+    Symbol *big = symFind("_big");
+    EXPECT_EQ(big->address, 0x20C8u);
+    EXPECT_EQ(big->flags & 0x1000080u, 0x1000080u);
+    EXPECT_EQ(PlaceRun::regionOf("_big"), "BIGRAM");
+    EXPECT_EQ(PlaceRun::region("BANK2")->size, 40u);
+    EXPECT_EQ(PlaceRun::region("BANK3")->size, 0u);
+    // An object of one bank's size stays with the ordinary placement.
+    EXPECT_EQ(symFind("_small")->flags & 0x80u, 0u);
+    PlaceRun::place();
+    EXPECT_EQ(run.messages(), std::vector<unsigned>{});
+    EXPECT_EQ(PlaceRun::regionOf("_small"), "BANK0");
+}
+
+TEST(GlobalPlacement, BankQualifiersUnderEachMode) {
+    struct Case {
+        const char *mode;
+        std::vector<unsigned> messages;
+        const char *region;  // of the second bank-1 object
+    };
+    // Bank 1 holds 4 bytes: the first of two equal qualified objects fills
+    // it. Under require both placement calls of the pass report the second.
+    const Case cases[] = {
+        {"--addrqual=require", {1250, 1250}, "-"},  // not placed elsewhere
+        {"--addrqual=request", {}, "BANK0"},        // falls back to the other regions
+        {"--addrqual=ignore", {}, "BANK0"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> o = qel14({"BANK0=020h-02Fh", "BANK1=0A0h-0A3h", "COMMON=070h-073h"});
+        o.push_back(c.mode);
+        PlaceRun run(o);
+        run.read("[v _one `Xul 1 e ]\n[v _two `Xul 1 e ]\n");
+        PlaceRun::place();
+        EXPECT_EQ(run.messages(), c.messages) << c.mode;
+        EXPECT_EQ(PlaceRun::regionOf("_two"), c.region) << c.mode;
+        if (std::string(c.mode) != "--addrqual=ignore") {
+            EXPECT_EQ(PlaceRun::regionOf("_one"), "BANK1") << c.mode;
+        }
+    }
+}
