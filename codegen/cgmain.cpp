@@ -21,10 +21,15 @@
 #include "asmhead.h"
 #include "asmwriter.h"
 #include "targetmem.h"
+#include "datalayout.h"
+#include "pointers.h"
+#include "regions.h"
 
 #include "qel_version.h"
 
 GenState gen;
+
+void genProgram();
 
 namespace {
 
@@ -253,8 +258,12 @@ void gen_reset() {
     declReset();
     targetmodel_reset();
     asmwriter_reset();
-    gen.phases = GenPhases{defAsmWrite,     defAsmHead,        defAsmEnd,    defNothing,    defNothing,
-                           defNothing,      defNothing,        defNothing,   defNothing,    readDeclarationRecord,
+    // Regions, pointer records and the data lists.
+    regions_reset();
+    pointers_reset();
+    datalayout_reset();
+    gen.phases = GenPhases{defAsmWrite,     defAsmHead,        defAsmEnd,    setupRegions,  genProgram,
+                           defNothing,      layoutData,        defNothing,   defNothing,    readDeclarationRecord,
                            defNewFunc,      defAddStatement,   defGenStatement, defRegList};
 }
 

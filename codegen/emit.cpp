@@ -10,7 +10,8 @@
 #include "asmwriter.h"
 #include "banktrack.h"
 #include "exprnode.h"
-#include "funcentry.h"
+#include "banksel.h"
+#include "datadef.h"
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
@@ -28,7 +29,6 @@ using namespace ruletab;
 namespace {
 
 enum : unsigned {
-    kMsgSizeLetter = 685,
     kMsgBadRegister = 703,
     kMsgArgSelector = 705,
     kMsgReentrantSym = 707,
@@ -86,13 +86,6 @@ const char *opStem(uint32_t op) {
     }
 }
 
-const char *sizeLetterChecked(uint32_t size) {
-    if (size > 5) {
-        alert_report_once(kMsgSizeLetter, static_cast<unsigned>(size));
-        return "";
-    }
-    return sizeLetter(size);
-}
 
 uint32_t pointeeSize(const ExprNode *n) {
     TypeNode *t = n ? typeUnqual(n->type) : nullptr;
@@ -347,12 +340,7 @@ void writeRegister(char letter, const Sel &s, const char *digits, bool indirect)
     if (r >= qeltarget::kFirstPseudo) {
         int off = shareOffset(s.node ? nodeSize(s.node) : 0);
         resetShares();
-        if (st.hooks.pseudoRegText) {
-            st.hooks.pseudoRegText(s.node, r);
-        } else {
-            Symbol *autoSym = gen.curFunc ? funcAutoSym(gen.curFunc) : nullptr;
-            say("(%s+%d)", autoSym ? asmNameOf(autoSym) : "TEMPREG", static_cast<int>(r - qeltarget::kFirstPseudo));
-        }
+        pseudoRegText(s.node, r);
         if (off) say("%+d", off);
         if (digitOffset) say("+%d", digitOffset);
         return;
@@ -374,7 +362,7 @@ void writeRegister(char letter, const Sel &s, const char *digits, bool indirect)
     }
     resetShares();
     if (r == 0) return;
-    say("%s", indirect ? regPrintName(r, family()) : regName(r));
+    say("%s", indirect ? regPrintName(r, family()) : simpleRegName(r));
 }
 
 // ---- symbols and constants ----
@@ -398,7 +386,7 @@ void writeS(const Sel &s, const Mod &m) {
     if (!n) return;
     EmitState &st = emitstate();
     switch (n->op) {
-    case OP_REG: say("%s", regName(static_cast<unsigned>(n->value))); return;
+    case OP_REG: say("%s", simpleRegName(static_cast<unsigned>(n->value))); return;
     case OP_CONST: say("%ld", static_cast<long>(n->value)); return;
     case OP_FCONST:
         if (m.given && m.f == 1) {
@@ -427,7 +415,7 @@ void writeS(const Sel &s, const Mod &m) {
     }
     unsigned reg = st.hooks.symRegister ? st.hooks.symRegister(sym) : mctx().symRegister ? mctx().symRegister(sym) : 0;
     if (reg) {
-        say("%s", regName(reg));
+        say("%s", simpleRegName(reg));
         return;
     }
     if (sym->storage < 4 && sym->owner && (sym->owner->locFlags & 0x4000)) {
@@ -599,7 +587,7 @@ void writeArgs(Interp &in, const char *&p) {
     if (dry()) return;
     const Symbol *func = gen.curFunc;
     if (func && !(func->locFlags & 0x4000)) {
-        Symbol *frame = funcAutoSym(gen.curFunc);
+        Symbol *frame = autoAreaOf(gen.curFunc);
         say("%s+", frame ? asmNameOf(frame) : asmNameOf(func));
     }
     int32_t base = st.hooks.argAreaBase ? st.hooks.argAreaBase(func, form != 0) : 0;
@@ -856,7 +844,7 @@ void run(Interp &in) {
                 say("%s", t);
             }
             break;
-        case 'P': say("%s", sizeLetterChecked(pointeeSize(n))); break;
+        case 'P': say("%s", sizeLetter(pointeeSize(n))); break;
         case 'Q':
             if (!n) break;
             if (const char *t = opMnemonic(n->op, n, m.f, family())) say("%s", t);
@@ -893,7 +881,7 @@ void run(Interp &in) {
                 writeV(s, m);
             }
             break;
-        case 'W': say("%s", sizeLetterChecked(n ? nodeSize(n) : 0)); break;
+        case 'W': say("%s", sizeLetter(n ? nodeSize(n) : 0)); break;
         default: break;
         }
     }
@@ -1175,7 +1163,7 @@ const char *expandRuleText(ExprNode *node, const char *text) {
                             b = basicTypeFor(typeSize(t), t->kind == TK_POINTER ? static_cast<uint8_t>(AC_UNSIGNED) : t->arith);
                         buf += b && b->name ? b->name : "";
                     } else {
-                        buf += sizeLetterChecked(nodeSize(n));
+                        buf += sizeLetter(nodeSize(n));
                     }
                     break;
                 case 'Z': buf += fmt("%u", static_cast<unsigned>(nodeSize(n))); break;

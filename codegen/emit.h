@@ -55,10 +55,6 @@ struct EmitHooks {
     const char *(*symAsmName)(const Symbol *) = nullptr;
     // 1-based floating constant pool index of an FCONST node (default 0).
     unsigned (*floatPoolIndex)(ExprNode *) = nullptr;
-    // Writes the operand text of a pseudo register (default "(??<func>+<off>)").
-    void (*pseudoRegText)(ExprNode *node, unsigned reg) = nullptr;
-    // Bank of the region of a symbol; false when it has none.
-    bool (*symRegionBank)(const Symbol *, int &bank) = nullptr;
     // Register of a variable kept in a register (0 when none).
     unsigned (*symRegister)(const Symbol *) = nullptr;
     // Sum of the frame words of the current function that the argument area
@@ -90,12 +86,10 @@ struct EmitState {
     ExprNode *deferredNode = nullptr;
     int deferredLevel = 0;
     bool asmLineCopied = false;   // an assembly line was copied since the last flush
-    // Escapes.
-    int frameBank = -3;           // bank of the current function's auto area
+    // Escapes (the frame bank and the level-call mark are the entry code's).
     int rememberedBank = -3;
     bool fptableRequested = false;
     bool levelFptableRequested = false;
-    bool levelCallMade = false;
     EmitHooks hooks;
 };
 EmitState &emitstate();

@@ -11,6 +11,9 @@
 #include "icode.h"
 #include "stringcache.h"
 #include "symtypes.h"
+#include "datalayout.h"
+#include "regions.h"
+#include "treewalk.h"
 
 namespace {
 
@@ -684,6 +687,24 @@ void readString(PcodeReader &r) {
     gen.stringConsts.push_back(sc);
 }
 
+// An initializer expression that is a zero constant (conversions skipped),
+// or a brace of an aggregate initializer.
+bool isZeroSeq(Vector *seq) {
+    ExprNode *tree = seqToTree(seq);
+    bool zero = tree != nullptr && isZeroConst(tree);
+    freeTree(tree);
+    return zero;
+}
+
+uint32_t seqTopOp(Vector *seq) {
+    return vec_size(seq) != 0 ? static_cast<ExprNode *>(vec_get(seq, 0))->op : static_cast<uint32_t>(OP_NONE);
+}
+
+void dropInitList(Vector *list) {
+    for (size_t i = 0; i < vec_size(list); ++i) seqFree(static_cast<Vector *>(vec_get(list, i)));
+    vec_free(list);
+}
+
 void readInitializer(PcodeReader &r) {
     bool savedDirectives = gen.lineDirectives;
     gen.lineDirectives = false;
@@ -695,6 +716,10 @@ void readInitializer(PcodeReader &r) {
     }
     Symbol *obj = symLookup(name);
     obj->flags &= ~0x10000u;
+    obj->srcFile = gen.curSrcFile;
+    obj->srcLine = gen.curSrcLine;
+    // The expressions up to "]"; assembly lines among them are written at once.
+    Vector *list = vec_new();
     for (;;) {
         const char *t = readToken(r);
         if (t == nullptr) {
@@ -710,14 +735,46 @@ void readInitializer(PcodeReader &r) {
             seqFree(seq);
             break;
         }
-        ExprNode *tree = seqToTree(seq);
-        seqFree(seq);
-        if (tree != nullptr && tree->op == OP_ASM) {
-            gen.phases.genStatement(tree);
-        } else if (tree != nullptr) {
-            freeTree(tree);
+        if (seqTopOp(seq) == OP_ASM) {
+            ExprNode *tree = seqToTree(seq);
+            seqFree(seq);
+            if (tree != nullptr) gen.phases.genStatement(tree);
+            continue;
+        }
+        vec_push(list, seq);
+    }
+    uint32_t quals = typeQualBits(obj->type);
+    bool isConst = (quals & 0x80000) != 0;
+    bool persistent = (quals & 0x20) != 0;
+    // A non-const object whose values are all zero is placed with the
+    // uninitialised data.
+    bool allZero = !isConst;
+    for (size_t i = 0; allZero && i < vec_size(list); ++i) {
+        auto *seq = static_cast<Vector *>(vec_get(list, i));
+        uint32_t op = seqTopOp(seq);
+        if (op != OP_LABEL && op != OP_EMPTY && !isZeroSeq(seq)) allZero = false;
+    }
+    if (vec_size(list) == 0 || allZero) {
+        dropInitList(list);
+    } else {
+        if (persistent) alert_report(1081, obj->name);
+        if (obj->initList != nullptr) dropInitList(obj->initList);
+        obj->initList = list;
+        uint32_t size = measureInitializer(obj);
+        TypeNode *u = typeUnqual(obj->type);
+        if (u != nullptr && u->kind == TK_ARRAY && u->count == 0) {
+            uint32_t esize = typeSize(u->inner);
+            if (esize == 0) {
+                alert_report(1082);
+            } else {
+                setArrayCount(obj->type, (size + esize - 1) / esize);
+                setVarRegion(obj);
+            }
         }
     }
+    gen.curSrcFile = obj->srcFile;
+    gen.curSrcLine = obj->srcLine;
+    if (obj->levelMask != 0 && !gen.dryRun) gen.curLevelMask = obj->levelMask;
     gen.lineDirectives = savedDirectives;
 }
 

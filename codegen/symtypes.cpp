@@ -509,3 +509,21 @@ bool typesEqual(TypeNode *a, TypeNode *b) {
         b = b->inner;
     }
 }
+
+uint32_t typeAccessWidth(TypeNode *t) {
+    while (t != nullptr && (t->kind == TK_ARRAY || (t->kind == TK_QUALIFIER && t->inner && t->inner->kind == TK_ARRAY)))
+        t = t->inner;
+    if (t == nullptr) return 1;
+    if (t->accessWidth != 0) return t->accessWidth;
+    TypeNode *u = typeUnqual(t);
+    uint32_t width = 0;
+    if (u != nullptr && u->kind == TK_STRUCT && u->members != nullptr && vec_size(u->members) != 0) {
+        uint32_t w = 0, n = static_cast<uint32_t>(vec_size(u->members));
+        for (uint32_t i = 0; i < n; ++i) w += typeAccessWidth(static_cast<Symbol *>(vec_get(u->members, i))->type);
+        width = (w + n / 2) / n;
+        t->accessWidth = width;
+    } else {
+        width = typeSize(t);
+    }
+    return width != 0 ? width : 1;
+}

@@ -36,6 +36,9 @@ enum : uint32_t {
 };
 
 struct Symbol;
+struct MemoryRegion;
+struct PointerInfo;
+struct MemberCopyGroup;
 
 struct TypeNode {
     uint32_t kind = TK_NONE;
@@ -88,6 +91,16 @@ struct Symbol {
     uint8_t bitOffset = 0;
     int16_t enumValue = 0;
     Symbol *tagAlias = nullptr;
+    // ---- placement, pointer records and data layout ----
+    MemoryRegion *region = nullptr;
+    PointerInfo *ptrInfo = nullptr;     // the symbol's pointer-target record
+    PointerInfo *addrInfo = nullptr;    // the record of its address, after completion
+    Vector *initList = nullptr;         // initializer: node sequences (Vector *) in order
+    uint8_t dataList = 0;               // the data list it is on (datalayout.h)
+    uint32_t useWeight = 0;             // placement weight from its uses
+    std::vector<Symbol *> users;        // functions that use the object
+    std::vector<MemberCopyGroup *> memberGroups;  // a structure variable's member copies
+    int copyLevel = 0;                  // member copies: the level they were made for
     // ---- instruction emission ----
     int32_t wArgOffset = 0;         // where an argument arriving in W is stored in the parameter area
 };
@@ -138,6 +151,9 @@ bool typeIsInteger(TypeNode *t);
 bool typeIsPointer(TypeNode *t);
 TypeNode *typeBase(TypeNode *t);
 uint32_t minIntSize(uint32_t value);
+// The access width of a type for placement priorities: the element size, for
+// a structure the rounded mean over its members; at least 1.
+uint32_t typeAccessWidth(TypeNode *t);
 // Stores the element count of an array type (below its qualifier); returns it.
 uint32_t setArrayCount(TypeNode *t, uint32_t count);
 

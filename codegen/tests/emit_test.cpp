@@ -10,7 +10,9 @@
 #include "alert.h"
 #include "asmwriter.h"
 #include "emit.h"
+#include "funcentry.h"
 #include "exprnode.h"
+#include "banksel.h"
 #include "genmar.h"
 #include "icode.h"
 #include "matcher.h"
@@ -111,6 +113,8 @@ protected:
         regmodel_reset();
         asmwriter_reset();
         emitstate_reset();
+        entrystate_reset();
+        entryfacts() = EntryFacts{};
         targetmodel_reset();
         predicateHooks() = PredicateHooks{};
         alert_set_limit(UINT32_MAX);
@@ -357,7 +361,11 @@ long delayCycles(const std::string &code, std::string &why) {
 TEST_F(EmitTest, DelayLoopsTakeExactlyTheRequestedCycles) {
     // The built-in's call: its first argument assignment holds the count and
     // names the counter temporary.
-    emitstate().hooks.pseudoRegText = [](ExprNode *, unsigned) { asmPrintf("cnt"); };
+    static Symbol frame, func;
+    frame.name = frame.asmName = "cnt";
+    func.name = func.asmName = "_f";
+    gen.curFunc = &func;
+    entryfacts().autoArea = [](Symbol *) { return &frame; };
     auto delayCode = [&](uint32_t count) {
         ExprNode *el = node(OP_ASSIGN, &byte_, id(&a_, &byte_), k(static_cast<int32_t>(count)));
         el->ruleCount = 1;
@@ -387,7 +395,7 @@ TEST_F(EmitTest, DelayLoopsTakeExactlyTheRequestedCycles) {
     EXPECT_EQ(delayCode(0), "");
     EXPECT_EQ(delayCode(3), "\topt asmopt_off\n\tnop2\t;2 cycle nop\n\topt asmopt_on\n"
                             "\topt asmopt_off\n\tclrwdt\n\topt asmopt_on\n");
-    EXPECT_EQ(delayCode(7), "\topt\tasmopt_off\n\tmovlw\t2\n\tmovwf\tcnt,f\nu77:\n\tdecfsz\tcnt,f\n\tgoto\tu77\n"
+    EXPECT_EQ(delayCode(7), "\topt\tasmopt_off\n\tmovlw\t2\n\tmovwf\t(cnt+0),f\nu77:\n\tdecfsz\t(cnt+0),f\n\tgoto\tu77\n"
                             "\topt\tasmopt_on\n");
     auto count = [](const std::string &s, const char *what) {
         size_t n = 0;
