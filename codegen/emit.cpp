@@ -340,7 +340,10 @@ void writeRegister(char letter, const Sel &s, const char *digits, bool indirect)
     if (r >= qeltarget::kFirstPseudo) {
         int off = shareOffset(s.node ? nodeSize(s.node) : 0);
         resetShares();
-        pseudoRegText(s.node, r);
+        // Outside a function (fixed sequences, tests) a temporary is written
+        // against TEMPREG.
+        if (gen.curFunc) pseudoRegText(s.node, r);
+        else say("(TEMPREG+%d)", static_cast<int>(r - qeltarget::kFirstPseudo));
         if (off) say("%+d", off);
         if (digitOffset) say("+%d", digitOffset);
         return;
@@ -935,9 +938,10 @@ uint32_t floatBits(double value, uint32_t size) {
 
 namespace {
 
-BankState joinBanks(const BankState &a, const BankState &b) {
-    BankState r = a;
-    r.known = a.known & b.known & ~(a.values ^ b.values);
+// What both arms of a conditional leave known of the bank bits.
+BankTracker joinBanks(const BankTracker &a, const BankTracker &b) {
+    BankTracker r = a;
+    r.known = bankCommonKnown(a.known, a.values, b.known, b.values);
     r.values = a.values & r.known;
     r.used = a.used | b.used;
     r.changed = a.changed | b.changed;
@@ -953,21 +957,14 @@ void emitChild(ExprNode *child) {
 
 // Emits two arms so that the bank knowledge after them is what both agree on.
 void emitJoined(ExprNode *first, ExprNode *second, bool resetTemps) {
-    EmitHooks &h = emitstate().hooks;
-    BankState before, afterFirst, afterSecond;
-    bool track = h.bankGet && h.bankPut && h.bankGet(before);
+    BankTracker before = banktracker();
     uint16_t cursor = regmodel().tempCursor;
     emitChild(first);
-    if (track) {
-        h.bankGet(afterFirst);
-        h.bankPut(before);
-    }
+    BankTracker afterFirst = banktracker();
+    banktracker() = before;
     if (resetTemps) regmodel().tempCursor = cursor;
     emitChild(second);
-    if (track) {
-        h.bankGet(afterSecond);
-        h.bankPut(joinBanks(afterFirst, afterSecond));
-    }
+    banktracker() = joinBanks(afterFirst, banktracker());
 }
 
 void writeSecondTexts(ExprNode *child) {

@@ -41,13 +41,6 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level);
 bool isImmediateOperand(ExprNode *node, int level);
 void retlwTable(ExprNode *node);
 
-// Bank tracker state as the emission walk saves and joins it around the arms
-// of conditional operators.
-struct BankState {
-    uint32_t used = 0, changed = 0, known = 0, values = 0;
-    bool touched = false;
-};
-
 // Facts and services of records owned by other phases. A hook left null
 // falls back to the stated default, so the interpreter runs on its own.
 struct EmitHooks {
@@ -67,9 +60,6 @@ struct EmitHooks {
     void (*emitAsmLine)(ExprNode *node) = nullptr;
     // Position of a node made current.
     void (*setSourceFromNode)(const ExprNode *node) = nullptr;
-    // Bank tracker state, read and replaced around conditional arms.
-    bool (*bankGet)(BankState &) = nullptr;
-    void (*bankPut)(const BankState &) = nullptr;
 };
 
 // Run state of emission; one per program.

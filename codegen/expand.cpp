@@ -8,6 +8,7 @@
 
 #include "alert.h"
 #include "exprnode.h"
+#include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
 #include "opnode.h"
@@ -15,8 +16,6 @@
 #include "symtypes.h"
 #include "targethooks.h"
 #include "treewalk.h"
-
-Symbol *newTempVar(TypeNode *type);
 
 namespace {
 

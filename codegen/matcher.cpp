@@ -1,3 +1,5 @@
+#include <functional>
+#include <cstdlib>
 #include "matcher.h"
 
 #include <cstring>
@@ -652,6 +654,7 @@ int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available) {
 void genStatement(ExprNode *tree) {
     if (!tree || tree->op == OP_EMPTY) return;
     if (tryMatch(tree, kStatementGoal, regmodel().availRegs) != 0) {
+        if (getenv("QEL_DBG")) { std::function<void(ExprNode*,int)> d=[&](ExprNode*n,int k){ if(!n)return; fprintf(stderr,"M%*s%s v=%d sz=%u sym=%s\n",k*2,"",ic_op_names[n->op],n->value,n->type?typeSize(n->type):0,n->sym&&n->sym->name?n->sym->name:""); d(n->left,k+1); d(n->right,k+1);}; d(tree,0);}
         alert_report_once(kMsgUncovered);
         return;
     }

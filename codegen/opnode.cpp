@@ -8,17 +8,16 @@
 
 #include "alert.h"
 #include "exprnode.h"
+#include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
 #include "simplify.h"
 #include "symtypes.h"
 #include "vector.h"
 
-// Owned by the whole-program phase and the symbol passes; the stand-ins in
-// pending_simp.cpp answer "nothing known" until those join.
+// Owned by the whole-program phase (a stand-in answers until it joins).
 struct CallGraphNode;
 CallGraphNode *callGraphNode(Symbol *sym);
-Symbol *strLabelSym(uint32_t label);
 
 namespace {
 
@@ -89,19 +88,24 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         break;
     }
     case OP_CALL: {
+        if (left->op == OP_DEREF && left->left != nullptr && left->left->op == OP_CONST) {
+            // A call of a fixed address calls the function placed there.
+            ExprNode *k = left->left;
+            Symbol *fn = absFuncSym(static_cast<uint32_t>(k->value), left->type);
+            freeNode(k);
+            left->left = nullptr;
+            freeNode(left);
+            left = newIdNode(fn);
+            n->left = left;
+        }
         if (gen.curFunc != nullptr) {
             gen.curFunc->locFlags &= ~0x20000u;
         }
         n->type = callResultType(left->type);
-        Symbol *callee = nullptr;
-        if (left->op == OP_ID) {
-            callee = left->sym;
-            if (callee != nullptr) {
-                callee->locFlags |= 0x20000000u;
-            }
-        } else if (left->op == OP_DEREF && left->left != nullptr && left->left->op == OP_ID) {
-            callee = left->left->sym;
+        if (left->op == OP_ID && left->sym != nullptr) {
+            left->sym->locFlags |= 0x20000000u;
         }
+        Symbol *callee = callTargetSym(n);
         n->callee = callee;
         left->callee = callee;
         if (callee != nullptr) {

@@ -132,7 +132,7 @@ ExprNode *readAsmLine(PcodeReader &r) {
         if (gen.blockLevel > 1) {
             const char *pending = gen.pendingComment;
             if (pending == nullptr || std::strlen(pending) < 512) {
-                gen.pendingComment = sc_concat(pending, line);
+                gen.pendingComment = pending != nullptr ? sc_concat(pending, line) : sc_intern(line);
             }
         } else {
             gen.phases.asmWrite(line);

@@ -8,17 +8,16 @@
 
 #include "alert.h"
 #include "exprnode.h"
+#include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
 #include "opnode.h"
 #include "symtypes.h"
+#include "targethooks.h"
 #include "treewalk.h"
 
-// Owned by the symbol passes and the whole-program phase (stand-ins in
-// pending_simp.cpp).
-Symbol *funcParamSym(Symbol *func);
+// Owned by the whole-program phase (stand-in in pending_simp.cpp).
 void symNoteUse(Symbol *sym, int n);
-unsigned paramRegister(Symbol *param);
 
 namespace {
 
@@ -81,8 +80,12 @@ void lowerArgument(CallLowering &cl, ExprNode *arg) {
     } else {
         valueType = typeUnqual(arg->type);
     }
+    unsigned reg = 0;
+    if (target != cl.frame) {
+        // The same choice the callee's parameter layout makes.
+        reg = static_cast<unsigned>(paramReg(cl.callee->locFlags, target->type, static_cast<int>(cl.placed)));
+    }
     ++cl.placed;
-    unsigned reg = target != cl.frame ? paramRegister(target) : 0;
     ExprNode *dest;
     if (reg != 0) {
         dest = newNode();

@@ -5,6 +5,7 @@
 
 #include "alert.h"
 #include "exprnode.h"
+#include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
 #include "opnode.h"
@@ -13,8 +14,6 @@
 #include "symtypes.h"
 #include "targethooks.h"
 #include "treewalk.h"
-
-Symbol *funcParamSym(Symbol *func);
 
 using namespace simp;
 

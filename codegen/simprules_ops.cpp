@@ -562,6 +562,63 @@ ExprNode *condRules(ExprNode *n) {
     return n;
 }
 
+// A comparison of a widened value with a constant is made in the narrow
+// type, or decided at once when the constant lies outside its range.
+ExprNode *widenedAgainstConst(ExprNode *n) {
+    bool constLeft = isK(n->left) && !isK(n->right);
+    ExprNode *k = constLeft ? n->left : n->right;
+    ExprNode *w = constLeft ? n->right : n->left;
+    if (!isK(k) || w->op != OP_CONV || w->left == nullptr) return n;
+    ExprNode *x = w->left;
+    uint8_t xc = typeArith(x->type);
+    uint8_t wc = typeArith(w->type);
+    uint32_t xs = typeSize(x->type);
+    if (xs >= typeSize(w->type) || xs >= 4 || wc == AC_FLOAT || typeIsPointer(x->type) ||
+        (xc != AC_SIGNED && xc != AC_UNSIGNED && xc != AC_BIT)) {
+        return n;
+    }
+    if (!(xc == wc || xc == AC_UNSIGNED || xc == AC_BIT)) return n;
+    int64_t c = typeArith(k->type) == AC_UNSIGNED && typeSize(k->type) >= 4
+                    ? static_cast<int64_t>(static_cast<uint32_t>(k->value))
+                    : static_cast<int64_t>(k->value);
+    int64_t lo;
+    int64_t hi;
+    if (xc == AC_SIGNED) {
+        hi = (int64_t{1} << (8 * xs - 1)) - 1;
+        lo = -hi - 1;
+    } else {
+        lo = 0;
+        hi = xs == 0 ? 1 : (int64_t{1} << (8 * xs)) - 1;
+    }
+    if (c >= lo && c <= hi) {
+        k->value = fitValue(static_cast<int32_t>(c), x->type);
+        k->type = x->type;
+        freeNode(w->right);
+        dropNode(w);
+        if (constLeft) {
+            n->right = x;
+        } else {
+            n->left = x;
+        }
+        gen.treeChanged = true;
+        return n;
+    }
+    gen.pendingWarning = 764;
+    if (!libraryFunc()) alert_report_once(typeArith(w->type) == AC_UNSIGNED ? kMsgAlwaysUnsigned : kMsgAlwaysSigned);
+    int32_t v = 0;
+    switch (n->op) {
+    case OP_NE: v = 1; break;
+    case OP_EQ: v = 0; break;
+    case OP_LT:
+    case OP_LE: v = c > 0; break;
+    case OP_GT:
+    case OP_GE: v = c < 0; break;
+    default: return n;
+    }
+    if (constLeft && n->op != OP_EQ && n->op != OP_NE) v = !v;
+    return replaceCompare(n, v);
+}
+
 }  // namespace
 
 namespace simp {
@@ -584,6 +641,10 @@ ExprNode *compareRules(ExprNode *n) {
         n->op = OP_NE;
         gen.treeChanged = true;
         return n;
+    }
+    if (!isFloatNode(n->left) && !isFloatNode(n->right)) {
+        ExprNode *m = widenedAgainstConst(n);
+        if (m != n || ic_op_arity(static_cast<int>(m->op)) != OPP_BINARY) return m;
     }
     if (n->op == OP_EQ || n->op == OP_NE) return equalityRules(n);
     return orderRules(n);

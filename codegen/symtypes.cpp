@@ -152,6 +152,18 @@ void symDropAbove(int level) {
     }
 }
 
+std::vector<Symbol *> symGlobals() {
+    std::vector<Symbol *> out;
+    for (const auto &entry : tables().byName) {
+        for (Symbol *s = entry.second; s != nullptr; s = s->chain) {
+            if (s->blockLevel == 0) {
+                out.push_back(s);
+            }
+        }
+    }
+    return out;
+}
+
 void symReset(uint32_t mFlags) {
     Tables &t = tables();
     t.byName.clear();

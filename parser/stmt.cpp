@@ -937,7 +937,9 @@ void external_declaration() {
                 s->flags |= SF_ADDRESS;
                 pragma_abs_address += static_cast<uint32_t>(type_sizeof(s->type));
             }
-            const bool is_function = s->kind != SK_TYPEDEF && type_is_function(s->type) && !s->type.ptr;
+            // The constructor is the type's outermost level: pointer levels
+            // beside a function constructor belong to the returned type.
+            const bool is_function = s->kind != SK_TYPEDEF && type_is_function(s->type);
             if (is_function) {
                 while (t == T_QUAL) {
                     uint32_t q = static_cast<uint32_t>(token_value);

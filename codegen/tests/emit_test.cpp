@@ -24,7 +24,6 @@
 #include "symtypes.h"
 #include "targetmem.h"
 #include "testsupport.h"
-#include "treewalk.h"
 
 namespace {
 
@@ -541,40 +540,31 @@ TEST_F(EmitTest, RewritesHandMultiplicationsToRunTimeRoutines) {
     Symbol *a = symLookup("_a");
     Symbol *b = symLookup("_b");
     a->type = b->type = &byte_;
-    // A multiplication becomes a call of the routine the declaration text names.
+    // A multiplication becomes a call of the routine the declaration text
+    // names: the replacement as the rule's text reads it, before simplification.
     ExprNode *tree = node(OP_ASSIGN, &byte_, id(a, &byte_), node(OP_MUL, &byte_, id(b, &byte_), k(5, &byte_)));
+    tree->right->comment = "b * 5";
     testing::internal::CaptureStderr();
-    tree = nodeRewrite(tree);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "");
-    ASSERT_EQ(tree->op, static_cast<uint32_t>(OP_ASSIGN));
-    // The simplifier may drop the conversion of the routine's result and
-    // turn the arguments into assignments; the call and its operands stay.
-    auto find = [](ExprNode *t, uint32_t op) {
-        static uint32_t wanted;
-        wanted = op;
-        return findNode(t, nullptr, [](ExprNode *n, void *) { return n->op == wanted; });
-    };
-    ExprNode *call = find(tree, OP_CALL);
-    ASSERT_NE(call, nullptr);
-    EXPECT_EQ(find(tree, OP_MUL), nullptr);
+    EXPECT_EQ(applyRewrite(tree), tree);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ExprNode *conv = tree->right;
+    ASSERT_EQ(conv->op, static_cast<uint32_t>(OP_CONV));
+    EXPECT_STREQ(conv->comment, "b * 5");
+    ExprNode *call = conv->left;
+    ASSERT_EQ(call->op, static_cast<uint32_t>(OP_CALL));
     ASSERT_EQ(call->left->op, static_cast<uint32_t>(OP_ID));
     EXPECT_STREQ(call->left->sym->name, "___bmul");
     EXPECT_EQ(call->left->sym, symFind("___bmul"));
     EXPECT_EQ(typeUnqual(call->left->sym->type)->kind, static_cast<uint32_t>(TK_FUNCTION));
-    ExprNode *five = find(call->right, OP_CONST);
-    ASSERT_NE(five, nullptr);
-    EXPECT_EQ(five->value, 5);
-    ExprNode *var = find(call->right, OP_ID);
-    ASSERT_NE(var, nullptr);
-    EXPECT_EQ(var->sym, b);
-    freeTree(tree);
-    // The replacement takes over the matched node's comment.
-    ExprNode *mul = node(OP_MUL, &byte_, id(b, &byte_), k(5, &byte_));
-    mul->comment = "b * 5";
-    tree = applyRewrite(mul);
-    ASSERT_NE(tree, nullptr);
-    EXPECT_STREQ(tree->comment, "b * 5");
+    ASSERT_EQ(call->right->op, static_cast<uint32_t>(OP_ARGS2));
+    ExprNode *comma = call->right->left;
+    ASSERT_EQ(comma->op, static_cast<uint32_t>(OP_COMMA));
+    EXPECT_EQ(comma->left->sym, b);
+    EXPECT_EQ(comma->right->value, 5);
+    EXPECT_EQ(conv->right->op, static_cast<uint32_t>(OP_TYPE));
+    EXPECT_EQ(typeSize(conv->right->type), 1u);
+    // Nothing further to rewrite.
+    EXPECT_EQ(applyRewrite(tree), nullptr);
     freeTree(tree);
 
     // A multiplication by 3 is kept for the instruction rules.
@@ -588,9 +578,9 @@ TEST_F(EmitTest, RewritesHandMultiplicationsToRunTimeRoutines) {
                           node(OP_MUL, &byte_, id(a, &byte_), k(7, &byte_)));
     EXPECT_EQ(applyRewrite(both), both);
     EXPECT_EQ(both->left->op, static_cast<uint32_t>(OP_MUL));
-    EXPECT_NE(both->right->op, static_cast<uint32_t>(OP_MUL));
+    EXPECT_EQ(both->right->op, static_cast<uint32_t>(OP_CONV));
     EXPECT_EQ(applyRewrite(both), both);
-    EXPECT_NE(both->left->op, static_cast<uint32_t>(OP_MUL));
+    EXPECT_EQ(both->left->op, static_cast<uint32_t>(OP_CONV));
     EXPECT_EQ(applyRewrite(both), nullptr);
     freeTree(both);
 

@@ -381,8 +381,40 @@ TEST(Simplifier, ComparisonsKeepOnlyLessAndGreaterOrEqual) {
         EXPECT_EQ(text(t), c.expect) << c.what;
         freeTree(t);
     }
+    // A widened value against a constant: compared in its own type, or
+    // decided when the constant lies outside its range.
+    struct Widened {
+        uint32_t op;
+        bool constLeft;
+        int32_t c;
+        const char *narrow;
+        const char *expect;
+    };
+    const Widened widened[] = {
+        {OP_LT, false, 10, "uc", "< _n 10"},
+        {OP_EQ, false, 300, "uc", "0"},
+        {OP_NE, true, 300, "uc", "1"},
+        {OP_LT, false, 300, "uc", "1"},
+        {OP_LT, true, 300, "uc", "0"},
+        {OP_GE, false, -1, "uc", "1"},
+        {OP_LT, false, -200, "c", "0"},
+        {OP_EQ, false, -1, "c", "== _n -1"},
+    };
+    for (const Widened &w : widened) {
+        SimpRun::nextLine();
+        ExprNode *x = conv(var("_n", w.narrow), "i");
+        ExprNode *kk = k(w.c, "i");
+        ExprNode *t = simplify(w.constLeft ? op(w.op, kk, x) : op(w.op, x, kk));
+        EXPECT_EQ(text(t), w.expect) << ic_op_name(static_cast<int>(w.op)) << " " << w.c << " " << w.narrow;
+        freeTree(t);
+    }
+    // (unsigned)(signed char)n is not the narrow value widened by zeros:
+    // the comparison stays in the wide type.
+    ExprNode *t = simplify(op(OP_LT, conv(var("_n", "c"), "ui"), k(300, "ui")));
+    EXPECT_EQ(text(t), "< -> _n T 300");
+    freeTree(t);
     // Two variables: "<=" and ">" swap into ">=" and "<".
-    ExprNode *t = simplify(op(OP_LE, var("_a", "i"), var("_b", "i")));
+    t = simplify(op(OP_LE, var("_a", "i"), var("_b", "i")));
     EXPECT_EQ(text(t), ">= _b _a");
     freeTree(t);
 }
