@@ -278,6 +278,7 @@ void gen_reset() {
     // The whole-program phase.
     wpp_reset();
     installWholeProgramPhase();
+    emitstate_reset();
     matchcontext().emitStatement = emitStatement;
 }
 

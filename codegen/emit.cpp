@@ -10,8 +10,8 @@
 #include "asmwriter.h"
 #include "banktrack.h"
 #include "exprnode.h"
+#include "banksel.h"
 #include "datadef.h"
-#include "funcentry.h"
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
@@ -29,7 +29,6 @@ using namespace ruletab;
 namespace {
 
 enum : unsigned {
-    kMsgSizeLetter = 685,
     kMsgBadRegister = 703,
     kMsgArgSelector = 705,
     kMsgReentrantSym = 707,
@@ -87,13 +86,6 @@ const char *opStem(uint32_t op) {
     }
 }
 
-const char *sizeLetterChecked(uint32_t size) {
-    if (size > 5) {
-        alert_report_once(kMsgSizeLetter, static_cast<unsigned>(size));
-        return "";
-    }
-    return sizeLetter(size);
-}
 
 uint32_t pointeeSize(const ExprNode *n) {
     TypeNode *t = n ? typeUnqual(n->type) : nullptr;
@@ -348,12 +340,10 @@ void writeRegister(char letter, const Sel &s, const char *digits, bool indirect)
     if (r >= qeltarget::kFirstPseudo) {
         int off = shareOffset(s.node ? nodeSize(s.node) : 0);
         resetShares();
-        if (st.hooks.pseudoRegText) {
-            st.hooks.pseudoRegText(s.node, r);
-        } else {
-            Symbol *autoSym = gen.curFunc ? funcAutoSym(gen.curFunc) : nullptr;
-            say("(%s+%d)", autoSym ? asmNameOf(autoSym) : "TEMPREG", static_cast<int>(r - qeltarget::kFirstPseudo));
-        }
+        // Outside a function (fixed sequences, tests) a temporary is written
+        // against TEMPREG.
+        if (gen.curFunc) pseudoRegText(s.node, r);
+        else say("(TEMPREG+%d)", static_cast<int>(r - qeltarget::kFirstPseudo));
         if (off) say("%+d", off);
         if (digitOffset) say("+%d", digitOffset);
         return;
@@ -375,7 +365,7 @@ void writeRegister(char letter, const Sel &s, const char *digits, bool indirect)
     }
     resetShares();
     if (r == 0) return;
-    say("%s", indirect ? regPrintName(r, family()) : regName(r));
+    say("%s", indirect ? regPrintName(r, family()) : simpleRegName(r));
 }
 
 // ---- symbols and constants ----
@@ -399,7 +389,7 @@ void writeS(const Sel &s, const Mod &m) {
     if (!n) return;
     EmitState &st = emitstate();
     switch (n->op) {
-    case OP_REG: say("%s", regName(static_cast<unsigned>(n->value))); return;
+    case OP_REG: say("%s", simpleRegName(static_cast<unsigned>(n->value))); return;
     case OP_CONST: say("%ld", static_cast<long>(n->value)); return;
     case OP_FCONST:
         if (m.given && m.f == 1) {
@@ -428,7 +418,7 @@ void writeS(const Sel &s, const Mod &m) {
     }
     unsigned reg = st.hooks.symRegister ? st.hooks.symRegister(sym) : mctx().symRegister ? mctx().symRegister(sym) : 0;
     if (reg) {
-        say("%s", regName(reg));
+        say("%s", simpleRegName(reg));
         return;
     }
     if (sym->storage < 4 && sym->owner && (sym->owner->locFlags & 0x4000)) {
@@ -600,7 +590,7 @@ void writeArgs(Interp &in, const char *&p) {
     if (dry()) return;
     const Symbol *func = gen.curFunc;
     if (func && !(func->locFlags & 0x4000)) {
-        Symbol *frame = funcAutoSym(gen.curFunc);
+        Symbol *frame = autoAreaOf(gen.curFunc);
         say("%s+", frame ? asmNameOf(frame) : asmNameOf(func));
     }
     int32_t base = st.hooks.argAreaBase ? st.hooks.argAreaBase(func, form != 0) : 0;
@@ -857,7 +847,7 @@ void run(Interp &in) {
                 say("%s", t);
             }
             break;
-        case 'P': say("%s", sizeLetterChecked(pointeeSize(n))); break;
+        case 'P': say("%s", sizeLetter(pointeeSize(n))); break;
         case 'Q':
             if (!n) break;
             if (const char *t = opMnemonic(n->op, n, m.f, family())) say("%s", t);
@@ -894,7 +884,7 @@ void run(Interp &in) {
                 writeV(s, m);
             }
             break;
-        case 'W': say("%s", sizeLetterChecked(n ? nodeSize(n) : 0)); break;
+        case 'W': say("%s", sizeLetter(n ? nodeSize(n) : 0)); break;
         default: break;
         }
     }
@@ -948,9 +938,10 @@ uint32_t floatBits(double value, uint32_t size) {
 
 namespace {
 
-BankState joinBanks(const BankState &a, const BankState &b) {
-    BankState r = a;
-    r.known = a.known & b.known & ~(a.values ^ b.values);
+// What both arms of a conditional leave known of the bank bits.
+BankTracker joinBanks(const BankTracker &a, const BankTracker &b) {
+    BankTracker r = a;
+    r.known = bankCommonKnown(a.known, a.values, b.known, b.values);
     r.values = a.values & r.known;
     r.used = a.used | b.used;
     r.changed = a.changed | b.changed;
@@ -966,21 +957,14 @@ void emitChild(ExprNode *child) {
 
 // Emits two arms so that the bank knowledge after them is what both agree on.
 void emitJoined(ExprNode *first, ExprNode *second, bool resetTemps) {
-    EmitHooks &h = emitstate().hooks;
-    BankState before, afterFirst, afterSecond;
-    bool track = h.bankGet && h.bankPut && h.bankGet(before);
+    BankTracker before = banktracker();
     uint16_t cursor = regmodel().tempCursor;
     emitChild(first);
-    if (track) {
-        h.bankGet(afterFirst);
-        h.bankPut(before);
-    }
+    BankTracker afterFirst = banktracker();
+    banktracker() = before;
     if (resetTemps) regmodel().tempCursor = cursor;
     emitChild(second);
-    if (track) {
-        h.bankGet(afterSecond);
-        h.bankPut(joinBanks(afterFirst, afterSecond));
-    }
+    banktracker() = joinBanks(afterFirst, banktracker());
 }
 
 void writeSecondTexts(ExprNode *child) {
@@ -1176,7 +1160,7 @@ const char *expandRuleText(ExprNode *node, const char *text) {
                             b = basicTypeFor(typeSize(t), t->kind == TK_POINTER ? static_cast<uint8_t>(AC_UNSIGNED) : t->arith);
                         buf += b && b->name ? b->name : "";
                     } else {
-                        buf += sizeLetterChecked(nodeSize(n));
+                        buf += sizeLetter(nodeSize(n));
                     }
                     break;
                 case 'Z': buf += fmt("%u", static_cast<unsigned>(nodeSize(n))); break;

@@ -41,13 +41,6 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level);
 bool isImmediateOperand(ExprNode *node, int level);
 void retlwTable(ExprNode *node);
 
-// Bank tracker state as the emission walk saves and joins it around the arms
-// of conditional operators.
-struct BankState {
-    uint32_t used = 0, changed = 0, known = 0, values = 0;
-    bool touched = false;
-};
-
 // Facts and services of records owned by other phases. A hook left null
 // falls back to the stated default, so the interpreter runs on its own.
 struct EmitHooks {
@@ -55,10 +48,6 @@ struct EmitHooks {
     const char *(*symAsmName)(const Symbol *) = nullptr;
     // 1-based floating constant pool index of an FCONST node (default 0).
     unsigned (*floatPoolIndex)(ExprNode *) = nullptr;
-    // Writes the operand text of a pseudo register (default "(??<func>+<off>)").
-    void (*pseudoRegText)(ExprNode *node, unsigned reg) = nullptr;
-    // Bank of the region of a symbol; false when it has none.
-    bool (*symRegionBank)(const Symbol *, int &bank) = nullptr;
     // Register of a variable kept in a register (0 when none).
     unsigned (*symRegister)(const Symbol *) = nullptr;
     // Sum of the frame words of the current function that the argument area
@@ -71,9 +60,6 @@ struct EmitHooks {
     void (*emitAsmLine)(ExprNode *node) = nullptr;
     // Position of a node made current.
     void (*setSourceFromNode)(const ExprNode *node) = nullptr;
-    // Bank tracker state, read and replaced around conditional arms.
-    bool (*bankGet)(BankState &) = nullptr;
-    void (*bankPut)(const BankState &) = nullptr;
 };
 
 // Run state of emission; one per program.
@@ -90,12 +76,10 @@ struct EmitState {
     ExprNode *deferredNode = nullptr;
     int deferredLevel = 0;
     bool asmLineCopied = false;   // an assembly line was copied since the last flush
-    // Escapes.
-    int frameBank = -3;           // bank of the current function's auto area
+    // Escapes (the frame bank and the level-call mark are the entry code's).
     int rememberedBank = -3;
     bool fptableRequested = false;
     bool levelFptableRequested = false;
-    bool levelCallMade = false;
     EmitHooks hooks;
 };
 EmitState &emitstate();

@@ -10,6 +10,7 @@
 #include "banktrack.h"
 #include "emit.h"
 #include "exprnode.h"
+#include "funcentry.h"
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
@@ -63,12 +64,19 @@ Symbol *calledFunction(ExprNode *n) {
 // The node a call escape works on: the right child of a ":=".
 ExprNode *callNode(ExprNode *n) { return n && n->op == OP_COPY ? n->right : n; }
 
+// Bank of the region of a symbol; false when it has none.
+bool regionBank(const Symbol *sym, int &bank) {
+    PredicateHooks &h = predicateHooks();
+    if (!sym || !h.symRegion) return false;
+    RegionFacts r = h.symRegion(sym);
+    if (!r.exists) return false;
+    bank = r.bank;
+    return true;
+}
+
 bool paramBank(ExprNode *n, int &bank) {
     Symbol *f = calledFunction(callNode(n));
-    Symbol *p = f ? funcParamSym(f) : nullptr;
-    EmitState &st = emitstate();
-    if (!p || !st.hooks.symRegionBank) return false;
-    return st.hooks.symRegionBank(p, bank);
+    return regionBank(f ? paramAreaOf(f) : nullptr, bank);
 }
 
 uint32_t targetClass(const ExprNode *n, bool &has) {
@@ -284,10 +292,9 @@ void delay(ExprNode *node) {
 // ---- escape 77: W into the called function's parameter area ----
 void storeWArg(ExprNode *node) {
     Symbol *f = calledFunction(callNode(node));
-    Symbol *p = f ? funcParamSym(f) : nullptr;
+    Symbol *p = f ? paramAreaOf(f) : nullptr;
     int b = -3;
-    EmitState &st = emitstate();
-    if (p && st.hooks.symRegionBank) st.hooks.symRegionBank(p, b);
+    regionBank(p, b);
     bankSelect(nullptr, b);
     int offset = f ? f->wArgOffset : 0;
     if (b == -1) out("\tmovwf\t(%s+%d)\n", asmNameOf(p), offset);
@@ -369,8 +376,7 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
     case 1: {
         Symbol *f = gen.curFunc;
         if (f && f->wArgOffset < 2) f->wArgOffset = 2;
-        Symbol *p = f ? funcParamSym(f) : nullptr;
-        out("%s", asmNameOf(p));
+        out("%s", asmNameOf(f ? paramAreaOf(f) : nullptr));
         break;
     }
     case 3: case 4: case 55: case 75: break;
@@ -381,7 +387,7 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
     }
     case 6: {
         Symbol *f = calledFunction(callNode(node));
-        out("%s", asmNameOf(f ? funcParamSym(f) : nullptr));
+        out("%s", asmNameOf(f ? paramAreaOf(f) : nullptr));
         break;
     }
     case 7: {
@@ -407,7 +413,7 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
         break;
     }
     case 16: if (node) shiftInPlace(node); break;
-    case 17: if (multiLevel) st.levelCallMade = true; break;
+    case 17: if (multiLevel) entrystate().levelCallMade = true; break;
     case 18:
         if (multiLevel) {
             int b = 0;
@@ -444,7 +450,7 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
         bankForget(0x100);
         break;
     }
-    case 44: if (st.frameBank == -1) bankSelect(node, operandBank(node, level)); break;
+    case 44: if (entrystate().frameBank == -1) bankSelect(node, operandBank(node, level)); break;
     case 45: {
         if (dry()) break;
         int b = operandBank(node, level);
@@ -510,7 +516,7 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
     case 83: selectPsect(nullptr, &psectTable[kRowText]); break;
     case 86:
         if (gen.curFunc) gen.curFunc->locFlags |= 0x10000000;
-        if (multiLevel) st.levelCallMade = true;
+        if (multiLevel) entrystate().levelCallMade = true;
         asmwriter().stringTableRequested = true;
         break;
     case 87: out(node && node->value > 0 ? "00h" : "0ffh"); break;

@@ -10,7 +10,9 @@
 #include "alert.h"
 #include "asmwriter.h"
 #include "emit.h"
+#include "funcentry.h"
 #include "exprnode.h"
+#include "banksel.h"
 #include "genmar.h"
 #include "icode.h"
 #include "matcher.h"
@@ -111,6 +113,8 @@ protected:
         regmodel_reset();
         asmwriter_reset();
         emitstate_reset();
+        entrystate_reset();
+        entryfacts() = EntryFacts{};
         targetmodel_reset();
         predicateHooks() = PredicateHooks{};
         alert_set_limit(UINT32_MAX);
@@ -357,7 +361,11 @@ long delayCycles(const std::string &code, std::string &why) {
 TEST_F(EmitTest, DelayLoopsTakeExactlyTheRequestedCycles) {
     // The built-in's call: its first argument assignment holds the count and
     // names the counter temporary.
-    emitstate().hooks.pseudoRegText = [](ExprNode *, unsigned) { asmPrintf("cnt"); };
+    static Symbol frame, func;
+    frame.name = frame.asmName = "cnt";
+    func.name = func.asmName = "_f";
+    gen.curFunc = &func;
+    entryfacts().autoArea = [](Symbol *) { return &frame; };
     auto delayCode = [&](uint32_t count) {
         ExprNode *el = node(OP_ASSIGN, &byte_, id(&a_, &byte_), k(static_cast<int32_t>(count)));
         el->ruleCount = 1;
@@ -387,7 +395,7 @@ TEST_F(EmitTest, DelayLoopsTakeExactlyTheRequestedCycles) {
     EXPECT_EQ(delayCode(0), "");
     EXPECT_EQ(delayCode(3), "\topt asmopt_off\n\tnop2\t;2 cycle nop\n\topt asmopt_on\n"
                             "\topt asmopt_off\n\tclrwdt\n\topt asmopt_on\n");
-    EXPECT_EQ(delayCode(7), "\topt\tasmopt_off\n\tmovlw\t2\n\tmovwf\tcnt,f\nu77:\n\tdecfsz\tcnt,f\n\tgoto\tu77\n"
+    EXPECT_EQ(delayCode(7), "\topt\tasmopt_off\n\tmovlw\t2\n\tmovwf\t(cnt+0),f\nu77:\n\tdecfsz\t(cnt+0),f\n\tgoto\tu77\n"
                             "\topt\tasmopt_on\n");
     auto count = [](const std::string &s, const char *what) {
         size_t n = 0;
@@ -532,29 +540,31 @@ TEST_F(EmitTest, RewritesHandMultiplicationsToRunTimeRoutines) {
     Symbol *a = symLookup("_a");
     Symbol *b = symLookup("_b");
     a->type = b->type = &byte_;
-    // A multiplication becomes a call of the routine the declaration text names.
+    // A multiplication becomes a call of the routine the declaration text
+    // names: the replacement as the rule's text reads it, before simplification.
     ExprNode *tree = node(OP_ASSIGN, &byte_, id(a, &byte_), node(OP_MUL, &byte_, id(b, &byte_), k(5, &byte_)));
-    tree->right->comment = "x = b * 5";
+    tree->right->comment = "b * 5";
     testing::internal::CaptureStderr();
-    tree = nodeRewrite(tree);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "");
-    ASSERT_EQ(tree->op, static_cast<uint32_t>(OP_ASSIGN));
+    EXPECT_EQ(applyRewrite(tree), tree);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ExprNode *conv = tree->right;
     ASSERT_EQ(conv->op, static_cast<uint32_t>(OP_CONV));
-    EXPECT_STREQ(conv->comment, "x = b * 5");
+    EXPECT_STREQ(conv->comment, "b * 5");
     ExprNode *call = conv->left;
     ASSERT_EQ(call->op, static_cast<uint32_t>(OP_CALL));
     ASSERT_EQ(call->left->op, static_cast<uint32_t>(OP_ID));
     EXPECT_STREQ(call->left->sym->name, "___bmul");
     EXPECT_EQ(call->left->sym, symFind("___bmul"));
     EXPECT_EQ(typeUnqual(call->left->sym->type)->kind, static_cast<uint32_t>(TK_FUNCTION));
+    ASSERT_EQ(call->right->op, static_cast<uint32_t>(OP_ARGS2));
     ExprNode *comma = call->right->left;
     ASSERT_EQ(comma->op, static_cast<uint32_t>(OP_COMMA));
     EXPECT_EQ(comma->left->sym, b);
     EXPECT_EQ(comma->right->value, 5);
     EXPECT_EQ(conv->right->op, static_cast<uint32_t>(OP_TYPE));
     EXPECT_EQ(typeSize(conv->right->type), 1u);
+    // Nothing further to rewrite.
+    EXPECT_EQ(applyRewrite(tree), nullptr);
     freeTree(tree);
 
     // A multiplication by 3 is kept for the instruction rules.
