@@ -6,9 +6,13 @@
 
 #include "alert.h"
 #include "asmwriter.h"
+#include "banksel.h"
+#include "datadef.h"
+#include "funcentry.h"
 #include "genmar.h"
 #include "pointers.h"
 #include "regions.h"
+#include "stringcache.h"
 #include "symtypes.h"
 #include "exprnode.h"
 #include "icode.h"
@@ -23,18 +27,10 @@
 ExprNode *newOpNode(uint32_t op, ExprNode *left, ExprNode *right);
 ExprNode *newTypedConst(int32_t value, TypeNode *type);
 ExprNode *simplifyTree(ExprNode *tree);
-void emitGlobalDecl(Symbol *sym);
-void emitLabel(Symbol *sym);
-void emitSpace(uint32_t bytes);
-void emitObjectDef(Symbol *sym);
-void emitStartInit();
-void emitEndInit();
 void emitLineDirective(unsigned line, const char *file, bool force);
 void useSymbolPosition(Symbol *sym);
 Symbol *strLabelSym(uint32_t label);
 bool callGraphHasEdges(Symbol *func);
-void emitClearRamRequest(const std::vector<MemoryRegion *> &regions);
-void emitInitRamRequest(const std::vector<MemoryRegion *> &regions);
 
 namespace {
 
@@ -128,10 +124,12 @@ int compareDataObjects(const Symbol *a, const Symbol *b) {
 void layoutData() {
     DataLayout &d = datalayout();
     RegionTables &rt = regiontables();
-    collectAbsObjects();
-    nestRegions();
-    carveAbsRegions();
-    groupRegions();
+    if (rt.data != nullptr) {  // the regions are set up
+        collectAbsObjects();
+        nestRegions();
+        carveAbsRegions();
+        groupRegions();
+    }
 
     for (Symbol *s : d.globalObjects) {
         if (isFunctionType(s->type) || (s->storage != 4 && s->storage != 5)) {
@@ -299,6 +297,74 @@ void defineValue(ExprNode *value, TypeNode *t) {
     genStatement(def);
 }
 
+// The size of an initializer value: its type's, or for a conversion
+// whose node has no type yet the type converted to.
+uint32_t valueSize(const ExprNode *node) {
+    uint32_t size = nodeSize(node);
+    if (size == 0 && node->op == OP_CONV && node->right != nullptr) size = typeSize(node->right->type);
+    return size;
+}
+
+// The pointer-target record of an initializer value and its level: the
+// node's own, else what the shape of the value says (the address of an
+// object or member, a string, an array or pointer variable).
+PointerInfo *valueTargets(ExprNode *node, int &level) {
+    while (node != nullptr && node->op == OP_CONV && node->targets == nullptr) node = node->left;
+    if (node == nullptr) return nullptr;
+    if (node->targets != nullptr) {
+        level = node->level;
+        return static_cast<PointerInfo *>(node->targets);
+    }
+    if (node->op == OP_STRING) {
+        level = 0;
+        Symbol *str = strLabelSym(static_cast<uint32_t>(node->value));
+        return str != nullptr ? symPointerInfo(str) : nullptr;
+    }
+    if (node->op == OP_ADDR && node->left != nullptr) {
+        ExprNode *x = node->left;
+        if (x->op == OP_ID && x->sym != nullptr) {
+            level = 0;
+            return symPointerInfo(x->sym);
+        }
+        if (x->op == OP_MEMBER && x->left != nullptr && x->left->op == OP_ID && x->left->sym != nullptr &&
+            x->right != nullptr) {
+            TypeNode *st = typeUnqual(x->left->sym->type);
+            if (st != nullptr && st->kind == TK_STRUCT && st->members != nullptr &&
+                static_cast<size_t>(x->right->value) < vec_size(st->members)) {
+                auto *m = static_cast<Symbol *>(vec_get(st->members, static_cast<size_t>(x->right->value)));
+                level = 0;
+                return symPointerInfo(memberCopy(x->left->sym, m, 0));
+            }
+            level = 0;
+            return symPointerInfo(x->left->sym);
+        }
+    }
+    if (node->op == OP_ID && node->sym != nullptr) {
+        TypeNode *u = typeUnqual(node->sym->type);
+        if (u != nullptr && (u->kind == TK_ARRAY || u->kind == TK_FUNCTION)) {
+            level = 0;
+            return symPointerInfo(node->sym);
+        }
+        if (u != nullptr && u->kind == TK_POINTER) {
+            level = 1;
+            return symPointerInfo(node->sym);
+        }
+    }
+    return nullptr;
+}
+
+// The label symbol of a string constant.
+Symbol *stringSymbol(StringConst *sc) {
+    if (sc->symbol == nullptr) sc->symbol = strLabelSym(sc->label);
+    if (sc->symbol == nullptr) {
+        // Until the compiler-made symbols are there: a symbol of that name.
+        std::string name = "STR_" + std::to_string(sc->label);
+        sc->symbol = symLookup(sc_intern(name.c_str()));
+        if (sc->symbol->asmName == nullptr) sc->symbol->asmName = sc->symbol->labelName = sc->symbol->name;
+    }
+    return sc->symbol;
+}
+
 // A structure or union initializer.
 uint32_t walkStruct(TypeNode *u, bool emit, bool nested, Symbol *owner) {
     uint32_t c = 0;
@@ -409,7 +475,7 @@ uint32_t walkInitializer(TypeNode *type, ExprNode *node, bool emit, bool nested,
     } else if (node != nullptr) {
         if (emit && isBitType(type)) alert_report(kMsgBitInit);
         TypeNode *ut = typeUnqual(type);
-        c = ut != nullptr && ut->kind == TK_POINTER ? typeSize(type) : nodeSize(node);
+        c = ut != nullptr && ut->kind == TK_POINTER ? typeSize(type) : valueSize(node);
         if (isFunctionPointer(type) && node->op == OP_ADDR && node->left != nullptr && node->left->op == OP_ID &&
             node->left->sym != nullptr)
             node->left->sym->locFlags |= kAddressTaken;
@@ -423,8 +489,10 @@ uint32_t walkInitializer(TypeNode *type, ExprNode *node, bool emit, bool nested,
             }
             defineValue(value, owner != nullptr ? type : nullptr);
         } else {
-            if (owner != nullptr && node->targets != nullptr)
-                addPointerFlow(symPointerInfo(owner), 1, static_cast<PointerInfo *>(node->targets), node->level);
+            if (owner != nullptr) {
+                int level = 0;
+                if (PointerInfo *from = valueTargets(node, level)) addPointerFlow(symPointerInfo(owner), 1, from, level);
+            }
             freeTree(node);
         }
     }
@@ -450,6 +518,28 @@ uint32_t measureInitializer(Symbol *obj) {
 }
 
 namespace {
+
+// What the start-up code reads of the regions.
+std::vector<RamRegionView> ramViews(const std::vector<MemoryRegion *> &regions) {
+    std::vector<RamRegionView> views;
+    for (MemoryRegion *r : regions) {
+        if (r->psects[RP_BSS] == nullptr) continue;
+        RamRegionView v;
+        v.name = r->name;
+        v.bank = r->bank;
+        v.serial = r->serial;
+        v.bitsPerUnit = r->unitBits;
+        v.start = r->low;
+        v.clearBytes = r->clearBytes;
+        v.initBytes = r->initBytes;
+        v.bssName = r->psects[RP_BSS]->nameFormat;
+        if (r->psects[RP_DATA] != nullptr) v.dataName = r->psects[RP_DATA]->nameFormat;
+        if (r->psects[RP_IDATA] != nullptr) v.idataName = r->psects[RP_IDATA]->nameFormat;
+        v.linear = (r->flags & RF_LINEAR) != 0;
+        views.push_back(std::move(v));
+    }
+    return views;
+}
 
 void emitRegionData(const std::vector<MemoryRegion *> &regions) {
     bool anyClear = false, anyInit = false;
@@ -488,8 +578,8 @@ void emitRegionData(const std::vector<MemoryRegion *> &regions) {
         anyClear |= r->clearBytes != 0;
         anyInit |= r->initBytes != 0;
     }
-    if (anyClear && (gen.runtimeFlags & RT_CLEAR)) emitClearRamRequest(regions);
-    if (anyInit && (gen.runtimeFlags & RT_INIT)) emitInitRamRequest(regions);
+    if (anyClear && (gen.runtimeFlags & RT_CLEAR)) emitClearRam(ramViews(regions));
+    if (anyInit && (gen.runtimeFlags & RT_INIT)) emitInitRam(ramViews(regions));
 }
 
 std::string floatText(double v) {
@@ -602,16 +692,13 @@ void emitData() {
         });
         std::stable_partition(strings.begin(), strings.end(), [](const StringConst *s) { return s->length == 0; });
         for (StringConst *sc : strings) {
-            if (sc->symbol == nullptr) sc->symbol = strLabelSym(sc->label);
-            genStatement(newOpNode(OP_LABEL, newIdNode(sc->symbol), nullptr));
+            genStatement(newOpNode(OP_LABEL, newIdNode(stringSymbol(sc)), nullptr));
             emitStringRetlw(sc->bytes.data(), sc->length);
         }
     }
     for (StringConst *sc : gen.sharedStrings) {
-        if (sc->symbol == nullptr) sc->symbol = strLabelSym(sc->label);
-        if (sc->host != nullptr && sc->host->symbol == nullptr) sc->host->symbol = strLabelSym(sc->host->label);
         if (sc->host == nullptr) continue;
-        asmPrintf("%s\tequ\t%s+%u\n", sc->symbol->asmName, sc->host->symbol->asmName, sc->offset);
+        asmPrintf("%s\tequ\t%s+%u\n", stringSymbol(sc)->asmName, stringSymbol(sc->host)->asmName, sc->offset);
     }
 
     // The floating constants that the code refers to.
@@ -645,4 +732,24 @@ unsigned floatPoolIndex(ExprNode *fconst) {
 bool isLeafFunction(Symbol *sym) {
     if (sym == nullptr || !isFunctionType(sym->type) || sym->kind == 'N') return false;
     return !callGraphHasEdges(sym);
+}
+
+const char *mapPsectName(const char *name) {
+    if (name == nullptr) return name;
+    // A numbered name format ("text%u") maps as its plain name.
+    std::string key = name;
+    if (key.size() > 2 && key.compare(key.size() - 2, 2, "%u") == 0) key.erase(key.size() - 2);
+    if (key == "text" && gen.curFunc != nullptr && gen.curFunc->ownPsect != nullptr) return gen.curFunc->ownPsect;
+    auto file = gen.psectMapTable.find(gen.curSrcFile != nullptr ? gen.curSrcFile : "");
+    if (file != gen.psectMapTable.end()) {
+        auto target = file->second.find(key);
+        if (target != file->second.end()) return sc_intern(target->second.c_str());
+    }
+    return name;
+}
+
+bool isPsectMapped(const char *name) {
+    for (const auto &file : gen.psectMapTable)
+        if (name != nullptr && file.second.count(name) != 0) return true;
+    return false;
 }

@@ -46,5 +46,10 @@ uint32_t measureInitializer(Symbol *obj);
 unsigned floatPoolIndex(ExprNode *fconst);
 bool isLeafFunction(Symbol *sym);
 
+// Psect redirection by the psect pragmas: the name under which a psect is
+// written, and whether any source file maps it.
+const char *mapPsectName(const char *name);
+bool isPsectMapped(const char *name);
+
 // Orderings of the lists (negative, zero, positive).
 int compareDataObjects(const Symbol *a, const Symbol *b);

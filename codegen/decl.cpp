@@ -399,6 +399,11 @@ void readVarRecord(PcodeReader &r) {
         }
         result->funcDefined = true;
         gen.curFunc = result;
+        auto mapped = gen.psectMapTable.find(gen.curSrcFile != nullptr ? gen.curSrcFile : "");
+        if (mapped != gen.psectMapTable.end()) {
+            auto text = mapped->second.find("text");
+            if (text != mapped->second.end()) result->ownPsect = sc_intern(text->second.c_str());
+        }
         result->flags &= ~kUndefined;
         result->srcFile = gen.curSrcFile;
         result->srcLine = gen.curSrcLine;

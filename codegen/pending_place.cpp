@@ -23,10 +23,6 @@ WEAK bool regionHasRoom(MemoryRegion *region, uint32_t bytes) {
     return regionHasRoom(region->enclosing, bytes);
 }
 
-// Until the pointer classes join: a pointer keeps the size its type has.
-WEAK uint32_t pointerSize(PointerInfo *, TypeNode *pointerType) {
-    return pointerType != nullptr && pointerType->size != 0 ? pointerType->size : 2;
-}
 WEAK Symbol *valueSym(Symbol *) { return nullptr; }
 
 WEAK ExprNode *newOpNode(uint32_t op, ExprNode *left, ExprNode *right) {
@@ -43,17 +39,6 @@ WEAK ExprNode *newTypedConst(int32_t value, TypeNode *type) {
 }
 WEAK ExprNode *simplifyTree(ExprNode *tree) { return tree; }
 
-WEAK void emitGlobalDecl(Symbol *sym) { asmPrintf("\tglobal\t%s\n", sym->asmName); }
-WEAK void emitLabel(Symbol *sym) { asmPrintf("%s:\n", sym->asmName); }
-WEAK void emitSpace(uint32_t bytes) {
-    if (bytes != 0) asmPrintf("\tds\t%u\n", bytes);
-}
-WEAK void emitObjectDef(Symbol *sym) {
-    asmPrintf("%s:\n", sym->asmName);
-    emitSpace(typeSize(sym->type));
-}
-WEAK void emitStartInit() {}
-WEAK void emitEndInit() {}
 WEAK void emitLineDirective(unsigned, const char *, bool) {}
 WEAK void useSymbolPosition(Symbol *sym) {
     if (sym->srcFile != nullptr) {
@@ -61,15 +46,7 @@ WEAK void useSymbolPosition(Symbol *sym) {
         gen.curSrcLine = sym->srcLine;
     }
 }
-WEAK Symbol *strLabelSym(uint32_t label) {
-    std::string name = "STR_" + std::to_string(label);
-    Symbol *s = symLookup(sc_intern(name.c_str()));
-    if (s->asmName == nullptr) s->asmName = s->labelName = s->name;
-    return s;
-}
 WEAK bool callGraphHasEdges(Symbol *) { return false; }
-WEAK void emitClearRamRequest(const std::vector<MemoryRegion *> &) {}
-WEAK void emitInitRamRequest(const std::vector<MemoryRegion *> &) {}
 
 // Until the whole-program phase joins: the data of the program is placed and
 // written.

@@ -10,7 +10,10 @@
 #include "alert.h"
 #include "asmwriter.h"
 #include "datalayout.h"
+#include "banksel.h"
+#include "exprnode.h"
 #include "genmar.h"
+#include "predicates.h"
 #include "pointers.h"
 #include "regmodel.h"
 #include "stringcache.h"
@@ -259,6 +262,73 @@ void nestedUsage(MemoryRegion *r) {
     r->nestedUsage = sum;
 }
 
+RegionFacts regionFacts(const Symbol *s) {
+    RegionFacts f;
+    if (s == nullptr || s->region == nullptr) return f;
+    f.exists = true;
+    f.bank = s->region->bank;
+    f.space = s->region->space;
+    f.flags = s->region->flags;
+    f.name = s->region->name;
+    return f;
+}
+
+int dataListFact(const Symbol *s) {
+    switch (s->dataList) {
+    case DL_BSS: return kListBss;
+    case DL_IDATA: return kListData;    // initialised RAM
+    case DL_CONST: return kListIdata;   // initial values in program space
+    case DL_NV: return kListNv;
+    default: return kListNone;
+    }
+}
+
+// The placement and pointer-record facts that the predicates, the data
+// definitions and the start-up code read.
+void installPlacementFacts() {
+    PredicateHooks &h = predicateHooks();
+    h.symRegion = regionFacts;
+    h.targetFlags = [](const ExprNode *n, uint32_t &flags) {
+        auto *p = n != nullptr ? static_cast<PointerInfo *>(n->targets) : nullptr;
+        if (p == nullptr) return false;
+        flags = p->classFlags;
+        return true;
+    };
+    h.targetSymbol = [](const ExprNode *n) -> const Symbol * {
+        auto *p = n != nullptr ? static_cast<PointerInfo *>(n->targets) : nullptr;
+        if (p == nullptr) return nullptr;
+        for (PointerInfo *t : p->targets)
+            if (t->sym != nullptr) return t->sym;
+        return nullptr;
+    };
+    asmwriter().mapPsectName = mapPsectName;
+    asmwriter().isPsectMapped = isPsectMapped;
+    EntryFacts &f = entryfacts();
+    f.dataList = dataListFact;
+    f.hasInitializer = [](const Symbol *s) { return s->initList != nullptr && vec_size(s->initList) != 0; };
+    f.regionPsect = [](const Symbol *s, int which) -> PsectDesc * {
+        return s->region != nullptr && which >= 0 && which < static_cast<int>(RP_COUNT) ? s->region->psects[which]
+                                                                                       : nullptr;
+    };
+    f.ptrSymbol = [](PointerInfo *p) { return p->sym; };
+    f.ptrTargets = [](PointerInfo *p, std::vector<Symbol *> &out) {
+        for (PointerInfo *t : p->targets)
+            if (t->sym != nullptr) out.push_back(t->sym);
+    };
+    f.ptrLargest = [](PointerInfo *p) { return p->size; };
+    f.ptrStore = [](PointerInfo *p, uint32_t classFlags, uint32_t largest) {
+        p->classFlags = classFlags;
+        p->size = largest;
+    };
+}
+
+// Whether the memory map gave any region of the data space.
+bool haveDataRegions() {
+    for (MemoryRegion *r : regiontables().all)
+        if (r->space == 1 && r->memClass != nullptr) return true;
+    return false;
+}
+
 }  // namespace
 
 RegionTables &regiontables() {
@@ -296,6 +366,7 @@ void setupRegions() {
     // The target's part: constants live in program space.
     rt.code->qualifiers = kQualConst;
     rt.code->psects[RP_DATA] = rt.code->psects[RP_IDATA] = &psectTable[constPsectRow()];
+    installPlacementFacts();
 }
 
 void groupRegions() {
@@ -489,6 +560,8 @@ void allocGlobals(Vector *changed, bool firstPass) { placeGlobals(changed, first
 bool placeGlobals(Vector *changed, bool firstPass) {
     RegionTables &rt = regiontables();
     if (firstPass && gen.addrQualMode != 2) return false;
+    // Without a memory map there is nothing to place objects in.
+    if (!haveDataRegions()) return false;
     for (MemoryRegion *r : rt.all) r->objects = r->bits = r->nvBits = 0;
     layoutData();
     DataLayout &d = datalayout();
@@ -577,6 +650,7 @@ const std::vector<MemoryRegion *> &autoRegions() {
 void setVarRegion(Symbol *s) {
     RegionTables &rt = regiontables();
     if (isFunctionType(s->type)) return;
+    if (!haveDataRegions()) return;
     if ((s->flags & kAbsolute) && s->region && s->region->space == 0) asmwriter().absInCode = true;
     if (s->storage > 3 && isConstQualified(s->type)) {
         s->region = rt.code;

@@ -101,6 +101,7 @@ struct Symbol {
     std::vector<Symbol *> users;        // functions that use the object
     std::vector<MemberCopyGroup *> memberGroups;  // a structure variable's member copies
     int copyLevel = 0;                  // member copies: the level they were made for
+    const char *ownPsect = nullptr;     // a function defined under a "text" psect mapping: that psect
 };
 
 // ---- symbols ----
