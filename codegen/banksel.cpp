@@ -14,6 +14,7 @@
 #include "icode.h"
 #include "matcher.h"
 #include "predicates.h"
+#include "regions.h"
 #include "symtypes.h"
 #include "targetmem.h"
 
@@ -45,10 +46,7 @@ long namedAbsAddress(const ExprNode *node) {
     return isBitSym(node->sym) ? a / 8 : a;
 }
 
-RegionFacts regionOf(const Symbol *s) {
-    PredicateHooks &h = predicateHooks();
-    return s && h.symRegion ? h.symRegion(s) : RegionFacts{};
-}
+const MemoryRegion *regionOf(const Symbol *s) { return s ? s->region : nullptr; }
 
 int tagOf(const Symbol *s) {
     EntryFacts &f = entryfacts();
@@ -158,8 +156,8 @@ int objectBank(ExprNode *node) {
     if (node->op == OP_CALL) {
         Symbol *callee = node->callee ? node->callee : node->left ? node->left->sym : nullptr;
         Symbol *p = paramAreaOf(callee);
-        RegionFacts r = regionOf(p);
-        return r.exists ? r.bank : kBankAssembler;
+        const MemoryRegion *r = regionOf(p);
+        return r ? r->bank : kBankAssembler;
     }
     if (node->op == OP_ID && node->sym) {
         Symbol *s = node->sym;
@@ -170,8 +168,8 @@ int objectBank(ExprNode *node) {
             if (byteAddr == 11) return kBankAny;
             return bankOfSymbol(s);
         }
-        RegionFacts r = regionOf(s);
-        return r.exists ? r.bank : kBankAssembler;
+        const MemoryRegion *r = regionOf(s);
+        return r ? r->bank : kBankAssembler;
     }
     return kBankAssembler;
 }
@@ -197,9 +195,9 @@ int targetBank(ExprNode *node) {
     if (s->storage == 1 || s->storage == 2 || (s->flags & 0x8000)) return entrystate().frameBank;
     TypeNode *t = typeUnqual(s->type);
     if (!t || (t->kind != TK_STRUCT && t->kind != TK_ARRAY)) return kBankAssembler;
-    RegionFacts r = regionOf(s);
-    if (!r.exists) return kBankAssembler;
-    return r.bank <= 31 ? r.bank : kBankAssembler;
+    const MemoryRegion *r = regionOf(s);
+    if (!r) return kBankAssembler;
+    return r->bank <= 31 ? r->bank : kBankAssembler;
 }
 
 int operandBank(ExprNode *node, int level) {

@@ -30,15 +30,9 @@ constexpr int kBankNone = -4;       // the family has no banks
 constexpr uint32_t kBankBitsAll = 0xfff001ff;
 constexpr uint32_t kBankTagBits = 0xfff00000;
 
-// Data lists of the global data layout, as emitObjectDef reads them.
-enum DataList : int { kListNone = 0, kListBss, kListData, kListIdata, kListNv, kListConst };
-// The five psect descriptors of a region, in this order.
-enum RegionPsect : int { kPsectStack = 0, kPsectBss, kPsectData, kPsectIdata, kPsectNv };
-
 // Facts of records that other parts of the code generator own. A missing
-// hook reads as the neutral answer named beside it. Regions come from
-// predicateHooks().symRegion, pointer-target class flags of a node from
-// predicateHooks().targetFlags.
+// hook reads as the neutral answer named beside it. Pointer-target class
+// flags of a node come from predicateHooks().targetFlags.
 struct EntryFacts {
     uint32_t (*refCount)(const Symbol *) = nullptr;        // 1
     int (*bankTag)(const Symbol *) = nullptr;              // 0: no tag
@@ -53,15 +47,6 @@ struct EntryFacts {
     bool (*interruptCallTree)() = nullptr;                 // the walk is an interrupt level's: curLevelMask > 1
     Symbol *(*autoArea)(Symbol *) = nullptr;               // funcAutoSym
     Symbol *(*paramArea)(Symbol *) = nullptr;              // funcParamSym
-    // Data objects.
-    int (*dataList)(const Symbol *) = nullptr;             // kListNone
-    bool (*hasInitializer)(const Symbol *) = nullptr;      // false
-    PsectDesc *(*regionPsect)(const Symbol *, int which) = nullptr;  // none
-    // Pointer-target records.
-    Symbol *(*ptrSymbol)(PointerInfo *) = nullptr;         // none
-    void (*ptrTargets)(PointerInfo *, std::vector<Symbol *> &) = nullptr;  // none
-    uint32_t (*ptrLargest)(PointerInfo *) = nullptr;       // 0
-    void (*ptrStore)(PointerInfo *, uint32_t classFlags, uint32_t largest) = nullptr;
 };
 EntryFacts &entryfacts();
 // A function's auto and parameter areas (through the hooks when set).

@@ -10,6 +10,9 @@
 #include "funcsyms.h"
 #include "genmar.h"
 #include "predicates.h"
+#include "regions.h"
+#include "datalayout.h"
+#include "pointers.h"
 #include "regmodel.h"
 #include "symtypes.h"
 #include "targetmem.h"
@@ -30,25 +33,18 @@ bool dry() { return gen.dryRun || asmwriter().dryRun; }
 
 const char *nameOf(const Symbol *s) { return s && s->asmName ? s->asmName : s && s->name ? s->name : ""; }
 
-RegionFacts regionOf(const Symbol *s) {
-    PredicateHooks &h = predicateHooks();
-    return s && h.symRegion ? h.symRegion(s) : RegionFacts{};
-}
+const MemoryRegion *regionOf(const Symbol *s) { return s ? s->region : nullptr; }
 
 uint32_t refCount(const Symbol *s) {
     EntryFacts &f = entryfacts();
     return f.refCount ? f.refCount(s) : 1;
 }
 
-int dataListOf(const Symbol *s) {
-    EntryFacts &f = entryfacts();
-    return f.dataList ? f.dataList(s) : kListNone;
-}
+// The data lists of the layout: constObjects hold the constants (their
+// values are code), idataObjects the initialised RAM objects.
+bool onConstList(const Symbol *s) { return s->dataList == DL_CONST; }
 
-bool hasInit(const Symbol *s) {
-    EntryFacts &f = entryfacts();
-    return f.hasInitializer && f.hasInitializer(s);
-}
+bool hasInit(const Symbol *s) { return s->initList && vec_size(s->initList) != 0; }
 
 bool isBitType(TypeNode *t) { return t && typeArith(t) == AC_BIT; }
 
@@ -59,13 +55,13 @@ bool isFunctionType(TypeNode *t) {
 
 uint32_t sizeOf(const Symbol *s) { return s && s->type ? typeSize(s->type) : 0; }
 
-PsectSubject subjectOf(const Symbol *s, int list) {
+PsectSubject subjectOf(const Symbol *s) {
     PsectSubject p;
     p.asmName = nameOf(s);
     p.absolute = (s->flags & kFlagAbsolute) != 0;
-    RegionFacts r = regionOf(s);
-    p.absConstInCode = p.absolute && r.exists && r.space == 0 && hasInit(s);
-    p.inConstObjects = list == kListConst;
+    const MemoryRegion *r = regionOf(s);
+    p.absConstInCode = p.absolute && r && r->space == 0 && hasInit(s);
+    p.inConstObjects = onConstList(s);
     return p;
 }
 
@@ -77,13 +73,13 @@ bool isPlaceholder(const Symbol *s, const char *name) { return s && s->name && s
 
 void emitGlobalDecl(Symbol *sym) {
     if (!sym || dry()) return;
-    RegionFacts r = regionOf(sym);
-    if (refCount(sym) == 0 && r.exists && (r.flags & kRegionSfr)) return;
+    const MemoryRegion *r = regionOf(sym);
+    if (refCount(sym) == 0 && r && (r->flags & kRegionSfr)) return;
     const char *name = nameOf(sym);
     std::string text = fmt("\tglobal\t%s\n", name);
     if ((sym->flags & kFlagAbsolute) && (sym->flags & kFlagDeclaredOnly))
         text += fmt("%s\tset\t0x%lX\n", name, static_cast<unsigned long>(sym->address));
-    if ((sym->flags & kFlagAbsolute) && r.exists && r.space == 0 && hasInit(sym))
+    if ((sym->flags & kFlagAbsolute) && r && r->space == 0 && hasInit(sym))
         text += fmt("\tglobal\t%s_absaddr\n%s_absaddr\tset\t0x%lX\n", name, name, static_cast<unsigned long>(sym->address));
     flushPsect(false);
     asmDirect(text);
@@ -92,7 +88,7 @@ void emitGlobalDecl(Symbol *sym) {
 void emitLabel(Symbol *sym) {
     if (!sym) return;
     uint32_t size = sizeOf(sym);
-    if (targetmodel().family == kQel12 && dataListOf(sym) == kListConst && size >= 256)
+    if (targetmodel().family == kQel12 && onConstList(sym) && size >= 256)
         alert_report_once(kMsgBigConst, size, 255u);
     sym->flags |= kFlagDefined;
     asmPrintf("%s:\n", nameOf(sym));
@@ -118,38 +114,37 @@ void emitObjectDef(Symbol *sym) {
     if (!sym || !sym->type) return;
     TypeNode *t = typeUnqual(sym->type);
     if (t && t->kind == TK_FUNCTION) return;
-    EntryFacts &f = entryfacts();
     EntryState &st = entrystate();
-    int list = dataListOf(sym);
-    RegionFacts r = regionOf(sym);
+    int list = sym->dataList;
+    const MemoryRegion *r = regionOf(sym);
     bool absolute = (sym->flags & kFlagAbsolute) != 0;
-    auto regionPsect = [&](int which) -> PsectDesc * { return f.regionPsect ? f.regionPsect(sym, which) : nullptr; };
+    auto regionPsect = [&](int which) -> PsectDesc * { return r ? r->psects[which] : nullptr; };
 
     PsectDesc *p = nullptr;
     bool ordinary = !absolute || (sym->flags & kFlagLinearPlaced);
-    if (absolute && list == kListIdata) {
+    if (absolute && list == DL_CONST) {
         p = stringTableFits() ? &psectTable[constPsectRow()] : &psectTable[asmwriter().stringTextRow];
         ordinary = false;
-    } else if (absolute && list == kListData) {
-        p = regionPsect(kPsectData);
+    } else if (absolute && list == DL_IDATA) {
+        p = regionPsect(RP_DATA);
         ordinary = false;
     } else if (ordinary) {
-        if (sym->storage == 2) p = regionPsect(kPsectStack);
-        else if (list == kListBss) p = regionPsect(kPsectBss);
-        else if (list == kListData) p = regionPsect(kPsectData);
-        else if (list == kListIdata) p = regionPsect(kPsectIdata);
-        else if (list == kListNv) p = regionPsect(kPsectNv);
+        if (sym->storage == 2) p = regionPsect(RP_CSTACK);
+        else if (list == DL_BSS) p = regionPsect(RP_BSS);
+        else if (list == DL_IDATA) p = regionPsect(RP_DATA);
+        else if (list == DL_CONST) p = regionPsect(RP_IDATA);
+        else if (list == DL_NV) p = regionPsect(RP_NV);
     }
-    bool linear = r.exists && (r.flags & kRegionLinear);
+    bool linear = r && (r->flags & kRegionLinear);
     if (p && !linear) {
-        PsectSubject s = subjectOf(sym, list);
+        PsectSubject s = subjectOf(sym);
         selectPsect(&s, p);
         flushPsect(false);
     } else if (p && linear) {
-        if (list == kListData || (list == kListBss && (sym->flags & kFlagLinearPlaced))) {
+        if (list == DL_IDATA || (list == DL_BSS && (sym->flags & kFlagLinearPlaced))) {
             const char *mapped = asmwriter().mapPsectName ? asmwriter().mapPsectName(p->nameFormat) : p->nameFormat;
-            std::string pname = fmt(mapped, r.name);
-            auto &eq = st.absPsectEquates[list == kListData ? 0 : 1];
+            std::string pname = mapped;
+            auto &eq = st.absPsectEquates[list == DL_IDATA ? 0 : 1];
             bool found = false;
             for (auto &[n, a] : eq)
                 if (n == pname) {
@@ -158,26 +153,26 @@ void emitObjectDef(Symbol *sym) {
                 }
             if (!found) eq.emplace_back(pname, sym->address);
         }
-        asmPrintf("%s  equ     %lu\t;%s\n", nameOf(sym), static_cast<unsigned long>(sym->address), r.name);
+        asmPrintf("%s  equ     %lu\t;%s\n", nameOf(sym), static_cast<unsigned long>(sym->address), r->name);
         return;
     }
     if (absolute) {
         unsigned long a = sym->address;
-        bool sfr = r.exists && (r.flags & kRegionSfr);
+        bool sfr = r && (r->flags & kRegionSfr);
         if (!(refCount(sym) == 0 && sfr)) asmPrintf("%s\tset\t%lu\n", nameOf(sym), a);
-        if (!sfr && r.exists && r.space == 1 && !linear) {
+        if (!sfr && r && r->space == 1 && !linear) {
             bool bit = isBitType(sym->type);
             unsigned long size = bit ? 1 : sizeOf(sym);
-            asmPrintf("\tDABS\t%d,%lu,%u\t;%s\n\n", r.space, bit ? a / 8 : a, static_cast<unsigned>(size), nameOf(sym));
+            asmPrintf("\tDABS\t%d,%lu,%u\t;%s\n\n", r->space, bit ? a / 8 : a, static_cast<unsigned>(size), nameOf(sym));
         }
         sym->flags |= kFlagDefined;
         return;
     }
     uint32_t size = sizeOf(sym);
-    if (list == kListIdata && size > 255 && targetmodel().family == kQel12) alert_report_once(kMsgBigConst, size, 255u);
+    if (list == DL_CONST && size > 255 && targetmodel().family == kQel12) alert_report_once(kMsgBigConst, size, 255u);
     sym->flags |= kFlagDefined;
     asmPrintf("%s:\n", nameOf(sym));
-    if (r.exists && r.space == 2) {
+    if (r && r->space == 2) {
         for (uint32_t i = 0; i < size; ++i) asmPrintf("\tdb 0h\n");
         asmPrintf("\n");
     } else if (isBitType(sym->type)) {
@@ -200,6 +195,14 @@ const ClassRow kClassRows[11] = {
     {0, 2, 0},          {'d', 2, 0x40000}, {'c', 1, 0x40000}, {'m', 2, 0x50003}, {'m', 2, 0x40001}, {'m', 2, 0x40002},
     {'0', 1, 0x1},      {'x', 1, 0x20001}, {'2', 1, 0x2},     {'y', 1, 0x20002}, {'C', 1, 0x20000},
 };
+
+// The memory space of the data-space region that holds a region (or of its
+// outermost region).
+int spaceOf(const MemoryRegion *r) {
+    const MemoryRegion *data = regiontables().data;
+    while (r->enclosing && r != data) r = r->enclosing;
+    return r->space;
+}
 
 bool pointsToFunction(TypeNode *t) {
     t = typeUnqual(t);
@@ -226,30 +229,34 @@ PointerClass classifyPointer(Symbol *ptrSym, const std::vector<Symbol *> &target
             }
             uint32_t size = sizeOf(s);
             if (size > pc.largest) pc.largest = size;
-            RegionFacts r = regionOf(s);
-            if (isPlaceholder(s, "RAM") || !r.exists) {
+            const MemoryRegion *r = regionOf(s);
+            if (isPlaceholder(s, "RAM") || !r) {
                 flags |= kPtrBankPairs;
                 continue;
             }
-            if (r.space == 0) {
+            if (r->space == 0) {
                 flags |= kPtrCode;
                 if ((s->flags & kFlagAbsolute) && hasInit(s)) flags |= kPtrAbsCode;
-            } else if (r.space == 2) {
+            } else if (r->space == 2) {
                 flags |= kPtrEeprom;
-            } else if (std::strcmp(r.name ? r.name : "", "NULL") == 0) {
+            } else if (r == regiontables().null) {
                 flags |= kPtrNullOnly;
-            } else if ((r.flags & kRegionLinear) || (s->flags & 0x10000)) {
+            } else if ((r->flags & kRegionLinear) || (s->flags & 0x10000)) {
                 flags |= kPtrBankPairs;
-            } else if (r.space == 1) {
+            } else if (spaceOf(r) == 0) {
+                flags |= kPtrCode;
+            } else if (spaceOf(r) == 2) {
+                flags |= kPtrEeprom;
+            } else if (spaceOf(r) == 1) {
                 if (s->flags & kFlagAbsolute) {
                     if (m.family != kQel12 || s->address < 256) {
                         int b = bankOfSymbol(s);
                         if (b >= 0 && b / 2 < 16) flags |= 1u << (b / 2);
                     }
-                } else if (r.bank == -1) {
+                } else if (r->bank == -1) {
                     flags |= kPtrCommon;
-                } else if (r.bank >= 0 && r.bank / 2 < 16) {
-                    flags |= 1u << (r.bank / 2);
+                } else if (r->bank >= 0 && r->bank / 2 < 16) {
+                    flags |= 1u << (r->bank / 2);
                 }
             }
         }
@@ -269,17 +276,15 @@ PointerClass classifyPointer(Symbol *ptrSym, const std::vector<Symbol *> &target
 }
 
 uint32_t pointerSize(PointerInfo *info, TypeNode *pointerType) {
-    EntryFacts &f = entryfacts();
     if (!info) {
         if (pointerType && pointsToFunction(pointerType)) return 1;
         return gen.pointGraphCompleted ? 1 : 2;
     }
-    Symbol *ps = f.ptrSymbol ? f.ptrSymbol(info) : nullptr;
+    Symbol *ps = info->sym;
     if (ps && pointsToFunction(ps->type)) return 1;
-    std::vector<Symbol *> targets;
-    if (f.ptrTargets) f.ptrTargets(info, targets);
-    PointerClass pc = classifyPointer(ps, targets, f.ptrLargest ? f.ptrLargest(info) : 0);
-    if (f.ptrStore) f.ptrStore(info, pc.flags, pc.largest);
+    PointerClass pc = classifyPointer(ps, pointerTargetSyms(info), info->size);
+    info->classFlags = pc.flags;
+    info->size = pc.largest;
     return pc.size;
 }
 
@@ -291,14 +296,8 @@ char classLetterOf(uint32_t flags, uint32_t size) {
 
 char ptrClassLetter(PointerInfo *info) {
     if (!info) return 0;
-    EntryFacts &f = entryfacts();
-    Symbol *ps = f.ptrSymbol ? f.ptrSymbol(info) : nullptr;
-    if (ps && pointsToFunction(ps->type)) return 0;
-    std::vector<Symbol *> targets;
-    if (f.ptrTargets) f.ptrTargets(info, targets);
-    PointerClass pc = classifyPointer(ps, targets, f.ptrLargest ? f.ptrLargest(info) : 0);
-    if (f.ptrStore) f.ptrStore(info, pc.flags, pc.largest);
-    return classLetterOf(pc.flags, pc.size);
+    uint32_t size = pointerSize(info, nullptr);
+    return classLetterOf(info->classFlags, size);
 }
 
 // ---- template helpers ----

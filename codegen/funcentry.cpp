@@ -10,10 +10,11 @@
 #include "format.h"
 #include "funcsyms.h"
 #include "genmar.h"
-#include "predicates.h"
+#include "regions.h"
 #include "regmodel.h"
 #include "symtypes.h"
 #include "targetmem.h"
+#include "targetnames.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ unsigned bankSize() { return family() == kQel12 ? 32 : 128; }
 uint32_t bankBaseOf(int b) { return b > 0 ? static_cast<uint32_t>(b) * bankSize() : 0; }
 
 int regionBank(const Symbol *s) {
-    PredicateHooks &h = predicateHooks();
-    if (!s || !h.symRegion) return kBankAssembler;
-    RegionFacts r = h.symRegion(s);
-    return r.exists ? r.bank : kBankAssembler;
+    return s && s->region ? s->region->bank : kBankAssembler;
 }
 
 RegisterSet *usedRegsOf(Symbol *fn) {
@@ -56,10 +54,20 @@ RegisterSet *usedRegsOf(Symbol *fn) {
     return f.usedRegs ? f.usedRegs(fn) : nullptr;
 }
 
-bool usesFsr0(Symbol *fn) {
-    RegisterSet *r = usedRegsOf(fn);
-    return r && set_intersects(r, regSet(kRegFsr0));
+// True when the set holds fsr0 or either of its bytes.
+bool meetsFsr0(RegisterSet *regs) {
+    if (!regs) return false;
+    uint32_t fsr0 = qeltarget::reg_mask(kRegFsr0);
+    bool found = false;
+    set_iter_end(regs);
+    while (set_more(regs)) {
+        uintptr_t r = set_next(regs);
+        if (r < 35 && (qeltarget::reg_mask(static_cast<unsigned>(r)) & fsr0)) found = true;
+    }
+    return found;
 }
+
+bool usesFsr0(Symbol *fn) { return meetsFsr0(usedRegsOf(fn)); }
 
 uint32_t frameBytes(const Symbol *fn) {
     EntryFacts &f = entryfacts();
@@ -178,7 +186,7 @@ void emitFuncEntry(Symbol *fn) {
         if (st.lastInterruptFunc && st.lastInterruptFunc != fn)
             alert_report_once(kMsgSecondInterrupt, name, nameOf(st.lastInterruptFunc));
         st.lastInterruptFunc = fn;
-        if (regs && set_intersects(regs, regSet(kRegFsr0))) set_add(regs, kRegWreg);
+        if (meetsFsr0(regs)) set_add(regs, kRegWreg);
         selectPsect(nullptr, &psectTable[kRowIntEntry]);
         flushPsect(false);
         if (m.family == kQel14 && !dry()) asmDirect("global interrupt_function\ninterrupt_function:\n");
@@ -187,7 +195,7 @@ void emitFuncEntry(Symbol *fn) {
         } else {
             saveContextReg(kRegWreg, fn);
             saveContextReg(kRegStatus, fn);
-            if (regs && set_intersects(regs, regSet(kRegFsr0))) saveContextReg(kRegFsr0, fn);
+            if (meetsFsr0(regs)) saveContextReg(kRegFsr0, fn);
             saveContextReg(kRegPclath, fn);
             if (st.levelCallMade) saveContextReg(kRegBtemp1, fn);
             asmPrintf("\tljmp\t%s\n", name);
@@ -355,3 +363,33 @@ void emitClearRam(const std::vector<RamRegionView> &regions) {
 }
 
 void emitInitRam(const std::vector<RamRegionView> &regions) { writeInitCode(family(), regions); }
+
+std::vector<RamRegionView> ramRegionViews(const std::vector<MemoryRegion *> &regions) {
+    AsmWriter &w = asmwriter();
+    auto psectName = [&](const PsectDesc *p) -> std::string {
+        if (!p || !p->nameFormat) return "";
+        return w.mapPsectName ? w.mapPsectName(p->nameFormat) : p->nameFormat;
+    };
+    std::vector<RamRegionView> views;
+    for (const MemoryRegion *r : regions) {
+        if (!r || !r->psects[RP_BSS]) continue;
+        RamRegionView v;
+        v.name = r->name ? r->name : "";
+        v.bank = r->bank;
+        v.serial = r->serial;
+        v.bitsPerUnit = r->unitBits;
+        v.start = r->low;
+        v.clearBytes = r->clearBytes;
+        v.initBytes = r->initBytes;
+        v.bssName = psectName(r->psects[RP_BSS]);
+        v.dataName = psectName(r->psects[RP_DATA]);
+        v.idataName = psectName(r->psects[RP_IDATA]);
+        v.linear = (r->flags & RF_LINEAR) != 0;
+        views.push_back(std::move(v));
+    }
+    return views;
+}
+
+void emitClearRamRequest(const std::vector<MemoryRegion *> &regions) { emitClearRam(ramRegionViews(regions)); }
+
+void emitInitRamRequest(const std::vector<MemoryRegion *> &regions) { emitInitRam(ramRegionViews(regions)); }
