@@ -22,6 +22,7 @@
 #include "asmhead.h"
 #include "asmwriter.h"
 #include "targetmem.h"
+#include "wpp.h"
 #include "datalayout.h"
 #include "pointers.h"
 #include "regions.h"
@@ -267,6 +268,9 @@ void gen_reset() {
     gen.phases = GenPhases{defAsmWrite,     defAsmHead,        defAsmEnd,    setupRegions,  genProgram,
                            defNothing,      layoutData,        defNothing,   defNothing,    readDeclarationRecord,
                            defNewFunc,      defAddStatement,   defGenStatement, defRegList};
+    // The whole-program phase.
+    wpp_reset();
+    installWholeProgramPhase();
 }
 
 void exitHook(int status) {

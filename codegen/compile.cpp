@@ -12,10 +12,12 @@
 #include "icode.h"
 #include "matcher.h"
 #include "pending_wpp2.h"
+#include "pointers.h"
 #include "regmodel.h"
 #include "symtypes.h"
 #include "treewalk.h"
 #include "vector.h"
+#include "wpp.h"
 
 namespace {
 
@@ -23,22 +25,6 @@ constexpr int kMaxRounds = 1000;  // rounds end when nothing changes; a bound ag
 
 uint32_t labelOf(ExprNode *labelNode) {
     return labelNode && labelNode->op == OP_CONST ? static_cast<uint32_t>(labelNode->value) : 0;
-}
-
-// The default code generation: every statement of every block, in a dry run
-// when mode is nonzero.
-void defaultGenFunctionCode(Symbol *func, int mode) {
-    bool saved = gen.dryRun;
-    gen.dryRun = mode != 0;
-    FuncFlow &flow = funcFlow(func);
-    for (FlowBlock *b : flow.blocks) {
-        for (ExprNode *s : b->stmts) {
-            if (s->op == OP_ASM) continue;
-            gen.curSrcLine = s->srcLine;
-            genStatement(s);
-        }
-    }
-    gen.dryRun = saved;
 }
 
 void addSorted(std::vector<FlowBlock *> &set, FlowBlock *b) {
@@ -80,7 +66,7 @@ void rescanBlocks(FuncFlow &flow) {
 
 void setInMem(Symbol *s) {
     s->reg = 0;
-    s->locFlags = (s->locFlags & ~LF_STATE_MASK) | 0x9;
+    s->locFlags = (s->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
 }
 
 // Replaces the statement at `index` of a block by what the tree expands to.
@@ -144,16 +130,6 @@ void setSuccessors(FuncFlow &flow) {
 }
 
 }  // namespace
-
-CompileHooks &compileHooks() {
-    static CompileHooks hooks;
-    return hooks;
-}
-
-CompileFigures &compileFigures(Symbol *func) {
-    static std::unordered_map<Symbol *, CompileFigures> figures;
-    return figures[func];
-}
 
 bool mergeBlocks(FuncFlow &flow) {
     bool changed = false;
@@ -412,21 +388,64 @@ void removeDeadStores(FuncFlow &flow) {
     }
 }
 
+namespace {
+
+// The statements prepared for this pass, in order.
+void takeStatements(FuncInfo *fi, FuncFlow &flow) {
+    flow.statements.clear();
+    if (fi->headStatement) flow.statements.push_back(fi->headStatement);
+    for (unsigned i = 0; i < vec_size(fi->statements); ++i)
+        flow.statements.push_back(static_cast<ExprNode *>(vec_get(fi->statements, i)));
+}
+
+// The blocks as the emission reads them from the function record.
+void publishBlocks(FuncInfo *fi, FuncFlow &flow) {
+    fi->blocks = flow.blocks;
+    fi->labelBlocks = flow.labelBlock;
+    fi->labelAliases.clear();
+    for (FlowBlock *b : flow.blocks)
+        if (b->alias) fi->labelAliases[b->index] = b->alias;
+    fi->blockCounter = flow.blocksClosed;
+    fi->curBlock = nullptr;
+    fi->blockOpen = false;
+    if (!fi->trackedVars) fi->trackedVars = vec_new();
+    vec_clear(fi->trackedVars);
+    for (Symbol *v : flow.tracked) vec_push(fi->trackedVars, v);
+}
+
+// A function pointer uses the registers of every function it may call.
+void pointerRegs(Symbol *f) {
+    if (!f->usedRegs) f->usedRegs = regset_new();
+    set_clear(f->usedRegs);
+    PointerInfo *info = f->ptrInfo;
+    if (!info) return;
+    for (Symbol *t : pointerTargetSyms(info)) {
+        TypeNode *tt = typeUnqual(t->type);
+        if (!tt || tt->kind != TK_FUNCTION) continue;
+        Symbol *c = symForLevel(t, f->levelMask);
+        if (c->usedRegs) set_union(f->usedRegs, c->usedRegs);
+    }
+}
+
+}  // namespace
+
 void compileFunction(Symbol *f) {
     if (!f) return;
     if (f->levelMask) gen.curLevelMask = f->levelMask;
     TypeNode *t = typeUnqual(f->type);
     if (!t || t->kind != TK_FUNCTION) {
-        if (compileHooks().pointerTargetRegs) compileHooks().pointerTargetRegs(f);
+        pointerRegs(f);
         return;
     }
+    FuncInfo *fi = f->funcInfo;
+    if (!fi) return;
     FuncFlow &flow = funcFlow(f);
-    if (flow.statements.empty()) return;
+    takeStatements(fi, flow);
     Symbol *savedFunc = gen.curFunc;
     gen.curFunc = f;
     buildFlowBlocks(flow);
     for (Symbol *a : f->autos)
-        if (a->useCount) a->locFlags |= LF_IN_USE;
+        if (a->useCount) a->locFlags |= LOC_IN_USE;
 
     setSuccessors(flow);
     for (int round = 0; round < kMaxRounds; ++round) {
@@ -462,13 +481,12 @@ void compileFunction(Symbol *f) {
         set_union(p->usedRegs, regSet(p->paramReg));
     }
 
+    publishBlocks(fi, flow);
     regmodel().maxTempUse = 0;
     regmodel().tempCursor = 0;
-    CompileHooks &hooks = compileHooks();
-    (hooks.genFunctionCode ? hooks.genFunctionCode : defaultGenFunctionCode)(f, 2);
-    if (hooks.settleBankState) hooks.settleBankState(f);
-    CompileFigures &figures = compileFigures(f);
-    figures.stackIncrement = (f->locFlags & LF_REENTRANT) ? 0 : figures.stackIncrement;
-    figures.tempSize = regmodel().maxTempUse;
+    genFunctionCode(fi, 2);
+    settleBankState(fi);
+    if (f->locFlags & LOC_REENTRANT) f->stackInc = 0;
+    f->tempSize = regmodel().maxTempUse;
     gen.curFunc = savedFunc;
 }

@@ -128,10 +128,12 @@ int compareDataObjects(const Symbol *a, const Symbol *b) {
 void layoutData() {
     DataLayout &d = datalayout();
     RegionTables &rt = regiontables();
-    collectAbsObjects();
-    nestRegions();
-    carveAbsRegions();
-    groupRegions();
+    if (rt.data != nullptr) {  // the regions are set up
+        collectAbsObjects();
+        nestRegions();
+        carveAbsRegions();
+        groupRegions();
+    }
 
     for (Symbol *s : d.globalObjects) {
         if (isFunctionType(s->type) || (s->storage != 4 && s->storage != 5)) {

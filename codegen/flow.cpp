@@ -296,7 +296,7 @@ bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> 
         Symbol *freed = nullptr;
         if (params && needed) {
             for (Symbol *p : *params) {
-                if (p->reg && (p->locFlags & LF_STATE_MASK) == LF_IN_REGISTER && set_intersects(regSet(p->reg), needed)) {
+                if (p->reg && (p->locFlags & LOC_STATE_MASK) == LOC_IN_REGISTER && set_intersects(regSet(p->reg), needed)) {
                     freed = p;
                     break;
                 }
@@ -306,7 +306,7 @@ bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> 
         set_union(avail, regSet(freed->reg));
         set_diff(live, regSet(freed->reg));
         freed->reg = 0;
-        freed->locFlags = (freed->locFlags & ~LF_STATE_MASK) | 0x9;
+        freed->locFlags = (freed->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
     }
     set_free(avail);
     if (!covered) alert_report_once(kMsgUncovered);
@@ -359,10 +359,10 @@ void buildFlowBlocks(FuncFlow &flow) {
     for (Symbol *p : fn->params) {
         p->reg = p->paramReg;
         if (p->reg) {
-            p->locFlags = (p->locFlags & ~LF_STATE_MASK) | LF_IN_REGISTER;
+            p->locFlags = (p->locFlags & ~LOC_STATE_MASK) | LOC_IN_REGISTER;
             set_union(live, regSet(p->reg));
         } else {
-            p->locFlags = (p->locFlags & ~LF_STATE_MASK) | 0x9;
+            p->locFlags = (p->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
         }
     }
     for (ExprNode *s : flow.statements) findNode(s, &flow.excluded, addressTaken);
@@ -475,7 +475,7 @@ bool computeBlockRegs(FlowBlock *b) {
     set_clear(live);
     for (Symbol *v : flow.tracked) {
         v->reg = 0;
-        v->locFlags = (v->locFlags & ~LF_STATE_MASK) | 0x9;
+        v->locFlags = (v->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
     }
     RegisterSet *collected = regset_new();
     std::vector<ExprNode *> kept;

@@ -259,6 +259,13 @@ void nestedUsage(MemoryRegion *r) {
     r->nestedUsage = sum;
 }
 
+// Whether the memory map gave any region of the data space.
+bool haveDataRegions() {
+    for (MemoryRegion *r : regiontables().all)
+        if (r->space == 1 && r->memClass != nullptr) return true;
+    return false;
+}
+
 }  // namespace
 
 RegionTables &regiontables() {
@@ -489,6 +496,8 @@ void allocGlobals(Vector *changed, bool firstPass) { placeGlobals(changed, first
 bool placeGlobals(Vector *changed, bool firstPass) {
     RegionTables &rt = regiontables();
     if (firstPass && gen.addrQualMode != 2) return false;
+    // Without a memory map there is nothing to place objects in.
+    if (!haveDataRegions()) return false;
     for (MemoryRegion *r : rt.all) r->objects = r->bits = r->nvBits = 0;
     layoutData();
     DataLayout &d = datalayout();
@@ -577,6 +586,7 @@ const std::vector<MemoryRegion *> &autoRegions() {
 void setVarRegion(Symbol *s) {
     RegionTables &rt = regiontables();
     if (isFunctionType(s->type)) return;
+    if (!haveDataRegions()) return;
     if ((s->flags & kAbsolute) && s->region && s->region->space == 0) asmwriter().absInCode = true;
     if (s->storage > 3 && isConstQualified(s->type)) {
         s->region = rt.code;

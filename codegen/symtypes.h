@@ -37,6 +37,8 @@ enum : uint32_t {
 };
 
 struct Symbol;
+struct FuncInfo;
+struct CallGraphNode;
 struct MemoryRegion;
 struct PointerInfo;
 struct MemberCopyGroup;
@@ -92,6 +94,32 @@ struct Symbol {
     uint8_t bitOffset = 0;
     int16_t enumValue = 0;
     Symbol *tagAlias = nullptr;
+    // ---- whole-program phase: function records, call graph, frames ----
+    FuncInfo *funcInfo = nullptr;
+    CallGraphNode *cgNode = nullptr;
+    uint32_t useCount = 0, savedUseCount = 0;
+    uint16_t rootLevel = 0;
+    Symbol *copyOf = nullptr;            // a level copy: the symbol it copies
+    std::vector<Symbol *> levelCopies;   // copies of a function for other levels
+    std::vector<Symbol *> dependents, hoistTemps;  // users: the placement block
+    std::vector<Symbol *> paramGroup;    // functions sharing one parameter area
+    uint32_t externIndex = 0;            // 1-based position in the externals list
+    // Frame sizes: auto area, temporaries, argument area, save area, the extra
+    // a group's largest member imposes on the parameter area, the extra of a
+    // returned value larger than the arguments.
+    uint32_t autoSize = 0, tempSize = 0, argSize = 0, saveSize = 0, paramExtra = 0, retExtra = 0;
+    // Hardware stack: own increment (and extra, frame-pointer extra), use,
+    // the need of the callees, the stack base, own-path need, depth.
+    uint32_t stackInc = 0, stackIncExtra = 0, fpExtra = 0;
+    uint32_t stackUse = 0, calleeStackNeed = 0, stackBase = 0, ownPathNeed = 0, stackDepth = 0;
+    // Bank state: at entry, at exit, after the entry code, bits never changed.
+    uint32_t bankEntryKnown = 0, bankEntryValues = 0, bankExitKnown = 0, bankExitValues = 0;
+    uint32_t bankPostKnown = 0, bankPostValues = 0, bankUnchanged = 0;
+    bool bankVisited = false;
+    uint32_t emittedLevels = 0, offsetsDone = 0;
+    uint32_t endLine = 0;
+    int32_t firstUse = 0, lastUse = 0;   // range of statement numbers that use it
+    bool libraryDecl = false;            // declared while a p-code library was read
     // ---- placement, pointer records and data layout ----
     MemoryRegion *region = nullptr;
     PointerInfo *ptrInfo = nullptr;     // the symbol's pointer-target record
@@ -112,11 +140,6 @@ struct Symbol {
     std::vector<Symbol *> temps;            // compiler temporaries of a function
     bool paramListMade = false;             // function-pointer parameters made
     int16_t paramBase = 0;                  // offset of the first parameter
-    // ---- uses seen by the per-function passes ----
-    uint32_t useCount = 0;
-    uint32_t savedUseCount = 0;
-    std::vector<Symbol *> dependents;       // users and the functions reaching them
-    std::vector<Symbol *> hoistTemps;       // temporaries that protect call arguments
 };
 
 // ---- symbols ----
