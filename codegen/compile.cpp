@@ -37,6 +37,11 @@ void addEdge(FlowBlock *from, FlowBlock *to) {
     if (from && to) from->edges.push_back(to);
 }
 
+bool isAssignment(const ExprNode *n) {
+    uint32_t props = ic_op_props(static_cast<int>(n->op));
+    return (props & OPP_ARITY) == OPP_BINARY && (props & OPP_SIDE_EFFECT) && !(props & OPP_WALK_FLAG);
+}
+
 bool isLocal(const Symbol *s) { return s->storage == 1 || s->storage == 2; }
 
 void resetRanges(FuncFlow &flow) {
@@ -350,7 +355,15 @@ bool propagateConstants(FuncFlow &flow) {
             }
             if ((l->blockFlags & LR_READ) && (l->blockFlags & LR_CONST_ENTRY) && !(l->blockFlags & LR_DEAD_ENTRY)) {
                 if (!(l->blockFlags & (LR_FULL_WRITE | LR_MAYBE_WRITE))) l->firstWrite = static_cast<int16_t>(n);
-                for (int i = std::max<int>(l->firstUse, 0); i < l->firstWrite && i < n; ++i) {
+                int end = l->firstWrite;
+                // The statement of the first write still reads the entry
+                // value when it assigns the variable at its top: its value
+                // side is evaluated before the store.
+                if (end >= 0 && end < n) {
+                    ExprNode *w = b->stmts[static_cast<size_t>(end)];
+                    if (isAssignment(w) && w->left && w->left->op == OP_ID && w->left->sym == l->var) ++end;
+                }
+                for (int i = std::max<int>(l->firstUse, 0); i < end && i < n; ++i) {
                     if (substituteConst(b->stmts[static_cast<size_t>(i)], l->var, l->entryConst)) changed = true;
                 }
             }
@@ -386,6 +399,27 @@ void removeDeadStores(FuncFlow &flow) {
             l->uses = 0;
         }
     }
+}
+
+void optimiseFlow(FuncFlow &flow) {
+    setSuccessors(flow);
+    for (int round = 0; round < kMaxRounds; ++round) {
+        bool changed = mergeBlocks(flow);
+        for (Symbol *v : flow.tracked) setInMem(v);
+        rescanBlocks(flow);
+        for (int sweep = 0; sweep < kMaxRounds && flowSweep(flow); ++sweep) {
+        }
+        changed = propagateConstants(flow) || changed;
+        if (!changed) break;
+        resimplify(flow);
+    }
+    for (FlowBlock *b : flow.blocks) {
+        if (b->stmts.empty()) continue;
+        auto lastIndex = static_cast<uint16_t>(b->stmts.size() - 1);
+        for (LiveRange *l : b->ranges)
+            if (static_cast<uint16_t>(l->lastUse) > lastIndex) l->lastUse = static_cast<int16_t>(lastIndex);
+    }
+    removeDeadStores(flow);
 }
 
 namespace {
@@ -447,24 +481,7 @@ void compileFunction(Symbol *f) {
     for (Symbol *a : f->autos)
         if (a->useCount) a->locFlags |= LOC_IN_USE;
 
-    setSuccessors(flow);
-    for (int round = 0; round < kMaxRounds; ++round) {
-        bool changed = mergeBlocks(flow);
-        for (Symbol *v : flow.tracked) setInMem(v);
-        rescanBlocks(flow);
-        for (int sweep = 0; sweep < kMaxRounds && flowSweep(flow); ++sweep) {
-        }
-        changed = propagateConstants(flow) || changed;
-        if (!changed) break;
-        resimplify(flow);
-    }
-    for (FlowBlock *b : flow.blocks) {
-        if (b->stmts.empty()) continue;
-        auto lastIndex = static_cast<uint16_t>(b->stmts.size() - 1);
-        for (LiveRange *l : b->ranges)
-            if (static_cast<uint16_t>(l->lastUse) > lastIndex) l->lastUse = static_cast<int16_t>(lastIndex);
-    }
-    removeDeadStores(flow);
+    optimiseFlow(flow);
     std::vector<Symbol *> keep;
     for (Symbol *v : flow.tracked)
         if (v->paramReg) keep.push_back(v);

@@ -22,6 +22,9 @@ bool scanMainStart(Symbol *func);
 ExprNode *markWrites(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed);
 bool dropUnusedObjects(std::vector<Symbol *> &list, bool remove);
 
+// Successors from the blocks' last statements, the optimisation rounds until
+// nothing changes, and the removal of dead stores.
+void optimiseFlow(FuncFlow &flow);
 bool mergeBlocks(FuncFlow &flow);
 bool propagateConstants(FuncFlow &flow);
 bool substituteConst(ExprNode *tree, Symbol *var, int32_t value);

@@ -225,6 +225,8 @@ void rescanVarUse(FlowBlock *block, Symbol *var, ExprNode *writer, bool maybe) {
     LiveRange *l = block ? block->range(var) : nullptr;
     if (!l) return;
     int16_t at = static_cast<int16_t>(block->stmtIndex);
+    // A write narrower than the variable leaves the rest of it alive.
+    if (writer && nodeSize(writer) != typeSize(var->type)) maybe = true;
     if (l->uses++ == 0) {
         l->firstUse = at;
         if (!maybe && writer && writer->op == OP_ASSIGN) l->blockFlags |= LR_DEAD_ENTRY;
@@ -234,7 +236,6 @@ void rescanVarUse(FlowBlock *block, Symbol *var, ExprNode *writer, bool maybe) {
         l->blockFlags |= LR_READ;
         return;
     }
-    if (nodeSize(writer) != typeSize(var->type)) maybe = true;
     l->lastWrite = l->lastUse;
     if (maybe) {
         if (!(l->blockFlags & LR_MAYBE_WRITE)) {
@@ -461,6 +462,10 @@ void buildFlowBlocks(FuncFlow &flow) {
         freeBlock(flow.cur);
         flow.cur = nullptr;
     }
+    rebuildRanges(flow);
+}
+
+void rebuildRanges(FuncFlow &flow) {
     for (FlowBlock *b : flow.blocks) {
         b->ranges.clear();
         for (Symbol *v : flow.tracked) b->ranges.push_back(findOrMakeRange(b, v));

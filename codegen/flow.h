@@ -17,6 +17,10 @@ struct ExprNode;
 struct Symbol;
 struct FuncFlow;
 
+// Node flag of a return statement turned into an assignment to the
+// function's parameter area.
+constexpr uint32_t NF_RETURN_ASSIGN = 0x200000;
+
 // LiveRange block flags.
 enum : uint32_t {
     LR_DEAD_ENTRY = 0x1,
@@ -105,6 +109,8 @@ void flow_reset();
 FlowBlock *resolveLabel(FuncFlow &flow, uint32_t label);
 
 void buildFlowBlocks(FuncFlow &flow);
+// Gives every block a live range for every tracked variable.
+void rebuildRanges(FuncFlow &flow);
 void closeBlock(FuncFlow &flow);
 void freeBlock(FlowBlock *block);
 // Records an access of `var` in the block: `writer` is the node that writes
