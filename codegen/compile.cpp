@@ -119,6 +119,7 @@ void setSuccessors(FuncFlow &flow) {
         case OP_JUMP:
         case OP_JUMP_END:
             b->jumpComment = last->comment;
+            b->jumpOp = last->op;
             b->successor = resolveLabel(flow, labelOf(last->left));
             b->stmts.pop_back();
             freeTree(last);
@@ -432,7 +433,61 @@ void takeStatements(FuncInfo *fi, FuncFlow &flow) {
         flow.statements.push_back(static_cast<ExprNode *>(vec_get(fi->statements, i)));
 }
 
-// The blocks as the emission reads them from the function record.
+ExprNode *labelNode(uint32_t op, uint32_t label, const char *comment, ExprNode *pos) {
+    ExprNode *n = newOpNode0(op);
+    n->left = newConst(static_cast<int32_t>(label));
+    n->comment = comment;
+    if (pos) {
+        n->srcLine = pos->srcLine;
+        n->srcFile = pos->srcFile;
+        n->left->srcLine = pos->srcLine;
+        n->left->srcFile = pos->srcFile;
+    }
+    return n;
+}
+
+// Points a label operand at the block that finally stands for its label.
+void redirect(FuncFlow &flow, ExprNode *labelConst) {
+    if (!labelConst || labelConst->op != OP_CONST) return;
+    if (FlowBlock *b = resolveLabel(flow, static_cast<uint32_t>(labelConst->value)))
+        labelConst->value = static_cast<int32_t>(b->label);
+}
+
+// The function's statements as the blocks now hold them: each block's label,
+// its statements, and a jump to its successor when that does not follow.
+std::vector<ExprNode *> flatten(FuncFlow &flow) {
+    std::vector<ExprNode *> out;
+    for (size_t i = 0; i < flow.blocks.size(); ++i) {
+        FlowBlock *b = flow.blocks[i];
+        ExprNode *first = b->stmts.empty() ? nullptr : b->stmts.front();
+        bool endsFunction = first && b->stmts.size() == 1 && first->op == OP_LABEL_END;
+        if (!endsFunction) out.push_back(labelNode(OP_LABEL, b->label, b->comment, first));
+        for (ExprNode *s : b->stmts) {
+            ExprNode *c = copyTree(s);
+            if (c->op == OP_JUMP_IF) {
+                redirect(flow, c->right);
+            } else if (c->op == OP_SWITCH) {
+                ExprNode *k = c->right;
+                for (int guard = 0; k && k->op == OP_COMMA && guard < 100000; ++guard) {
+                    if (k->left) redirect(flow, k->left->right);
+                    k = k->right;
+                }
+                redirect(flow, k);
+            }
+            out.push_back(c);
+        }
+        FlowBlock *next = i + 1 < flow.blocks.size() ? flow.blocks[i + 1] : nullptr;
+        if (b->successor && b->successor != next) {
+            ExprNode *last = b->stmts.empty() ? nullptr : b->stmts.back();
+            out.push_back(labelNode(b->jumpOp ? b->jumpOp : static_cast<uint32_t>(OP_JUMP), b->successor->label,
+                                    b->jumpComment, last));
+        }
+    }
+    return out;
+}
+
+// The blocks as the emission reads them from the function record, and the
+// statements rewritten from them.
 void publishBlocks(FuncInfo *fi, FuncFlow &flow) {
     fi->blocks = flow.blocks;
     fi->labelBlocks = flow.labelBlock;
@@ -445,6 +500,17 @@ void publishBlocks(FuncInfo *fi, FuncFlow &flow) {
     if (!fi->trackedVars) fi->trackedVars = vec_new();
     vec_clear(fi->trackedVars);
     for (Symbol *v : flow.tracked) vec_push(fi->trackedVars, v);
+    if (flow.blocks.empty()) return;
+    std::vector<ExprNode *> stmts = flatten(flow);
+    if (fi->headStatement) freeTree(fi->headStatement);
+    for (unsigned i = 0; i < vec_size(fi->statements); ++i) freeTree(static_cast<ExprNode *>(vec_get(fi->statements, i)));
+    vec_clear(fi->statements);
+    fi->headStatement = nullptr;
+    for (ExprNode *s : stmts) {
+        if (!fi->headStatement) fi->headStatement = s;
+        else vec_push(fi->statements, s);
+    }
+    flow.statements.clear();
 }
 
 // A function pointer uses the registers of every function it may call.

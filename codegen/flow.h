@@ -73,6 +73,7 @@ struct FlowBlock {
     const char *file = nullptr;
     const char *comment = nullptr;      // of the label that starts the block
     const char *jumpComment = nullptr;  // of the jump removed from its end
+    uint32_t jumpOp = 0;                // that jump's operator
     uint32_t lastLine = 0;
 
     LiveRange *range(Symbol *var) const;
