@@ -217,10 +217,46 @@ ExprNode *numberNode(const char *tok) {
     return n;
 }
 
+// A part of the matched tree named in a rewrite text: L the left child, R
+// the right child, N the node, J with a path of 0 (left) and 1 (right) up to
+// a closing N. The answer is a copy of that subtree.
+ExprNode *treeReference(ExprNode *matched, const char *tok) {
+    ExprNode *n = matched;
+    for (const char *p = tok; *p;) {
+        char c = *p;
+        if (c == 'L' || c == 'R') {
+            n = n ? (c == 'L' ? n->left : n->right) : nullptr;
+            ++p;
+        } else if (c == 'N') {
+            ++p;
+        } else if (c == 'J') {
+            ++p;
+            while (*p == '0' || *p == '1') {
+                n = n ? (*p == '0' ? n->left : n->right) : nullptr;
+                ++p;
+            }
+            if (*p != 'N') {
+                alert_report_once(1118, p);
+                n = nullptr;
+                break;
+            }
+            ++p;
+        } else {
+            alert_report_once(1119, p);
+            n = nullptr;
+            break;
+        }
+    }
+    return n ? copyTree(n) : newConst(0);
+}
+
 // One node for a token; nullptr when the token gave none (the caller then
 // takes the next token).
 ExprNode *tokenToNode(PcodeReader &r, const char *tok) {
     char c = tok[0];
+    if (r.rewriteNode && (c == 'L' || c == 'R' || c == 'N' || c == 'J')) {
+        return treeReference(r.rewriteNode, tok);
+    }
     if ((c >= '0' && c <= '9') || (c == '-' && tok[1] >= '0' && tok[1] <= '9')) {
         return numberNode(tok);
     }

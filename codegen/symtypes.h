@@ -140,6 +140,8 @@ struct Symbol {
     std::vector<Symbol *> temps;            // compiler temporaries of a function
     bool paramListMade = false;             // function-pointer parameters made
     int16_t paramBase = 0;                  // offset of the first parameter
+    // ---- instruction emission ----
+    int32_t wArgOffset = 0;         // where an argument arriving in W is stored in the parameter area
 };
 
 // ---- symbols ----
