@@ -460,8 +460,7 @@ std::vector<ExprNode *> flatten(FuncFlow &flow) {
     for (size_t i = 0; i < flow.blocks.size(); ++i) {
         FlowBlock *b = flow.blocks[i];
         ExprNode *first = b->stmts.empty() ? nullptr : b->stmts.front();
-        bool endsFunction = first && b->stmts.size() == 1 && first->op == OP_LABEL_END;
-        if (!endsFunction) out.push_back(labelNode(OP_LABEL, b->label, b->comment, first));
+        out.push_back(labelNode(OP_LABEL, b->label, b->comment, first));
         for (ExprNode *s : b->stmts) {
             ExprNode *c = copyTree(s);
             if (c->op == OP_JUMP_IF) {

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr unsigned kMsgUncovered = 712;
 constexpr unsigned kMsgNoStatement = 759;
 constexpr unsigned kMsgExpandFailed = 760;
 constexpr unsigned kAllReg = 33;
@@ -282,7 +281,8 @@ bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> 
     RegisterSet *&live = liveRegs();
     if (!live) live = regset_new();
     RegisterSet *avail = regset_new();
-    set_union(avail, regmodel().availRegs ? regmodel().availRegs : allRegs());
+    RegisterSet *all = regmodel().availRegs;
+    set_union(avail, all && !set_empty(all) ? all : allRegs());
     set_diff(avail, live);
     bool covered = false;
     for (;;) {
@@ -310,7 +310,6 @@ bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> 
         freed->locFlags = (freed->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
     }
     set_free(avail);
-    if (!covered) alert_report_once(kMsgUncovered);
     return covered;
 }
 
@@ -407,7 +406,11 @@ void buildFlowBlocks(FuncFlow &flow) {
                 b->file = e->srcFile;
             }
             walkUses(b, e, false);
-            switch (e->op) {
+            // A label that names a symbol (a function's entry) is no block
+            // boundary: it stays a statement.
+            uint32_t kind = e->op;
+            if ((kind == OP_LABEL || kind == OP_LABEL_END) && (!e->left || e->left->op != OP_CONST)) kind = OP_NONE;
+            switch (kind) {
             case OP_JUMP_IF:
             case OP_JUMP:
             case OP_JUMP_END:
@@ -439,8 +442,8 @@ void buildFlowBlocks(FuncFlow &flow) {
                 b->file = e->srcFile;
                 b->lastLine = e->srcLine;
                 b->label = e->left ? static_cast<uint32_t>(e->left->value) : 0;
-                b->stmts.push_back(e);
                 flow.endLine = e->srcLine;
+                freeTree(e);
                 flow.open = true;
                 closeBlock(flow);
                 break;

@@ -46,11 +46,12 @@ bool isConstExternOrStatic(Symbol *s) {
     return (s->storage == 4 || s->storage == 5) && (typeQualBits(s->type) & kQualConst) != 0;
 }
 
-// The region of a frame, parameter or temporary of function fn.
+// The region of a frame, parameter or temporary of function fn. A frame of
+// the compiled stack gets its region when the compiled stack is laid out.
 MemoryRegion *frameRegion(Symbol *fn, Symbol *s) {
     if (isReentrant(fn)) return regiontables().stack;
     if (isConstExternOrStatic(s)) return regiontables().code;
-    return findRegion(s);
+    return nullptr;
 }
 
 // The function type a pointer type leads to (through pointer, function and
@@ -95,7 +96,7 @@ Symbol *makeTemp(Symbol *fn, TypeNode *type, bool listed) {
     t->owner = fn;
     t->kind = 'F';
     t->type = type ? type : typeVoid();
-    if (fn) t->region = isReentrant(fn) ? regiontables().stack : findRegion(t);
+    if (fn) t->region = frameRegion(fn, t);
     TypeNode *u = typeUnqual(t->type);
     if (u && u->kind == TK_POINTER) symPointerInfo(t);
     TypeNode *b = typeUnqual(t->type);

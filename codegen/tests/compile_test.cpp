@@ -87,7 +87,8 @@ TEST(FlowPasses, ConstantReachesTheNextBlockButNotThroughAnAddress) {
     FlowBlock *b = fx.block(2, {op(OP_ASSIGN, id(y), op(OP_ADD, id(x), num(1))),
                                 op(OP_ASSIGN, id(g), op(OP_ADDR, id(x))),
                                 op(OP_ASSIGN, id(z), id(y))});
-    fx.block(3, {op(OP_LABEL_END, label(3)), callOf(z), callOf(y)});
+    fx.block(3, {callOf(z), callOf(y)});
+    fx.block(4, {});
     fx.optimise();
     ExprNode *sum = b->stmts[0]->right;
     EXPECT_EQ(sum->left->op, OP_CONST);
@@ -101,7 +102,7 @@ TEST(FlowPasses, OpAssignmentOfAKnownValueBecomesAPlainAssignment) {
     Symbol *use = symNew("_use");
     fx.block(1, {op(OP_ASSIGN, id(x), num(2))});
     FlowBlock *b = fx.block(2, {op(OP_ASG_ADD, id(x), num(3)), op(OP_CALL, id(use), id(x))});
-    fx.block(3, {op(OP_LABEL_END, label(3))});
+    fx.block(3, {});
     fx.optimise();
     ExprNode *s = b->stmts[0];
     EXPECT_EQ(s->op, OP_ASSIGN);
@@ -122,7 +123,7 @@ TEST(FlowPasses, JumpsToTheNextBlockAndUnreachedBlocks) {
     FlowBlock *b1 = fx.block(1, {op(OP_ASSIGN, id(c), num(1)), op(OP_JUMP_IF, op(OP_NE, id(c), id(x)), label(2))});
     FlowBlock *b2 = fx.block(2, {op(OP_ASSIGN, id(ext), id(x)), op(OP_JUMP, label(4))});
     FlowBlock *b3 = fx.block(3, {op(OP_ASSIGN, id(ext), num(9))});
-    fx.block(4, {op(OP_LABEL_END, label(4))});
+    fx.block(4, {});
     fx.optimise();
     ASSERT_EQ(fx.flow.blocks.size(), 3u);
     EXPECT_EQ(fx.flow.blocks[0], b1);
@@ -142,7 +143,7 @@ TEST(FlowPasses, IdenticalBlocksShareTheEarlierLabel) {
     fx.block(1, {op(OP_JUMP_IF, id(c), label(3))});
     FlowBlock *a = fx.block(2, {op(OP_ASSIGN, id(ext), num(1)), op(OP_JUMP, label(4))});
     FlowBlock *d = fx.block(3, {op(OP_ASSIGN, id(ext), num(1)), op(OP_JUMP, label(4))});
-    fx.block(4, {op(OP_LABEL_END, label(4))});
+    fx.block(4, {});
     fx.optimise();
     EXPECT_EQ(resolveLabel(fx.flow, 3), a);
     EXPECT_EQ(d->alias, a);
@@ -153,9 +154,10 @@ TEST(FlowPasses, DeadStoreGoesButItsCallStays) {
     Symbol *x = fx.local("_x");
     Symbol *f = symNew("_g");
     f->type = parseTypeString("uc");
-    FlowBlock *b = fx.block(1, {op(OP_ASSIGN, id(x), callOf(f)), op(OP_LABEL_END, label(1))});
+    FlowBlock *b = fx.block(1, {op(OP_ASSIGN, id(x), callOf(f))});
+    fx.block(2, {});
     fx.optimise();
-    ASSERT_EQ(b->stmts.size(), 2u);
+    ASSERT_EQ(b->stmts.size(), 1u);
     EXPECT_EQ(b->stmts[0]->op, OP_CALL);
 }
 
@@ -168,7 +170,8 @@ TEST(FlowPasses, StoresThatALaterBlockReadsStay) {
     // in block 3.
     FlowBlock *b1 = fx.block(1, {op(OP_ASSIGN, id(x), num(1)), op(OP_JUMP_IF, id(c), label(3))});
     FlowBlock *b2 = fx.block(2, {op(OP_ASSIGN, id(x), num(2))});
-    FlowBlock *b3 = fx.block(3, {op(OP_CALL, id(use), id(x)), op(OP_LABEL_END, label(3))});
+    FlowBlock *b3 = fx.block(3, {op(OP_CALL, id(use), id(x))});
+    fx.block(4, {});
     fx.optimise();
     EXPECT_EQ(b1->stmts[0]->op, OP_ASSIGN);
     EXPECT_EQ(b2->stmts[0]->op, OP_ASSIGN);
