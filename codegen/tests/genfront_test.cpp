@@ -219,7 +219,8 @@ TEST(GenReader, StatementsLabelsAndSwitches) {
                                 "$ < _x -> 10 T 3",
                                 "$U 3",
                                 "[\\ _x , $ -> 1 T 3 , $ -> 2 T 4 5",
-                                "( _f (2 , :s 1 , . T 1 ..",
+                                // a string constant is the address of its compiler-made symbol
+                                "( _f (2 , &U Fake , . T 1 ..",
                                 "= _d F0.500000",
                                 "= _d F0.500000",
                                 "= _y -5",
