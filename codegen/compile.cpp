@@ -12,10 +12,12 @@
 #include "icode.h"
 #include "matcher.h"
 #include "pending_wpp2.h"
+#include "pointers.h"
 #include "regmodel.h"
 #include "symtypes.h"
 #include "treewalk.h"
 #include "vector.h"
+#include "wpp.h"
 
 namespace {
 
@@ -23,22 +25,6 @@ constexpr int kMaxRounds = 1000;  // rounds end when nothing changes; a bound ag
 
 uint32_t labelOf(ExprNode *labelNode) {
     return labelNode && labelNode->op == OP_CONST ? static_cast<uint32_t>(labelNode->value) : 0;
-}
-
-// The default code generation: every statement of every block, in a dry run
-// when mode is nonzero.
-void defaultGenFunctionCode(Symbol *func, int mode) {
-    bool saved = gen.dryRun;
-    gen.dryRun = mode != 0;
-    FuncFlow &flow = funcFlow(func);
-    for (FlowBlock *b : flow.blocks) {
-        for (ExprNode *s : b->stmts) {
-            if (s->op == OP_ASM) continue;
-            gen.curSrcLine = s->srcLine;
-            genStatement(s);
-        }
-    }
-    gen.dryRun = saved;
 }
 
 void addSorted(std::vector<FlowBlock *> &set, FlowBlock *b) {
@@ -49,6 +35,11 @@ void addSorted(std::vector<FlowBlock *> &set, FlowBlock *b) {
 
 void addEdge(FlowBlock *from, FlowBlock *to) {
     if (from && to) from->edges.push_back(to);
+}
+
+bool isAssignment(const ExprNode *n) {
+    uint32_t props = ic_op_props(static_cast<int>(n->op));
+    return (props & OPP_ARITY) == OPP_BINARY && (props & OPP_SIDE_EFFECT) && !(props & OPP_WALK_FLAG);
 }
 
 bool isLocal(const Symbol *s) { return s->storage == 1 || s->storage == 2; }
@@ -80,7 +71,7 @@ void rescanBlocks(FuncFlow &flow) {
 
 void setInMem(Symbol *s) {
     s->reg = 0;
-    s->locFlags = (s->locFlags & ~LF_STATE_MASK) | 0x9;
+    s->locFlags = (s->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
 }
 
 // Replaces the statement at `index` of a block by what the tree expands to.
@@ -128,6 +119,7 @@ void setSuccessors(FuncFlow &flow) {
         case OP_JUMP:
         case OP_JUMP_END:
             b->jumpComment = last->comment;
+            b->jumpOp = last->op;
             b->successor = resolveLabel(flow, labelOf(last->left));
             b->stmts.pop_back();
             freeTree(last);
@@ -144,16 +136,6 @@ void setSuccessors(FuncFlow &flow) {
 }
 
 }  // namespace
-
-CompileHooks &compileHooks() {
-    static CompileHooks hooks;
-    return hooks;
-}
-
-CompileFigures &compileFigures(Symbol *func) {
-    static std::unordered_map<Symbol *, CompileFigures> figures;
-    return figures[func];
-}
 
 bool mergeBlocks(FuncFlow &flow) {
     bool changed = false;
@@ -374,7 +356,15 @@ bool propagateConstants(FuncFlow &flow) {
             }
             if ((l->blockFlags & LR_READ) && (l->blockFlags & LR_CONST_ENTRY) && !(l->blockFlags & LR_DEAD_ENTRY)) {
                 if (!(l->blockFlags & (LR_FULL_WRITE | LR_MAYBE_WRITE))) l->firstWrite = static_cast<int16_t>(n);
-                for (int i = std::max<int>(l->firstUse, 0); i < l->firstWrite && i < n; ++i) {
+                int end = l->firstWrite;
+                // The statement of the first write still reads the entry
+                // value when it assigns the variable at its top: its value
+                // side is evaluated before the store.
+                if (end >= 0 && end < n) {
+                    ExprNode *w = b->stmts[static_cast<size_t>(end)];
+                    if (isAssignment(w) && w->left && w->left->op == OP_ID && w->left->sym == l->var) ++end;
+                }
+                for (int i = std::max<int>(l->firstUse, 0); i < end && i < n; ++i) {
                     if (substituteConst(b->stmts[static_cast<size_t>(i)], l->var, l->entryConst)) changed = true;
                 }
             }
@@ -412,22 +402,7 @@ void removeDeadStores(FuncFlow &flow) {
     }
 }
 
-void compileFunction(Symbol *f) {
-    if (!f) return;
-    if (f->levelMask) gen.curLevelMask = f->levelMask;
-    TypeNode *t = typeUnqual(f->type);
-    if (!t || t->kind != TK_FUNCTION) {
-        if (compileHooks().pointerTargetRegs) compileHooks().pointerTargetRegs(f);
-        return;
-    }
-    FuncFlow &flow = funcFlow(f);
-    if (flow.statements.empty()) return;
-    Symbol *savedFunc = gen.curFunc;
-    gen.curFunc = f;
-    buildFlowBlocks(flow);
-    for (Symbol *a : f->autos)
-        if (a->useCount) a->locFlags |= LF_IN_USE;
-
+void optimiseFlow(FuncFlow &flow) {
     setSuccessors(flow);
     for (int round = 0; round < kMaxRounds; ++round) {
         bool changed = mergeBlocks(flow);
@@ -446,6 +421,132 @@ void compileFunction(Symbol *f) {
             if (static_cast<uint16_t>(l->lastUse) > lastIndex) l->lastUse = static_cast<int16_t>(lastIndex);
     }
     removeDeadStores(flow);
+}
+
+namespace {
+
+// The statements prepared for this pass, in order.
+void takeStatements(FuncInfo *fi, FuncFlow &flow) {
+    flow.statements.clear();
+    if (fi->headStatement) flow.statements.push_back(fi->headStatement);
+    for (unsigned i = 0; i < vec_size(fi->statements); ++i)
+        flow.statements.push_back(static_cast<ExprNode *>(vec_get(fi->statements, i)));
+}
+
+ExprNode *labelNode(uint32_t op, uint32_t label, const char *comment, ExprNode *pos) {
+    ExprNode *n = newOpNode0(op);
+    n->left = newConst(static_cast<int32_t>(label));
+    n->comment = comment;
+    if (pos) {
+        n->srcLine = pos->srcLine;
+        n->srcFile = pos->srcFile;
+        n->left->srcLine = pos->srcLine;
+        n->left->srcFile = pos->srcFile;
+    }
+    return n;
+}
+
+// Points a label operand at the block that finally stands for its label.
+void redirect(FuncFlow &flow, ExprNode *labelConst) {
+    if (!labelConst || labelConst->op != OP_CONST) return;
+    if (FlowBlock *b = resolveLabel(flow, static_cast<uint32_t>(labelConst->value)))
+        labelConst->value = static_cast<int32_t>(b->label);
+}
+
+// The function's statements as the blocks now hold them: each block's label,
+// its statements, and a jump to its successor when that does not follow.
+std::vector<ExprNode *> flatten(FuncFlow &flow) {
+    std::vector<ExprNode *> out;
+    for (size_t i = 0; i < flow.blocks.size(); ++i) {
+        FlowBlock *b = flow.blocks[i];
+        ExprNode *first = b->stmts.empty() ? nullptr : b->stmts.front();
+        out.push_back(labelNode(OP_LABEL, b->label, b->comment, first));
+        for (ExprNode *s : b->stmts) {
+            ExprNode *c = copyTree(s);
+            if (c->op == OP_JUMP_IF) {
+                redirect(flow, c->right);
+            } else if (c->op == OP_SWITCH) {
+                ExprNode *k = c->right;
+                for (int guard = 0; k && k->op == OP_COMMA && guard < 100000; ++guard) {
+                    if (k->left) redirect(flow, k->left->right);
+                    k = k->right;
+                }
+                redirect(flow, k);
+            }
+            out.push_back(c);
+        }
+        FlowBlock *next = i + 1 < flow.blocks.size() ? flow.blocks[i + 1] : nullptr;
+        if (b->successor && b->successor != next) {
+            ExprNode *last = b->stmts.empty() ? nullptr : b->stmts.back();
+            out.push_back(labelNode(b->jumpOp ? b->jumpOp : static_cast<uint32_t>(OP_JUMP), b->successor->label,
+                                    b->jumpComment, last));
+        }
+    }
+    return out;
+}
+
+// The blocks as the emission reads them from the function record, and the
+// statements rewritten from them.
+void publishBlocks(FuncInfo *fi, FuncFlow &flow) {
+    fi->blocks = flow.blocks;
+    fi->labelBlocks = flow.labelBlock;
+    fi->labelAliases.clear();
+    for (FlowBlock *b : flow.blocks)
+        if (b->alias) fi->labelAliases[b->index] = b->alias;
+    fi->blockCounter = flow.blocksClosed;
+    fi->curBlock = nullptr;
+    fi->blockOpen = false;
+    if (!fi->trackedVars) fi->trackedVars = vec_new();
+    vec_clear(fi->trackedVars);
+    for (Symbol *v : flow.tracked) vec_push(fi->trackedVars, v);
+    if (flow.blocks.empty()) return;
+    std::vector<ExprNode *> stmts = flatten(flow);
+    if (fi->headStatement) freeTree(fi->headStatement);
+    for (unsigned i = 0; i < vec_size(fi->statements); ++i) freeTree(static_cast<ExprNode *>(vec_get(fi->statements, i)));
+    vec_clear(fi->statements);
+    fi->headStatement = nullptr;
+    for (ExprNode *s : stmts) {
+        if (!fi->headStatement) fi->headStatement = s;
+        else vec_push(fi->statements, s);
+    }
+    flow.statements.clear();
+}
+
+// A function pointer uses the registers of every function it may call.
+void pointerRegs(Symbol *f) {
+    if (!f->usedRegs) f->usedRegs = regset_new();
+    set_clear(f->usedRegs);
+    PointerInfo *info = f->ptrInfo;
+    if (!info) return;
+    for (Symbol *t : pointerTargetSyms(info)) {
+        TypeNode *tt = typeUnqual(t->type);
+        if (!tt || tt->kind != TK_FUNCTION) continue;
+        Symbol *c = symForLevel(t, f->levelMask);
+        if (c->usedRegs) set_union(f->usedRegs, c->usedRegs);
+    }
+}
+
+}  // namespace
+
+void compileFunction(Symbol *f) {
+    if (!f) return;
+    if (f->levelMask) gen.curLevelMask = f->levelMask;
+    TypeNode *t = typeUnqual(f->type);
+    if (!t || t->kind != TK_FUNCTION) {
+        pointerRegs(f);
+        return;
+    }
+    FuncInfo *fi = f->funcInfo;
+    if (!fi) return;
+    FuncFlow &flow = funcFlow(f);
+    takeStatements(fi, flow);
+    Symbol *savedFunc = gen.curFunc;
+    gen.curFunc = f;
+    buildFlowBlocks(flow);
+    for (Symbol *a : f->autos)
+        if (a->useCount) a->locFlags |= LOC_IN_USE;
+
+    optimiseFlow(flow);
     std::vector<Symbol *> keep;
     for (Symbol *v : flow.tracked)
         if (v->paramReg) keep.push_back(v);
@@ -462,13 +563,12 @@ void compileFunction(Symbol *f) {
         set_union(p->usedRegs, regSet(p->paramReg));
     }
 
+    publishBlocks(fi, flow);
     regmodel().maxTempUse = 0;
     regmodel().tempCursor = 0;
-    CompileHooks &hooks = compileHooks();
-    (hooks.genFunctionCode ? hooks.genFunctionCode : defaultGenFunctionCode)(f, 2);
-    if (hooks.settleBankState) hooks.settleBankState(f);
-    CompileFigures &figures = compileFigures(f);
-    figures.stackIncrement = (f->locFlags & LF_REENTRANT) ? 0 : figures.stackIncrement;
-    figures.tempSize = regmodel().maxTempUse;
+    genFunctionCode(fi, 2);
+    settleBankState(fi);
+    if (f->locFlags & LOC_REENTRANT) f->stackInc = 0;
+    f->tempSize = regmodel().maxTempUse;
     gen.curFunc = savedFunc;
 }

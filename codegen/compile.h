@@ -5,38 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct ExprNode;
 struct FuncFlow;
 struct Symbol;
 
 void compileFunction(Symbol *func);
-
-bool mergeBlocks(FuncFlow &flow);
-bool propagateConstants(FuncFlow &flow);
-bool substituteConst(ExprNode *tree, Symbol *var, int32_t value);
-void removeDeadStores(FuncFlow &flow);
-// One sweep of the liveness and constant analysis; true when it changed a flag.
-bool flowSweep(FuncFlow &flow);
-
-// The code generation that follows the passes. The emission phase installs
-// its own; the default generates every block's statements in a dry run.
-struct CompileHooks {
-    void (*genFunctionCode)(Symbol *func, int mode) = nullptr;
-    void (*settleBankState)(Symbol *func) = nullptr;
-    // Registers used by the functions a function pointer may call.
-    void (*pointerTargetRegs)(Symbol *pointer) = nullptr;
-};
-CompileHooks &compileHooks();
-
-// Figures of the last compilation of a function.
-struct CompileFigures {
-    uint32_t stackIncrement = 0;
-    uint32_t tempSize = 0;
-};
-CompileFigures &compileFigures(Symbol *func);
-
-#include <vector>
 
 // Preparation rounds and use marks.
 void prepareFunctions(std::vector<Symbol *> &funcs, bool early);
@@ -46,3 +21,21 @@ bool scanMainStart(Symbol *func);
 // A tree-walk callback; ctx is the context function or nullptr.
 ExprNode *markWrites(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed);
 bool dropUnusedObjects(std::vector<Symbol *> &list, bool remove);
+
+// Successors from the blocks' last statements, the optimisation rounds until
+// nothing changes, and the removal of dead stores.
+void optimiseFlow(FuncFlow &flow);
+bool mergeBlocks(FuncFlow &flow);
+bool propagateConstants(FuncFlow &flow);
+bool substituteConst(ExprNode *tree, Symbol *var, int32_t value);
+void removeDeadStores(FuncFlow &flow);
+// One sweep of the liveness and constant analysis; true when it changed a flag.
+bool flowSweep(FuncFlow &flow);
+
+// Generates a function's code from its flow blocks (mode 0 final, else a
+// dry run), and settles the bank state over its blocks. The emission phase
+// defines both; the stand-ins generate every statement in a dry run.
+struct FuncInfo;
+void genFunctionCode(FuncInfo *info, int mode);
+void settleBankState(FuncInfo *info);
+

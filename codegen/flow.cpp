@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr unsigned kMsgUncovered = 712;
 constexpr unsigned kMsgNoStatement = 759;
 constexpr unsigned kMsgExpandFailed = 760;
 constexpr unsigned kAllReg = 33;
@@ -225,6 +224,8 @@ void rescanVarUse(FlowBlock *block, Symbol *var, ExprNode *writer, bool maybe) {
     LiveRange *l = block ? block->range(var) : nullptr;
     if (!l) return;
     int16_t at = static_cast<int16_t>(block->stmtIndex);
+    // A write narrower than the variable leaves the rest of it alive.
+    if (writer && nodeSize(writer) != typeSize(var->type)) maybe = true;
     if (l->uses++ == 0) {
         l->firstUse = at;
         if (!maybe && writer && writer->op == OP_ASSIGN) l->blockFlags |= LR_DEAD_ENTRY;
@@ -234,7 +235,6 @@ void rescanVarUse(FlowBlock *block, Symbol *var, ExprNode *writer, bool maybe) {
         l->blockFlags |= LR_READ;
         return;
     }
-    if (nodeSize(writer) != typeSize(var->type)) maybe = true;
     l->lastWrite = l->lastUse;
     if (maybe) {
         if (!(l->blockFlags & LR_MAYBE_WRITE)) {
@@ -281,7 +281,8 @@ bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> 
     RegisterSet *&live = liveRegs();
     if (!live) live = regset_new();
     RegisterSet *avail = regset_new();
-    set_union(avail, regmodel().availRegs ? regmodel().availRegs : allRegs());
+    RegisterSet *all = regmodel().availRegs;
+    set_union(avail, all && !set_empty(all) ? all : allRegs());
     set_diff(avail, live);
     bool covered = false;
     for (;;) {
@@ -296,7 +297,7 @@ bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> 
         Symbol *freed = nullptr;
         if (params && needed) {
             for (Symbol *p : *params) {
-                if (p->reg && (p->locFlags & LF_STATE_MASK) == LF_IN_REGISTER && set_intersects(regSet(p->reg), needed)) {
+                if (p->reg && (p->locFlags & LOC_STATE_MASK) == LOC_IN_REGISTER && set_intersects(regSet(p->reg), needed)) {
                     freed = p;
                     break;
                 }
@@ -306,10 +307,9 @@ bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> 
         set_union(avail, regSet(freed->reg));
         set_diff(live, regSet(freed->reg));
         freed->reg = 0;
-        freed->locFlags = (freed->locFlags & ~LF_STATE_MASK) | 0x9;
+        freed->locFlags = (freed->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
     }
     set_free(avail);
-    if (!covered) alert_report_once(kMsgUncovered);
     return covered;
 }
 
@@ -359,10 +359,10 @@ void buildFlowBlocks(FuncFlow &flow) {
     for (Symbol *p : fn->params) {
         p->reg = p->paramReg;
         if (p->reg) {
-            p->locFlags = (p->locFlags & ~LF_STATE_MASK) | LF_IN_REGISTER;
+            p->locFlags = (p->locFlags & ~LOC_STATE_MASK) | LOC_IN_REGISTER;
             set_union(live, regSet(p->reg));
         } else {
-            p->locFlags = (p->locFlags & ~LF_STATE_MASK) | 0x9;
+            p->locFlags = (p->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
         }
     }
     for (ExprNode *s : flow.statements) findNode(s, &flow.excluded, addressTaken);
@@ -406,7 +406,11 @@ void buildFlowBlocks(FuncFlow &flow) {
                 b->file = e->srcFile;
             }
             walkUses(b, e, false);
-            switch (e->op) {
+            // A label that names a symbol (a function's entry) is no block
+            // boundary: it stays a statement.
+            uint32_t kind = e->op;
+            if ((kind == OP_LABEL || kind == OP_LABEL_END) && (!e->left || e->left->op != OP_CONST)) kind = OP_NONE;
+            switch (kind) {
             case OP_JUMP_IF:
             case OP_JUMP:
             case OP_JUMP_END:
@@ -438,8 +442,8 @@ void buildFlowBlocks(FuncFlow &flow) {
                 b->file = e->srcFile;
                 b->lastLine = e->srcLine;
                 b->label = e->left ? static_cast<uint32_t>(e->left->value) : 0;
-                b->stmts.push_back(e);
                 flow.endLine = e->srcLine;
+                freeTree(e);
                 flow.open = true;
                 closeBlock(flow);
                 break;
@@ -461,6 +465,10 @@ void buildFlowBlocks(FuncFlow &flow) {
         freeBlock(flow.cur);
         flow.cur = nullptr;
     }
+    rebuildRanges(flow);
+}
+
+void rebuildRanges(FuncFlow &flow) {
     for (FlowBlock *b : flow.blocks) {
         b->ranges.clear();
         for (Symbol *v : flow.tracked) b->ranges.push_back(findOrMakeRange(b, v));
@@ -475,7 +483,7 @@ bool computeBlockRegs(FlowBlock *b) {
     set_clear(live);
     for (Symbol *v : flow.tracked) {
         v->reg = 0;
-        v->locFlags = (v->locFlags & ~LF_STATE_MASK) | 0x9;
+        v->locFlags = (v->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
     }
     RegisterSet *collected = regset_new();
     std::vector<ExprNode *> kept;

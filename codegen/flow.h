@@ -17,6 +17,10 @@ struct ExprNode;
 struct Symbol;
 struct FuncFlow;
 
+// Node flag of a return statement turned into an assignment to the
+// function's parameter area.
+constexpr uint32_t NF_RETURN_ASSIGN = 0x200000;
+
 // LiveRange block flags.
 enum : uint32_t {
     LR_DEAD_ENTRY = 0x1,
@@ -69,6 +73,7 @@ struct FlowBlock {
     const char *file = nullptr;
     const char *comment = nullptr;      // of the label that starts the block
     const char *jumpComment = nullptr;  // of the jump removed from its end
+    uint32_t jumpOp = 0;                // that jump's operator
     uint32_t lastLine = 0;
 
     LiveRange *range(Symbol *var) const;
@@ -105,6 +110,8 @@ void flow_reset();
 FlowBlock *resolveLabel(FuncFlow &flow, uint32_t label);
 
 void buildFlowBlocks(FuncFlow &flow);
+// Gives every block a live range for every tracked variable.
+void rebuildRanges(FuncFlow &flow);
 void closeBlock(FuncFlow &flow);
 void freeBlock(FlowBlock *block);
 // Records an access of `var` in the block: `writer` is the node that writes

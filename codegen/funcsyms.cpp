@@ -40,17 +40,18 @@ bool isFunctionType(TypeNode *t) {
     return u && u->kind == TK_FUNCTION;
 }
 
-bool isReentrant(const Symbol *fn) { return (fn->locFlags & LF_REENTRANT) != 0; }
+bool isReentrant(const Symbol *fn) { return (fn->locFlags & LOC_REENTRANT) != 0; }
 
 bool isConstExternOrStatic(Symbol *s) {
     return (s->storage == 4 || s->storage == 5) && (typeQualBits(s->type) & kQualConst) != 0;
 }
 
-// The region of a frame, parameter or temporary of function fn.
+// The region of a frame, parameter or temporary of function fn. A frame of
+// the compiled stack gets its region when the compiled stack is laid out.
 MemoryRegion *frameRegion(Symbol *fn, Symbol *s) {
     if (isReentrant(fn)) return regiontables().stack;
     if (isConstExternOrStatic(s)) return regiontables().code;
-    return findRegion(s);
+    return nullptr;
 }
 
 // The function type a pointer type leads to (through pointer, function and
@@ -95,7 +96,7 @@ Symbol *makeTemp(Symbol *fn, TypeNode *type, bool listed) {
     t->owner = fn;
     t->kind = 'F';
     t->type = type ? type : typeVoid();
-    if (fn) t->region = isReentrant(fn) ? regiontables().stack : findRegion(t);
+    if (fn) t->region = frameRegion(fn, t);
     TypeNode *u = typeUnqual(t->type);
     if (u && u->kind == TK_POINTER) symPointerInfo(t);
     TypeNode *b = typeUnqual(t->type);
@@ -157,7 +158,7 @@ void funcFrameSyms(Symbol *fn) {
     p->storage = 1;
     p->blockLevel = fn->blockLevel;
     if (isReentrant(fn)) {
-        p->locFlags |= LF_REENTRANT;
+        p->locFlags |= LOC_REENTRANT;
         p->offset = 0;
     } else if (fn->flags & SF_ABS_ADDR) {
         p->flags |= fn->flags & SF_ABSOLUTE;
@@ -172,7 +173,7 @@ void funcFrameSyms(Symbol *fn) {
     a->owner = fn;
     a->storage = 2;
     a->blockLevel = fn->blockLevel;
-    a->locFlags |= p->locFlags & LF_REENTRANT;
+    a->locFlags |= p->locFlags & LOC_REENTRANT;
     a->region = frameRegion(fn, a);
     nameFrameSym(fn, a, "??", label);
     a->flags |= SF_NO_PREFIX;
@@ -262,7 +263,7 @@ uint32_t layoutParams(Symbol *fn) {
     uint32_t size = 0;
     int index = 0;
     for (Symbol *s : fn->params) {
-        s->locFlags |= LF_PARAM;
+        s->locFlags |= LOC_PARAM;
         s->flags |= SF_PARAM;
         s->flags &= ~SF_MEM_PARAM;
         s->storage = 1;
@@ -270,7 +271,7 @@ uint32_t layoutParams(Symbol *fn) {
         s->reg = r;
         if (r == 0) {
             s->flags |= SF_MEM_PARAM;
-            s->locFlags = (s->locFlags & ~0x6u) | LF_IN_MEMORY;
+            s->locFlags = (s->locFlags & ~0x6u) | LOC_IN_MEMORY;
             uint32_t mask = alignMaskOf(s->type);
             size = (size + mask) & ~mask;
             if (!isReentrant(fn)) {
@@ -281,7 +282,7 @@ uint32_t layoutParams(Symbol *fn) {
             }
             size += typeSize(s->type);
         } else {
-            s->locFlags |= LF_IN_REGISTER;
+            s->locFlags |= LOC_IN_REGISTER;
             set_union(fn->usedRegs, regSet(r));
             if (regmodel().funcUsedRegs) set_union(regmodel().funcUsedRegs, regSet(r));
             s->storage = 2;
@@ -313,10 +314,10 @@ void makeUnnamedParams(Symbol *fn) {
 
 void makeReentrant(Symbol *fn) {
     if (!fn) return;
-    fn->locFlags |= LF_REENTRANT;
+    fn->locFlags |= LOC_REENTRANT;
     funcFrameSyms(fn);
     for (Symbol *area : {fn->paramArea, fn->autoArea}) {
-        area->locFlags |= LF_REENTRANT;
+        area->locFlags |= LOC_REENTRANT;
         area->region = regiontables().stack;
     }
     fn->paramArea->offset = 0;

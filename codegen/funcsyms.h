@@ -25,12 +25,13 @@ enum : uint32_t {
 };
 // Location flags used here.
 enum : uint32_t {
-    LF_STATE_MASK = 0xf,
-    LF_IN_MEMORY = 0x1,
-    LF_IN_REGISTER = 0x6,
-    LF_PARAM = 0x40,
-    LF_IN_USE = 0x200,        // a frame variable some statement uses
-    LF_REENTRANT = 0x4000,
+    LOC_STATE_MASK = 0xf,
+    LOC_IN_MEMORY = 0x1,
+    LOC_IN_REGISTER = 0x6,
+    LOC_MEMORY_STATE = 0x9,   // the state a variable kept in memory has
+    LOC_PARAM = 0x40,
+    LOC_IN_USE = 0x200,       // a frame variable some statement uses
+    LOC_REENTRANT = 0x4000,
 };
 
 // A zeroed compiler-made symbol at the current source position.

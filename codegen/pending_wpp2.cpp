@@ -2,7 +2,13 @@
 // yields to the owner's definition when that joins the build.
 #include "pending_wpp2.h"
 
+#include "compile.h"
 #include "exprnode.h"
+#include "flow.h"
+#include "genmar.h"
+#include "icode.h"
+#include "matcher.h"
+#include "wpp.h"
 #include "symtypes.h"
 #include "vector.h"
 
@@ -26,3 +32,20 @@ __attribute__((weak)) ExprNode *fitConstant(ExprNode *constNode, TypeNode *type)
     if (constNode) constNode->type = type;
     return constNode;
 }
+
+// Until the emission joins: every statement of every block, in a dry run
+// when mode is nonzero.
+__attribute__((weak)) void genFunctionCode(FuncInfo *info, int mode) {
+    if (!info) return;
+    bool saved = gen.dryRun;
+    gen.dryRun = mode != 0;
+    for (FlowBlock *b : info->blocks) {
+        for (ExprNode *s : b->stmts) {
+            if (s->op == OP_ASM) continue;
+            gen.curSrcLine = s->srcLine;
+            genStatement(s);
+        }
+    }
+    gen.dryRun = saved;
+}
+__attribute__((weak)) void settleBankState(FuncInfo *) {}

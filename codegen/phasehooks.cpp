@@ -38,25 +38,10 @@ RegionFacts regionFacts(const Symbol *s) {
 }
 
 unsigned symRegister(const Symbol *s) {
-    return s != nullptr && (s->locFlags & LF_STATE_MASK) == LF_IN_REGISTER ? s->reg : 0;
+    return s != nullptr && (s->locFlags & LOC_STATE_MASK) == LOC_IN_REGISTER ? s->reg : 0;
 }
 
 PointerInfo *nodeTargets(const ExprNode *n) { return n != nullptr ? static_cast<PointerInfo *>(n->targets) : nullptr; }
-
-int dataListOf(const Symbol *s) {
-    switch (s->dataList) {
-    case DL_CONST:
-        return kListConst;
-    case DL_IDATA:
-        return kListData;
-    case DL_NV:
-        return kListNv;
-    case DL_BSS:
-        return kListBss;
-    default:
-        return kListNone;
-    }
-}
 
 }  // namespace
 
@@ -109,47 +94,10 @@ void installPhaseHooks() {
     };
     e.autoArea = funcAutoSym;
     e.paramArea = funcParamSym;
-    e.dataList = dataListOf;
-    e.hasInitializer = [](const Symbol *s) { return s->initList != nullptr && vec_size(s->initList) != 0; };
-    e.regionPsect = [](const Symbol *s, int which) -> PsectDesc * {
-        return s->region != nullptr && which >= 0 && which < static_cast<int>(RP_COUNT) ? s->region->psects[which]
-                                                                                          : nullptr;
-    };
-    e.ptrSymbol = pointerInfoSym;
-    e.ptrTargets = [](PointerInfo *info, std::vector<Symbol *> &out) { out = pointerTargetSyms(info); };
-    e.ptrLargest = [](PointerInfo *info) -> uint32_t { return info->size; };
-    e.ptrStore = [](PointerInfo *info, uint32_t classFlags, uint32_t largest) {
-        info->classFlags = classFlags;
-        info->size = largest;
-    };
 
     EmitHooks &h = emitstate().hooks;
     h.floatPoolIndex = floatPoolIndex;
-    h.symRegionBank = [](const Symbol *s, int &bank) {
-        if (s == nullptr || s->region == nullptr) {
-            return false;
-        }
-        bank = s->region->bank;
-        return true;
-    };
     h.symRegister = symRegister;
-    h.bankGet = [](BankState &s) {
-        BankTracker &b = banktracker();
-        s.used = b.used;
-        s.changed = b.changed;
-        s.known = b.known;
-        s.values = b.values;
-        s.touched = b.touched;
-        return true;
-    };
-    h.bankPut = [](const BankState &s) {
-        BankTracker &b = banktracker();
-        b.used = s.used;
-        b.changed = s.changed;
-        b.known = s.known;
-        b.values = s.values;
-        b.touched = s.touched;
-    };
 }
 
 // The per-function facts that the hook tables keep as values.
@@ -159,32 +107,3 @@ void setHookFunction(Symbol *func) {
     predicateHooks().family = targetmodel().family;
 }
 
-// The start-up clear and initialise code, asked for by the data emission.
-namespace {
-std::vector<RamRegionView> ramViews(const std::vector<MemoryRegion *> &regions) {
-    std::vector<RamRegionView> out;
-    for (MemoryRegion *r : regions) {
-        if (r == nullptr || r->space != 1) {
-            continue;
-        }
-        RamRegionView v;
-        v.name = r->name != nullptr ? r->name : "";
-        v.bank = r->bank;
-        v.serial = r->serial;
-        v.bitsPerUnit = r->unitBits;
-        v.start = r->low;
-        v.clearBytes = r->clearBytes;
-        v.initBytes = r->initBytes;
-        auto name = [&](unsigned k) { return r->psects[k] != nullptr ? std::string(r->psects[k]->nameFormat) : std::string(); };
-        v.bssName = name(RP_BSS);
-        v.dataName = name(RP_DATA);
-        v.idataName = name(RP_IDATA);
-        v.linear = (r->flags & RF_LINEAR) != 0;
-        out.push_back(v);
-    }
-    return out;
-}
-}  // namespace
-
-void emitClearRamRequest(const std::vector<MemoryRegion *> &regions) { emitClearRam(ramViews(regions)); }
-void emitInitRamRequest(const std::vector<MemoryRegion *> &regions) { emitInitRam(ramViews(regions)); }

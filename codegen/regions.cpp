@@ -284,16 +284,6 @@ RegionFacts regionFacts(const Symbol *s) {
     return f;
 }
 
-int dataListFact(const Symbol *s) {
-    switch (s->dataList) {
-    case DL_BSS: return kListBss;
-    case DL_IDATA: return kListData;    // initialised RAM
-    case DL_CONST: return kListIdata;   // initial values in program space
-    case DL_NV: return kListNv;
-    default: return kListNone;
-    }
-}
-
 // The placement and pointer-record facts that the predicates, the data
 // definitions and the start-up code read.
 void installPlacementFacts() {
@@ -314,23 +304,6 @@ void installPlacementFacts() {
     };
     asmwriter().mapPsectName = mapPsectName;
     asmwriter().isPsectMapped = isPsectMapped;
-    EntryFacts &f = entryfacts();
-    f.dataList = dataListFact;
-    f.hasInitializer = [](const Symbol *s) { return s->initList != nullptr && vec_size(s->initList) != 0; };
-    f.regionPsect = [](const Symbol *s, int which) -> PsectDesc * {
-        return s->region != nullptr && which >= 0 && which < static_cast<int>(RP_COUNT) ? s->region->psects[which]
-                                                                                       : nullptr;
-    };
-    f.ptrSymbol = [](PointerInfo *p) { return p->sym; };
-    f.ptrTargets = [](PointerInfo *p, std::vector<Symbol *> &out) {
-        for (PointerInfo *t : p->targets)
-            if (t->sym != nullptr) out.push_back(t->sym);
-    };
-    f.ptrLargest = [](PointerInfo *p) { return p->size; };
-    f.ptrStore = [](PointerInfo *p, uint32_t classFlags, uint32_t largest) {
-        p->classFlags = classFlags;
-        p->size = largest;
-    };
 }
 
 // The run-time routines that generated code may call: the modules of the

@@ -40,8 +40,6 @@ void installWholeProgramPhase() {
     gen.phases.genProgram = genProgram;
     gen.phases.newFunc = new_func;
     gen.phases.addStatement = addStatement;
-    compileHooks().genFunctionCode = genFunctionCodeFor;
-    compileHooks().settleBankState = settleBankStateFor;
     installPhaseHooks();
 }
 

@@ -33,9 +33,12 @@ enum : uint32_t {
 
 // Location flags the phase sets (Symbol::locFlags).
 enum : uint32_t {
+    LF_IN_MEMORY = 0x1,
+    LF_IN_USE = 0x200,          // gets frame or data memory
     LF_UNREACHED = 0x400,       // no root of the call graph reaches the function
     LF_INT_ACCESS = 0x1000,     // accessed from interrupt code
     LF_MULTI_TARGET = 0x2000,   // target of a pointer with several targets
+    LF_REENTRANT = 0x4000,      // frame, parameters and autos on the stack
     LF_NO_CODE = 0x8000,        // a function that generates no code
     LF_STORE_AT_ENTRY = 0x10000,
     LF_FRAME_PLACED = 0x40000,  // frame laid out in the current pass

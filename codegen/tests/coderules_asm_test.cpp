@@ -105,6 +105,7 @@ protected:
     }
     ExprNode *call(TypeNode *t) {
         ExprNode *fn = id(&func_);
+        asmPrintf("\tglobal\t?%s,??%s\n", fn->sym->asmName, fn->sym->asmName);  // its frame
         ExprNode *area = node(OP_ADD, &uint_, node(OP_ADDR, &uint_, id(&uchar_)), k(&uchar_, 1));
         ExprNode *arg = node(OP_ASSIGN, &uchar_, node(OP_DEREF, &uchar_, area), id(&uchar_));
         ExprNode *args = node(OP_CALLARGS, &void_);
