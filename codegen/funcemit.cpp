@@ -310,7 +310,12 @@ void genFunctionCodeFor(Symbol *f, int mode) {
         for (Symbol *v : flow.tracked) {
             v->locFlags = (v->locFlags & ~LOC_STATE_MASK) | 0x9;
         }
-        for (ExprNode *t : blk->stmts) {
+        for (size_t j = 0; j < blk->stmts.size(); ++j) {
+            ExprNode *t = blk->stmts[j];
+            // A label at the head of a block was written with the block.
+            if (j == 0 && t->op == OP_LABEL) {
+                continue;
+            }
             emitOne(t);
         }
         if (blk->successor != nullptr && blk->successor != next) {
