@@ -661,3 +661,22 @@ TEST(StatementExpansion, CallsPassTheirArgumentsByAssignment) {
     ASSERT_GE(g_expanded.size(), 6u);
     EXPECT_EQ(g_expanded[5], "= _i ( _f CALLARGS [ = *U + &U Fake 2 _uc = Fake _i ] ..") << g_expanded[5];
 }
+
+TEST(StatementExpansion, PostIncrementReadByACallIsDoneBeforeIt) {
+    SimpRun run;
+    Symbol *main = symLookup("_main");
+    main->type = typeDerive(T("v"), TK_FUNCTION);
+    gen.curFunc = main;
+    Symbol *f = symLookup("_g");
+    f->type = typeDerive(T("i"), TK_FUNCTION);
+    // g(x++): the call must see x already incremented, and get the old value.
+    ExprNode *call = op(OP_CALL, newIdNode(f), op(OP_ARGS1, op(OP_POSTINC, var("_x", "i"), k(1, "i"))));
+    auto got = expand(call);
+    ASSERT_EQ(got.size(), 3u) << ::testing::PrintToString(got);
+    EXPECT_EQ(got[0].rfind("= ", 0), 0u);
+    EXPECT_NE(got[0].find(" _x"), std::string::npos);
+    EXPECT_EQ(got[1], "=+ _x 1");
+    EXPECT_EQ(got[2].rfind("( _g (1 ", 0), 0u) << got[2];
+    EXPECT_EQ(got[2].find("_x"), std::string::npos) << "the call reads the temporary";
+    gen.curFunc = nullptr;
+}
