@@ -29,6 +29,9 @@ struct SimpRun {
         alert_set_limit(100000);
         alert_set_output_hook(capture);
         alert_set_position("simp.c", &gen.curSrcLine, nullptr, nullptr);
+        // Warnings of level 0 show, whatever an earlier run set.
+        alert_set_level(0);
+        alert_control(0, ALERT_RESET);
         nextLine();
     }
     // A fresh source line: messages given once per line show again.
