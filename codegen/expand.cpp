@@ -274,7 +274,11 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
             expandStatement(n, ctx.list);
             return copy;
         }
-        if (leftIsFloat(n)) {
+        // Kept in a value that a call reads (the increment must be done
+        // before the call) or in a floating target: the old value goes to
+        // a temporary first.
+        if (leftIsFloat(n) || (gen.curFunc != nullptr && nodeEffects(target) == 0 &&
+                               (target->op == OP_ID || target->op == OP_DEREF))) {
             ExprNode *ptrTmp = nullptr;
             if (target->op == OP_DEREF) {
                 ptrTmp = tempFor(target->left->type);

@@ -161,8 +161,8 @@ ExprNode *lowerCall(ExprNode *call) {
     CallLowering cl{call, args, callee, frame};
     lowerArgList(cl, oldArgs);
     symNoteUse(callee, static_cast<int>(cl.offset));
-    freeNode(args->left);
-    args->left = nullptr;
+    // The ".." leaf stays as the operand of CALLARGS: every unary node keeps
+    // its LEFT for the generic tree code.
     // Statements that must run before the call stand in front of it.
     ExprNode *result = call;
     for (unsigned i = 0; i < vec_size(call->children); ++i) {

@@ -1,5 +1,7 @@
 // Operator rules of the main simplifier: sums, products and divisions;
 // comparisons and logical operators; bitwise operators and shifts.
+#include <cstdint>
+
 #include "alert.h"
 #include "exprnode.h"
 #include "genmar.h"
@@ -222,7 +224,8 @@ ExprNode *sumRules(ExprNode *n) {
         }
         [[fallthrough]];
     case OP_ASG_SUB:
-        if (isK(r) && typeArith(n->type) == AC_SIGNED && r->value != 0 && !typeIsPointer(l->type)) {
+        if (isK(r) && typeArith(n->type) == AC_SIGNED && r->value != 0 && r->value != INT32_MIN &&
+            !typeIsPointer(l->type)) {
             setConst(r, -r->value);
             n->op = n->op == OP_SUB ? OP_ADD : OP_ASG_ADD;
             return oneBitField(n);

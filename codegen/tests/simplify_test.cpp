@@ -29,6 +29,9 @@ struct SimpRun {
         alert_set_limit(100000);
         alert_set_output_hook(capture);
         alert_set_position("simp.c", &gen.curSrcLine, nullptr, nullptr);
+        // Warnings of level 0 show, whatever an earlier run set.
+        alert_set_level(0);
+        alert_control(0, ALERT_RESET);
         nextLine();
     }
     // A fresh source line: messages given once per line show again.
@@ -81,6 +84,13 @@ void describe(const ExprNode *n, std::string &out) {
     default: break;
     }
     out += ic_op_name(static_cast<int>(n->op));
+    if (n->children != nullptr) {
+        out += " [";
+        for (unsigned i = 0; i < vec_size(n->children); ++i) {
+            describe(static_cast<const ExprNode *>(vec_get(n->children, i)), out);
+        }
+        out += " ]";
+    }
     uint32_t arity = ic_op_arity(static_cast<int>(n->op));
     if (arity != OPP_LEAF) describe(n->left, out);
     if (arity == OPP_BINARY) describe(n->right, out);
@@ -615,4 +625,61 @@ TEST(StatementExpansion, IntermediateCodeOfOneFunction) {
                               ":U 19",
                               ":UE 20",
                           }));
+}
+
+TEST(StatementExpansion, CallsPassTheirArgumentsByAssignment) {
+    SimpRun run;
+    g_expanded.clear();
+    gen.phases.addStatement = expandRead;
+    gen.phases.newFunc = anyFunc;
+    const char *code =
+        "Version 3.2 Zarvo Software Intermediate Code\n"
+        "[v _i `i 1 e ]\n"
+        "[v _uc `uc 1 e ]\n"
+        "[v _f `(i 1 ef2`i`uc ]\n"
+        "{\n"
+        "[e :U _f ]\n"
+        "[v _x `i 1 r1 ]\n"
+        "[v _y `uc 1 r2 ]\n"
+        "[f ]\n"
+        "[e ) + _x -> _y `i ]\n"
+        "[e $UE 2  ]\n"
+        "[e :UE 2 ]\n"
+        "}\n"
+        "[v _main `(v 1 ef ]\n"
+        "{\n"
+        "[e :U _main ]\n"
+        "[f ]\n"
+        "[e = _i ( _f (2 , _i _uc ]\n"
+        "[e :UE 3 ]\n"
+        "}\n";
+    PcodeReader r;
+    ic_source_text(r.src, code);
+    readLibraryModule(r);
+    // (This fixture sets up no memory regions, so the parameter areas get
+    // no place: only the trees are checked.)
+    // f(i, uc): the first parameter, a 2-byte int, goes to the parameter
+    // area at offset 0 (the area itself, read as an int); the 1-byte second
+    // one at offset 2. The last argument stands first.
+    ASSERT_GE(g_expanded.size(), 6u);
+    EXPECT_EQ(g_expanded[5], "= _i ( _f CALLARGS [ = *U + &U Fake 2 _uc = Fake _i ] ..") << g_expanded[5];
+}
+
+TEST(StatementExpansion, PostIncrementReadByACallIsDoneBeforeIt) {
+    SimpRun run;
+    Symbol *main = symLookup("_main");
+    main->type = typeDerive(T("v"), TK_FUNCTION);
+    gen.curFunc = main;
+    Symbol *f = symLookup("_g");
+    f->type = typeDerive(T("i"), TK_FUNCTION);
+    // g(x++): the call must see x already incremented, and get the old value.
+    ExprNode *call = op(OP_CALL, newIdNode(f), op(OP_ARGS1, op(OP_POSTINC, var("_x", "i"), k(1, "i"))));
+    auto got = expand(call);
+    ASSERT_EQ(got.size(), 3u) << ::testing::PrintToString(got);
+    EXPECT_EQ(got[0].rfind("= ", 0), 0u);
+    EXPECT_NE(got[0].find(" _x"), std::string::npos);
+    EXPECT_EQ(got[1], "=+ _x 1");
+    EXPECT_EQ(got[2].rfind("( _g (1 ", 0), 0u) << got[2];
+    EXPECT_EQ(got[2].find("_x"), std::string::npos) << "the call reads the temporary";
+    gen.curFunc = nullptr;
 }
