@@ -17,9 +17,12 @@
 #include "exprnode.h"
 #include "icode.h"
 #include "matcher.h"
+#include "regmodel.h"
+#include "ruletables.h"
 #include "treewalk.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 // Operations of other parts of the code generator; weak stand-ins answer
@@ -289,11 +292,102 @@ void addOnce(std::vector<Symbol *> &list, Symbol *s) {
     if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
 }
 
-// One data-definition statement of a value of type t.
+// The bytes of a floating value in the target's formats: IEEE single,
+// or its upper three bytes rounded for the 24-bit format.
+uint32_t floatBits(double v, uint32_t size) {
+    float f = static_cast<float>(v);
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    if (size >= 4) return u;
+    uint32_t r = u >> 8;
+    if ((u & 0x80) && (r & 0x7FFFFF) != 0x7FFFFF) ++r;
+    return r & 0xFFFFFF;
+}
+
+// The assembler text of a constant address: an object, a member of one, a
+// string constant, or one of these plus a constant.
+bool addressText(const ExprNode *n, std::string &out) {
+    while (n != nullptr && n->op == OP_CONV && n->left != nullptr) n = n->left;
+    if (n == nullptr) return false;
+    if (n->op == OP_STRING) {
+        int32_t label = n->left != nullptr && n->left->op == OP_CONST ? n->left->value : n->value;
+        Symbol *str = strLabelSym(static_cast<uint32_t>(label));
+        out = str != nullptr && str->asmName != nullptr ? str->asmName : "STR_" + std::to_string(label);
+        return true;
+    }
+    if (n->op == OP_ADD && n->right != nullptr && n->right->op == OP_CONST) {
+        if (!addressText(n->left, out)) return false;
+        out += "+" + std::to_string(n->right->value);
+        return true;
+    }
+    if (n->op != OP_ADDR || n->left == nullptr) return false;
+    const ExprNode *x = n->left;
+    uint32_t offset = 0;
+    if (x->op == OP_MEMBER && x->left != nullptr && x->right != nullptr) {
+        TypeNode *st = typeUnqual(x->left->type);
+        if (st == nullptr || st->kind != TK_STRUCT || st->members == nullptr ||
+            static_cast<size_t>(x->right->value) >= vec_size(st->members))
+            return false;
+        offset = static_cast<Symbol *>(vec_get(st->members, static_cast<size_t>(x->right->value)))->offset;
+        x = x->left;
+    }
+    if (x->op != OP_ID || x->sym == nullptr) return false;
+    out = x->sym->asmName != nullptr ? x->sym->asmName : x->sym->name;
+    if (isFunctionType(x->sym->type)) out = "fp_" + out;
+    if (offset != 0) out += "+" + std::to_string(offset);
+    return true;
+}
+
+// A data value that no code rule covers, written byte by byte: return
+// instructions in program-space psects, else data bytes. False when the
+// value is not a constant or an address.
+bool writeValueBytes(ExprNode *def) {
+    ExprNode *v = def->left;
+    if (v == nullptr) return false;
+    uint32_t size = def->type != nullptr ? typeSize(def->type) : nodeSize(v);
+    if (size == 0) size = nodeSize(v);
+    uint32_t kind = asmwriter().pendingKind & kPsectKindMask;
+    bool code = kind == 4 || kind == 10 || kind == 11 || kind == 13 || kind == 14 || kind == 18;
+    auto byte = [&](const std::string &text) { asmPrintf(code ? "\tretlw\t%s\n" : "\tdb\t%s\n", text.c_str()); };
+    const ExprNode *k = v;
+    while (k->op == OP_CONV && k->left != nullptr) k = k->left;
+    if (k->op == OP_CONST) {
+        uint32_t value = static_cast<uint32_t>(k->value);
+        int64_t wide = k->value;
+        for (uint32_t i = 0; i < size; ++i)
+            byte(std::to_string(i < 4 ? (value >> (8 * i)) & 0xFF : (wide < 0 ? 0xFF : 0)));
+        return true;
+    }
+    if (k->op == OP_FCONST) {
+        uint32_t bits = floatBits(k->fvalue, size);
+        for (uint32_t i = 0; i < size; ++i) byte(std::to_string(i < 4 ? (bits >> (8 * i)) & 0xFF : 0));
+        return true;
+    }
+    std::string name;
+    if (addressText(k, name)) {
+        static const char *const kPart[4] = {"low(%s)", "high(%s)", "low highword(%s)", "high highword(%s)"};
+        for (uint32_t i = 0; i < size; ++i) {
+            std::string part = i < 4 ? kPart[i] : "0";
+            size_t at = part.find("%s");
+            if (at != std::string::npos) part.replace(at, 2, name);
+            byte(part);
+        }
+        return true;
+    }
+    return false;
+}
+
+// One data-definition statement of a value of type t, through the code
+// rules; a constant or address that no rule covers is written by its bytes.
 void defineValue(ExprNode *value, TypeNode *t) {
     ExprNode *def = simplifyTree(newOpNode(OP_SIDE, value, nullptr));
     if (def == nullptr) return;
     if (t != nullptr) def->type = t;
+    if (def->op == OP_SIDE && tryMatch(def, ruletab::kStatementGoal, regmodel().availRegs) != 0 && !gen.dryRun &&
+        writeValueBytes(def)) {
+        freeTree(def);
+        return;
+    }
     genStatement(def);
 }
 
@@ -317,7 +411,8 @@ PointerInfo *valueTargets(ExprNode *node, int &level) {
     }
     if (node->op == OP_STRING) {
         level = 0;
-        Symbol *str = strLabelSym(static_cast<uint32_t>(node->value));
+        int32_t label = node->left != nullptr && node->left->op == OP_CONST ? node->left->value : node->value;
+        Symbol *str = strLabelSym(static_cast<uint32_t>(label));
         return str != nullptr ? symPointerInfo(str) : nullptr;
     }
     if (node->op == OP_ADDR && node->left != nullptr) {

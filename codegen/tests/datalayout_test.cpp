@@ -249,3 +249,38 @@ TEST(DataEmission, StringsSharedTailsAndFloatingConstants) {
     EXPECT_NE(out.find("e2\n\tfcf\t1.797693134862316e+308\n"), std::string::npos) << out;
     EXPECT_NE(out.find("e3\n\tfcf\t-1.797693134862316e+308\n"), std::string::npos) << out;
 }
+
+TEST(DataEmission, InitialValuesAsBytesOfTheTargetFormats) {
+    DataRun run;
+    run.read("[v _x `uc 1 e ]\n"
+             "[v _i `i 1 e ]\n[i _i\n-> 5 `i\n]\n"
+             "[v _l `l 1 e ]\n[i _l\n-> -2 `l\n]\n"
+             "[v _f `f 1 e ]\n[i _f\n-> .0.1 `f\n]\n"
+             "[v _one `f 1 e ]\n[i _one\n-> .1.5 `f\n]\n"
+             "[v _p `*uc 1 e ]\n[i _p\n&U _x\n]\n");
+    std::vector<std::string> none;
+    readInputs(&none);
+    Vector *changed = vec_new();
+    allocGlobals(changed, false);
+    vec_free(changed);
+    emitData();
+    std::string out = run.output();
+    struct Case {
+        const char *name;
+        const char *bytes;
+    };
+    // 0.1 is 0x3DCCCCCD in single precision; its 24-bit form rounds the
+    // dropped byte 0xCD up: 0x3DCCCD. 1.5 is 0x3FC00000.
+    const Case cases[] = {
+        {"_i", "\tretlw\t5\n\tretlw\t0\n"},
+        {"_l", "\tretlw\t254\n\tretlw\t255\n\tretlw\t255\n\tretlw\t255\n"},
+        {"_f", "\tretlw\t205\n\tretlw\t204\n\tretlw\t61\n"},
+        {"_one", "\tretlw\t0\n\tretlw\t192\n\tretlw\t63\n"},
+        {"_p", "\tretlw\tlow(_x)\n\tretlw\thigh(_x)\n"},
+    };
+    for (const Case &c : cases) {
+        std::string block = std::string("\n;initializer for ") + c.name + "\n" + c.bytes;
+        EXPECT_NE(out.find(block), std::string::npos) << c.name << "\n" << out;
+    }
+    EXPECT_EQ(run.messages(), std::vector<unsigned>{});
+}
