@@ -882,6 +882,8 @@ void run(Interp &in) {
                 }
             } else {
                 writeV(s, m);
+                // The share is used: the next operand starts undivided.
+                if (!m.keep) resetShares();
             }
             break;
         case 'W': say("%s", sizeLetter(n ? nodeSize(n) : 0)); break;
