@@ -12,6 +12,7 @@
 #include "exprnode.h"
 #include "banksel.h"
 #include "datadef.h"
+#include "datalayout.h"
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
@@ -393,7 +394,7 @@ void writeS(const Sel &s, const Mod &m) {
     case OP_CONST: say("%ld", static_cast<long>(n->value)); return;
     case OP_FCONST:
         if (m.given && m.f == 1) {
-            say("e%u", st.hooks.floatPoolIndex ? st.hooks.floatPoolIndex(n) : 0u);
+            say("e%u", floatPoolIndex(n));
         } else {
             say("%s", floatText(n->fvalue));
         }
