@@ -274,6 +274,8 @@ TEST_F(EmitTest, PlaceholderTable) {
         {"Z=0one\nZ=1two\n", k(0), "\tone\n"},
         {"Z=1one\nZ=0two\n", k(0), "\ttwo\n"},
         {"rlf x,fV--N\n", k(3, &byte_), "\trlf\tx,f\n\trlf\tx,f\n\trlf\tx,f\n"},
+        {"Z+SN\nmovwf Z-\n", id(&a_, &byte_), "\tmovwf\t_a\n"},
+        {"ZN\n", k(7, &word_), "\t2\n"},
         {"HN\n", k(0), "\t(\n"},
         {"DN\n", k(0), "\t0\n"},
     };
