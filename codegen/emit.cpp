@@ -268,7 +268,7 @@ Mod readModifier(const char *&p) {
     return m;
 }
 
-// "/n": the value is divided into n shares (again) .
+// "/n": the value is divided into n shares (again).
 void readDivision(const char *&p, Mod &m) {
     EmitState &st = emitstate();
     while (*p == '/' && p[1] >= '0' && p[1] <= '9') {
@@ -599,8 +599,8 @@ void writeArgs(Interp &in, const char *&p) {
     say("%d", static_cast<int>(v));
 }
 
-// "Z": conditional groups, deferred text and sizes. Returns false when the
-// rest of the text is to be skipped up to the next line end.
+// "Z": conditional groups, deferred text and sizes; `skip` is set when the
+// rest of the line is to be skipped.
 void writeZ(Interp &in, const char *&p, const char *lineStart, bool &skip) {
     EmitState &st = emitstate();
     (void)lineStart;
