@@ -12,6 +12,7 @@
 #include "exprnode.h"
 #include "banksel.h"
 #include "datadef.h"
+#include "datalayout.h"
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
@@ -267,7 +268,7 @@ Mod readModifier(const char *&p) {
     return m;
 }
 
-// "/n": the value is divided into n shares (again) .
+// "/n": the value is divided into n shares (again).
 void readDivision(const char *&p, Mod &m) {
     EmitState &st = emitstate();
     while (*p == '/' && p[1] >= '0' && p[1] <= '9') {
@@ -393,7 +394,7 @@ void writeS(const Sel &s, const Mod &m) {
     case OP_CONST: say("%ld", static_cast<long>(n->value)); return;
     case OP_FCONST:
         if (m.given && m.f == 1) {
-            say("e%u", st.hooks.floatPoolIndex ? st.hooks.floatPoolIndex(n) : 0u);
+            say("e%u", floatPoolIndex(n));
         } else {
             say("%s", floatText(n->fvalue));
         }
@@ -598,8 +599,8 @@ void writeArgs(Interp &in, const char *&p) {
     say("%d", static_cast<int>(v));
 }
 
-// "Z": conditional groups, deferred text and sizes. Returns false when the
-// rest of the text is to be skipped up to the next line end.
+// "Z": conditional groups, deferred text and sizes; `skip` is set when the
+// rest of the line is to be skipped.
 void writeZ(Interp &in, const char *&p, const char *lineStart, bool &skip) {
     EmitState &st = emitstate();
     (void)lineStart;
@@ -882,6 +883,8 @@ void run(Interp &in) {
                 }
             } else {
                 writeV(s, m);
+                // The share is used: the next operand starts undivided.
+                if (!m.keep) resetShares();
             }
             break;
         case 'W': say("%s", sizeLetter(n ? nodeSize(n) : 0)); break;

@@ -46,8 +46,6 @@ void retlwTable(ExprNode *node);
 struct EmitHooks {
     // Assembly name of a symbol (default: its assembly name, else its name).
     const char *(*symAsmName)(const Symbol *) = nullptr;
-    // 1-based floating constant pool index of an FCONST node (default 0).
-    unsigned (*floatPoolIndex)(ExprNode *) = nullptr;
     // Register of a variable kept in a register (0 when none).
     unsigned (*symRegister)(const Symbol *) = nullptr;
     // Sum of the frame words of the current function that the argument area

@@ -259,6 +259,7 @@ TEST_F(EmitTest, PlaceholderTable) {
         {"movlw V1N\n", k(0x1234, &word_), "\tmovlw\t012h\n"},
         {"movlw V/2N\n", k(0x1234, &word_), "\tmovlw\t034h\n"},
         {"movlw V1/2N\n", k(0x1234, &word_), "\tmovlw\t012h\n"},
+        {"dw V/2N,V1/2N\n", k(0x1234, &word_), "\tdw\t034h,012h\n"},
         {"dw VN\n", k(-2, &slong), "\tdw\t-2\n"},
         {"movlw V3N\n", k(-2, &slong), "\tmovlw\t0FFh\n"},
         {"x WN PN BN ZN\n", id(&a_, &ptr), "\tx\tw w 2 2\n"},
@@ -273,6 +274,8 @@ TEST_F(EmitTest, PlaceholderTable) {
         {"Z=0one\nZ=1two\n", k(0), "\tone\n"},
         {"Z=1one\nZ=0two\n", k(0), "\ttwo\n"},
         {"rlf x,fV--N\n", k(3, &byte_), "\trlf\tx,f\n\trlf\tx,f\n\trlf\tx,f\n"},
+        {"Z+SN\nmovwf Z-\n", id(&a_, &byte_), "\tmovwf\t_a\n"},
+        {"ZN\n", k(7, &word_), "\t2\n"},
         {"HN\n", k(0), "\t(\n"},
         {"DN\n", k(0), "\t0\n"},
     };
