@@ -96,7 +96,6 @@ void installPhaseHooks() {
     e.paramArea = funcParamSym;
 
     EmitHooks &h = emitstate().hooks;
-    h.floatPoolIndex = floatPoolIndex;
     h.symRegister = symRegister;
 }
 
