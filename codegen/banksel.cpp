@@ -104,6 +104,27 @@ Symbol *paramAreaOf(Symbol *func) {
 
 void bankForgetAll() { bankForget(kBankBitsAll); }
 
+void selectFrameArea(Symbol *area, int b) {
+    if (b == kBankAssembler && area) {
+        ExprNode *id = newIdNode(area);
+        bankSelect(id, b);
+        freeNode(id);
+        return;
+    }
+    bankSelect(nullptr, b);
+}
+
+// In bank b the bank bits are stripped with the bank base; in a bank left to
+// the assembler the address is masked to the offset within the bank.
+std::string frameOperandText(Symbol *area, int offset, int b) {
+    const char *name = area ? nameOf(area) : "";
+    TargetModel &m = targetmodel();
+    unsigned bankSize = m.family == kQel12 ? 32 : 128;
+    if (b > 0) return fmt("(%s+%d)^0%Xh", name, offset, static_cast<unsigned>(b) * bankSize);
+    if (b == kBankAssembler && m.bankCount > 1) return fmt("(%s+%d)&0%Xh", name, offset, bankSize - 1);
+    return fmt("(%s+%d)", name, offset);
+}
+
 int bankOfAddress(uint32_t address) { return addressBank(address, false); }
 
 int bankOfSymbol(const Symbol *sym) { return addressBank(sym ? sym->address : 0, isBitSym(sym)); }

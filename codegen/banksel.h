@@ -30,6 +30,11 @@ constexpr int kBankNone = -4;       // the family has no banks
 constexpr uint32_t kBankBitsAll = 0xfff001ff;
 constexpr uint32_t kBankTagBits = 0xfff00000;
 
+// Data lists of the global data layout, as emitObjectDef reads them.
+enum DataList : int { kListNone = 0, kListBss, kListData, kListIdata, kListNv, kListConst };
+// The five psect descriptors of a region, in this order.
+enum RegionPsect : int { kPsectStack = 0, kPsectBss, kPsectData, kPsectIdata, kPsectNv };
+
 // Facts of records that other parts of the code generator own. A missing
 // hook reads as the neutral answer named beside it. Pointer-target class
 // flags of a node come from predicateHooks().targetFlags.
@@ -47,6 +52,15 @@ struct EntryFacts {
     bool (*interruptCallTree)() = nullptr;                 // the walk is an interrupt level's: curLevelMask > 1
     Symbol *(*autoArea)(Symbol *) = nullptr;               // funcAutoSym
     Symbol *(*paramArea)(Symbol *) = nullptr;              // funcParamSym
+    // Data objects (missing: read from the symbol's own fields).
+    int (*dataList)(const Symbol *) = nullptr;
+    bool (*hasInitializer)(const Symbol *) = nullptr;
+    PsectDesc *(*regionPsect)(const Symbol *, int which) = nullptr;
+    // Pointer-target records (missing: read from the record's own fields).
+    Symbol *(*ptrSymbol)(PointerInfo *) = nullptr;
+    void (*ptrTargets)(PointerInfo *, std::vector<Symbol *> &) = nullptr;
+    uint32_t (*ptrLargest)(PointerInfo *) = nullptr;
+    void (*ptrStore)(PointerInfo *, uint32_t classFlags, uint32_t largest) = nullptr;
 };
 EntryFacts &entryfacts();
 // A function's auto and parameter areas (through the hooks when set).
@@ -65,6 +79,10 @@ void selectIrpBank(int bank);
 void preloadFsrBank(int bank);
 void setFsrHigh(ExprNode *node, int level, int bank);
 void bankForgetAll();
+// Selects the bank of a frame area (by name when its bank is left to the
+// assembler), and the operand text of a byte in it.
+void selectFrameArea(Symbol *area, int bank);
+std::string frameOperandText(Symbol *area, int offset, int bank);
 
 // What the start-up code reads of one RAM region.
 struct RamRegionView {

@@ -40,11 +40,62 @@ uint32_t refCount(const Symbol *s) {
     return f.refCount ? f.refCount(s) : 1;
 }
 
-// The data lists of the layout: constObjects hold the constants (their
-// values are code), idataObjects the initialised RAM objects.
-bool onConstList(const Symbol *s) { return s->dataList == DL_CONST; }
+// The data lists of the layout as the definitions name them: the bss list,
+// the data list (initialised RAM: idataObjects), the idata list (values in
+// program space: constObjects) and the persistent list.
+int dataListOf(const Symbol *s) {
+    EntryFacts &f = entryfacts();
+    if (f.dataList) return f.dataList(s);
+    switch (s->dataList) {
+    case DL_BSS: return kListBss;
+    case DL_IDATA: return kListData;
+    case DL_CONST: return kListIdata;
+    case DL_NV: return kListNv;
+    default: return kListNone;
+    }
+}
 
-bool hasInit(const Symbol *s) { return s->initList && vec_size(s->initList) != 0; }
+bool onConstList(const Symbol *s) { return dataListOf(s) == kListIdata; }
+
+bool hasInit(const Symbol *s) {
+    EntryFacts &f = entryfacts();
+    if (f.hasInitializer) return f.hasInitializer(s);
+    return s->initList && vec_size(s->initList) != 0;
+}
+
+PsectDesc *regionPsectOf(const Symbol *s, int which) {
+    EntryFacts &f = entryfacts();
+    if (f.regionPsect) return f.regionPsect(s, which);
+    return s->region && which >= 0 && which < static_cast<int>(RP_COUNT) ? s->region->psects[which] : nullptr;
+}
+
+Symbol *ptrSymbolOf(PointerInfo *p) {
+    EntryFacts &f = entryfacts();
+    return f.ptrSymbol ? f.ptrSymbol(p) : p->sym;
+}
+
+std::vector<Symbol *> ptrTargetsOf(PointerInfo *p) {
+    EntryFacts &f = entryfacts();
+    if (!f.ptrTargets) return pointerTargetSyms(p);
+    std::vector<Symbol *> out;
+    f.ptrTargets(p, out);
+    return out;
+}
+
+uint32_t ptrLargestOf(PointerInfo *p) {
+    EntryFacts &f = entryfacts();
+    return f.ptrLargest ? f.ptrLargest(p) : p->size;
+}
+
+void ptrStoreOf(PointerInfo *p, uint32_t flags, uint32_t largest) {
+    EntryFacts &f = entryfacts();
+    if (f.ptrStore) {
+        f.ptrStore(p, flags, largest);
+        return;
+    }
+    p->classFlags = flags;
+    p->size = largest;
+}
 
 bool isBitType(TypeNode *t) { return t && typeArith(t) == AC_BIT; }
 
@@ -115,25 +166,25 @@ void emitObjectDef(Symbol *sym) {
     TypeNode *t = typeUnqual(sym->type);
     if (t && t->kind == TK_FUNCTION) return;
     EntryState &st = entrystate();
-    int list = sym->dataList;
+    int list = dataListOf(sym);
     const MemoryRegion *r = regionOf(sym);
     bool absolute = (sym->flags & kFlagAbsolute) != 0;
-    auto regionPsect = [&](int which) -> PsectDesc * { return r ? r->psects[which] : nullptr; };
+    auto regionPsect = [&](int which) { return regionPsectOf(sym, which); };
 
     PsectDesc *p = nullptr;
     bool ordinary = !absolute || (sym->flags & kFlagLinearPlaced);
-    if (absolute && list == DL_CONST) {
+    if (absolute && list == kListIdata) {
         p = stringTableFits() ? &psectTable[constPsectRow()] : &psectTable[asmwriter().stringTextRow];
         ordinary = false;
-    } else if (absolute && list == DL_IDATA) {
-        p = regionPsect(RP_DATA);
+    } else if (absolute && list == kListData) {
+        p = regionPsect(kPsectData);
         ordinary = false;
     } else if (ordinary) {
-        if (sym->storage == 2) p = regionPsect(RP_CSTACK);
-        else if (list == DL_BSS) p = regionPsect(RP_BSS);
-        else if (list == DL_IDATA) p = regionPsect(RP_DATA);
-        else if (list == DL_CONST) p = regionPsect(RP_IDATA);
-        else if (list == DL_NV) p = regionPsect(RP_NV);
+        if (sym->storage == 2) p = regionPsect(kPsectStack);
+        else if (list == kListBss) p = regionPsect(kPsectBss);
+        else if (list == kListData) p = regionPsect(kPsectData);
+        else if (list == kListIdata) p = regionPsect(kPsectIdata);
+        else if (list == kListNv) p = regionPsect(kPsectNv);
     }
     bool linear = r && (r->flags & kRegionLinear);
     if (p && !linear) {
@@ -141,10 +192,10 @@ void emitObjectDef(Symbol *sym) {
         selectPsect(&s, p);
         flushPsect(false);
     } else if (p && linear) {
-        if (list == DL_IDATA || (list == DL_BSS && (sym->flags & kFlagLinearPlaced))) {
+        if (list == kListData || (list == kListBss && (sym->flags & kFlagLinearPlaced))) {
             const char *mapped = asmwriter().mapPsectName ? asmwriter().mapPsectName(p->nameFormat) : p->nameFormat;
             std::string pname = mapped;
-            auto &eq = st.absPsectEquates[list == DL_IDATA ? 0 : 1];
+            auto &eq = st.absPsectEquates[list == kListData ? 0 : 1];
             bool found = false;
             for (auto &[n, a] : eq)
                 if (n == pname) {
@@ -169,7 +220,7 @@ void emitObjectDef(Symbol *sym) {
         return;
     }
     uint32_t size = sizeOf(sym);
-    if (list == DL_CONST && size > 255 && targetmodel().family == kQel12) alert_report_once(kMsgBigConst, size, 255u);
+    if (list == kListIdata && size > 255 && targetmodel().family == kQel12) alert_report_once(kMsgBigConst, size, 255u);
     sym->flags |= kFlagDefined;
     asmPrintf("%s:\n", nameOf(sym));
     if (r && r->space == 2) {
@@ -280,11 +331,10 @@ uint32_t pointerSize(PointerInfo *info, TypeNode *pointerType) {
         if (pointerType && pointsToFunction(pointerType)) return 1;
         return gen.pointGraphCompleted ? 1 : 2;
     }
-    Symbol *ps = info->sym;
+    Symbol *ps = ptrSymbolOf(info);
     if (ps && pointsToFunction(ps->type)) return 1;
-    PointerClass pc = classifyPointer(ps, pointerTargetSyms(info), info->size);
-    info->classFlags = pc.flags;
-    info->size = pc.largest;
+    PointerClass pc = classifyPointer(ps, ptrTargetsOf(info), ptrLargestOf(info));
+    ptrStoreOf(info, pc.flags, pc.largest);
     return pc.size;
 }
 
@@ -297,18 +347,26 @@ char classLetterOf(uint32_t flags, uint32_t size) {
 char ptrClassLetter(PointerInfo *info) {
     if (!info) return 0;
     uint32_t size = pointerSize(info, nullptr);
-    return classLetterOf(info->classFlags, size);
+    EntryFacts &f = entryfacts();
+    uint32_t flags = info->classFlags;
+    if (f.ptrStore) {
+        // The flags live where the hooks keep them: classify once more to read them.
+        Symbol *ps = ptrSymbolOf(info);
+        if (!(ps && pointsToFunction(ps->type))) flags = classifyPointer(ps, ptrTargetsOf(info), ptrLargestOf(info)).flags;
+    }
+    return classLetterOf(flags, size);
 }
 
 // ---- template helpers ----
 
 void pseudoRegText(ExprNode *node, unsigned reg) {
     int fb = entrystate().frameBank;
-    bankSelect(node, fb);
-    if (dry()) return;
     Symbol *area = gen.curFunc ? autoAreaOf(gen.curFunc) : nullptr;
-    asmPrintf("(%s+%d)", nameOf(area), static_cast<int>(reg) - 44);
-    if (fb > 0) asmPrintf("^0%Xh", static_cast<unsigned>(fb) * (targetmodel().family == kQel12 ? 32 : 128));
+    // A frame whose bank the assembler chooses is selected by its own name.
+    if (fb == kBankAssembler) selectFrameArea(area, fb);
+    else bankSelect(node, fb);
+    if (dry()) return;
+    asmPrintf("%s", frameOperandText(area, static_cast<int>(reg) - 44, fb).c_str());
 }
 
 const char *bytePrefix(int i, int k) {

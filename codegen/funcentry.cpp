@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "alert.h"
+#include "asmhead.h"
 #include "asmwriter.h"
 #include "banktrack.h"
 #include "datadef.h"
@@ -27,7 +28,8 @@ constexpr uint32_t kFlagRestart = 0x40000;
 constexpr uint32_t kLocThroughPointer = 0x100;
 constexpr uint32_t kLocArgInW = 0x8000000;
 constexpr uint32_t kLocStringLevel = 0x10000000;
-constexpr uint32_t kLocEntryStub = 0x20000000;
+constexpr uint32_t kLocEntryStub = 0x20000000;  // also called by name
+constexpr uint32_t kLocUnreached = 0x400;
 
 bool dry() { return gen.dryRun || asmwriter().dryRun; }
 
@@ -41,9 +43,7 @@ const char *nameOf(const Symbol *s) { return s && s->asmName ? s->asmName : s &&
 
 int family() { return targetmodel().family; }
 
-unsigned bankSize() { return family() == kQel12 ? 32 : 128; }
 
-uint32_t bankBaseOf(int b) { return b > 0 ? static_cast<uint32_t>(b) * bankSize() : 0; }
 
 int regionBank(const Symbol *s) {
     return s && s->region ? s->region->bank : kBankAssembler;
@@ -90,26 +90,6 @@ PsectSubject subjectOf(Symbol *fn) {
 }
 
 void textPsectPending() { selectPsect(nullptr, &psectTable[kRowText]); }
-
-// A store to or load from (area+offset) in bank b: the bank bits are
-// stripped with the bank base; an area whose bank is left to the assembler
-// is selected by name and masked to the bank offset.
-std::string frameOperand(Symbol *area, int offset, int b) {
-    if (b > 0) return fmt("(%s+%d)^0%Xh", nameOf(area), offset, bankBaseOf(b));
-    if (b == kBankAssembler && targetmodel().bankCount > 1)
-        return fmt("(%s+%d)&0%Xh", nameOf(area), offset, bankSize() - 1);
-    return fmt("(%s+%d)", nameOf(area), offset);
-}
-
-void selectArea(Symbol *area, int b) {
-    if (b == kBankAssembler && area) {
-        ExprNode *id = newIdNode(area);
-        bankSelect(id, b);
-        freeNode(id);
-        return;
-    }
-    bankSelect(nullptr, b);
-}
 
 }  // namespace
 
@@ -206,8 +186,8 @@ void emitFuncEntry(Symbol *fn) {
         if ((fn->locFlags & kLocArgInW) && !(fn->locFlags & kLocThroughPointer)) {
             Symbol *p = paramAreaOf(fn);
             int b = regionBank(p);
-            selectArea(p, b);
-            asmPrintf("\tmovwf\t%s\n", frameOperand(p, wArgOffset(fn), b).c_str());
+            selectFrameArea(p, b);
+            asmPrintf("\tmovwf\t%s\n", frameOperandText(p, wArgOffset(fn), b).c_str());
         }
         if (!dry() && m.family == kQel12 && (fn->locFlags & 0x28000100) == kLocEntryStub && !restart) {
             PsectSubject s = subjectOf(fn);
@@ -220,6 +200,29 @@ void emitFuncEntry(Symbol *fn) {
     }
     st.savedContext[fn] = st.contextSaveBytes;
     if (!(interrupt && m.family == kQel14E)) textPsectPending();
+}
+
+void entryFillAsmEnd(AsmEnd &end) {
+    EntryState &st = entrystate();
+    if (st.haveFpFuncs) {
+        end.haveFpFuncs = true;
+        for (Symbol *f : st.fpFuncs) {
+            FpFunc fp;
+            fp.asmName = nameOf(f);
+            fp.unreached = (f->locFlags & kLocUnreached) != 0;
+            fp.calledByName = (f->locFlags & kLocEntryStub) != 0;
+            fp.jumpTableReturn = hwStackMarks(f).jumpTableReturn;
+            fp.restartMark = (f->flags & kFlagRestart) != 0;
+            end.fpFuncs.push_back(std::move(fp));
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        end.absPsectEquates[i].insert(end.absPsectEquates[i].end(), st.absPsectEquates[i].begin(),
+                                      st.absPsectEquates[i].end());
+        st.absPsectEquates[i].clear();
+    }
+    st.fpFuncs.clear();
+    st.haveFpFuncs = false;
 }
 
 // ---- interrupt context ----
@@ -235,14 +238,14 @@ void saveContextReg(unsigned reg, Symbol *fn) {
     if (reg == kRegBtemp1) {
         if (m.btempNeedsBank0) bankSelect(nullptr, 0);
         asmPrintf("\tmovf\t%s,w\n", simpleRegName(reg));
-        if (m.btempNeedsBank0) bankSelect(nullptr, st.frameBank);
+        if (m.btempNeedsBank0) selectFrameArea(autoAreaOf(fn), st.frameBank);
     } else {
         asmPrintf("\tmovf\t%s,w\n", simpleRegName(reg));
-        if (reg == kRegStatus) bankSelect(nullptr, st.frameBank);
+        if (reg == kRegStatus) selectFrameArea(autoAreaOf(fn), st.frameBank);
     }
     int o = static_cast<int>(frameBytes(fn)) + st.contextSaveBytes++;
     Symbol *area = autoAreaOf(fn);
-    asmPrintf("\tmovwf\t%s\n", frameOperand(area, o, st.frameBank).c_str());
+    asmPrintf("\tmovwf\t%s\n", frameOperandText(area, o, st.frameBank).c_str());
 }
 
 void restoreContextReg(unsigned reg, Symbol *fn) {
@@ -252,10 +255,10 @@ void restoreContextReg(unsigned reg, Symbol *fn) {
         asmPrintf("\tswapf\tsaved_w,f\n\tswapf\tsaved_w,w\n");
         return;
     }
-    bankSelect(nullptr, st.frameBank);
+    selectFrameArea(autoAreaOf(fn), st.frameBank);
     --st.contextSaveBytes;
     int o = static_cast<int>(frameBytes(fn)) + st.contextSaveBytes;
-    asmPrintf("\tmovf\t%s,w\n", frameOperand(autoAreaOf(fn), o, st.frameBank).c_str());
+    asmPrintf("\tmovf\t%s,w\n", frameOperandText(autoAreaOf(fn), o, st.frameBank).c_str());
     if (reg == kRegBtemp1 && m.btempNeedsBank0) bankSelect(nullptr, 0);
     asmPrintf("\tmovwf\t%s\n", simpleRegName(reg));
 }
@@ -283,13 +286,13 @@ void emitFuncReturn(Symbol *fn) {
     } else if (hwStackMarks(fn).jumpTableReturn) {
         Symbol *p = paramAreaOf(fn);
         int b = regionBank(p);
-        selectArea(p, b);
+        selectFrameArea(p, b);
         std::string table = w.mapPsectName ? w.mapPsectName(psectTable[kRowJmpTab].nameFormat) : psectTable[kRowJmpTab].nameFormat;
         if (!(fn->locFlags & kLocThroughPointer) && fam != kQel12) table += std::string("_") + nameOf(fn);
         if (fam == kQel14E) asmPrintf("\tmovlp\thigh __p%s\n", table.c_str());
         else if (fam == kQel14) asmPrintf("\tmovlw\thigh __p%s\n\tmovwf pclath\n", table.c_str());
         else asmPrintf("\tpagesel\t__p%s\n", table.c_str());
-        asmPrintf("\tmovf\t%s,w\n", frameOperand(p, wArgOffset(fn), b).c_str());
+        asmPrintf("\tmovf\t%s,w\n", frameOperandText(p, wArgOffset(fn), b).c_str());
         asmPrintf("\tmovwf\t%s\n", "pc");
     } else {
         asmPrintf(fam == kQel12 ? "\tretlw 0\n" : "\treturn\n");

@@ -46,6 +46,10 @@ void entrystate_reset();
 // True for a function whose type carries the interrupt qualifier.
 bool isInterruptFunc(const Symbol *func);
 void emitFuncEntry(Symbol *func);
+// Hands the function-pointer functions and the linear-memory psect equates
+// gathered here to the end of the assembly file (then forgets them).
+struct AsmEnd;
+void entryFillAsmEnd(AsmEnd &end);
 void emitFuncReturn(Symbol *func);
 void saveContextReg(unsigned reg, Symbol *func);
 void restoreContextReg(unsigned reg, Symbol *func);
