@@ -12,6 +12,8 @@
 #include "exprnode.h"
 #include "genmar.h"
 #include "decl.h"
+#include "compile.h"
+#include "flow.h"
 #include "funcsyms.h"
 #include "getargs.h"
 #include "html.h"
@@ -268,6 +270,8 @@ void gen_reset() {
     targetmodel_reset();
     asmwriter_reset();
     funcsyms_reset();
+    flow_reset();
+    prepare_reset();
     // Regions, pointer records and the data lists.
     regions_reset();
     pointers_reset();

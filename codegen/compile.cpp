@@ -365,7 +365,10 @@ bool propagateConstants(FuncFlow &flow) {
                     if (isAssignment(w) && w->left && w->left->op == OP_ID && w->left->sym == l->var) ++end;
                 }
                 for (int i = std::max<int>(l->firstUse, 0); i < end && i < n; ++i) {
-                    if (substituteConst(b->stmts[static_cast<size_t>(i)], l->var, l->entryConst)) changed = true;
+                    if (substituteConst(b->stmts[static_cast<size_t>(i)], l->var, l->entryConst)) {
+                        b->stmts[static_cast<size_t>(i)]->flags |= 0x40;
+                        changed = true;
+                    }
                 }
             }
         }

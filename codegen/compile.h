@@ -21,6 +21,8 @@ bool scanMainStart(Symbol *func);
 // A tree-walk callback; ctx is the context function or nullptr.
 ExprNode *markWrites(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed);
 bool dropUnusedObjects(std::vector<Symbol *> &list, bool remove);
+// Forgets the temporaries kept between preparation rounds (start of a run).
+void prepare_reset();
 
 // Successors from the blocks' last statements, the optimisation rounds until
 // nothing changes, and the removal of dead stores.

@@ -155,9 +155,8 @@ FuncFlow &funcFlow(Symbol *func) {
 }
 
 void flow_reset() {
-    for (auto &[sym, flow] : flows()) {
-        for (auto &b : flow->store) freeBlock(b.get());
-    }
+    // A new run: the node pool may have been reset already, so the trees
+    // are dropped with the records rather than given back.
     flows().clear();
     liveRegs() = nullptr;
 }

@@ -3,6 +3,7 @@
 // and the names of colliding file-level statics.
 #include "funcsyms.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <unordered_map>
@@ -21,6 +22,7 @@
 #include "symtypes.h"
 #include "targethooks.h"
 #include "targetmem.h"
+#include "wpp.h"
 
 namespace {
 
@@ -389,6 +391,27 @@ Symbol *callTargetSym(ExprNode *call) {
     if (operand->op == OP_ID) return operand->sym;
     ExprNode *pointer = operand->left;
     Symbol *psym = pointer && pointer->op == OP_ID ? pointer->sym : nullptr;
+    auto *record = static_cast<PointerInfo *>(pointer ? pointer->targets : nullptr);
+    if (!record && psym) record = psym->ptrInfo;
+    if (gen.pointGraphCompleted && record) {
+        std::vector<Symbol *> targets = pointerTargetSyms(record);
+        std::vector<Symbol *> funcs;
+        Symbol *last = nullptr;
+        for (Symbol *t : targets) {
+            if (!isFunctionType(t->type)) continue;
+            Symbol *f = symForLevel(t, gen.curLevelMask);
+            funcs.push_back(f);
+            if (!(t->flags & SF_MADE)) last = f;
+        }
+        // Functions called through one pointer share their parameter area.
+        if (funcs.size() > 1) {
+            for (Symbol *f : funcs)
+                for (Symbol *o : funcs)
+                    if (o != f && std::find(f->paramGroup.begin(), f->paramGroup.end(), o) == f->paramGroup.end())
+                        f->paramGroup.push_back(o);
+        }
+        if (last) return last;
+    }
     if (!gen.pointGraphCompleted && psym) {
         funcPtrParamSyms(psym);
         return psym;

@@ -5,6 +5,8 @@
 // objects, unused objects).
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <string>
 
 #include "alert.h"
@@ -32,6 +34,7 @@ constexpr unsigned kMsgExpandFailed = 760;
 constexpr unsigned kMsgUnused = 1090;
 constexpr unsigned kWalkNodeRightLeft = 0124;
 constexpr unsigned kWalkNodeLeftRight = 0214;
+constexpr unsigned kWalkPostRightFirst = 0412;
 
 uint32_t resultSize(Symbol *f) {
     TypeNode *t = typeUnqual(f->type);
@@ -236,6 +239,71 @@ ExprNode *markWalk(void *ctx, ExprNode *node, bool, bool, bool) {
     return node;
 }
 
+bool isCall(ExprNode *n, void *) { return n->op == OP_CALL || n->op == OP_CALLZAP; }
+
+struct HoistCtx {
+    Symbol *func;
+    std::vector<ExprNode *> pending;
+    ExprNode *stmt;
+};
+
+// Temporaries of hoisted arguments, kept per function and position so that
+// every round reuses the same ones.
+std::map<std::pair<Symbol *, size_t>, Symbol *> &hoistCache() {
+    static std::map<std::pair<Symbol *, size_t>, Symbol *> cache;
+    return cache;
+}
+
+// An argument already stored in a callee's parameter area could be
+// overwritten by a call in a later argument, whose frame may share that
+// memory: such later values are computed into temporaries first.
+ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
+    auto *h = static_cast<HoistCtx *>(ctx);
+    if (!isCall(node, nullptr) || !node->right || node->right->op != OP_CALLARGS || !node->right->children) return node;
+    Vector *args = node->right->children;
+    bool stored = false;
+    for (unsigned i = 0; i < vec_size(args); ++i) {
+        auto *a = static_cast<ExprNode *>(vec_get(args, i));
+        if (!a || a->op != OP_ASSIGN || !a->left) continue;
+        if (stored && a->right && findNode(a->right, nullptr, isCall)) {
+            auto key = std::make_pair(h->func, h->pending.size());
+            Symbol *&t = hoistCache()[key];
+            if (!t || typeSize(t->type) != typeSize(a->right->type)) {
+                t = newTempVar(h->func, a->right, false);
+            } else if (std::find(h->func->autos.begin(), h->func->autos.end(), t) == h->func->autos.end()) {
+                h->func->autos.push_back(t);
+            }
+            if (std::find(h->func->hoistTemps.begin(), h->func->hoistTemps.end(), t) == h->func->hoistTemps.end())
+                h->func->hoistTemps.push_back(t);
+            ExprNode *value = a->right;
+            ExprNode *target = newIdNode(t);
+            target->type = value->type;
+            ExprNode *save = newOpNode(OP_ASSIGN, target, value);
+            save->type = value->type;
+            save->srcLine = value->srcLine;
+            save->srcFile = value->srcFile;
+            save->comment = h->stmt ? h->stmt->comment : nullptr;
+            h->pending.push_back(save);
+            ExprNode *use = newIdNode(t);
+            use->type = value->type;
+            a->right = use;
+        }
+        if (a->left->op == OP_DEREF) stored = true;
+    }
+    return node;
+}
+
+void hoistStatements(Symbol *f, FuncInfo *fi) {
+    std::vector<ExprNode *> out;
+    for (ExprNode *s : allStatements(fi)) {
+        HoistCtx h{f, {}, s};
+        s = walkTree(kWalkPostRightFirst, &h, s, hoistNestedCalls, false, false, false);
+        out.insert(out.end(), h.pending.begin(), h.pending.end());
+        out.push_back(s);
+    }
+    setStatements(fi, out);
+}
+
 }  // namespace
 
 ExprNode *markWrites(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed) {
@@ -291,6 +359,9 @@ void prepareFunctions(std::vector<Symbol *> &funcs, bool early) {
         gen.curFunc = savedFunc;
     }
     buildCallGraph();
+    for (Symbol *f : funcs) {
+        if (f->funcInfo) hoistStatements(f, f->funcInfo);
+    }
     if (!early) {
         for (Symbol *f : funcs) {
             FuncInfo *fi = f->funcInfo;
@@ -349,3 +420,5 @@ bool dropUnusedObjects(std::vector<Symbol *> &list, bool remove) {
     if (marked) list = std::move(kept);
     return marked;
 }
+
+void prepare_reset() { hoistCache().clear(); }

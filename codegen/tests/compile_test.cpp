@@ -15,6 +15,7 @@
 #include "icode.h"
 #include "stringcache.h"
 #include "symtypes.h"
+#include "treewalk.h"
 
 namespace {
 
@@ -77,51 +78,72 @@ ExprNode *op(uint32_t code, ExprNode *l, ExprNode *r = nullptr) {
 ExprNode *label(uint32_t l) { return num(static_cast<int32_t>(l)); }
 ExprNode *callOf(Symbol *f) { return op(OP_CALL, id(f), nullptr); }
 
-TEST(FlowPasses, ConstantReachesTheNextBlockButNotThroughAnAddress) {
+bool mentions(ExprNode *tree, Symbol *s) {
+    return findNode(tree, s, [](ExprNode *n, void *ctx) { return n->op == OP_ID && n->sym == ctx; }) != nullptr;
+}
+bool blockMentions(FlowBlock *b, Symbol *s) {
+    for (ExprNode *t : b->stmts)
+        if (mentions(t, s)) return true;
+    return false;
+}
+Symbol *function(const char *name) {
+    Symbol *f = symNew(name);
+    f->type = typeDerive(typeVoid(), TK_FUNCTION);
+    f->storage = 4;
+    return f;
+}
+
+TEST(FlowPasses, ConstantReachesTheNextBlock) {
     Fixture fx;
-    Symbol *x = fx.local("_x"), *y = fx.local("_y"), *z = fx.local("_z");
-    Symbol *g = symNew("_g");
-    g->type = parseTypeString("*uc");
-    g->storage = 4;
+    Symbol *x = fx.local("_x"), *y = fx.local("_y");
+    Symbol *ext = symNew("_ext");
+    ext->storage = 4;
+    ext->type = parseTypeString("uc");
     fx.block(1, {op(OP_ASSIGN, id(x), num(5))});
-    FlowBlock *b = fx.block(2, {op(OP_ASSIGN, id(y), op(OP_ADD, id(x), num(1))),
-                                op(OP_ASSIGN, id(g), op(OP_ADDR, id(x))),
-                                op(OP_ASSIGN, id(z), id(y))});
-    fx.block(3, {callOf(z), callOf(y)});
-    fx.block(4, {});
+    FlowBlock *b = fx.block(2, {op(OP_ASSIGN, id(y), op(OP_ADD, id(x), num(1))), op(OP_ASSIGN, id(ext), id(y))});
+    fx.block(3, {});
     fx.optimise();
-    ExprNode *sum = b->stmts[0]->right;
-    EXPECT_EQ(sum->left->op, OP_CONST);
-    EXPECT_EQ(sum->left->value, 5);
-    EXPECT_EQ(b->stmts[1]->right->left->op, OP_ID);  // &x stays
+    EXPECT_FALSE(blockMentions(b, x));
+    EXPECT_FALSE(blockMentions(b, y));
+    ASSERT_FALSE(b->stmts.empty());
+    ExprNode *last = b->stmts.back();
+    ASSERT_EQ(last->left->sym, ext);
+}
+
+TEST(FlowPasses, AnAddressOperandIsNeverReplaced) {
+    Fixture fx;
+    Symbol *x = fx.local("_x"), *p = fx.local("_p", "*uc");
+    ExprNode *t = op(OP_ASSIGN, id(p), op(OP_ADD, op(OP_ADDR, id(x)), id(x)));
+    EXPECT_TRUE(substituteConst(t, x, 4));
+    EXPECT_EQ(t->right->left->left->op, OP_ID);
+    EXPECT_EQ(t->right->right->op, OP_CONST);
+    EXPECT_EQ(t->right->right->value, 4);
+    EXPECT_EQ(t->left->op, OP_ID);  // an assignment's target stays
 }
 
 TEST(FlowPasses, OpAssignmentOfAKnownValueBecomesAPlainAssignment) {
     Fixture fx;
     Symbol *x = fx.local("_x");
-    Symbol *use = symNew("_use");
-    fx.block(1, {op(OP_ASSIGN, id(x), num(2))});
-    FlowBlock *b = fx.block(2, {op(OP_ASG_ADD, id(x), num(3)), op(OP_CALL, id(use), id(x))});
-    fx.block(3, {});
-    fx.optimise();
-    ExprNode *s = b->stmts[0];
-    EXPECT_EQ(s->op, OP_ASSIGN);
-    EXPECT_EQ(s->left->sym, x);
-    ASSERT_EQ(s->right->op, OP_ADD);
-    EXPECT_EQ(s->right->left->op, OP_CONST);
-    EXPECT_EQ(s->right->left->value, 2);
+    ExprNode *t = op(OP_ASG_ADD, id(x), num(3));
+    EXPECT_TRUE(substituteConst(t, x, 2));
+    EXPECT_EQ(t->op, OP_ASSIGN);
+    EXPECT_EQ(t->left->sym, x);
+    ASSERT_EQ(t->right->op, OP_ADD);
+    EXPECT_EQ(t->right->left->op, OP_CONST);
+    EXPECT_EQ(t->right->left->value, 2);
 }
 
 TEST(FlowPasses, JumpsToTheNextBlockAndUnreachedBlocks) {
     Fixture fx;
-    Symbol *x = fx.local("_x"), *c = fx.local("_c");
+    Symbol *x = fx.local("_x");
     Symbol *ext = symNew("_ext");
     ext->storage = 4;
     ext->type = parseTypeString("uc");
-    // Block 1 ends in a conditional jump to the block that follows anyway;
-    // block 2 jumps over block 3, which nothing reaches.
-    FlowBlock *b1 = fx.block(1, {op(OP_ASSIGN, id(c), num(1)), op(OP_JUMP_IF, op(OP_NE, id(c), id(x)), label(2))});
-    FlowBlock *b2 = fx.block(2, {op(OP_ASSIGN, id(ext), id(x)), op(OP_JUMP, label(4))});
+    // Block 1 ends in a conditional jump to the block that follows anyway
+    // (its condition writes x); block 2 jumps over block 3, which nothing
+    // reaches.
+    FlowBlock *b1 = fx.block(1, {op(OP_JUMP_IF, op(OP_ASSIGN, id(ext), num(1)), label(2))});
+    FlowBlock *b2 = fx.block(2, {op(OP_ASSIGN, id(x), id(ext)), op(OP_ASSIGN, id(ext), id(x)), op(OP_JUMP, label(4))});
     FlowBlock *b3 = fx.block(3, {op(OP_ASSIGN, id(ext), num(9))});
     fx.block(4, {});
     fx.optimise();
@@ -129,8 +151,8 @@ TEST(FlowPasses, JumpsToTheNextBlockAndUnreachedBlocks) {
     EXPECT_EQ(fx.flow.blocks[0], b1);
     EXPECT_EQ(fx.flow.blocks[1], b2);
     EXPECT_EQ(std::find(fx.flow.blocks.begin(), fx.flow.blocks.end(), b3), fx.flow.blocks.end());
-    ASSERT_FALSE(b1->stmts.empty());
-    EXPECT_NE(b1->stmts.back()->op, OP_JUMP_IF);  // the condition stays as a statement
+    for (ExprNode *t : b1->stmts) EXPECT_NE(t->op, OP_JUMP_IF);
+    EXPECT_TRUE(blockMentions(b1, ext));  // the condition's effect stays
     EXPECT_EQ(b2->successor, fx.flow.blocks[2]);
 }
 
@@ -152,9 +174,11 @@ TEST(FlowPasses, IdenticalBlocksShareTheEarlierLabel) {
 TEST(FlowPasses, DeadStoreGoesButItsCallStays) {
     Fixture fx;
     Symbol *x = fx.local("_x");
-    Symbol *f = symNew("_g");
-    f->type = parseTypeString("uc");
-    FlowBlock *b = fx.block(1, {op(OP_ASSIGN, id(x), callOf(f))});
+    Symbol *f = function("_g");
+    typeUnqual(f->type)->inner = parseTypeString("uc");
+    ExprNode *call = callOf(f);
+    call->type = parseTypeString("uc");
+    FlowBlock *b = fx.block(1, {op(OP_ASSIGN, id(x), call)});
     fx.block(2, {});
     fx.optimise();
     ASSERT_EQ(b->stmts.size(), 1u);

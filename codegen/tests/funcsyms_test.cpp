@@ -7,7 +7,9 @@
 
 #include "alert.h"
 #include "funcsyms.h"
+#include "exprnode.h"
 #include "genmar.h"
+#include "icode.h"
 #include "stringcache.h"
 #include "symtypes.h"
 
@@ -167,6 +169,36 @@ TEST(FuncSyms, TemporariesJoinTheFunctionsAutos) {
     ASSERT_EQ(f->autos.size(), 1u);
     EXPECT_EQ(f->autos[0], t);
     EXPECT_TRUE(f->temps.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FuncSyms, CallTargets) {
+    SymRun run;
+    TypeNode *ft = funcType("v", {"uc"});
+    Symbol *f = function("_f", ft, 4, "a.c");
+    ExprNode *direct = newOpNode0(OP_CALL);
+    direct->left = newIdNode(f);
+    EXPECT_EQ(callTargetSym(direct), f);
+
+    // Through a pointer before the pointer graph is complete: the pointer
+    // itself, with its parameter symbols made.
+    Symbol *fp = function("_fp", typeDerive(ft, TK_POINTER), 4, "a.c");
+    ExprNode *viaPointer = newOpNode0(OP_CALL);
+    viaPointer->left = newOpNode0(OP_DEREF);
+    viaPointer->left->left = newIdNode(fp);
+    viaPointer->left->left->type = fp->type;
+    EXPECT_EQ(callTargetSym(viaPointer), fp);
+    EXPECT_EQ(fp->params.size(), 1u);
+
+    // Once it is complete and nothing is known of the targets: a function
+    // at address 0 of the pointed-to type.
+    gen.pointGraphCompleted = true;
+    Symbol *abs = callTargetSym(viaPointer);
+    EXPECT_STREQ(abs->asmName, "Absolute function");
+    EXPECT_EQ(abs->address, 0u);
 }
 
 }  // namespace
