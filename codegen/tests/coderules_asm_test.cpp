@@ -294,6 +294,74 @@ TEST_P(CodeRulesAsmTest, EmittedStatementsCompute) {
              ExprNode *f = id(&uchar_), *a = id(&uint_);
              return Calc{fixFlag(branch(f, bin(OP_GE, &uchar_, a, k(&uint_, 0x1235))), f), {{a, 0x1234}}, f, 0};
          }},
+        {"unsigned byte >>= 5", [&] {
+             ExprNode *r = id(&uchar_);
+             return Calc{{node(OP_ASG_SHR, &uchar_, r, k(&uchar_, 5))}, {{r, 0xe7}}, r, 0x07};
+         }},
+        {"byte = a - b (borrow)", [&] {
+             ExprNode *r = id(&uchar_), *a = id(&uchar_), *b = id(&uchar_);
+             return Calc{{asg(&uchar_, r, bin(OP_SUB, &uchar_, a, b))}, {{a, 3}, {b, 5}}, r, 0xfe};
+         }},
+        {"word a - b", [&] {
+             ExprNode *r = id(&uint_), *a = id(&uint_), *b = id(&uint_);
+             return Calc{{asg(&uint_, r, bin(OP_SUB, &uint_, a, b))}, {{a, 0x1200}, {b, 0x00ff}}, r, 0x1101};
+         }},
+        {"word a - b (b low byte 0xff)", [&] {
+             ExprNode *r = id(&uint_), *a = id(&uint_), *b = id(&uint_);
+             return Calc{{asg(&uint_, r, bin(OP_SUB, &uint_, a, b))}, {{a, 0x0000}, {b, 0xffff}}, r, 0x0001};
+         }},
+        {"word a + 0x01ff", [&] {
+             ExprNode *r = id(&uint_), *a = id(&uint_);
+             return Calc{{asg(&uint_, r, bin(OP_ADD, &uint_, a, k(&uint_, 0x1ff)))}, {{a, 0x0001}}, r, 0x0200};
+         }},
+        {"word a ^ 0x0ff0", [&] {
+             ExprNode *r = id(&uint_), *a = id(&uint_);
+             return Calc{{asg(&uint_, r, bin(OP_XOR, &uint_, a, k(&uint_, 0x0ff0)))}, {{a, 0x1234}}, r, 0x1dc4};
+         }},
+        {"-word", [&] {
+             ExprNode *r = id(&sint_), *a = id(&sint_);
+             return Calc{{asg(&sint_, r, node(OP_NEG, &sint_, a))}, {{a, 0x0100}}, r, 0xff00};
+         }},
+        {"signed word >>= 1", [&] {
+             ExprNode *r = id(&sint_);
+             return Calc{{node(OP_ASG_SHR, &sint_, r, k(&uchar_, 1))}, {{r, 0x8001}}, r, 0xc000};
+         }},
+        {"24-bit -= a", [&] {
+             ExprNode *r = id(&um_), *a = id(&um_);
+             return Calc{{node(OP_ASG_SUB, &um_, r, a)}, {{r, 0x010000}, {a, 1}}, r, 0x00ffff};
+         }},
+        {"long >>= 16 (unsigned)", [&] {
+             ExprNode *r = id(&ulong_);
+             return Calc{{node(OP_ASG_SHR, &ulong_, r, k(&uchar_, 16))}, {{r, 0x89abcdef}}, r, 0x89ab};
+         }},
+        {"long = unsigned word", [&] {
+             ExprNode *r = id(&ulong_), *a = id(&uint_);
+             return Calc{{asg(&ulong_, r, node(OP_CONV, &ulong_, a))}, {{a, 0xfde8}}, r, 0xfde8};
+         }},
+        {"long = a - b", [&] {
+             ExprNode *r = id(&slong_), *a = id(&slong_), *b = id(&slong_);
+             return Calc{{asg(&slong_, r, bin(OP_SUB, &slong_, a, b))}, {{a, 0}, {b, 1}}, r, 0xffffffff};
+         }},
+        {"long == 0x10000", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&ulong_);
+             return Calc{fixFlag(branch(f, bin(OP_EQ, &uchar_, a, k(&ulong_, 0x10000))), f), {{a, 0x10000}}, f, 1};
+         }},
+        {"unsigned long 0x80000000 < 1", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&ulong_);
+             return Calc{fixFlag(branch(f, bin(OP_LT, &uchar_, a, k(&ulong_, 1))), f), {{a, 0x80000000}}, f, 0};
+         }},
+        {"signed word -1 <= -1", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&sint_), *b = id(&sint_);
+             return Calc{fixFlag(branch(f, bin(OP_LE, &uchar_, a, b)), f), {{a, 0xffff}, {b, 0xffff}}, f, 1};
+         }},
+        {"signed byte 127 > -128", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&schar_), *b = id(&schar_);
+             return Calc{fixFlag(branch(f, bin(OP_GT, &uchar_, a, b)), f), {{a, 0x7f}, {b, 0x80}}, f, 1};
+         }},
+        {"byte != 0", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&uchar_);
+             return Calc{fixFlag(branch(f, bin(OP_NE, &uchar_, a, k(&uchar_, 0))), f), {{a, 0}}, f, 0};
+         }},
         {"*p = *p + 1", [&] {
              ExprNode *x = id(&uchar_), *p = id(&ptr_), *q = id(&ptr_);
              std::vector<ExprNode *> v = {
