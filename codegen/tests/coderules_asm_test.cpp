@@ -372,6 +372,13 @@ TEST_P(CodeRulesAsmTest, EmittedStatementsCompute) {
              return Calc{v, {{x, 41}}, x, 42};
          }},
     };
+    // Every variable of these programs lies in bank 0.
+    predicateHooks().symRegion = [](const Symbol *) {
+        RegionFacts r;
+        r.exists = true;
+        r.bank = 0;
+        return r;
+    };
     const std::string ini = std::string(QEL_SOURCE_DIR) + "/dat/korrin.ini";
     const std::string head = text();
     for (const auto &[what, build] : cases) {

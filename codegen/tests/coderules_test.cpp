@@ -130,6 +130,7 @@ TEST_P(CodeRulesTest, ByteAndWordStatements) {
         {"byte <<= 5", node(OP_ASG_SHL, &uchar_, id(&uchar_), k(&uchar_, 5))},
         {"byte = low byte of a word", node(OP_ASSIGN, &uchar_, id(&uchar_), node(OP_CONV, &uchar_, id(&uint_)))},
         {"word = constant", node(OP_ASSIGN, &uint_, id(&uint_), k(&uint_, 1000))},
+        {"word = (int)1L", node(OP_ASSIGN, &sint_, id(&sint_), node(OP_CONV, &sint_, k(&slong_, 1)))},
         {"word = a + b", node(OP_ASSIGN, &uint_, id(&uint_), node(OP_ADD, &uint_, id(&uint_), id(&uint_)))},
         {"word = a - 300", node(OP_ASSIGN, &sint_, id(&sint_), node(OP_SUB, &sint_, id(&sint_), k(&sint_, 300)))},
         {"word = a & b", node(OP_ASSIGN, &uint_, id(&uint_), node(OP_AND, &uint_, id(&uint_), id(&uint_)))},
