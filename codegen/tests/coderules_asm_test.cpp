@@ -183,6 +183,11 @@ TEST_P(CodeRulesAsmTest, EmittedStatementsAssemble) {
         {"byte = call", node(OP_ASSIGN, &uchar_, id(&uchar_), call(&uchar_))},
     };
     for (const Case &c : cases) EXPECT_TRUE(emit(c.tree)) << GetParam().name << ": " << c.what;
+    TypeNode s5 = mkType(6, 5, 0, 0, 0, nullptr, nullptr), s9 = mkType(6, 9, 0, 0, 0, nullptr, nullptr);
+    EXPECT_TRUE(emit(node(OP_ASSIGN, &s5, id(&s5), id(&s5))));
+    if (GetParam().family == kQel14E) {
+        EXPECT_TRUE(emit(node(OP_ASSIGN, &s9, id(&s9), id(&s9))));
+    }
     asmPrintf("\tend\n");
     std::string source = text();
     qeltest::ScratchDir dir;
