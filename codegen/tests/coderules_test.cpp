@@ -56,6 +56,7 @@ protected:
             n->children = nullptr;
             freeNode(n);
         }
+        nodePoolFree();
         matchcontext() = MatchContext{};
         regmodel_reset();
     }
