@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "regmodel.h"
 #include "symtypes.h"
 #include "targetmem.h"
+#include "sim.h"
 #include "testsupport.h"
 #include "vector.h"
 
@@ -29,8 +32,13 @@ namespace {
 struct Chip {
     const char *name;
     int family;
+    std::vector<std::string> placement;   // linker class ranges and psect placement
 };
-const Chip kChips[] = {{"QL12C20", kQel12}, {"QL14C80", kQel14}, {"QL14EC13", kQel14E}};
+const Chip kChips[] = {
+    {"QL12C20", kQel12, {"-ACODE=0h-7FEh", "-ABANK0=010h-01Fh", "-ACOMMON=08h-0Fh", "-pentry=0h"}},
+    {"QL14C80", kQel14, {"-ACODE=0h-1FFEh", "-ABANK0=020h-06Fh", "-ACOMMON=070h-07Fh", "-pentry=0h"}},
+    {"QL14EC13", kQel14E, {"-ACODE=0h-1FFFh", "-ABANK0=020h-06Fh", "-ACOMMON=070h-07Fh", "-pentry=0h"}},
+};
 
 class CodeRulesAsmTest : public testing::TestWithParam<Chip> {
 protected:
@@ -99,6 +107,7 @@ protected:
         s.name = s.asmName = s.labelName = names_.back().c_str();
         s.type = t;
         asmPrintf("\tglobal\t%s\n", s.asmName);
+        vars_.push_back(&s);
         ExprNode *n = node(OP_ID, t);
         n->sym = &s;
         return n;
@@ -125,6 +134,7 @@ protected:
     TypeNode schar_, uchar_, sint_, uint_, um_, slong_, ulong_, void_, func_, ptr_;
     std::deque<Symbol> syms_;
     std::deque<std::string> names_;
+    std::vector<Symbol *> vars_;
     char *buf_ = nullptr;
     size_t size_ = 0;
     FILE *out_ = nullptr;
@@ -174,6 +184,11 @@ TEST_P(CodeRulesAsmTest, EmittedStatementsAssemble) {
         {"byte = call", node(OP_ASSIGN, &uchar_, id(&uchar_), call(&uchar_))},
     };
     for (const Case &c : cases) EXPECT_TRUE(emit(c.tree)) << GetParam().name << ": " << c.what;
+    TypeNode s5 = mkType(6, 5, 0, 0, 0, nullptr, nullptr), s9 = mkType(6, 9, 0, 0, 0, nullptr, nullptr);
+    EXPECT_TRUE(emit(node(OP_ASSIGN, &s5, id(&s5), id(&s5))));
+    if (GetParam().family == kQel14E) {
+        EXPECT_TRUE(emit(node(OP_ASSIGN, &s9, id(&s9), id(&s9))));
+    }
     asmPrintf("\tend\n");
     std::string source = text();
     qeltest::ScratchDir dir;
@@ -184,6 +199,246 @@ TEST_P(CodeRulesAsmTest, EmittedStatementsAssemble) {
          "-o" + (dir / "t.obj").string(), (dir / "t.as").string()});
     EXPECT_EQ(r.status, 0) << r.err << "\n" << source;
     if (std::getenv("QEL_SHOW_ASM")) std::printf("%s", source.c_str());
+}
+
+// Emitted statements run in the simulator: inputs are stored into their
+// variables, the program runs to its idle loop, and the result is read back.
+struct Calc {
+    std::vector<ExprNode *> statements;
+    std::vector<std::pair<ExprNode *, uint32_t>> inputs;
+    ExprNode *result;
+    uint32_t expect;
+};
+
+TEST_P(CodeRulesAsmTest, EmittedStatementsCompute) {
+    for (const char *tool : {"vessik", "brolk", "fendrel"})
+        if (!std::filesystem::exists(qeltest::stage_program(tool))) GTEST_SKIP() << "no staged " << tool;
+    using Build = std::function<Calc()>;
+    auto asg = [&](TypeNode *t, ExprNode *to, ExprNode *v) { return node(OP_ASSIGN, t, to, v); };
+    auto bin = [&](uint32_t op, TypeNode *t, ExprNode *l, ExprNode *r) { return node(op, t, l, r); };
+    // flag = 1; if (cond) goto 9; flag = 0; 9: -- flag ends as the truth of cond.
+    auto branch = [&](ExprNode *flag, ExprNode *cond) {
+        return std::vector<ExprNode *>{asg(&uchar_, flag, k(&uchar_, 1)), node(OP_JUMP_IF, &void_, cond, k(&uint_, 9)),
+                                       asg(&uchar_, node(OP_ID, &uchar_), k(&uchar_, 0)),
+                                       node(OP_LABEL, &void_, k(&uint_, 9))};
+    };
+    auto fixFlag = [&](std::vector<ExprNode *> v, ExprNode *flag) {
+        v[2]->left->sym = flag->sym;
+        return v;
+    };
+    const std::vector<std::pair<const char *, Build>> cases = {
+        {"byte a + b - c", [&] {
+             ExprNode *r = id(&uchar_), *a = id(&uchar_), *b = id(&uchar_), *c = id(&uchar_);
+             return Calc{{asg(&uchar_, r, bin(OP_SUB, &uchar_, bin(OP_ADD, &uchar_, a, b), c))},
+                         {{a, 200}, {b, 100}, {c, 50}}, r, 250};
+         }},
+        {"byte -a", [&] {
+             ExprNode *r = id(&schar_), *a = id(&schar_);
+             return Calc{{asg(&schar_, r, node(OP_NEG, &schar_, a))}, {{a, 5}}, r, 0xfb};
+         }},
+        {"signed byte >>= 3", [&] {
+             ExprNode *r = id(&schar_);
+             return Calc{{node(OP_ASG_SHR, &schar_, r, k(&uchar_, 3))}, {{r, 0x9c}}, r, 0xf3};
+         }},
+        {"byte <<= 6", [&] {
+             ExprNode *r = id(&uchar_);
+             return Calc{{node(OP_ASG_SHL, &uchar_, r, k(&uchar_, 6))}, {{r, 0x0f}}, r, 0xc0};
+         }},
+        {"word a + b", [&] {
+             ExprNode *r = id(&uint_), *a = id(&uint_), *b = id(&uint_);
+             return Calc{{asg(&uint_, r, bin(OP_ADD, &uint_, a, b))}, {{a, 0x12ff}, {b, 0x0101}}, r, 0x1400};
+         }},
+        {"word -= 300", [&] {
+             ExprNode *r = id(&sint_);
+             return Calc{{node(OP_ASG_SUB, &sint_, r, k(&sint_, 300))}, {{r, 0x0100}}, r, 0xffd4};
+         }},
+        {"word = signed byte", [&] {
+             ExprNode *r = id(&sint_), *a = id(&schar_);
+             return Calc{{asg(&sint_, r, node(OP_CONV, &sint_, a))}, {{a, 0xfb}}, r, 0xfffb};
+         }},
+        {"signed word >>= 8", [&] {
+             ExprNode *r = id(&sint_);
+             return Calc{{node(OP_ASG_SHR, &sint_, r, k(&uchar_, 8))}, {{r, 0x8123}}, r, 0xff81};
+         }},
+        {"24-bit += a", [&] {
+             ExprNode *r = id(&um_), *a = id(&um_);
+             return Calc{{node(OP_ASG_ADD, &um_, r, a)}, {{r, 0x00ffff}, {a, 1}}, r, 0x010000};
+         }},
+        {"long a + b", [&] {
+             ExprNode *r = id(&ulong_), *a = id(&ulong_), *b = id(&ulong_);
+             return Calc{{asg(&ulong_, r, bin(OP_ADD, &ulong_, a, b))}, {{a, 0x00ffffff}, {b, 1}}, r, 0x01000000};
+         }},
+        {"long -= 100000", [&] {
+             ExprNode *r = id(&slong_);
+             return Calc{{node(OP_ASG_SUB, &slong_, r, k(&slong_, 100000))}, {{r, 0x00010000}}, r, 0xffff7960};
+         }},
+        {"long <<= 1", [&] {
+             ExprNode *r = id(&ulong_);
+             return Calc{{node(OP_ASG_SHL, &ulong_, r, k(&uchar_, 1))}, {{r, 0x80000001}}, r, 2};
+         }},
+        {"signed byte -3 < 2", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&schar_), *b = id(&schar_);
+             return Calc{fixFlag(branch(f, bin(OP_LT, &uchar_, a, b)), f), {{a, 0xfd}, {b, 2}}, f, 1};
+         }},
+        {"unsigned byte 253 < 2", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&uchar_), *b = id(&uchar_);
+             return Calc{fixFlag(branch(f, bin(OP_LT, &uchar_, a, b)), f), {{a, 0xfd}, {b, 2}}, f, 0};
+         }},
+        {"word 1000 == 1000", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&uint_);
+             return Calc{fixFlag(branch(f, bin(OP_EQ, &uchar_, a, k(&uint_, 1000))), f), {{a, 1000}}, f, 1};
+         }},
+        {"word 1256 == 1000", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&uint_);
+             return Calc{fixFlag(branch(f, bin(OP_EQ, &uchar_, a, k(&uint_, 1000))), f), {{a, 1256}}, f, 0};
+         }},
+        {"signed long -1 > -2", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&slong_), *b = id(&slong_);
+             return Calc{fixFlag(branch(f, bin(OP_GT, &uchar_, a, b)), f), {{a, 0xffffffff}, {b, 0xfffffffe}}, f, 1};
+         }},
+        {"unsigned word 0x1234 >= 0x1235", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&uint_);
+             return Calc{fixFlag(branch(f, bin(OP_GE, &uchar_, a, k(&uint_, 0x1235))), f), {{a, 0x1234}}, f, 0};
+         }},
+        {"unsigned byte >>= 5", [&] {
+             ExprNode *r = id(&uchar_);
+             return Calc{{node(OP_ASG_SHR, &uchar_, r, k(&uchar_, 5))}, {{r, 0xe7}}, r, 0x07};
+         }},
+        {"byte = a - b (borrow)", [&] {
+             ExprNode *r = id(&uchar_), *a = id(&uchar_), *b = id(&uchar_);
+             return Calc{{asg(&uchar_, r, bin(OP_SUB, &uchar_, a, b))}, {{a, 3}, {b, 5}}, r, 0xfe};
+         }},
+        {"word a - b", [&] {
+             ExprNode *r = id(&uint_), *a = id(&uint_), *b = id(&uint_);
+             return Calc{{asg(&uint_, r, bin(OP_SUB, &uint_, a, b))}, {{a, 0x1200}, {b, 0x00ff}}, r, 0x1101};
+         }},
+        {"word a - b (b low byte 0xff)", [&] {
+             ExprNode *r = id(&uint_), *a = id(&uint_), *b = id(&uint_);
+             return Calc{{asg(&uint_, r, bin(OP_SUB, &uint_, a, b))}, {{a, 0x0000}, {b, 0xffff}}, r, 0x0001};
+         }},
+        {"word a + 0x01ff", [&] {
+             ExprNode *r = id(&uint_), *a = id(&uint_);
+             return Calc{{asg(&uint_, r, bin(OP_ADD, &uint_, a, k(&uint_, 0x1ff)))}, {{a, 0x0001}}, r, 0x0200};
+         }},
+        {"word a ^ 0x0ff0", [&] {
+             ExprNode *r = id(&uint_), *a = id(&uint_);
+             return Calc{{asg(&uint_, r, bin(OP_XOR, &uint_, a, k(&uint_, 0x0ff0)))}, {{a, 0x1234}}, r, 0x1dc4};
+         }},
+        {"-word", [&] {
+             ExprNode *r = id(&sint_), *a = id(&sint_);
+             return Calc{{asg(&sint_, r, node(OP_NEG, &sint_, a))}, {{a, 0x0100}}, r, 0xff00};
+         }},
+        {"signed word >>= 1", [&] {
+             ExprNode *r = id(&sint_);
+             return Calc{{node(OP_ASG_SHR, &sint_, r, k(&uchar_, 1))}, {{r, 0x8001}}, r, 0xc000};
+         }},
+        {"24-bit -= a", [&] {
+             ExprNode *r = id(&um_), *a = id(&um_);
+             return Calc{{node(OP_ASG_SUB, &um_, r, a)}, {{r, 0x010000}, {a, 1}}, r, 0x00ffff};
+         }},
+        {"long >>= 16 (unsigned)", [&] {
+             ExprNode *r = id(&ulong_);
+             return Calc{{node(OP_ASG_SHR, &ulong_, r, k(&uchar_, 16))}, {{r, 0x89abcdef}}, r, 0x89ab};
+         }},
+        {"long = unsigned word", [&] {
+             ExprNode *r = id(&ulong_), *a = id(&uint_);
+             return Calc{{asg(&ulong_, r, node(OP_CONV, &ulong_, a))}, {{a, 0xfde8}}, r, 0xfde8};
+         }},
+        {"long = a - b", [&] {
+             ExprNode *r = id(&slong_), *a = id(&slong_), *b = id(&slong_);
+             return Calc{{asg(&slong_, r, bin(OP_SUB, &slong_, a, b))}, {{a, 0}, {b, 1}}, r, 0xffffffff};
+         }},
+        {"long == 0x10000", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&ulong_);
+             return Calc{fixFlag(branch(f, bin(OP_EQ, &uchar_, a, k(&ulong_, 0x10000))), f), {{a, 0x10000}}, f, 1};
+         }},
+        {"unsigned long 0x80000000 < 1", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&ulong_);
+             return Calc{fixFlag(branch(f, bin(OP_LT, &uchar_, a, k(&ulong_, 1))), f), {{a, 0x80000000}}, f, 0};
+         }},
+        {"signed word -1 <= -1", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&sint_), *b = id(&sint_);
+             return Calc{fixFlag(branch(f, bin(OP_LE, &uchar_, a, b)), f), {{a, 0xffff}, {b, 0xffff}}, f, 1};
+         }},
+        {"signed byte 127 > -128", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&schar_), *b = id(&schar_);
+             return Calc{fixFlag(branch(f, bin(OP_GT, &uchar_, a, b)), f), {{a, 0x7f}, {b, 0x80}}, f, 1};
+         }},
+        {"byte != 0", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&uchar_);
+             return Calc{fixFlag(branch(f, bin(OP_NE, &uchar_, a, k(&uchar_, 0))), f), {{a, 0}}, f, 0};
+         }},
+        {"*p = *p + 1", [&] {
+             ExprNode *x = id(&uchar_), *p = id(&ptr_), *q = id(&ptr_);
+             std::vector<ExprNode *> v = {
+                 asg(&ptr_, p, node(OP_ADDR, &ptr_, x)), asg(&ptr_, q, node(OP_ADDR, &ptr_, node(OP_ID, &uchar_))),
+                 asg(&uchar_, node(OP_DEREF, &uchar_, p),
+                     bin(OP_ADD, &uchar_, node(OP_DEREF, &uchar_, q), k(&uchar_, 1)))};
+             v[1]->right->left->sym = x->sym;
+             return Calc{v, {{x, 41}}, x, 42};
+         }},
+    };
+    // Every variable of these programs lies in bank 0.
+    predicateHooks().symRegion = [](const Symbol *) {
+        RegionFacts r;
+        r.exists = true;
+        r.bank = 0;
+        return r;
+    };
+    const std::string ini = std::string(QEL_SOURCE_DIR) + "/dat/korrin.ini";
+    const std::string head = text();
+    for (const auto &[what, build] : cases) {
+        SCOPED_TRACE(std::string(GetParam().name) + ": " + what);
+        // One program per case: its own variables, all in bank 0.
+        std::fflush(out_);
+        size_t start = size_;
+        vars_.clear();
+        asmPrintf("\tpsect\tentry,class=CODE,delta=2\nstart:\n");
+        Calc c = build();
+        for (ExprNode *st : c.statements) ASSERT_TRUE(emit(st)) << what;
+        asmPrintf("done:\n\tgoto\tdone\nstringtab:\nfptable:\n\treturn\n");
+        asmPrintf("\tpsect\ttemps,class=COMMON,space=1\nbtemp:\tds\t8\n");
+        asmPrintf("\tpsect\tvars,class=BANK0,space=1\nTEMPREG:\tds\t4\n");
+        for (Symbol *v : vars_) asmPrintf("%s:\tds\t%u\n", v->asmName, v->type->kind == 1 ? 1u : v->type->size);
+        asmPrintf("\tend\tstart\n");
+        std::string source = head + text().substr(start);
+        qeltest::ScratchDir dir;
+        qeltest::write_file(dir / "p.as", source);
+        qeltest::RunOptions here;
+        here.cwd = dir.path();
+        qeltest::RunResult r = qeltest::run_program(
+            qeltest::stage_program("vessik"), {"--chip=" + std::string(GetParam().name), "-C" + ini, "-op.obj", "p.as"},
+            here);
+        ASSERT_EQ(r.status, 0) << r.err << source;
+        std::vector<std::string> link = {"-cs", "-h+p.sym", "-z", "-Q" + std::string(GetParam().name), "-ol.obj"};
+        link.insert(link.end(), GetParam().placement.begin(), GetParam().placement.end());
+        link.insert(link.end(), {"-DCODE=2", "p.obj"});
+        r = qeltest::run_program(qeltest::stage_program("brolk"), link, here);
+        ASSERT_EQ(r.status, 0) << r.out << r.err << source;
+        r = qeltest::run_program(qeltest::stage_program("fendrel"), {"-i", "-16,2", "l.obj", "p.hex"}, here);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        std::string error;
+        qelsim::ChipModel chip;
+        ASSERT_TRUE(qelsim::load_chip(ini, GetParam().name, chip, error)) << error;
+        qelsim::Image image;
+        ASSERT_TRUE(qelsim::load_hex((dir / "p.hex").string(), chip, image, error)) << error;
+        qelsim::Symbols symbols;
+        ASSERT_TRUE(symbols.load((dir / "p.sym").string(), error)) << error;
+        qelsim::Machine m(chip);
+        ASSERT_TRUE(m.load(image, error)) << error;
+        for (const auto &[var, value] : c.inputs) {
+            auto at = symbols.value(var->sym->asmName);
+            ASSERT_TRUE(at.has_value());
+            for (uint32_t i = 0; i < std::max<uint32_t>(1, var->type->kind == 1 ? 1 : var->type->size); ++i)
+                ASSERT_TRUE(m.poke(*at + i, static_cast<uint8_t>(value >> (8 * i))));
+        }
+        qelsim::RunLimits limits;
+        limits.max_cycles = 10000;
+        EXPECT_EQ(m.run(limits), qelsim::Stop::SelfLoop) << m.describe_stop() << source;
+        auto at = symbols.value(c.result->sym->asmName);
+        ASSERT_TRUE(at.has_value());
+        EXPECT_EQ(m.peek_value(*at, c.result->type->size).value_or(0xdeadbeef), c.expect) << source.substr(head.size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, CodeRulesAsmTest, testing::ValuesIn(kChips),

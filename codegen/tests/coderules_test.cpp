@@ -56,6 +56,7 @@ protected:
             n->children = nullptr;
             freeNode(n);
         }
+        nodePoolFree();
         matchcontext() = MatchContext{};
         regmodel_reset();
     }
@@ -130,6 +131,7 @@ TEST_P(CodeRulesTest, ByteAndWordStatements) {
         {"byte <<= 5", node(OP_ASG_SHL, &uchar_, id(&uchar_), k(&uchar_, 5))},
         {"byte = low byte of a word", node(OP_ASSIGN, &uchar_, id(&uchar_), node(OP_CONV, &uchar_, id(&uint_)))},
         {"word = constant", node(OP_ASSIGN, &uint_, id(&uint_), k(&uint_, 1000))},
+        {"word = (int)1L", node(OP_ASSIGN, &sint_, id(&sint_), node(OP_CONV, &sint_, k(&slong_, 1)))},
         {"word = a + b", node(OP_ASSIGN, &uint_, id(&uint_), node(OP_ADD, &uint_, id(&uint_), id(&uint_)))},
         {"word = a - 300", node(OP_ASSIGN, &sint_, id(&sint_), node(OP_SUB, &sint_, id(&sint_), k(&sint_, 300)))},
         {"word = a & b", node(OP_ASSIGN, &uint_, id(&uint_), node(OP_AND, &uint_, id(&uint_), id(&uint_)))},
@@ -200,6 +202,10 @@ TEST_P(CodeRulesTest, FamilyInstructions) {
     EXPECT_EQ(text(one), "bsf L,TR");
     EXPECT_NE(text(two), "bsf L,TR");
     EXPECT_EQ(text(clear), "bcf L,TR");
+    // Copies of larger objects: five and six bytes everywhere, more in a loop on Qel14E.
+    TypeNode s5 = mkType(6, 5, 0, 0, 0, nullptr, nullptr), s9 = mkType(6, 9, 0, 0, 0, nullptr, nullptr);
+    EXPECT_TRUE(covered(node(OP_ASSIGN, &s5, id(&s5), id(&s5))));
+    EXPECT_EQ(covered(node(OP_ASSIGN, &s9, id(&s9), id(&s9))), enhanced);
     // A byte return in W exists only where results come back in W; elsewhere
     // only the rule that reports a return the whole-program phase should have
     // turned into an assignment.

@@ -314,7 +314,9 @@ TEST(RuleTables, InstructionsStayWithinTheirFamilies) {
             size_t at = s.find(need.mnemonic);
             bool word = at != std::string::npos && (at == 0 || !std::isalnum(static_cast<unsigned char>(s[at - 1]))) &&
                         !std::isalnum(static_cast<unsigned char>(s[at + std::strlen(need.mnemonic)]));
-            if (word) EXPECT_EQ(ruleRow(n).w[kMode] & need.mode, need.mode) << "rule " << n << ": " << s;
+            if (word) {
+                EXPECT_EQ(ruleRow(n).w[kMode] & need.mode, need.mode) << "rule " << n << ": " << s;
+            }
         }
     }
 }
