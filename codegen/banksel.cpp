@@ -1,5 +1,7 @@
 #include "banksel.h"
 
+#include <map>
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
@@ -48,9 +50,21 @@ long namedAbsAddress(const ExprNode *node) {
 
 const MemoryRegion *regionOf(const Symbol *s) { return s ? s->region : nullptr; }
 
+// The tag of an object whose bank the assembler chooses. An object with no
+// tag of its own gets one for this run (from 2048 upwards, one per object),
+// so that selecting it twice in a row writes one banksel: a second banksel
+// after a skip instruction would be half skipped.
 int tagOf(const Symbol *s) {
     EntryFacts &f = entryfacts();
-    return f.bankTag ? f.bankTag(s) : 0;
+    if (int tag = f.bankTag ? f.bankTag(s) : 0) return tag;
+    static std::map<const Symbol *, int> own;
+    if (!s) return 0;
+    if (auto it = own.find(s); it != own.end()) return it->second;
+    constexpr int kFirstOwnTag = 2048, kLastOwnTag = 4095;
+    if (kFirstOwnTag + static_cast<int>(own.size()) > kLastOwnTag) return 0;
+    const int tag = kFirstOwnTag + static_cast<int>(own.size());
+    own.emplace(s, tag);
+    return tag;
 }
 
 void selectQel12(int b) {

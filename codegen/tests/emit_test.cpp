@@ -329,7 +329,11 @@ long delayCycles(const std::string &code, std::string &why) {
         const auto &in = prog[pc];
         const std::string &op = in[0];
         if (++cycles > 60000000) return why = "runaway", -1;
-        if (op == "movlw") {
+        if (op == "banksel") {
+            // The counter's bank is selected before the timed code starts.
+            --cycles;
+            ++pc;
+        } else if (op == "movlw") {
             long v = std::stol(in.at(1));
             if (v < 0 || v > 255) return why = "literal out of range: " + in.at(1), -1;
             wreg = static_cast<unsigned>(v);
@@ -369,6 +373,8 @@ TEST_F(EmitTest, DelayLoopsTakeExactlyTheRequestedCycles) {
     func.name = func.asmName = "_f";
     gen.curFunc = &func;
     entryfacts().autoArea = [](Symbol *) { return &frame; };
+    // The counter's bank is chosen by its name (tag 1): it is selected once.
+    entryfacts().bankTag = [](const Symbol *s) { return s == &frame ? 1 : 0; };
     auto delayCode = [&](uint32_t count) {
         ExprNode *el = node(OP_ASSIGN, &byte_, id(&a_, &byte_), k(static_cast<int32_t>(count)));
         el->ruleCount = 1;

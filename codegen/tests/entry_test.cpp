@@ -187,10 +187,13 @@ TEST_F(EntryTest, BankselByNameIsSkippedForTheSameTag) {
     take();
     bankSelect(nb, kBankAssembler);
     EXPECT_EQ(take(), "\tbanksel\t_b\n");
-    // An object without a tag is never taken as selected.
+    // An object without a tag of its own gets one for the run: selected
+    // twice in a row it is written once, and another object is selected.
     bankSelect(nu, kBankAssembler);
     bankSelect(nu, kBankAssembler);
-    EXPECT_EQ(take(), "\tbanksel\t_u\n\tbanksel\t_u\n");
+    EXPECT_EQ(take(), "\tbanksel\t_u\n");
+    bankSelect(na, kBankAssembler);
+    EXPECT_EQ(take(), "\tbanksel\t_a\n");
     freeNode(na);
     freeNode(nb);
     freeNode(nu);
