@@ -465,18 +465,19 @@ std::vector<ExprNode *> flatten(FuncFlow &flow) {
         ExprNode *first = b->stmts.empty() ? nullptr : b->stmts.front();
         out.push_back(labelNode(OP_LABEL, b->label, b->comment, first));
         for (ExprNode *s : b->stmts) {
-            ExprNode *c = copyTree(s);
-            if (c->op == OP_JUMP_IF) {
-                redirect(flow, c->right);
-            } else if (c->op == OP_SWITCH) {
-                ExprNode *k = c->right;
+            // Jumps go to the blocks that now hold their labels, in the
+            // blocks that the emission reads as in the statements.
+            if (s->op == OP_JUMP_IF) {
+                redirect(flow, s->right);
+            } else if (s->op == OP_SWITCH) {
+                ExprNode *k = s->right;
                 for (int guard = 0; k && k->op == OP_COMMA && guard < 100000; ++guard) {
                     if (k->left) redirect(flow, k->left->right);
                     k = k->right;
                 }
                 redirect(flow, k);
             }
-            out.push_back(c);
+            out.push_back(copyTree(s));
         }
         FlowBlock *next = i + 1 < flow.blocks.size() ? flow.blocks[i + 1] : nullptr;
         if (b->successor && b->successor != next) {
