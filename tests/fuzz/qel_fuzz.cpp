@@ -5,8 +5,10 @@
 // within the time allowed; the input that did it is kept in the artifact
 // directory.
 //
-//   qel_fuzz --seconds=N --seeds=DIR --artifacts=DIR [--timeout=S] [--seed=R]
+//   qel_fuzz --seconds=N --seeds=DIR... --artifacts=DIR [--timeout=S] [--seed=R]
 //            [--ext=.c] -- program args...
+//
+// --seeds may be given more than once.
 //
 // "@@" in the arguments is the input file, "@out" a fresh output path in the
 // run's directory. Exit status 0 when no run failed, 1 otherwise.
@@ -36,7 +38,8 @@ struct Options {
     double timeout = 10;
     uint64_t seed = 1;
     std::string ext;
-    fs::path seeds, artifacts;
+    std::vector<fs::path> seeds;  // directories; every regular file is a seed
+    fs::path artifacts;
     std::vector<std::string> command;
 };
 
@@ -192,7 +195,7 @@ bool parse(int argc, char **argv, Options &o) {
         else if (const char *v = value("--timeout=")) o.timeout = std::atof(v);
         else if (const char *v = value("--seed=")) o.seed = std::strtoull(v, nullptr, 10);
         else if (const char *v = value("--ext=")) o.ext = v;
-        else if (const char *v = value("--seeds=")) o.seeds = v;
+        else if (const char *v = value("--seeds=")) o.seeds.emplace_back(v);
         else if (const char *v = value("--artifacts=")) o.artifacts = v;
         else return false;
     }
@@ -211,10 +214,11 @@ int main(int argc, char **argv) {
     }
     std::vector<Bytes> seeds;
     std::error_code ec;
-    for (const auto &e : fs::directory_iterator(o.seeds, ec))
-        if (e.is_regular_file()) seeds.push_back(read_all(e.path()));
+    for (const fs::path &d : o.seeds)
+        for (const auto &e : fs::directory_iterator(d, ec))
+            if (e.is_regular_file()) seeds.push_back(read_all(e.path()));
     if (seeds.empty()) {
-        std::fprintf(stderr, "qel_fuzz: no seed files in %s\n", o.seeds.c_str());
+        std::fprintf(stderr, "qel_fuzz: no seed files in the seed directories\n");
         return 2;
     }
     const char *tmp_env = std::getenv("TMPDIR");
