@@ -107,6 +107,8 @@ void asmDirect(std::string_view text) {
     writeOut(text);
 }
 
+bool psectNameSeen(std::string_view name) { return namesSeen().count(std::string(name)) != 0; }
+
 bool stringTableFits() {
     AsmWriter &w = asmwriter();
     if (w.absInCode || w.longStringPointers) return false;

@@ -99,6 +99,8 @@ void asmDirect(std::string_view text);
 void selectPsect(const PsectSubject *subject, PsectDesc *desc);
 void flushPsect(bool force);
 bool stringTableFits();
+// True once a psect of that name has been declared in the output.
+bool psectNameSeen(std::string_view name);
 // The constant psect row of the family (10 on Qel12, else 4).
 unsigned constPsectRow();
 // Bytes as retlw lines, then the string psect re-stated.

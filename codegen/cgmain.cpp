@@ -12,6 +12,9 @@
 #include "exprnode.h"
 #include "genmar.h"
 #include "decl.h"
+#include "compile.h"
+#include "flow.h"
+#include "funcsyms.h"
 #include "getargs.h"
 #include "html.h"
 #include "pcreader.h"
@@ -20,11 +23,20 @@
 #include "symtypes.h"
 #include "asmhead.h"
 #include "asmwriter.h"
+#include "regmodel.h"
 #include "targetmem.h"
+#include "emit.h"
+#include "matcher.h"
+#include "wpp.h"
+#include "datalayout.h"
+#include "pointers.h"
+#include "regions.h"
 
 #include "qel_version.h"
 
 GenState gen;
+
+void genProgram();
 
 namespace {
 
@@ -47,6 +59,7 @@ void defAsmEnd() {
     emitAsmEnd(end);
 }
 void defNothing() {}
+void defInitRegSets() { initRegSets(targetmodel().family == kQel12); }
 FuncInfo *defNewFunc(Symbol *) { return nullptr; }
 void defAddStatement(FuncInfo *, Vector *seq) {
     ExprNode *tree = seqToTree(seq);
@@ -54,7 +67,10 @@ void defAddStatement(FuncInfo *, Vector *seq) {
     freeTree(tree);
     gen.pendingComment = nullptr;
 }
-void defGenStatement(ExprNode *node) { freeTree(node); }
+void defGenStatement(ExprNode *node) {
+    genStatement(node);
+    freeTree(node);
+}
 void defRegList(Symbol *, const char *) {}
 
 bool same_file(const char *a, const char *b) {
@@ -253,9 +269,21 @@ void gen_reset() {
     declReset();
     targetmodel_reset();
     asmwriter_reset();
-    gen.phases = GenPhases{defAsmWrite,     defAsmHead,        defAsmEnd,    defNothing,    defNothing,
-                           defNothing,      defNothing,        defNothing,   defNothing,    readDeclarationRecord,
+    funcsyms_reset();
+    flow_reset();
+    prepare_reset();
+    // Regions, pointer records and the data lists.
+    regions_reset();
+    pointers_reset();
+    datalayout_reset();
+    gen.phases = GenPhases{defAsmWrite,     defAsmHead,        defAsmEnd,    setupRegions,  genProgram,
+                           defNothing,      layoutData,        defInitRegSets, defNothing,  readDeclarationRecord,
                            defNewFunc,      defAddStatement,   defGenStatement, defRegList};
+    // The whole-program phase.
+    wpp_reset();
+    installWholeProgramPhase();
+    emitstate_reset();
+    matchcontext().emitStatement = emitStatement;
 }
 
 void exitHook(int status) {

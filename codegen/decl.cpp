@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "alert.h"
+#include "datalayout.h"
+#include "regions.h"
 #include "exprnode.h"
 #include "icode.h"
 #include "pcreader.h"
@@ -182,6 +184,8 @@ void nameInFunction(Symbol *n, bool wholeName) {
 }
 
 }  // namespace
+
+const std::vector<TypeNode *> &pointerStructTypes() { return decls().pointerStructs; }
 
 void declReset() {
     decls().structDefs.clear();
@@ -383,12 +387,23 @@ void readVarRecord(PcodeReader &r) {
     if (result->kind == 'N') {
         return;
     }
+    // File-level objects join the data layout; their region may follow from
+    // their kind or address.
+    if ((result->storage == 4 || result->storage == 5) && !isFunction(result->type)) {
+        setVarRegion(result);
+        addGlobalObject(result);
+    }
     if (isFunction(result->type) && definition) {
         if (result->funcDefined) {
             alert_report(237, result->name);
         }
         result->funcDefined = true;
         gen.curFunc = result;
+        auto mapped = gen.psectMapTable.find(gen.curSrcFile != nullptr ? gen.curSrcFile : "");
+        if (mapped != gen.psectMapTable.end()) {
+            auto text = mapped->second.find("text");
+            if (text != mapped->second.end()) result->ownPsect = sc_intern(text->second.c_str());
+        }
         result->flags &= ~kUndefined;
         result->srcFile = gen.curSrcFile;
         result->srcLine = gen.curSrcLine;

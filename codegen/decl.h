@@ -3,6 +3,8 @@
 // source names of tags and members ("[n").
 #pragma once
 
+#include <vector>
+
 #include "genmar.h"
 
 struct TypeNode;
@@ -16,5 +18,8 @@ void readNameRecord(PcodeReader &r);
 bool layoutStruct(TypeNode *type);
 // The record dispatcher installed as the declaration seam.
 void readDeclarationRecord(PcodeReader &r, int kind);
+// The structure types that have pointer members (laid out again when
+// pointer sizes change).
+const std::vector<TypeNode *> &pointerStructTypes();
 // Forgets the structure-definition table (start of a run, tests).
 void declReset();

@@ -6,7 +6,9 @@
 
 #include "alert.h"
 #include "genmar.h"
+#include "pointers.h"
 #include "icode.h"
+#include "opnode.h"
 #include "stringcache.h"
 #include "symtypes.h"
 
@@ -112,6 +114,8 @@ ExprNode *newIdNode(Symbol *sym) {
     n->op = OP_ID;
     n->sym = sym;
     n->type = sym != nullptr ? sym->type : nullptr;
+    // The value's pointer-target record: the symbol's own.
+    n->targets = sym != nullptr ? symPointerInfo(sym) : nullptr;
     n->level = 1;
     return n;
 }
@@ -228,6 +232,30 @@ void nodePoolReset() {
 
 namespace {
 
+// The operator node of a rebuilt entry, made by the typing constructor
+// over the operands attached to the entry's copy; the copy goes back to
+// the pool.
+ExprNode *typedFromShell(ExprNode *shell) {
+    uint32_t arity = ic_op_arity(static_cast<int>(shell->op));
+    ExprNode *made = newOpNode(shell->op, shell->left, arity == OPP_BINARY ? shell->right : nullptr);
+    if (made->op == shell->op && made != shell->left && made != shell->right) {
+        if (shell->op == OP_SWITCH) {
+            made->value = shell->value;
+            made->label = shell->label;
+        }
+        made->srcFile = shell->srcFile;
+        made->srcLine = shell->srcLine;
+        if (shell->comment != nullptr) {
+            made->comment = shell->comment;
+        }
+        made->flags |= shell->flags & ~static_cast<uint32_t>(NF_LIVE);
+    }
+    shell->left = nullptr;
+    shell->right = nullptr;
+    freeNode(shell);
+    return made;
+}
+
 // One entry of the sequence and its operands, rebuilt. Explicit stack: the
 // depth of a prefix expression is bounded only by the input.
 ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken) {
@@ -296,10 +324,7 @@ ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken) {
             } else {
                 top.node->left = built;
             }
-            uint32_t hl = top.node->left != nullptr ? top.node->left->height : 0;
-            uint32_t hr = top.node->right != nullptr ? top.node->right->height : 0;
-            top.node->height = 1 + (hl > hr ? hl : hr);
-            built = top.node;
+            built = typedFromShell(top.node);
             stack.pop_back();
         }
     }

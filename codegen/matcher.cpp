@@ -345,6 +345,8 @@ MatchContext &matchcontext() {
 
 unsigned operandReg(ExprNode *node) { return operandRegAt(node, node->ruleCount); }
 
+unsigned operandRegLevel(ExprNode *node, int n) { return node && n <= node->ruleCount ? operandRegAt(node, n) : 0; }
+
 ExprNode *addCallRegs(RegisterSet *set, ExprNode *node) {
     if (node && node->op == OP_CALL) {
         MatchContext &c = matchcontext();

@@ -36,5 +36,7 @@ int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available);
 void genStatement(ExprNode *tree);
 int matchNode(ExprNode *node, unsigned goal, RegisterSet *available, RegisterSet *reserved, RegisterSet *preferred);
 unsigned operandReg(ExprNode *node);
+// The operand register of a node at rule level n (1 to its rule count).
+unsigned operandRegLevel(ExprNode *node, int n);
 // Adds the registers of the function a call node calls.
 ExprNode *addCallRegs(RegisterSet *set, ExprNode *node);

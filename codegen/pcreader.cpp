@@ -11,6 +11,9 @@
 #include "icode.h"
 #include "stringcache.h"
 #include "symtypes.h"
+#include "datalayout.h"
+#include "regions.h"
+#include "treewalk.h"
 
 namespace {
 
@@ -129,7 +132,7 @@ ExprNode *readAsmLine(PcodeReader &r) {
         if (gen.blockLevel > 1) {
             const char *pending = gen.pendingComment;
             if (pending == nullptr || std::strlen(pending) < 512) {
-                gen.pendingComment = sc_concat(pending, line);
+                gen.pendingComment = pending != nullptr ? sc_concat(pending, line) : sc_intern(line);
             }
         } else {
             gen.phases.asmWrite(line);
@@ -214,10 +217,68 @@ ExprNode *numberNode(const char *tok) {
     return n;
 }
 
+// The last subtree that a rewrite text's reference copied: a complete
+// operand, whatever its operator.
+ExprNode *g_treeRef = nullptr;
+
+// A part of the matched tree named in a rewrite text: L the left child, R
+// the right child, N the node, J with a path of 0 (left) and 1 (right) up to
+// a closing N. The answer is a copy of that subtree.
+ExprNode *treeReference(ExprNode *matched, const char *tok) {
+    ExprNode *n = matched;
+    for (const char *p = tok; *p;) {
+        char c = *p;
+        if (c == 'L' || c == 'R') {
+            n = n ? (c == 'L' ? n->left : n->right) : nullptr;
+            ++p;
+        } else if (c == 'N') {
+            ++p;
+        } else if (c == 'J') {
+            ++p;
+            while (*p == '0' || *p == '1') {
+                n = n ? (*p == '0' ? n->left : n->right) : nullptr;
+                ++p;
+            }
+            if (*p != 'N') {
+                alert_report_once(1118, p);
+                n = nullptr;
+                break;
+            }
+            ++p;
+        } else {
+            alert_report_once(1119, p);
+            n = nullptr;
+            break;
+        }
+    }
+    g_treeRef = n ? copyTree(n) : newConst(0);
+    return g_treeRef;
+}
+
+// Appends a whole subtree in prefix order (node, left, right).
+void appendSubtree(Vector *seq, ExprNode *n) {
+    if (n == nullptr) {
+        return;
+    }
+    ExprNode *left = n->left;
+    ExprNode *right = n->right;
+    uint32_t arity = ic_op_arity(static_cast<int>(n->op));
+    vec_push(seq, n);
+    if (arity == OPP_UNARY || arity == OPP_BINARY) {
+        appendSubtree(seq, left);
+    }
+    if (arity == OPP_BINARY) {
+        appendSubtree(seq, right);
+    }
+}
+
 // One node for a token; nullptr when the token gave none (the caller then
 // takes the next token).
 ExprNode *tokenToNode(PcodeReader &r, const char *tok) {
     char c = tok[0];
+    if (r.rewriteNode && (c == 'L' || c == 'R' || c == 'N' || c == 'J')) {
+        return treeReference(r.rewriteNode, tok);
+    }
     if ((c >= '0' && c <= '9') || (c == '-' && tok[1] >= '0' && tok[1] <= '9')) {
         return numberNode(tok);
     }
@@ -352,9 +413,15 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
                 return false;
             }
         }
-        append(seq, n);
-        uint32_t arity = ic_op_arity(static_cast<int>(n->op));
-        int operands = arity == OPP_BINARY ? 2 : arity == OPP_UNARY ? 1 : 0;
+        int operands = 0;
+        if (n == g_treeRef) {
+            g_treeRef = nullptr;
+            appendSubtree(seq, n);
+        } else {
+            append(seq, n);
+            uint32_t arity = ic_op_arity(static_cast<int>(n->op));
+            operands = arity == OPP_BINARY ? 2 : arity == OPP_UNARY ? 1 : 0;
+        }
         if (operands > 0) {
             if (open.size() >= kMaxExprDepth) {
                 // Deeper than any pass over the tree may go: the rest of the
@@ -648,6 +715,24 @@ void readString(PcodeReader &r) {
     gen.stringConsts.push_back(sc);
 }
 
+// An initializer expression that is a zero constant (conversions skipped),
+// or a brace of an aggregate initializer.
+bool isZeroSeq(Vector *seq) {
+    ExprNode *tree = seqToTree(seq);
+    bool zero = tree != nullptr && isZeroConst(tree);
+    freeTree(tree);
+    return zero;
+}
+
+uint32_t seqTopOp(Vector *seq) {
+    return vec_size(seq) != 0 ? static_cast<ExprNode *>(vec_get(seq, 0))->op : static_cast<uint32_t>(OP_NONE);
+}
+
+void dropInitList(Vector *list) {
+    for (size_t i = 0; i < vec_size(list); ++i) seqFree(static_cast<Vector *>(vec_get(list, i)));
+    vec_free(list);
+}
+
 void readInitializer(PcodeReader &r) {
     bool savedDirectives = gen.lineDirectives;
     gen.lineDirectives = false;
@@ -659,6 +744,10 @@ void readInitializer(PcodeReader &r) {
     }
     Symbol *obj = symLookup(name);
     obj->flags &= ~0x10000u;
+    obj->srcFile = gen.curSrcFile;
+    obj->srcLine = gen.curSrcLine;
+    // The expressions up to "]"; assembly lines among them are written at once.
+    Vector *list = vec_new();
     for (;;) {
         const char *t = readToken(r);
         if (t == nullptr) {
@@ -674,14 +763,46 @@ void readInitializer(PcodeReader &r) {
             seqFree(seq);
             break;
         }
-        ExprNode *tree = seqToTree(seq);
-        seqFree(seq);
-        if (tree != nullptr && tree->op == OP_ASM) {
-            gen.phases.genStatement(tree);
-        } else if (tree != nullptr) {
-            freeTree(tree);
+        if (seqTopOp(seq) == OP_ASM) {
+            ExprNode *tree = seqToTree(seq);
+            seqFree(seq);
+            if (tree != nullptr) gen.phases.genStatement(tree);
+            continue;
+        }
+        vec_push(list, seq);
+    }
+    uint32_t quals = typeQualBits(obj->type);
+    bool isConst = (quals & 0x80000) != 0;
+    bool persistent = (quals & 0x20) != 0;
+    // A non-const object whose values are all zero is placed with the
+    // uninitialised data.
+    bool allZero = !isConst;
+    for (size_t i = 0; allZero && i < vec_size(list); ++i) {
+        auto *seq = static_cast<Vector *>(vec_get(list, i));
+        uint32_t op = seqTopOp(seq);
+        if (op != OP_LABEL && op != OP_EMPTY && !isZeroSeq(seq)) allZero = false;
+    }
+    if (vec_size(list) == 0 || allZero) {
+        dropInitList(list);
+    } else {
+        if (persistent) alert_report(1081, obj->name);
+        if (obj->initList != nullptr) dropInitList(obj->initList);
+        obj->initList = list;
+        uint32_t size = measureInitializer(obj);
+        TypeNode *u = typeUnqual(obj->type);
+        if (u != nullptr && u->kind == TK_ARRAY && u->count == 0) {
+            uint32_t esize = typeSize(u->inner);
+            if (esize == 0) {
+                alert_report(1082);
+            } else {
+                setArrayCount(obj->type, (size + esize - 1) / esize);
+                setVarRegion(obj);
+            }
         }
     }
+    gen.curSrcFile = obj->srcFile;
+    gen.curSrcLine = obj->srcLine;
+    if (obj->levelMask != 0 && !gen.dryRun) gen.curLevelMask = obj->levelMask;
     gen.lineDirectives = savedDirectives;
 }
 

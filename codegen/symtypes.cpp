@@ -152,6 +152,18 @@ void symDropAbove(int level) {
     }
 }
 
+std::vector<Symbol *> symGlobals() {
+    std::vector<Symbol *> out;
+    for (const auto &entry : tables().byName) {
+        for (Symbol *s = entry.second; s != nullptr; s = s->chain) {
+            if (s->blockLevel == 0) {
+                out.push_back(s);
+            }
+        }
+    }
+    return out;
+}
+
 void symReset(uint32_t mFlags) {
     Tables &t = tables();
     t.byName.clear();
@@ -508,4 +520,22 @@ bool typesEqual(TypeNode *a, TypeNode *b) {
         a = a->inner;
         b = b->inner;
     }
+}
+
+uint32_t typeAccessWidth(TypeNode *t) {
+    while (t != nullptr && (t->kind == TK_ARRAY || (t->kind == TK_QUALIFIER && t->inner && t->inner->kind == TK_ARRAY)))
+        t = t->inner;
+    if (t == nullptr) return 1;
+    if (t->accessWidth != 0) return t->accessWidth;
+    TypeNode *u = typeUnqual(t);
+    uint32_t width = 0;
+    if (u != nullptr && u->kind == TK_STRUCT && u->members != nullptr && vec_size(u->members) != 0) {
+        uint32_t w = 0, n = static_cast<uint32_t>(vec_size(u->members));
+        for (uint32_t i = 0; i < n; ++i) w += typeAccessWidth(static_cast<Symbol *>(vec_get(u->members, i))->type);
+        width = (w + n / 2) / n;
+        t->accessWidth = width;
+    } else {
+        width = typeSize(t);
+    }
+    return width != 0 ? width : 1;
 }

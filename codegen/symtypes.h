@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "set.h"
 #include "vector.h"
 
 // TypeKind.
@@ -36,6 +37,11 @@ enum : uint32_t {
 };
 
 struct Symbol;
+struct FuncInfo;
+struct CallGraphNode;
+struct MemoryRegion;
+struct PointerInfo;
+struct MemberCopyGroup;
 
 struct TypeNode {
     uint32_t kind = TK_NONE;
@@ -88,6 +94,58 @@ struct Symbol {
     uint8_t bitOffset = 0;
     int16_t enumValue = 0;
     Symbol *tagAlias = nullptr;
+    // ---- whole-program phase: function records, call graph, frames ----
+    FuncInfo *funcInfo = nullptr;
+    CallGraphNode *cgNode = nullptr;
+    uint16_t rootLevel = 0;
+    Symbol *copyOf = nullptr;            // a level copy: the symbol it copies
+    std::vector<Symbol *> levelCopies;   // copies of a function for other levels
+    std::vector<Symbol *> paramGroup;    // functions sharing one parameter area
+    uint32_t externIndex = 0;            // 1-based position in the externals list
+    // Frame sizes: auto area, temporaries, argument area, save area, the extra
+    // a group's largest member imposes on the parameter area, the extra of a
+    // returned value larger than the arguments.
+    uint32_t autoSize = 0, tempSize = 0, argSize = 0, saveSize = 0, paramExtra = 0, retExtra = 0;
+    // Hardware stack: own increment (and extra, frame-pointer extra), use,
+    // the need of the callees, the stack base, own-path need, depth.
+    uint32_t stackInc = 0, stackIncExtra = 0, fpExtra = 0;
+    uint32_t stackUse = 0, calleeStackNeed = 0, stackBase = 0, ownPathNeed = 0, stackDepth = 0;
+    // Bank state: at entry, at exit, after the entry code, bits never changed.
+    uint32_t bankEntryKnown = 0, bankEntryValues = 0, bankExitKnown = 0, bankExitValues = 0;
+    uint32_t bankPostKnown = 0, bankPostValues = 0, bankUnchanged = 0;
+    bool bankVisited = false;
+    uint32_t emittedLevels = 0, offsetsDone = 0;
+    uint32_t endLine = 0;
+    int32_t firstUse = 0, lastUse = 0;   // range of statement numbers that use it
+    bool libraryDecl = false;            // declared while a p-code library was read
+    // ---- placement, pointer records and data layout ----
+    MemoryRegion *region = nullptr;
+    PointerInfo *ptrInfo = nullptr;     // the symbol's pointer-target record
+    PointerInfo *addrInfo = nullptr;    // the record of its address, after completion
+    Vector *initList = nullptr;         // initializer: node sequences (Vector *) in order
+    uint8_t dataList = 0;               // the data list it is on (datalayout.h)
+    uint32_t useWeight = 0;             // placement weight from its uses
+    std::vector<Symbol *> users;        // functions that use the object
+    std::vector<MemberCopyGroup *> memberGroups;  // a structure variable's member copies
+    int copyLevel = 0;                  // member copies: the level they were made for
+    // ---- instruction emission ----
+    int32_t wArgOffset = 0;         // where an argument arriving in W is stored in the parameter area
+    // ---- frames, parameters and compiler-made symbols ----
+    Symbol *paramArea = nullptr;            // "?name" frame symbol
+    Symbol *autoArea = nullptr;             // "??name" frame symbol
+    Symbol *valueCompanion = nullptr;       // "sp_name"
+    uint32_t reg = 0;                       // register while kept in one
+    uint32_t paramReg = 0;                  // register the parameter arrives in
+    IntSet *usedRegs = nullptr;             // registers the function uses
+    std::vector<Symbol *> temps;            // compiler temporaries of a function
+    bool paramListMade = false;             // function-pointer parameters made
+    int16_t paramBase = 0;                  // offset of the first parameter
+    // ---- uses seen by the per-function passes ----
+    uint32_t useCount = 0;
+    uint32_t savedUseCount = 0;
+    std::vector<Symbol *> dependents;       // users and the functions reaching them
+    std::vector<Symbol *> hoistTemps;       // temporaries that protect call arguments
+    const char *ownPsect = nullptr;     // a function defined under a "text" psect mapping: that psect
 };
 
 // ---- symbols ----
@@ -102,6 +160,8 @@ Symbol *symNew(const char *name);
 void symInsert(Symbol *s);
 // Drops the symbols deeper than `level` from the lookup chains.
 void symDropAbove(int level);
+// Every symbol of block level 0 in the lookup chains, in no fixed order.
+std::vector<Symbol *> symGlobals();
 // Forgets every symbol and type and makes the basic types again (start of
 // a run, tests). The -M flags IEEE_DBL and IEEE_FLT widen "d" and "f".
 void symReset(uint32_t mFlags = 0);
@@ -136,6 +196,9 @@ bool typeIsInteger(TypeNode *t);
 bool typeIsPointer(TypeNode *t);
 TypeNode *typeBase(TypeNode *t);
 uint32_t minIntSize(uint32_t value);
+// The access width of a type for placement priorities: the element size, for
+// a structure the rounded mean over its members; at least 1.
+uint32_t typeAccessWidth(TypeNode *t);
 // Stores the element count of an array type (below its qualifier); returns it.
 uint32_t setArrayCount(TypeNode *t, uint32_t count);
 

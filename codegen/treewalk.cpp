@@ -155,3 +155,72 @@ bool isZeroConst(const ExprNode *node) {
 }
 
 uint32_t nodeSize(const ExprNode *node) { return node != nullptr ? typeSize(node->type) : 0; }
+
+namespace {
+
+bool volatileType(TypeNode *t) { return (typeQualBits(t) & 0x2) != 0; }
+
+}  // namespace
+
+unsigned nodeEffects(ExprNode *n) {
+    if (n == nullptr) {
+        return 0;
+    }
+    if (n->op == OP_LABEL) {
+        return 4;
+    }
+    if (n->flags & 0xB) {
+        return n->flags & 3;
+    }
+    unsigned result = 0;
+    if (n->op == OP_ID && n->sym != nullptr && ((n->sym->locFlags & 0x10) || volatileType(n->type) ||
+                                                 volatileType(n->sym->type))) {
+        result |= 2;
+    } else if (n->op == OP_DEREF && volatileType(n->type)) {
+        result |= 2;
+    }
+    uint32_t props = ic_op_props(static_cast<int>(n->op));
+    if (props & OPP_SIDE_EFFECT) {
+        result |= 1;
+    }
+    if (n->children != nullptr) {
+        for (unsigned i = 0; i < vec_size(n->children); ++i) {
+            result |= nodeEffects(static_cast<ExprNode *>(vec_get(n->children, i)));
+        }
+    }
+    uint32_t arity = props & OPP_ARITY;
+    if (arity != OPP_LEAF && n->left != nullptr) {
+        result |= nodeEffects(n->left);
+    }
+    if (arity == OPP_BINARY && n->right != nullptr) {
+        result |= nodeEffects(n->right);
+    }
+    if (result & 3) {
+        n->flags |= result & 3;
+    } else {
+        n->flags |= 0x8;
+    }
+    return result & 3;
+}
+
+bool isConstAddr(const ExprNode *n) {
+    while (n != nullptr && n->op == OP_CONV) {
+        n = n->left;
+    }
+    if (n == nullptr) {
+        return false;
+    }
+    if (ic_op_props(static_cast<int>(n->op)) & OPP_CONSTLIKE) {
+        return true;
+    }
+    if (n->op == OP_STRING) {
+        return true;
+    }
+    if (n->op == OP_ADDR) {
+        return n->left != nullptr && n->left->op == OP_ID && n->left->sym != nullptr && n->left->sym->storage > 3;
+    }
+    if (n->op == OP_ADD || n->op == OP_SUB) {
+        return isConstAddr(n->right) && isConstAddr(n->left);
+    }
+    return false;
+}

@@ -27,3 +27,11 @@ bool treeEqual(const ExprNode *a, const ExprNode *b);
 // A CONST 0 or an FCONST equal to 0.0, conversions at the top skipped.
 bool isZeroConst(const ExprNode *node);
 uint32_t nodeSize(const ExprNode *node);
+
+// ---- side effects and link-time constants (simplifier, expansion) ----
+// 1 the tree has side effects, 2 it touches a volatile object; 4 for a
+// label definition ":U". Cached in the node flags (0x1, 0x2, 0x8 none).
+unsigned nodeEffects(ExprNode *node);
+// True when the value is fixed at link time: constants, strings, addresses
+// of extern and static objects, and sums and differences of such values.
+bool isConstAddr(const ExprNode *node);

@@ -1096,7 +1096,10 @@ ParseNode *parse_call(ParseNode *callee) {
                 alert_report(186);
                 exhausted_reported = true;
             }
-            if (printf_fn && L && L->e.size() == 2 && varargs) {
+            // The format is checked only for f(format, ...); the arguments
+            // without a parameter add their features for every checked function.
+            const bool format_form = L && L->e.size() == 2 && varargs;
+            if (printf_fn && format_form) {
                 if (i == 0) {
                     if (original->op == T_STRING) {
                         have_format = true;
@@ -1115,7 +1118,9 @@ ParseNode *parse_call(ParseNode *callee) {
                     else if (code == 127) have_format = false;
                     if (have_format) pending = printf_check_format(nullptr);
                 }
-                if (i > 0 && !was_pending) {
+            }
+            if (printf_fn && L && varargs) {
+                if (!matched && !was_pending) {
                     if (have_format && !pending) alert_report(324);
                     const TypeDesc &at = type_resolved(a->type);
                     if (at.ptr) printf_mask |= (at.base & ~1) == B_CHAR ? 0x5C008u : 0x1C008u;

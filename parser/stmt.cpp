@@ -939,6 +939,8 @@ void external_declaration() {
                 s->flags |= SF_ADDRESS;
                 pragma_abs_address += static_cast<uint32_t>(type_sizeof(s->type));
             }
+            // The constructor is the type's outermost level: pointer levels
+            // beside a function constructor belong to the returned type.
             const bool is_function = s->kind != SK_TYPEDEF && type_is_function(s->type);
             if (is_function) {
                 while (t == T_QUAL) {

@@ -249,7 +249,8 @@ TEST(DeclProgram, ModulesWithDeclarationsReadWithoutMessages) {
     opts.cwd = dir.path();
     auto ok = qeltest::run_program(genmar, {"-Aout.as", "a.tov", "b.tov"}, opts);
     EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(ok.err, "");
+    // The only report: the function that nothing calls.
+    EXPECT_EQ(ok.err, "0: (520) function _helper is never called (warning)\n");
     auto twice = qeltest::run_program(genmar, {"-Atwice.as", "a.tov", "twice.tov"}, opts);
     EXPECT_EQ(twice.status, 1);
     EXPECT_NE(twice.err.find("(237)"), std::string::npos) << twice.err;

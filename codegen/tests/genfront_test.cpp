@@ -219,7 +219,8 @@ TEST(GenReader, StatementsLabelsAndSwitches) {
                                 "$ < _x -> 10 T 3",
                                 "$U 3",
                                 "[\\ _x , $ -> 1 T 3 , $ -> 2 T 4 5",
-                                "( _f (2 , :s 1 , . T 1 ..",
+                                // a string constant is the address of its compiler-made symbol
+                                "( _f (2 , &U Fake , . T 1 ..",
                                 "= _d F0.500000",
                                 "= _d F0.500000",
                                 "= _y -5",
@@ -391,7 +392,8 @@ TEST(GenNodes, PoolReuseCopyAndSequences) {
 
 TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
     qeltest::ScratchDir dir;
-    qeltest::write_file(dir / "a.tov", module(std::string(kFunction) + "[e = _x -> 1 `i ]\n}\n"));
+    qeltest::write_file(dir / "a.tov",
+                        module("[v _x `i 1 e ]\n" + std::string(kFunction) + "[e = _x -> 1 `i ]\n}\n"));
     qeltest::write_file(dir / "bad.tov", "Version 3.1\n");
     auto genmar = qeltest::stage_program("genmar");
     qeltest::RunOptions opts;
@@ -427,7 +429,7 @@ TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
     EXPECT_EQ(sdb.status, 0) << sdb.err;
     // The head completed the mode flags before the SDB head was written.
     EXPECT_EQ(qeltest::read_file(dir / "m.sdb"),
-              "[p GLOBOPT AUTOSTATIC QEL14 QELREGULAR QELMID SPACEOPT ]\n[d version 1.1 ]\n[d chip QL14D84 ]\n");
+              "[p GLOBOPT AUTOSTATIC QEL14 QELREGULAR QELMID SPACEOPT ]\n[d version 1.1 ]\n[d chip QL14D84 ]\n{\n} 0\n");
 
     auto ver = qeltest::run_program(genmar, {"--ver"}, opts);
     EXPECT_EQ(ver.status, 0);

@@ -20,6 +20,18 @@ TEST(TovStmt, FunctionBodyOrder) {
         << out;
 }
 
+TEST(TovStmt, FunctionsReturningPointersHaveBodies) {
+    std::string err;
+    std::string out = body("char *f(char *p) { return p; }\nvoid **g(void) { return 0; }\n", &err);
+    EXPECT_TRUE(err.empty()) << err;
+    EXPECT_TRUE(contains(out, "[e :U _f ]\n")) << out;
+    EXPECT_TRUE(contains(out, "[e :U _g ]\n")) << out;
+    // A pointer to a function is still an object.
+    out = body("int (*fp)(void);\n", &err);
+    EXPECT_TRUE(err.empty()) << err;
+    EXPECT_FALSE(contains(out, "[e :U _fp ]")) << out;
+}
+
 TEST(TovStmt, Loops) {
     EXPECT_TRUE(contains(body("void f(void) { while (1) { } }\n"), "[e :U 3 ]\n{\n}\n[e :U 2 ]\n[e $U 3  ]\n[e :U 4 ]\n"));
     std::string w = body("int x; void f(void) { while (x) { } }\n");
@@ -99,6 +111,13 @@ TEST(TovStmt, PrintfCheckRecordsTheFeatures) {
     unsigned long mask = (1u << 3) | (1u << 2) | (1u << 15) | (1u << 16) | (1u << 4) | (1u << 22) | (1u << 7) |
                          (1u << 23);
     EXPECT_TRUE(contains(r.out, "[p f _printf " + std::to_string(mask) + " ]")) << r.out;
+    // A checked function with a parameter before the format: its format is
+    // not read, but the unnamed arguments still add what their types allow.
+    TovRun sp = run_tov("#pragma printf_check sprintf\nint sprintf(char *, const char *, ...);\n"
+                        "char b[8]; void f(void) { sprintf(b, \"%s\", \"x\"); }\n",
+                        {"-fp"});
+    ASSERT_EQ(sp.status, 0) << sp.err;
+    EXPECT_TRUE(contains(sp.out, "[p f _sprintf " + std::to_string((1u << 23) | 0x5C008u) + " ]")) << sp.out;
     TovRun bad = run_tov("#pragma printf_check printf\nint printf(const char *, ...);\n"
                          "void f(void) { printf(\"%d\", 1L); printf(\"%\"); }\n");
     EXPECT_TRUE(contains(bad.err, "(328)")) << bad.err;

@@ -1,6 +1,8 @@
 #include "zemlor.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <string_view>
 
@@ -51,6 +53,12 @@ bool read_options(ZemlorRun &run, const std::vector<std::string> &args) {
                 std::fprintf(stderr, "Could not open error description file %s\n", a.c_str() + 6);
                 std::fflush(stderr);
             }
+        } else if (a.size() >= 3 && a[0] == '-' && a[1] == 'W' && words.empty()) {
+            // The warning level the driver gives every pass: "!" makes
+            // warnings errors, digits (with a sign) set the threshold.
+            if (a.find('!') != std::string::npos) alert_warnings_are_errors(1);
+            if (std::isdigit(static_cast<unsigned char>(a[2])) || a[2] == '-')
+                alert_set_level(static_cast<int>(std::strtol(a.c_str() + 2, nullptr, 10)));
         } else {
             words.push_back(a);
         }

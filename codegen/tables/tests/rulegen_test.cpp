@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -274,6 +276,13 @@ TEST(RuleGen, OperatorNamesOfTheRuleSource) {
     EXPECT_EQ(rulegen_operator_code("=>=>"), -1);
 }
 
+// Some rule consumes "+" with a template of its own.
+static bool addition_has_rules(const RuleTables &t) {
+    for (unsigned n = 1; n <= t.rule_count; ++n)
+        if (ruleRow(n).w[kOperator] == 21 && ruleMainText(n)) return true;
+    return false;
+}
+
 // The tables built into the code generator come from rules.qr.
 TEST(RuleTables, BuiltInRulesCoverTheFirstStatements) {
     const RuleTables &t = kRuleTables;
@@ -283,16 +292,33 @@ TEST(RuleTables, BuiltInRulesCoverTheFirstStatements) {
     EXPECT_GT(ruleCandidatesIn(t, ruleLookup(kStatementGoal, OP_ASSIGN), out, 32), 1u);
     EXPECT_NE(ruleLookup(kStatementGoal, 18), 0);  // ")"
     EXPECT_NE(ruleLookup(kRewriteGoal, 19), 0);   // "*"
-    bool addition = false;
+    EXPECT_TRUE(addition_has_rules(t));
+}
+
+// An instruction that a family lacks appears only in rules restricted to the
+// families that have it: addlw and sublw need Qel14 (which Qel14E includes),
+// the enhanced instructions Qel14E.
+TEST(RuleTables, InstructionsStayWithinTheirFamilies) {
+    const RuleTables &t = kRuleTables;
+    struct Need { const char *mnemonic; uint32_t mode; };
+    const Need needs[] = {
+        {"addlw", 0x200}, {"sublw", 0x200}, {"addwfc", 0x400}, {"subwfb", 0x400}, {"lslf", 0x400},
+        {"lsrf", 0x400}, {"asrf", 0x400}, {"moviw", 0x400}, {"movwi", 0x400}, {"movlb", 0x400},
+        {"movlp", 0x400}, {"brw", 0x400}, {"callw", 0x400}, {"addfsr", 0x400}, {"retfie", 0x200},
+    };
     for (unsigned n = 1; n <= t.rule_count; ++n) {
-        const CodeRule &r = ruleRow(n);
-        if (r.w[kOperator] == 21) {
-            addition = true;
-            EXPECT_NE(ruleMainText(n), nullptr);
-            EXPECT_EQ(r.w[kMode], 0x200u);
+        const char *text = ruleMainText(n);
+        if (!text || ruleRow(n).w[kMode] & 1) continue;
+        std::string s(text);
+        for (const Need &need : needs) {
+            size_t at = s.find(need.mnemonic);
+            bool word = at != std::string::npos && (at == 0 || !std::isalnum(static_cast<unsigned char>(s[at - 1]))) &&
+                        !std::isalnum(static_cast<unsigned char>(s[at + std::strlen(need.mnemonic)]));
+            if (word) {
+                EXPECT_EQ(ruleRow(n).w[kMode] & need.mode, need.mode) << "rule " << n << ": " << s;
+            }
         }
     }
-    EXPECT_TRUE(addition);
 }
 
 // The program: a source it refuses leaves no output; the output is never the source.

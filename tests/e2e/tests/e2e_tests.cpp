@@ -9,6 +9,7 @@
 //   interrupt=<n>                raise an interrupt n cycles after main starts
 //   cycles=<n>                   cycle limit (default 5000000)
 //   error=<number>               the build must fail with this message
+//   runs=always                  runs also when the suite is off (QEL_E2E)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@ struct Directives {
     uint64_t interrupt_after = 0;
     uint64_t cycles = 5'000'000;
     unsigned error = 0;
+    bool always = false;
 };
 
 Directives read_directives(const std::string &text) {
@@ -57,6 +59,8 @@ Directives read_directives(const std::string &text) {
             d.interrupt_after = std::stoull(value);
         } else if (key == "cycles") {
             d.cycles = std::stoull(value);
+        } else if (key == "runs") {
+            d.always = value == "always";
         } else if (key == "error") {
             d.error = static_cast<unsigned>(std::stoul(value));
         }
@@ -94,12 +98,11 @@ class EndToEnd : public testing::TestWithParam<Case> {};
 
 TEST_P(EndToEnd, ProgramChecksItself) {
     const Case &c = GetParam();
-#if !QEL_E2E_RUN
-    GTEST_SKIP() << "end-to-end runs are off: the code generator does not emit function code yet "
-                    "(configure with -DQEL_E2E=ON to run them)";
-#endif
     const fs::path source = fs::path(QEL_E2E_PROGRAMS) / (c.program + ".c");
     const Directives d = read_directives(read_file(source));
+    if (!QEL_E2E_RUN && !d.always)
+        GTEST_SKIP() << "end-to-end runs of this program are off: the code generator does not cover it yet "
+                        "(configure with -DQEL_E2E=ON to run them)";
     if (!d.families.empty() && std::find(d.families.begin(), d.families.end(), c.chip->family) == d.families.end())
         GTEST_SKIP() << c.program << " does not run on " << c.chip->family;
 

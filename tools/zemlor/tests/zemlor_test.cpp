@@ -99,6 +99,8 @@ TEST_F(Zemlor, ReplaceDeleteOrderExtractAndListKeepMemberOrder) {
     EXPECT_EQ(names("x.lib"), (std::vector<std::string>{"d.obj", "b.obj", "c.obj"}));
     auto r = zemlor({"t", "x.lib"});
     EXPECT_EQ(r.status, 0);
+    // The driver's warning level word before the command changes nothing.
+    EXPECT_EQ(zemlor({"-W3", "t", "x.lib"}).out, r.out);
     EXPECT_EQ(r.out.substr(0, r.out.find("b.obj")), "d.obj " + std::to_string(module("_d").bytes().size()) + "\n    D _d\n");
     fs::remove(dir / "c.obj");
     ASSERT_EQ(zemlor({"x", "x.lib", "c.obj"}).status, 0);

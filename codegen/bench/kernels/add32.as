@@ -1,0 +1,36 @@
+; 32-bit add loop, written by hand for QL14C80: n arrives in W.
+	global	_add32,_values,_total,btemp
+	psect	text,class=CODE,delta=2
+_add32:
+	movwf	btemp+0
+	clrf	_total&07fh
+	clrf	(_total+1)&07fh
+	clrf	(_total+2)&07fh
+	clrf	(_total+3)&07fh
+	movlw	low(_values)
+	movwf	4
+	bcf	3,7
+addloop:
+	movf	btemp+0,f
+	btfsc	3,2
+	return
+	movf	0,w
+	addwf	_total&07fh,f
+	incf	4,f
+	movf	0,w
+	btfsc	3,0
+	incfsz	0,w
+	addwf	(_total+1)&07fh,f
+	incf	4,f
+	movf	0,w
+	btfsc	3,0
+	incfsz	0,w
+	addwf	(_total+2)&07fh,f
+	incf	4,f
+	movf	0,w
+	btfsc	3,0
+	incfsz	0,w
+	addwf	(_total+3)&07fh,f
+	incf	4,f
+	decf	btemp+0,f
+	goto	addloop

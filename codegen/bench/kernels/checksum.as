@@ -1,0 +1,21 @@
+; 16-bit checksum, written by hand for QL14C80: n arrives in W.
+	global	_checksum,_data,_sum,btemp
+	psect	text,class=CODE,delta=2
+_checksum:
+	movwf	btemp+0
+	clrf	_sum&07fh
+	clrf	(_sum+1)&07fh
+	movlw	low(_data)
+	movwf	4
+	bcf	3,7
+sumloop:
+	movf	btemp+0,f
+	btfsc	3,2
+	return
+	movf	0,w
+	addwf	_sum&07fh,f
+	btfsc	3,0
+	incf	(_sum+1)&07fh,f
+	incf	4,f
+	decf	btemp+0,f
+	goto	sumloop

@@ -1,0 +1,578 @@
+// Per-function compilation and its optimisation passes.
+#include "compile.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "alert.h"
+#include "exprnode.h"
+#include "flow.h"
+#include "funcsyms.h"
+#include "genmar.h"
+#include "icode.h"
+#include "matcher.h"
+#include "pending_wpp2.h"
+#include "pointers.h"
+#include "regmodel.h"
+#include "symtypes.h"
+#include "treewalk.h"
+#include "vector.h"
+#include "wpp.h"
+
+namespace {
+
+constexpr int kMaxRounds = 1000;  // rounds end when nothing changes; a bound against a loop
+
+uint32_t labelOf(ExprNode *labelNode) {
+    return labelNode && labelNode->op == OP_CONST ? static_cast<uint32_t>(labelNode->value) : 0;
+}
+
+void addSorted(std::vector<FlowBlock *> &set, FlowBlock *b) {
+    auto at = std::lower_bound(set.begin(), set.end(), b,
+                               [](const FlowBlock *x, const FlowBlock *y) { return x->index < y->index; });
+    if (at == set.end() || *at != b) set.insert(at, b);
+}
+
+void addEdge(FlowBlock *from, FlowBlock *to) {
+    if (from && to) from->edges.push_back(to);
+}
+
+bool isAssignment(const ExprNode *n) {
+    uint32_t props = ic_op_props(static_cast<int>(n->op));
+    return (props & OPP_ARITY) == OPP_BINARY && (props & OPP_SIDE_EFFECT) && !(props & OPP_WALK_FLAG);
+}
+
+bool isLocal(const Symbol *s) { return s->storage == 1 || s->storage == 2; }
+
+void resetRanges(FuncFlow &flow) {
+    for (FlowBlock *b : flow.blocks) {
+        for (LiveRange *l : b->ranges) {
+            l->uses = 0;
+            l->firstUse = kNoIndexLow;
+            l->firstWrite = kNoIndexLow;
+            l->lastUse = kNoIndexHigh;
+            l->lastWrite = kNoIndexHigh;
+            l->blockFlags = 0;
+            l->flowFlags = isLocal(l->var) ? static_cast<uint32_t>(LR_DEAD_EXIT) : 0u;
+        }
+    }
+}
+
+void rescanBlocks(FuncFlow &flow) {
+    resetRanges(flow);
+    for (FlowBlock *b : flow.blocks) {
+        b->stmtIndex = 0;
+        for (ExprNode *s : b->stmts) {
+            rescanStatement(b, s);
+            ++b->stmtIndex;
+        }
+    }
+}
+
+void setInMem(Symbol *s) {
+    s->reg = 0;
+    s->locFlags = (s->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
+}
+
+// Replaces the statement at `index` of a block by what the tree expands to.
+void replaceByExpansion(FlowBlock *b, size_t index, ExprNode *tree) {
+    Vector *list = vec_new();
+    if (tree) expandAssign(tree, list);
+    std::vector<ExprNode *> parts;
+    for (unsigned i = 0; i < vec_size(list); ++i) parts.push_back(static_cast<ExprNode *>(vec_get(list, i)));
+    vec_free(list);
+    b->stmts.erase(b->stmts.begin() + static_cast<std::ptrdiff_t>(index));
+    b->stmts.insert(b->stmts.begin() + static_cast<std::ptrdiff_t>(index), parts.begin(), parts.end());
+}
+
+// Simplifies every statement again after a round changed something.
+void resimplify(FuncFlow &flow) {
+    for (FlowBlock *b : flow.blocks) {
+        if (b->stmts.empty()) continue;
+        std::vector<ExprNode *> kept;
+        for (ExprNode *s : b->stmts) {
+            gen.curSrcLine = s->srcLine;
+            ExprNode *t = simplify(s);
+            if (t) t = simplifyTree(t);
+            if (!t) continue;
+            if (t->op == OP_JUMP) {
+                if (FlowBlock *to = resolveLabel(flow, labelOf(t->left))) b->successor = to;
+                freeTree(t);
+                continue;
+            }
+            kept.push_back(t);
+        }
+        b->stmts = std::move(kept);
+    }
+}
+
+void setSuccessors(FuncFlow &flow) {
+    for (size_t i = 0; i < flow.blocks.size(); ++i) {
+        FlowBlock *b = flow.blocks[i];
+        FlowBlock *next = i + 1 < flow.blocks.size() ? flow.blocks[i + 1] : nullptr;
+        if (b->stmts.empty()) {
+            b->successor = next;
+            continue;
+        }
+        ExprNode *last = b->stmts.back();
+        switch (last->op) {
+        case OP_JUMP:
+        case OP_JUMP_END:
+            b->jumpComment = last->comment;
+            b->jumpOp = last->op;
+            b->successor = resolveLabel(flow, labelOf(last->left));
+            b->stmts.pop_back();
+            freeTree(last);
+            break;
+        case OP_LABEL_END:
+        case OP_SWITCH:
+            b->successor = nullptr;
+            break;
+        default:
+            b->successor = next;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+bool mergeBlocks(FuncFlow &flow) {
+    bool changed = false;
+    for (FlowBlock *b : flow.blocks) b->edges.clear();
+    for (FlowBlock *b : flow.blocks) {
+        b->preds.clear();
+        b->succs.clear();
+        if (b->successor) {
+            FlowBlock *t = resolveLabel(flow, b->successor->label);
+            if (t && t != b->successor) {
+                b->successor = t;
+                changed = true;
+            }
+            addEdge(b, b->successor);
+        }
+        if (b->stmts.empty()) continue;
+        ExprNode *last = b->stmts.back();
+        if (last->op == OP_JUMP_IF) {
+            FlowBlock *j = resolveLabel(flow, labelOf(last->right));
+            if (j && j == b->successor) {
+                // Jumps to where the block goes anyway: only the side effects
+                // of its condition stay.
+                b->stmts.pop_back();
+                ExprNode *cond = last->left;
+                last->left = nullptr;
+                if (cond) {
+                    cond->comment = last->comment;
+                    Vector *list = vec_new();
+                    expandAssign(cond, list);
+                    for (unsigned i = 0; i < vec_size(list); ++i)
+                        b->stmts.push_back(static_cast<ExprNode *>(vec_get(list, i)));
+                    vec_free(list);
+                }
+                freeTree(last);
+            } else {
+                addEdge(b, j);
+            }
+        } else if (last->op == OP_SWITCH) {
+            ExprNode *c = last->right;
+            for (int guard = 0; c && c->op == OP_COMMA && guard < 100000; ++guard) {
+                if (c->left) addEdge(b, resolveLabel(flow, labelOf(c->left->right)));
+                c = c->right;
+            }
+            if (c) addEdge(b, resolveLabel(flow, labelOf(c)));
+        }
+    }
+    if (!flow.blocks.empty()) {
+        for (FlowBlock *b : flow.blocks) {
+            if (b == flow.firstMade || b == flow.blocks.back() || !b->stmts.empty() || !b->successor) continue;
+            FlowBlock *t = resolveLabel(flow, b->successor->label);
+            if (t && t != b && resolveLabel(flow, b->label) != t) {
+                flow.labelBlock[b->label] = t;
+                changed = true;
+            }
+        }
+    }
+    for (FlowBlock *b : flow.blocks) {
+        for (FlowBlock *to : b->edges) {
+            addSorted(b->succs, to);
+            addSorted(to->preds, b);
+        }
+    }
+    std::vector<FlowBlock *> kept;
+    for (FlowBlock *b : flow.blocks) {
+        if (b != flow.firstMade && b->preds.empty()) {
+            freeBlock(b);
+            changed = true;
+            continue;
+        }
+        kept.push_back(b);
+    }
+    if (kept.size() != flow.blocks.size()) {
+        // Removed blocks leave the predecessor sets of the others.
+        for (FlowBlock *b : kept) {
+            std::vector<FlowBlock *> p;
+            for (FlowBlock *x : b->preds)
+                if (std::find(kept.begin(), kept.end(), x) != kept.end()) p.push_back(x);
+            b->preds = std::move(p);
+        }
+    }
+    flow.blocks = std::move(kept);
+    if (flow.blocks.size() > 2) {
+        for (size_t i = 0; i < flow.blocks.size(); ++i) {
+            FlowBlock *a = flow.blocks[i];
+            for (size_t k = i + 1; k < flow.blocks.size(); ++k) {
+                FlowBlock *c = flow.blocks[k];
+                if (c->alias || a->alias == c) continue;
+                if (a->stmts.size() != c->stmts.size() || a->successor != c->successor) continue;
+                bool same = true;
+                for (size_t s = 0; same && s < a->stmts.size(); ++s) same = treeEqual(a->stmts[s], c->stmts[s]);
+                if (same) c->alias = a;
+            }
+        }
+    }
+    return changed;
+}
+
+bool flowSweep(FuncFlow &flow) {
+    bool changed = false;
+    for (FlowBlock *b : flow.blocks) {
+        for (LiveRange *l : b->ranges) {
+            if (!(l->blockFlags & LR_READ) && (l->flowFlags & LR_DEAD_EXIT) && !(l->blockFlags & LR_DEAD_ENTRY)) {
+                l->blockFlags |= LR_DEAD_ENTRY;
+                changed = true;
+            }
+            if (!(l->blockFlags & (LR_FULL_WRITE | LR_MAYBE_WRITE)) && (l->blockFlags & LR_CONST_ENTRY) &&
+                !(l->flowFlags & LR_CONST_EXIT)) {
+                l->flowFlags |= LR_CONST_EXIT;
+                l->exitConst = l->entryConst;
+                changed = true;
+            }
+        }
+        for (LiveRange *l : b->ranges) {
+            l->blockFlags |= LR_FIRST_PRED;
+            for (FlowBlock *p : b->preds) {
+                LiveRange *lp = p->range(l->var);
+                if (!lp) continue;
+                if ((lp->flowFlags & LR_DEAD_EXIT) && !(l->blockFlags & LR_DEAD_ENTRY)) {
+                    lp->flowFlags &= ~LR_DEAD_EXIT;
+                    if (!(lp->blockFlags & LR_FULL_WRITE)) lp->blockFlags &= ~LR_DEAD_ENTRY;
+                    changed = true;
+                }
+                if (p == b && !(l->blockFlags & LR_FULL_WRITE)) continue;
+                if ((l->blockFlags & LR_FIRST_PRED) && (lp->flowFlags & LR_CONST_EXIT) &&
+                    !(l->blockFlags & LR_CONST_ENTRY)) {
+                    l->entryConst = lp->exitConst;
+                    l->blockFlags |= LR_CANDIDATE;
+                } else if ((l->blockFlags & LR_CANDIDATE) &&
+                           (!(lp->flowFlags & LR_CONST_EXIT) || lp->exitConst != l->entryConst)) {
+                    l->blockFlags &= ~LR_CANDIDATE;
+                }
+                l->blockFlags &= ~LR_FIRST_PRED;
+            }
+            l->blockFlags &= ~LR_FIRST_PRED;
+            if (l->blockFlags & LR_CANDIDATE) {
+                l->blockFlags &= ~LR_CANDIDATE;
+                // The function's entry is a predecessor of the first block
+                // that no flow edge shows: nothing is known there.
+                if (b != flow.firstMade && !(l->blockFlags & LR_CONST_ENTRY)) {
+                    l->blockFlags |= LR_CONST_ENTRY;
+                    changed = true;
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+bool substituteConst(ExprNode *tree, Symbol *var, int32_t value) {
+    bool changed = false;
+    ExprNode *n = tree;
+    for (int guard = 0; n && guard < 100000; ++guard) {
+        if (n->op == OP_ADDR) return changed;
+        uint32_t props = ic_op_props(static_cast<int>(n->op));
+        uint32_t arity = props & OPP_ARITY;
+        if (n->op == OP_ID) {
+            if (n->sym != var) return changed;
+            TypeNode *t = n->type;
+            n->op = OP_CONST;
+            n->sym = nullptr;
+            n->value = value;
+            fitConstant(n, t);
+            return true;
+        }
+        if (n->children) {
+            for (unsigned i = 0; i < vec_size(n->children); ++i)
+                changed |= substituteConst(static_cast<ExprNode *>(vec_get(n->children, i)), var, value);
+        }
+        if (arity == OPP_LEAF || arity == OPP_STRUCTURAL) return changed;
+        if (arity == OPP_BINARY) {
+            changed |= substituteConst(n->right, var, value);
+            bool leftIsVar = n->left && n->left->op == OP_ID && n->left->sym == var;
+            if ((props & OPP_SIDE_EFFECT) && !(props & OPP_WALK_FLAG)) {
+                static const struct {
+                    uint32_t from, to;
+                } rewrites[] = {{OP_ASG_MOD, OP_MOD}, {OP_ASG_AND, OP_AND}, {OP_ASG_MUL, OP_MUL},
+                                {OP_ASG_ADD, OP_ADD}, {OP_ASG_SUB, OP_SUB}, {OP_ASG_DIV, OP_DIV},
+                                {OP_ASG_SHL, OP_SHL}, {OP_ASG_SHR, OP_SHR}, {OP_ASG_XOR, OP_XOR},
+                                {OP_ASG_OR, OP_OR}};
+                if (leftIsVar) {
+                    for (const auto &r : rewrites) {
+                        if (n->op != r.from) continue;
+                        ExprNode *c = newConst(value);
+                        c->type = n->left->type;
+                        c = fitConstant(c, n->left->type);
+                        n->right = newOpNode(r.to, c, n->right);
+                        n->op = OP_ASSIGN;
+                        n->flags |= 0x40;
+                        return true;
+                    }
+                }
+                return changed;
+            }
+            if ((n->op == OP_CALL || n->op == OP_CALLZAP) && n->left && n->left->op == OP_ID) return changed;
+            if (leftIsVar) n->flags |= 0x40;
+        }
+        n = n->left;
+    }
+    return changed;
+}
+
+bool propagateConstants(FuncFlow &flow) {
+    bool changed = false;
+    for (FlowBlock *b : flow.blocks) {
+        int n = static_cast<int>(b->stmts.size());
+        if (n == 0) continue;
+        for (LiveRange *l : b->ranges) {
+            if (l->var->locFlags & 0x100) continue;  // a pointer may reach it
+            if ((l->flowFlags & LR_CONST_EXIT) && (l->blockFlags & LR_FULL_WRITE) &&
+                !(l->blockFlags & LR_MAYBE_WRITE) && l->lastUse > l->lastWrite) {
+                for (int i = l->lastWrite + 1; i <= l->lastUse && i < n; ++i) {
+                    if (substituteConst(b->stmts[static_cast<size_t>(i)], l->var, l->exitConst)) {
+                        b->stmts[static_cast<size_t>(i)]->flags |= 0x40;
+                        changed = true;
+                    }
+                }
+                l->lastUse = l->lastWrite;
+            }
+            if ((l->blockFlags & LR_READ) && (l->blockFlags & LR_CONST_ENTRY) && !(l->blockFlags & LR_DEAD_ENTRY)) {
+                if (!(l->blockFlags & (LR_FULL_WRITE | LR_MAYBE_WRITE))) l->firstWrite = static_cast<int16_t>(n);
+                int end = l->firstWrite;
+                // The statement of the first write still reads the entry
+                // value when it assigns the variable at its top: its value
+                // side is evaluated before the store.
+                if (end >= 0 && end < n) {
+                    ExprNode *w = b->stmts[static_cast<size_t>(end)];
+                    if (isAssignment(w) && w->left && w->left->op == OP_ID && w->left->sym == l->var) ++end;
+                }
+                for (int i = std::max<int>(l->firstUse, 0); i < end && i < n; ++i) {
+                    if (substituteConst(b->stmts[static_cast<size_t>(i)], l->var, l->entryConst)) {
+                        b->stmts[static_cast<size_t>(i)]->flags |= 0x40;
+                        changed = true;
+                    }
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+void removeDeadStores(FuncFlow &flow) {
+    for (FlowBlock *b : flow.blocks) {
+        std::vector<std::pair<int, LiveRange *>> dead;
+        for (LiveRange *l : b->ranges) {
+            if ((l->blockFlags & LR_FULL_WRITE) && (l->blockFlags & LR_DEAD_ENTRY) && (l->flowFlags & LR_DEAD_EXIT) &&
+                l->uses == 1)
+                dead.emplace_back(l->firstWrite, l);
+        }
+        // From the last statement backwards, so that an expansion into
+        // several statements leaves the other indices valid.
+        std::sort(dead.begin(), dead.end(), [](const auto &x, const auto &y) { return x.first > y.first; });
+        for (auto &[at, l] : dead) {
+            if (at < 0 || static_cast<size_t>(at) >= b->stmts.size()) continue;
+            ExprNode *s = b->stmts[static_cast<size_t>(at)];
+            if (s->op != OP_ASSIGN || !s->left || s->left->op != OP_ID || s->left->sym != l->var) continue;
+            gen.curSrcLine = s->srcLine;
+            if (s->srcFile) gen.curSrcFile = s->srcFile;
+            ExprNode *value = s->right;
+            s->right = nullptr;
+            if (value && !value->comment) value->comment = s->comment;
+            freeTree(s->left);
+            s->left = nullptr;
+            freeNode(s);
+            replaceByExpansion(b, static_cast<size_t>(at), value);
+            l->uses = 0;
+        }
+    }
+}
+
+void optimiseFlow(FuncFlow &flow) {
+    setSuccessors(flow);
+    for (int round = 0; round < kMaxRounds; ++round) {
+        bool changed = mergeBlocks(flow);
+        for (Symbol *v : flow.tracked) setInMem(v);
+        rescanBlocks(flow);
+        for (int sweep = 0; sweep < kMaxRounds && flowSweep(flow); ++sweep) {
+        }
+        changed = propagateConstants(flow) || changed;
+        if (!changed) break;
+        resimplify(flow);
+    }
+    for (FlowBlock *b : flow.blocks) {
+        if (b->stmts.empty()) continue;
+        auto lastIndex = static_cast<uint16_t>(b->stmts.size() - 1);
+        for (LiveRange *l : b->ranges)
+            if (static_cast<uint16_t>(l->lastUse) > lastIndex) l->lastUse = static_cast<int16_t>(lastIndex);
+    }
+    removeDeadStores(flow);
+}
+
+namespace {
+
+// The statements prepared for this pass, in order.
+void takeStatements(FuncInfo *fi, FuncFlow &flow) {
+    flow.statements.clear();
+    if (fi->headStatement) flow.statements.push_back(fi->headStatement);
+    for (unsigned i = 0; i < vec_size(fi->statements); ++i)
+        flow.statements.push_back(static_cast<ExprNode *>(vec_get(fi->statements, i)));
+}
+
+ExprNode *labelNode(uint32_t op, uint32_t label, const char *comment, ExprNode *pos) {
+    ExprNode *n = newOpNode0(op);
+    n->left = newConst(static_cast<int32_t>(label));
+    n->comment = comment;
+    if (pos) {
+        n->srcLine = pos->srcLine;
+        n->srcFile = pos->srcFile;
+        n->left->srcLine = pos->srcLine;
+        n->left->srcFile = pos->srcFile;
+    }
+    return n;
+}
+
+// Points a label operand at the block that finally stands for its label.
+void redirect(FuncFlow &flow, ExprNode *labelConst) {
+    if (!labelConst || labelConst->op != OP_CONST) return;
+    if (FlowBlock *b = resolveLabel(flow, static_cast<uint32_t>(labelConst->value)))
+        labelConst->value = static_cast<int32_t>(b->label);
+}
+
+// The function's statements as the blocks now hold them: each block's label,
+// its statements, and a jump to its successor when that does not follow.
+std::vector<ExprNode *> flatten(FuncFlow &flow) {
+    std::vector<ExprNode *> out;
+    for (size_t i = 0; i < flow.blocks.size(); ++i) {
+        FlowBlock *b = flow.blocks[i];
+        ExprNode *first = b->stmts.empty() ? nullptr : b->stmts.front();
+        out.push_back(labelNode(OP_LABEL, b->label, b->comment, first));
+        for (ExprNode *s : b->stmts) {
+            // Jumps go to the blocks that now hold their labels, in the
+            // blocks that the emission reads as in the statements.
+            if (s->op == OP_JUMP_IF) {
+                redirect(flow, s->right);
+            } else if (s->op == OP_SWITCH) {
+                ExprNode *k = s->right;
+                for (int guard = 0; k && k->op == OP_COMMA && guard < 100000; ++guard) {
+                    if (k->left) redirect(flow, k->left->right);
+                    k = k->right;
+                }
+                redirect(flow, k);
+            }
+            out.push_back(copyTree(s));
+        }
+        FlowBlock *next = i + 1 < flow.blocks.size() ? flow.blocks[i + 1] : nullptr;
+        if (b->successor && b->successor != next) {
+            ExprNode *last = b->stmts.empty() ? nullptr : b->stmts.back();
+            out.push_back(labelNode(b->jumpOp ? b->jumpOp : static_cast<uint32_t>(OP_JUMP), b->successor->label,
+                                    b->jumpComment, last));
+        }
+    }
+    return out;
+}
+
+// The blocks as the emission reads them from the function record, and the
+// statements rewritten from them.
+void publishBlocks(FuncInfo *fi, FuncFlow &flow) {
+    fi->blocks = flow.blocks;
+    fi->labelBlocks = flow.labelBlock;
+    fi->labelAliases.clear();
+    for (FlowBlock *b : flow.blocks)
+        if (b->alias) fi->labelAliases[b->index] = b->alias;
+    fi->blockCounter = flow.blocksClosed;
+    fi->curBlock = nullptr;
+    fi->blockOpen = false;
+    if (!fi->trackedVars) fi->trackedVars = vec_new();
+    vec_clear(fi->trackedVars);
+    for (Symbol *v : flow.tracked) vec_push(fi->trackedVars, v);
+    if (flow.blocks.empty()) return;
+    std::vector<ExprNode *> stmts = flatten(flow);
+    if (fi->headStatement) freeTree(fi->headStatement);
+    for (unsigned i = 0; i < vec_size(fi->statements); ++i) freeTree(static_cast<ExprNode *>(vec_get(fi->statements, i)));
+    vec_clear(fi->statements);
+    fi->headStatement = nullptr;
+    for (ExprNode *s : stmts) {
+        if (!fi->headStatement) fi->headStatement = s;
+        else vec_push(fi->statements, s);
+    }
+    flow.statements.clear();
+}
+
+// A function pointer uses the registers of every function it may call.
+void pointerRegs(Symbol *f) {
+    if (!f->usedRegs) f->usedRegs = regset_new();
+    set_clear(f->usedRegs);
+    PointerInfo *info = f->ptrInfo;
+    if (!info) return;
+    for (Symbol *t : pointerTargetSyms(info)) {
+        TypeNode *tt = typeUnqual(t->type);
+        if (!tt || tt->kind != TK_FUNCTION) continue;
+        Symbol *c = symForLevel(t, f->levelMask);
+        if (c->usedRegs) set_union(f->usedRegs, c->usedRegs);
+    }
+}
+
+}  // namespace
+
+void compileFunction(Symbol *f) {
+    if (!f) return;
+    if (f->levelMask) gen.curLevelMask = f->levelMask;
+    TypeNode *t = typeUnqual(f->type);
+    if (!t || t->kind != TK_FUNCTION) {
+        pointerRegs(f);
+        return;
+    }
+    FuncInfo *fi = f->funcInfo;
+    if (!fi) return;
+    FuncFlow &flow = funcFlow(f);
+    takeStatements(fi, flow);
+    Symbol *savedFunc = gen.curFunc;
+    gen.curFunc = f;
+    buildFlowBlocks(flow);
+    for (Symbol *a : f->autos)
+        if (a->useCount) a->locFlags |= LOC_IN_USE;
+
+    optimiseFlow(flow);
+    std::vector<Symbol *> keep;
+    for (Symbol *v : flow.tracked)
+        if (v->paramReg) keep.push_back(v);
+    flow.tracked = std::move(keep);
+
+    if (!f->usedRegs) f->usedRegs = regset_new();
+    for (FlowBlock *b : flow.blocks) {
+        computeBlockRegs(b);
+        if (b->regs) set_union(f->usedRegs, b->regs);
+    }
+    for (Symbol *p : f->params) {
+        if (!p->paramReg) continue;
+        if (!p->usedRegs) p->usedRegs = regset_new();
+        set_union(p->usedRegs, regSet(p->paramReg));
+    }
+
+    publishBlocks(fi, flow);
+    regmodel().maxTempUse = 0;
+    regmodel().tempCursor = 0;
+    genFunctionCode(fi, 2);
+    settleBankState(fi);
+    if (f->locFlags & LOC_REENTRANT) f->stackInc = 0;
+    f->tempSize = regmodel().maxTempUse;
+    gen.curFunc = savedFunc;
+}

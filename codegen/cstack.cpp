@@ -1,0 +1,402 @@
+// The compiled stack: every function that is not reentrant keeps its
+// parameters, temporaries and autos in a frame at a fixed address. A frame
+// starts above the frames of everything the function calls, of everything
+// its argument evaluation may call, of its parameter-sharing partners and of
+// the interrupt levels placed before it, so functions that can be active at
+// the same time never share a byte, and all others may.
+#include <algorithm>
+#include <vector>
+
+#include "alert.h"
+#include "callgraph.h"
+#include "check.h"
+#include "datalayout.h"
+#include "funcentry.h"
+#include "funcsyms.h"
+#include "genmar.h"
+#include "regions.h"
+#include "symtypes.h"
+#include "wpp.h"
+
+namespace {
+
+uint32_t g_hwTotal = 0;
+std::vector<FrameSlot> g_baseList;
+
+const char *asmNameOf(const Symbol *s) { return s->asmName != nullptr ? s->asmName : (s->name ? s->name : ""); }
+
+bool isBitType(TypeNode *t) { return t != nullptr && typeArith(t) == AC_BIT; }
+
+bool isReentrant(const Symbol *f) { return (f->locFlags & LF_REENTRANT) != 0; }
+bool noCode(const Symbol *f) { return (f->locFlags & LF_NO_CODE) != 0; }
+
+std::vector<FrameSlot> &slotsOf(Symbol *f) {
+    CallGraphNode *n = callGraphNode(f);
+    const std::vector<MemoryRegion *> &spaces = wpp().autoSpaces;
+    if (n->frameSlots.size() != spaces.size()) {
+        n->frameSlots.assign(spaces.size(), FrameSlot{});
+        for (size_t i = 0; i < spaces.size(); ++i) {
+            n->frameSlots[i].region = spaces[i];
+        }
+    }
+    return n->frameSlots;
+}
+
+int slotIndexOf(Symbol *f, MemoryRegion *r) {
+    std::vector<FrameSlot> &slots = slotsOf(f);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].region == r) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// The direct callees of f over call edges (level copies), pointer nodes and
+// f itself left out.
+std::vector<Symbol *> directCallees(Symbol *f) {
+    std::vector<Symbol *> out;
+    for (const CallEdge &e : callGraphNode(f)->out) {
+        if (e.label != CG_CALL || (e.to->flags & CGN_POINTER)) {
+            continue;
+        }
+        Symbol *c = symForLevel(e.to->symbol, gen.curLevelMask);
+        if (c != f) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+MemoryRegion *findFrameRegion(Symbol *f, uint32_t size, TypeNode *type, MemoryRegion *pref) {
+    bool wantBit = false;
+    if (type != nullptr) {
+        wantBit = isBitType(type);
+        size = wantBit ? 1 : typeSize(type);
+    }
+    std::vector<FrameSlot> &slots = slotsOf(f);
+    bool skipping = pref != nullptr && slotIndexOf(f, pref) >= 0;
+    for (FrameSlot &s : slots) {
+        if (skipping) {
+            if (s.region != pref) {
+                continue;
+            }
+            skipping = false;
+        }
+        MemoryRegion *r = s.region;
+        bool bitRegion = (r->flags & RF_BIT) != 0;
+        if (bitRegion != wantBit) {
+            continue;
+        }
+        uint64_t need = uint64_t(s.end()) + regionUsed(r) + size;
+        if (r->size != 0 && need > r->size) {
+            continue;
+        }
+        if (!regionHasRoom(r->enclosing, size)) {
+            continue;
+        }
+        return r;
+    }
+    return nullptr;
+}
+
+void moveToRegion(Symbol *s, MemoryRegion *r, Symbol *func) {
+    if (s == nullptr) {
+        return;
+    }
+    if (s->region != r) {
+        s->region = r;
+        queueForAlloc(func != nullptr ? func : s);
+    }
+}
+
+// ---- the three walks ----
+
+void resetFrameSlots(Symbol *f, int) {
+    for (FrameSlot &s : slotsOf(f)) {
+        s.offset = s.temporaries = s.parameters = s.autos = 0;
+    }
+    uint32_t refs = 0;
+    for (auto *list : {&f->params, &f->autos}) {
+        for (Symbol *v : *list) {
+            refs += v->useCount;
+        }
+    }
+    callGraphNode(f)->references = refs;
+    f->locFlags &= ~(LF_FRAME_PLACED | LF_HW_STACK);
+    f->calleeStackNeed = g_hwTotal;
+}
+
+void computeStackFigures(Symbol *f, int) {
+    f->calleeStackNeed = g_hwTotal;
+    f->stackBase = g_hwTotal;
+    CallGraphNode *n = callGraphNode(f);
+    for (const CallEdge &e : n->out) {
+        if (e.label != CG_CALL || (e.to->flags & CGN_POINTER)) {
+            continue;
+        }
+        Symbol *c = symForLevel(e.to->symbol, gen.curLevelMask);
+        if (c->locFlags & (LF_UNREACHED | LF_NO_CODE)) {
+            continue;
+        }
+        n->references += callGraphNode(c)->references;
+        f->calleeStackNeed = std::max(f->calleeStackNeed, c->stackUse + c->calleeStackNeed);
+    }
+    checkHwStack(f);
+    HwStackMarks marks = hwStackMarks(f);
+    f->stackInc = marks.ownLevels;
+    f->stackIncExtra = marks.jumpReturnLevel;
+    f->stackUse = f->stackInc + f->stackIncExtra + (isReentrant(f) ? f->fpExtra : 0);
+}
+
+void markFrameVariables(Symbol *f) {
+    for (Symbol *a : f->autos) {
+        if (a->useCount != 0) {
+            a->locFlags |= LF_IN_USE;
+        }
+    }
+}
+
+void computeFrameBase(Symbol *f) {
+    std::vector<FrameSlot> &slots = slotsOf(f);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        uint32_t off = i < g_baseList.size() ? g_baseList[i].end() : 0;
+        for (Symbol *c : directCallees(f)) {
+            std::vector<FrameSlot> &cs = slotsOf(c);
+            off = std::max(off, cs[i].end());
+        }
+        CallGraphNode *n = callGraphNode(f);
+        for (uintptr_t m = set_first(n->argSet); set_more(n->argSet); m = set_next(n->argSet)) {
+            auto *partner = reinterpret_cast<Symbol *>(m);
+            if (partner == f) {
+                continue;
+            }
+            if ((partner->locFlags & LF_FRAME_PLACED) == 0) {
+                set_iter_end(n->argSet);
+                alert_print("Internal error - no stack allocated to function");
+                program_exit(1);
+            }
+            off = std::max(off, slotsOf(partner)[i].end());
+        }
+        slots[i].offset = off;
+    }
+}
+
+int cmpAutoPriority(Symbol *a, Symbol *b);
+
+void allocFrame(Symbol *f, int) {
+    f->locFlags |= LF_FRAME_PLACED;
+    f->levelMask |= static_cast<uint16_t>(gen.curLevelMask);
+    if (f->funcInfo != nullptr) {
+        markFrameVariables(f);
+    }
+    if (isReentrant(f) || noCode(f)) {
+        return;
+    }
+    computeFrameBase(f);
+    std::vector<FrameSlot> &slots = slotsOf(f);
+
+    // Parameter area.
+    uint32_t paramSize = f->argSize + f->paramExtra;
+    if (paramSize != 0) {
+        for (Symbol *m : f->paramGroup) {
+            if (m == f || (m->locFlags & LF_UNREACHED)) {
+                continue;
+            }
+            if (m->locFlags & LF_FRAME_PLACED) {
+                f->region = m->region;
+            } else {
+                computeFrameBase(m);
+            }
+            f->paramExtra = std::max(f->paramExtra, m->paramExtra);
+            std::vector<FrameSlot> &ms = slotsOf(m);
+            for (size_t i = 0; i < slots.size(); ++i) {
+                slots[i].offset = std::max(slots[i].offset, ms[i].offset);
+            }
+        }
+        paramSize = f->argSize + f->paramExtra;
+        MemoryRegion *r = findFrameRegion(f, paramSize, nullptr, f->region);
+        if (r == nullptr) {
+            alert_report(1359, asmNameOf(f));
+        } else {
+            if (r != f->region) {
+                int old = f->region != nullptr ? slotIndexOf(f, f->region) : -1;
+                if (old >= 0) {
+                    slots[static_cast<size_t>(old)].parameters = 0;
+                }
+                queueForAlloc(f);
+            }
+            f->region = r;
+            FrameSlot &s = slots[static_cast<size_t>(slotIndexOf(f, r))];
+            s.parameters = paramSize;
+            f->address = s.offset;
+            if (Symbol *p = funcParamSym(f); p != nullptr) {
+                p->region = r;
+                p->address = s.offset;
+            }
+            layoutParams(f);
+            for (Symbol *m : f->paramGroup) {
+                if (m == f || (m->locFlags & LF_FRAME_PLACED) == 0) {
+                    continue;
+                }
+                if (m->region != r) {
+                    int old = m->region != nullptr ? slotIndexOf(m, m->region) : -1;
+                    if (old >= 0) {
+                        slotsOf(m)[static_cast<size_t>(old)].parameters = 0;
+                    }
+                    queueForAlloc(m);
+                }
+                m->region = r;
+                FrameSlot &ms = slotsOf(m)[static_cast<size_t>(slotIndexOf(m, r))];
+                ms.offset = s.offset;
+                ms.parameters = paramSize;
+                m->address = s.offset;
+                if (Symbol *p = funcParamSym(m); p != nullptr) {
+                    p->region = r;
+                    p->address = s.offset;
+                }
+                layoutParams(m);
+            }
+        }
+    }
+
+    // Temporaries and save area.
+    uint32_t tempSize = f->tempSize + f->saveSize;
+    Symbol *autoSym = funcAutoSym(f);
+    MemoryRegion *pref = wpp().passCount > 5 && autoSym != nullptr ? autoSym->region : nullptr;
+    MemoryRegion *tr = findFrameRegion(f, tempSize, nullptr, pref);
+    if (tr == nullptr) {
+        alert_report(1358, asmNameOf(f), tempSize);
+    } else {
+        FrameSlot &s = slots[static_cast<size_t>(slotIndexOf(f, tr))];
+        s.temporaries = tempSize;
+        if (autoSym != nullptr) {
+            moveToRegion(autoSym, tr, f);
+            autoSym->address = s.offset + s.parameters;
+        }
+    }
+
+    // Autos, and parameters that arrive in a register and need a home.
+    std::vector<Symbol *> cands;
+    for (Symbol *a : f->autos) {
+        if (a->locFlags & LF_IN_USE) {
+            cands.push_back(a);
+        }
+    }
+    for (Symbol *p : f->params) {
+        if ((p->flags & 0x8) && p->useCount != 0 && (p->locFlags & LF_IN_USE)) {
+            cands.push_back(p);
+        }
+    }
+    std::sort(cands.begin(), cands.end(), [](Symbol *a, Symbol *b) { return cmpAutoPriority(a, b) < 0; });
+    uint32_t total = 0;
+    for (Symbol *c : cands) {
+        if (!isBitType(c->type)) {
+            total += typeSize(c->type);
+        }
+    }
+    MemoryRegion *commonPref = wpp().passCount > 5 && !cands.empty() ? cands.back()->region : nullptr;
+    MemoryRegion *common = cands.empty() ? nullptr : findFrameRegion(f, total, nullptr, commonPref);
+    for (Symbol *c : cands) {
+        MemoryRegion *p = (!isBitType(c->type) && common != nullptr) ? common : c->region;
+        MemoryRegion *r = findFrameRegion(f, 0, c->type, p);
+        if (r == nullptr) {
+            alert_report(1360, asmNameOf(c));
+            continue;
+        }
+        if (r != c->region) {
+            c->region = r;
+            queueForAlloc(c);
+        }
+        FrameSlot &s = slots[static_cast<size_t>(slotIndexOf(f, r))];
+        c->address = s.end();
+        s.autos += isBitType(c->type) ? 1 : typeSize(c->type);
+    }
+}
+
+TypeNode *elementType(TypeNode *t) {
+    while (t != nullptr && typeUnqual(t)->kind == TK_ARRAY) {
+        t = typeInner(typeUnqual(t));
+    }
+    return t;
+}
+
+uint64_t density(Symbol *s) {
+    uint32_t size = typeSize(s->type);
+    if ((s->flags & 0x80) || size == 0) {
+        return 0;
+    }
+    uint64_t d = uint64_t(s->useCount) * typeSize(elementType(s->type));
+    if (typeQualBits(s->type) & 0x8) {
+        d *= 5;
+    }
+    if (s->locFlags & LF_INT_ACCESS) {
+        d *= 5;
+    }
+    auto &nc = datalayout().nvObjects;
+    if (std::find(nc.begin(), nc.end(), s) == nc.end()) {
+        d += 5;
+    }
+    return (d << 8) / size;
+}
+
+int cmpAutoPriority(Symbol *a, Symbol *b) {
+    uint64_t da = density(a);
+    uint64_t db = density(b);
+    if (da != db) {
+        return da < db ? -1 : 1;
+    }
+    return a->serial < b->serial ? -1 : (a->serial > b->serial ? 1 : 0);
+}
+
+void raiseAutos(Symbol *f) {
+    for (FrameSlot &s : slotsOf(f)) {
+        s.region->autos = std::max(s.region->autos, s.end());
+    }
+}
+
+void layoutFrom(Symbol *root) {
+    walkFromRoot(root, resetFrameSlots, 0, 22, CG_CALL);
+    walkFromRoot(root, computeStackFigures, 0, 22, CG_CALL);
+    walkFromRoot(root, allocFrame, 0, 20, 0);
+    raiseAutos(root);
+}
+
+}  // namespace
+
+bool regionHasRoom(MemoryRegion *region, uint32_t bytes) {
+    for (MemoryRegion *r = region; r != nullptr; r = r->enclosing) {
+        if (r->size != 0 && uint64_t(regionUsed(r)) + bytes > r->size) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void clearFrameBase() { g_baseList.clear(); }
+
+void allocCompiledStacks() {
+    g_hwTotal = 0;
+    g_baseList.clear();
+    auto &levels = wpp().intLevels;
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+        IntLevel *l = *it;
+        gen.curLevelMask = 1u << l->level;
+        uint32_t need = 0;
+        for (Symbol *f : l->functions) {
+            layoutFrom(f);
+            g_baseList = slotsOf(f);
+            if (f->calleeStackNeed > need) {
+                need = f->calleeStackNeed + f->stackUse;
+            }
+        }
+        l->stackNeed = need;
+        g_hwTotal += need;
+    }
+    gen.curLevelMask = 1;
+    Symbol *mainSym = symFind("_main");
+    if (mainSym != nullptr) {
+        layoutFrom(mainSym);
+    }
+    wpp().stackSize = g_hwTotal + (mainSym != nullptr ? mainSym->calleeStackNeed + mainSym->stackUse : 0);
+}

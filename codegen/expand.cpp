@@ -1,0 +1,524 @@
+// Statement expansion: one statement tree becomes a list of simple
+// statements that the code rules cover. Conditions of "&&", "||" and "?"
+// become jumps and labels, their values become branches that store into
+// the target, comma sequences become separate statements, post-increments
+// move behind the statement, and parts without effect are dropped.
+#include <algorithm>
+#include <vector>
+
+#include "alert.h"
+#include "exprnode.h"
+#include "funcsyms.h"
+#include "genmar.h"
+#include "icode.h"
+#include "opnode.h"
+#include "simplify.h"
+#include "symtypes.h"
+#include "targethooks.h"
+#include "treewalk.h"
+
+namespace {
+
+constexpr unsigned kMsgAssignInCond = 758;
+
+void dropNode(ExprNode *n) {
+    n->left = n->right = nullptr;
+    freeNode(n);
+}
+
+ExprNode *labelConst(uint32_t label) { return newConst(static_cast<int32_t>(label)); }
+ExprNode *jumpIf(ExprNode *cond, uint32_t label) { return newOpNode(OP_JUMP_IF, cond, labelConst(label)); }
+ExprNode *jump(uint32_t label) { return newOpNode(OP_JUMP, labelConst(label), nullptr); }
+ExprNode *labelDef(uint32_t label) { return newOpNode(OP_LABEL, labelConst(label), nullptr); }
+ExprNode *notOf(ExprNode *c) { return newOpNode(OP_NOT, c, nullptr); }
+
+bool isVolatileNode(const ExprNode *n) { return (typeQualBits(n->type) & 0x2) != 0; }
+
+bool refersTo(const ExprNode *n, const Symbol *s) {
+    if (n->op != OP_ID || n->sym == nullptr) return false;
+    if (n->sym == s) return true;
+    return (s->flags & 0x8000) && (n->sym->flags & 0x4000) && n->sym->offset < typeSize(s->type);
+}
+
+bool refersToFn(ExprNode *n, void *ctx) { return refersTo(n, static_cast<Symbol *>(ctx)); }
+
+bool treeRefers(ExprNode *tree, const ExprNode *x) {
+    return x->op == OP_ID && x->sym != nullptr && findNode(tree, x->sym, refersToFn) != nullptr;
+}
+
+bool isRealCall(const ExprNode *n) {
+    return n->op == OP_CALL && !(n->callee != nullptr && (n->callee->locFlags & 0x4000));
+}
+bool realCallFn(ExprNode *n, void *) { return isRealCall(n); }
+bool hasRealCall(ExprNode *n) { return findNode(n, nullptr, realCallFn) != nullptr; }
+bool anyCallFn(ExprNode *n, void *) { return n->op == OP_CALL; }
+
+ExprNode *splitCondValues(void *ctx, ExprNode *node, bool, bool, bool);
+ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, ExprNode *z, TypeNode *type,
+                           Vector *list);
+ExprNode *expandBoolAssign(uint32_t op, ExprNode *x, ExprNode *b, TypeNode *type, Vector *list);
+
+ExprNode *walkSplit(ExprNode *n, Vector *list) {
+    return walkTree(WALK_NODE_RIGHT_LEFT, list, n, splitCondValues, false, false, true);
+}
+
+// The value stored by a branch: op(x, v), or for a return ")" v.
+ExprNode *storeOf(uint32_t op, ExprNode *x, ExprNode *v) {
+    if (op == OP_RETURN) return newOpNode(OP_RETURN, v, nullptr);
+    return newOpNode(op, x, v);
+}
+
+ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, ExprNode *z, TypeNode *type,
+                           Vector *list) {
+    // The short form stores the false value first: it needs a condition and
+    // a true value that do not read the target, and a false value that may
+    // be computed whatever the condition says.
+    bool general = op != OP_ASSIGN || x == nullptr || treeRefers(c, x) || treeRefers(y, x) || isVolatileNode(x) ||
+                   (hasRealCall(y) && x->op == OP_ID && x->sym != nullptr && (x->sym->flags & 0x8000)) ||
+                   nodeEffects(z) != 0 || nodeEffects(x) != 0;
+    (void)type;
+    if (!general) {
+        uint32_t e = newLabel();
+        vec_push(list, newOpNode(OP_ASSIGN, copyTree(x), walkSplit(z, list)));
+        expandStatement(jumpIf(notOf(c), e), list);
+        vec_push(list, newOpNode(OP_ASSIGN, copyTree(x), walkSplit(y, list)));
+        vec_push(list, labelDef(e));
+        return x;
+    }
+    uint32_t t = newLabel();
+    uint32_t e = newLabel();
+    expandStatement(jumpIf(c, t), list);
+    vec_push(list, storeOf(op, x != nullptr ? copyTree(x) : nullptr, walkSplit(z, list)));
+    vec_push(list, jump(e));
+    vec_push(list, labelDef(t));
+    vec_push(list, storeOf(op, x != nullptr ? copyTree(x) : nullptr, walkSplit(y, list)));
+    if (op == OP_RETURN) return labelDef(e);
+    vec_push(list, labelDef(e));
+    return x;
+}
+
+ExprNode *expandBoolAssign(uint32_t op, ExprNode *x, ExprNode *b, TypeNode *type, Vector *list) {
+    bool lor = b->op == OP_LOR;
+    int32_t v = lor ? 1 : 0;
+    ExprNode *lhs = b->left;
+    ExprNode *rhs = b->right;
+    dropNode(b);
+    TypeNode *t = x != nullptr ? x->type : type;
+    bool general = op != OP_ASSIGN || x == nullptr || treeRefers(lhs, x) || treeRefers(rhs, x) ||
+                   isVolatileNode(x) || nodeEffects(x) != 0;
+    auto jumps = [&](uint32_t target) {
+        if (lor) {
+            expandStatement(jumpIf(lhs, target), list);
+            expandStatement(jumpIf(rhs, target), list);
+        } else {
+            expandStatement(jumpIf(notOf(lhs), target), list);
+            expandStatement(jumpIf(notOf(rhs), target), list);
+        }
+    };
+    if (!general) {
+        uint32_t e = newLabel();
+        vec_push(list, newOpNode(OP_ASSIGN, copyTree(x), newTypedConst(v, t)));
+        jumps(e);
+        vec_push(list, newOpNode(OP_ASSIGN, copyTree(x), newTypedConst(1 - v, t)));
+        vec_push(list, labelDef(e));
+        return x;
+    }
+    uint32_t tl = newLabel();
+    uint32_t e = newLabel();
+    jumps(tl);
+    vec_push(list, storeOf(op, x != nullptr ? copyTree(x) : nullptr, newTypedConst(1 - v, t)));
+    vec_push(list, jump(e));
+    vec_push(list, labelDef(tl));
+    vec_push(list, storeOf(op, x != nullptr ? copyTree(x) : nullptr, newTypedConst(v, t)));
+    if (op == OP_RETURN) return labelDef(e);
+    vec_push(list, labelDef(e));
+    return x;
+}
+
+ExprNode *tempFor(TypeNode *type) {
+    Symbol *s = newTempVar(type);
+    return s != nullptr ? newIdNode(s) : nullptr;
+}
+
+ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
+    auto *list = static_cast<Vector *>(ctx);
+    switch (n->op) {
+    case OP_LAND:
+    case OP_LOR: {
+        ExprNode *tmp = tempFor(n->type);
+        if (tmp == nullptr) return n;
+        ExprNode *answer = expandBoolAssign(OP_ASSIGN, tmp, n, n->type, list);
+        return answer;
+    }
+    case OP_COND: {
+        if (n->right == nullptr || n->right->op != OP_COLON) return n;
+        ExprNode *tmp = tempFor(n->type);
+        if (tmp == nullptr) return n;
+        ExprNode *c = n->left;
+        ExprNode *colon = n->right;
+        ExprNode *y = colon->left;
+        ExprNode *z = colon->right;
+        y->partner = z->partner = nullptr;
+        dropNode(colon);
+        dropNode(n);
+        return expandCondAssign(OP_ASSIGN, tmp, c, y, z, tmp->type, list);
+    }
+    case OP_RETURN: {
+        ExprNode *v = n->left;
+        if (v == nullptr) return n;
+        if (v->op == OP_COND && v->right != nullptr && v->right->op == OP_COLON) {
+            TypeNode *t = n->type;
+            ExprNode *c = v->left;
+            ExprNode *colon = v->right;
+            ExprNode *y = colon->left;
+            ExprNode *z = colon->right;
+            y->partner = z->partner = nullptr;
+            dropNode(colon);
+            dropNode(v);
+            dropNode(n);
+            return expandCondAssign(OP_RETURN, nullptr, c, y, z, t, list);
+        }
+        if (v->op == OP_LAND || v->op == OP_LOR) {
+            TypeNode *t = n->type;
+            dropNode(n);
+            return expandBoolAssign(OP_RETURN, nullptr, v, t, list);
+        }
+        return n;
+    }
+    case OP_ASSIGN:
+    case OP_ASG_AND:
+    case OP_ASG_ADD:
+    case OP_ASG_SUB:
+    case OP_ASG_XOR:
+    case OP_ASG_OR: {
+        ExprNode *x = n->left;
+        ExprNode *v = n->right;
+        if (x->op != OP_ID || nodeEffects(x) != 0) return n;
+        if (v->op == OP_COND && v->right != nullptr && v->right->op == OP_COLON) {
+            uint32_t op = n->op;
+            ExprNode *c = v->left;
+            ExprNode *colon = v->right;
+            ExprNode *y = colon->left;
+            ExprNode *z = colon->right;
+            y->partner = z->partner = nullptr;
+            dropNode(colon);
+            dropNode(v);
+            dropNode(n);
+            return expandCondAssign(op, x, c, y, z, x->type, list);
+        }
+        if (v->op == OP_LAND || v->op == OP_LOR) {
+            uint32_t op = n->op;
+            dropNode(n);
+            return expandBoolAssign(op, x, v, x->type, list);
+        }
+        return n;
+    }
+    default:
+        return n;
+    }
+}
+
+struct IncDecContext {
+    Vector *list;
+    unsigned inserted = 0;
+    bool hasCall = false;
+};
+
+void insertBeforeLast(IncDecContext &ctx, ExprNode *stmt) {
+    unsigned size = vec_size(ctx.list);
+    vec_insert(ctx.list, stmt, size == 0 ? 0 : size - 1);
+    ++ctx.inserted;
+}
+
+int cmpArgAssign(const ExprNode *a, const ExprNode *b) {
+    bool aReg = a->left != nullptr && a->left->op == OP_REG;
+    bool bReg = b->left != nullptr && b->left->op == OP_REG;
+    if (aReg != bReg) return aReg ? 1 : -1;
+    if (!aReg) return a->id < b->id ? -1 : (a->id > b->id ? 1 : 0);
+    bool aCall = findNode(a->right, nullptr, realCallFn) != nullptr;
+    bool bCall = findNode(b->right, nullptr, realCallFn) != nullptr;
+    if (aCall != bCall) return aCall ? 1 : -1;
+    if (a->left->value != b->left->value) return a->left->value < b->left->value ? -1 : 1;
+    return a->id < b->id ? -1 : (a->id > b->id ? 1 : 0);
+}
+
+void sortArguments(ExprNode *n) {
+    std::vector<ExprNode *> rest;
+    std::vector<ExprNode *> assigns;
+    for (unsigned i = 0; i < vec_size(n->children); ++i) {
+        auto *c = static_cast<ExprNode *>(vec_get(n->children, i));
+        uint32_t p = ic_op_props(static_cast<int>(c->op));
+        if (c->op == OP_ID) {
+            freeNode(c);
+        } else if ((p & OPP_SIDE_EFFECT) && (p & OPP_ARITY) == OPP_BINARY) {
+            assigns.push_back(c);
+        } else {
+            rest.push_back(c);
+        }
+    }
+    std::stable_sort(assigns.begin(), assigns.end(),
+                     [](const ExprNode *a, const ExprNode *b) { return cmpArgAssign(a, b) < 0; });
+    vec_clear(n->children);
+    for (ExprNode *c : rest) vec_push(n->children, c);
+    for (ExprNode *c : assigns) vec_push(n->children, c);
+    n->flags |= 0x40000;
+}
+
+ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
+    auto &ctx = *static_cast<IncDecContext *>(vctx);
+    if ((n->op == OP_POSTINC || n->op == OP_POSTDEC) && hookIncDec()) {
+        ExprNode *target = n->left;
+        if (!second && !ctx.hasCall && target->op != OP_DEREF) {
+            ExprNode *copy = copyTree(target);
+            n->op = n->op == OP_POSTINC ? OP_ASG_ADD : OP_ASG_SUB;
+            expandStatement(n, ctx.list);
+            return copy;
+        }
+        // Kept in a value that a call reads (the increment must be done
+        // before the call) or in a floating target: the old value goes to
+        // a temporary first.
+        if (leftIsFloat(n) || (gen.curFunc != nullptr && nodeEffects(target) == 0 &&
+                               (target->op == OP_ID || target->op == OP_DEREF))) {
+            ExprNode *ptrTmp = nullptr;
+            if (target->op == OP_DEREF) {
+                ptrTmp = tempFor(target->left->type);
+                if (ptrTmp == nullptr) return n;
+                insertBeforeLast(ctx, newOpNode(OP_ASSIGN, ptrTmp, target->left));
+                target->left = copyTree(ptrTmp);
+            }
+            ExprNode *valTmp = tempFor(target->type);
+            if (valTmp == nullptr) return n;
+            insertBeforeLast(ctx, newOpNode(OP_ASSIGN, valTmp, copyTree(target)));
+            uint32_t op = n->op == OP_POSTINC ? OP_ASG_ADD : OP_ASG_SUB;
+            ExprNode *step = n->right;
+            dropNode(n);
+            insertBeforeLast(ctx, newOpNode(op, target, step));
+            return copyTree(valTmp);
+        }
+        return n;
+    }
+    if (n->children != nullptr && !(n->flags & 0x40000)) {
+        sortArguments(n);
+    }
+    return n;
+}
+
+}  // namespace
+
+ExprNode *replaceCompare(ExprNode *n, int32_t v) {
+    TypeNode *t = n->type;
+    ExprNode *l = n->left;
+    ExprNode *r = ic_op_arity(static_cast<int>(n->op)) == OPP_BINARY ? n->right : nullptr;
+    dropNode(n);
+    ExprNode *result = newTypedConst(v, t);
+    if (l != nullptr) {
+        if (nodeEffects(l) != 0) {
+            result = newOpNode(OP_SEQ, l, result);
+        } else {
+            freeTree(l);
+        }
+    }
+    if (r != nullptr) {
+        if (nodeEffects(r) != 0) {
+            result = newOpNode(OP_SEQ, r, result);
+        } else {
+            freeTree(r);
+        }
+    }
+    return result;
+}
+
+bool expandStatement(ExprNode *s, Vector *list) {
+    s = simplify(s);
+    if (s == nullptr) return false;
+    if (s->srcFile != nullptr) {
+        gen.curSrcFile = s->srcFile;
+        gen.curSrcLine = s->srcLine;
+    }
+    bool dropped = false;
+    switch (s->op) {
+    case OP_JUMP_IF: {
+        ExprNode *c = s->left;
+        while (c->op == OP_SEQ) {
+            dropped |= expandStatement(c->left, list);
+            ExprNode *next = c->right;
+            dropNode(c);
+            c = next;
+        }
+        s->left = c;
+        if ((c->op == OP_NE || c->op == OP_EQ) && c->right != nullptr && c->right->op == OP_CONST &&
+            c->right->value == 0 && c->left->op == OP_ASSIGN && c->left->right->op == OP_CONST) {
+            alert_report_once(kMsgAssignInCond);
+            bool kZero = c->left->right->value == 0;
+            bool eq = c->op == OP_EQ;
+            ExprNode *asg = c->left;
+            ExprNode *label = s->right;
+            freeTree(c->right);
+            dropNode(c);
+            dropNode(s);
+            dropped |= expandStatement(asg, list);
+            if (kZero != eq) {
+                freeTree(label);
+                return dropped;
+            }
+            s = newOpNode(OP_JUMP, label, nullptr);
+            break;
+        }
+        if (c->op == OP_LAND) {
+            uint32_t m = newLabel();
+            ExprNode *label = s->right;
+            ExprNode *a = c->left;
+            ExprNode *b = c->right;
+            dropNode(c);
+            dropNode(s);
+            dropped |= expandStatement(jumpIf(notOf(a), m), list);
+            dropped |= expandStatement(newOpNode(OP_JUMP_IF, b, label), list);
+            vec_push(list, labelDef(m));
+            return dropped;
+        }
+        if (c->op == OP_LOR) {
+            ExprNode *label = s->right;
+            ExprNode *a = c->left;
+            ExprNode *b = c->right;
+            dropNode(c);
+            dropNode(s);
+            dropped |= expandStatement(newOpNode(OP_JUMP_IF, a, copyTree(label)), list);
+            dropped |= expandStatement(newOpNode(OP_JUMP_IF, b, label), list);
+            return dropped;
+        }
+        break;
+    }
+    case OP_LAND:
+    case OP_LOR: {
+        uint32_t m = newLabel();
+        ExprNode *a = s->left;
+        ExprNode *b = s->right;
+        bool land = s->op == OP_LAND;
+        dropNode(s);
+        dropped |= expandStatement(jumpIf(land ? notOf(a) : a, m), list);
+        dropped |= expandStatement(b, list);
+        s = labelDef(m);
+        break;
+    }
+    case OP_RETURN: {
+        ExprNode *v = s->left;
+        if (v == nullptr || typeArith(v->type) != AC_BIT) break;
+        ExprNode *bare = v;
+        while (bare->op == OP_CONV) bare = bare->left;
+        if ((ic_op_props(static_cast<int>(bare->op)) & OPP_CONSTLIKE) || isConstAddr(bare) || v->op == OP_CONV) break;
+        TypeNode *t = v->type;
+        uint32_t tl = newLabel();
+        uint32_t e = newLabel();
+        dropNode(s);
+        dropped |= expandStatement(jumpIf(foldTree(simplify(v)), tl), list);
+        vec_push(list, newOpNode(OP_RETURN, newTypedConst(0, t), nullptr));
+        vec_push(list, jump(e));
+        vec_push(list, labelDef(tl));
+        vec_push(list, newOpNode(OP_RETURN, newTypedConst(1, t), nullptr));
+        vec_push(list, labelDef(e));
+        return dropped;
+    }
+    case OP_POSTINC:
+        s->op = OP_ASG_ADD;
+        break;
+    case OP_POSTDEC:
+        s->op = OP_ASG_SUB;
+        break;
+    case OP_COMMA:
+    case OP_SEQ: {
+        ExprNode *l = s->left;
+        ExprNode *r = s->right;
+        dropNode(s);
+        dropped |= expandStatement(l, list);
+        dropped |= expandStatement(r, list);
+        return dropped;
+    }
+    case OP_COND: {
+        ExprNode *c = s->left;
+        ExprNode *colon = s->right;
+        if (colon == nullptr || colon->op != OP_COLON) break;
+        ExprNode *x = colon->left;
+        ExprNode *y = colon->right;
+        x->partner = y->partner = nullptr;
+        dropNode(colon);
+        dropNode(s);
+        uint32_t t = newLabel();
+        uint32_t e = newLabel();
+        auto bareStmt = [](ExprNode *v) {
+            if (v->op == OP_CONV) {
+                ExprNode *inner = v->left;
+                freeNode(v->right);
+                dropNode(v);
+                return inner;
+            }
+            return v;
+        };
+        dropped |= expandStatement(jumpIf(notOf(c), t), list);
+        dropped |= expandStatement(bareStmt(x), list);
+        vec_push(list, jump(e));
+        vec_push(list, labelDef(t));
+        dropped |= expandStatement(bareStmt(y), list);
+        s = labelDef(e);
+        break;
+    }
+    case OP_SWITCH:
+        if (s->right != nullptr && s->right->op == OP_CONST && s->left->op != OP_COMMA) {
+            ExprNode *l = s->left;
+            ExprNode *label = s->right;
+            dropNode(s);
+            dropped |= expandStatement(l, list);
+            s = newOpNode(OP_JUMP, label, nullptr);
+        }
+        break;
+    default: {
+        uint32_t p = ic_op_props(static_cast<int>(s->op));
+        if ((s->op == OP_ID && s->sym != nullptr && ((s->sym->locFlags & 0x10) || isVolatileNode(s))) ||
+            (s->op == OP_DEREF && isVolatileNode(s))) {
+            break;
+        }
+        if (!(p & (OPP_SIDE_EFFECT | 0x4000))) {
+            uint32_t ar = p & OPP_ARITY;
+            ExprNode *l = ar != OPP_LEAF ? s->left : nullptr;
+            ExprNode *r = ar == OPP_BINARY ? s->right : nullptr;
+            dropNode(s);
+            if (l != nullptr) expandStatement(l, list);
+            if (r != nullptr) expandStatement(r, list);
+            return true;
+        }
+        break;
+    }
+    }
+    // The statement stays: conditional values become branches, post-
+    // increments move behind it.
+    s = walkTree(WALK_NODE_RIGHT_LEFT, list, s, splitCondValues, false, false, true);
+    if (s == nullptr) return dropped;
+    unsigned at = vec_push(list, s);
+    IncDecContext ctx{list};
+    ctx.hasCall = findNode(s, nullptr, anyCallFn) != nullptr;
+    ExprNode *result = walkTree(WALK_POST_RIGHT_FIRST, &ctx, s, expandIncDec, false, false, true);
+    unsigned index = at + ctx.inserted;
+    if (nodeEffects(result) != 0) {
+        vec_set(list, result, index);
+    } else {
+        vec_remove_at(list, index);
+        freeTree(result);
+    }
+    return dropped;
+}
+
+bool expandAssign(ExprNode *stmt, Vector *out) {
+    if (stmt == nullptr) return false;
+    if (stmt->srcFile != nullptr) {
+        gen.curSrcFile = stmt->srcFile;
+        gen.curSrcLine = stmt->srcLine;
+    }
+    const char *comment = stmt->comment;
+    stmt->comment = nullptr;
+    unsigned before = vec_size(out);
+    bool dropped = expandStatement(stmt, out);
+    if (comment != nullptr && vec_size(out) > 0) {
+        unsigned at = vec_size(out) > before ? before : vec_size(out) - 1;
+        static_cast<ExprNode *>(vec_get(out, at))->comment = comment;
+    }
+    return dropped;
+}

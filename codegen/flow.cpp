@@ -1,0 +1,507 @@
+// Flow blocks: statements covered one by one and cut into straight-line runs
+// at labels, jumps and changes of the registers they clobber; the uses of
+// every tracked variable per block.
+#include "flow.h"
+
+#include <algorithm>
+
+#include "alert.h"
+#include "exprnode.h"
+#include "funcsyms.h"
+#include "genmar.h"
+#include "icode.h"
+#include "matcher.h"
+#include "pending_wpp2.h"
+#include "pointers.h"
+#include "symtypes.h"
+#include "treewalk.h"
+#include "vector.h"
+
+namespace {
+
+constexpr unsigned kMsgNoStatement = 759;
+constexpr unsigned kMsgExpandFailed = 760;
+constexpr unsigned kAllReg = 33;
+constexpr unsigned kWalkRightNodeLeft = 0142;
+
+std::unordered_map<Symbol *, std::unique_ptr<FuncFlow>> &flows() {
+    static std::unordered_map<Symbol *, std::unique_ptr<FuncFlow>> all;
+    return all;
+}
+
+bool isAssignOp(uint32_t op) {
+    uint32_t props = ic_op_props(static_cast<int>(op));
+    return (props & OPP_ARITY) == OPP_BINARY && (props & OPP_SIDE_EFFECT) && !(props & OPP_WALK_FLAG);
+}
+
+bool isArrayOrFunction(TypeNode *t) {
+    TypeNode *u = typeUnqual(t);
+    return u && (u->kind == TK_ARRAY || u->kind == TK_FUNCTION);
+}
+
+// The targets of an indirection's operand, as far as its pointer record tells.
+std::vector<Symbol *> pointerTargets(ExprNode *pointer) {
+    if (!pointer || !pointer->targets) return {};
+    return pointerTargetSyms(static_cast<PointerInfo *>(pointer->targets));
+}
+
+LiveRange *findOrMakeRange(FlowBlock *block, Symbol *var) {
+    auto &slot = block->rangeTable[var];
+    if (!slot) {
+        slot = std::make_unique<LiveRange>();
+        slot->var = var;
+        slot->cls = var->storage == 1 ? 2u : static_cast<uint32_t>(var->storage);
+    }
+    return slot.get();
+}
+
+bool isTracked(FuncFlow &flow, Symbol *var) {
+    return std::find(flow.tracked.begin(), flow.tracked.end(), var) != flow.tracked.end();
+}
+
+// The variables whose address some statement takes: they may change behind
+// any indirection, so they are never tracked.
+bool addressTaken(ExprNode *node, void *ctx) {
+    if (node->op == OP_ADDR && node->left && node->left->op == OP_ID && node->left->sym) {
+        static_cast<std::vector<Symbol *> *>(ctx)->push_back(node->left->sym);
+    }
+    return false;
+}
+
+struct WalkCtx {
+    FlowBlock *block;
+    bool rescan;
+};
+
+void record(WalkCtx &w, Symbol *var, ExprNode *writer, bool maybe) {
+    if (w.rescan) {
+        rescanVarUse(w.block, var, writer, maybe);
+    } else {
+        noteVarUse(w.block, var, writer, maybe);
+    }
+}
+
+ExprNode *useWalk(void *ctx, ExprNode *node, bool conditional, bool, bool) {
+    WalkCtx &w = *static_cast<WalkCtx *>(ctx);
+    if (node->op == OP_ID) {
+        if (node->sym) record(w, node->sym, nullptr, false);
+        return node;
+    }
+    if (node->op == OP_DEREF && node->left) {
+        std::vector<Symbol *> targets = pointerTargets(node->left);
+        for (Symbol *t : targets) record(w, t, nullptr, targets.size() > 1 || conditional);
+        return node;
+    }
+    if (isAssignOp(node->op) && node->left) {
+        ExprNode *l = node->left;
+        if (l->op == OP_ID && l->sym) {
+            record(w, l->sym, node, conditional);
+            return nullptr;
+        }
+        if (l->op == OP_BITFIELD && l->left && l->left->op == OP_ID && l->left->sym) {
+            record(w, l->left->sym, node, true);
+            return nullptr;
+        }
+        if (l->op == OP_DEREF && l->left) {
+            std::vector<Symbol *> targets = pointerTargets(l->left);
+            for (Symbol *t : targets) record(w, t, node, targets.size() > 1 || conditional);
+        }
+    }
+    return node;
+}
+
+void walkUses(FlowBlock *block, ExprNode *stmt, bool rescan) {
+    WalkCtx w{block, rescan};
+    walkTree(kWalkRightNodeLeft, &w, stmt, useWalk, false, false, false);
+}
+
+FlowBlock *newBlock(FuncFlow &flow) {
+    flow.store.push_back(std::make_unique<FlowBlock>());
+    FlowBlock *b = flow.store.back().get();
+    b->owner = &flow;
+    if (!flow.firstMade) flow.firstMade = b;
+    return b;
+}
+
+RegisterSet *allRegs() { return regSet(kAllReg); }
+
+void joinRegs(RegisterSet *&into, const RegisterSet *from) {
+    if (!from) return;
+    if (!into) into = regset_new();
+    set_union(into, from);
+}
+
+// The registers that are live across statements: parameters kept in their
+// arrival registers.
+RegisterSet *&liveRegs() {
+    static RegisterSet *live = nullptr;
+    return live;
+}
+
+}  // namespace
+
+LiveRange *FlowBlock::range(Symbol *var) const {
+    auto it = rangeTable.find(var);
+    return it == rangeTable.end() ? nullptr : it->second.get();
+}
+
+FuncFlow &funcFlow(Symbol *func) {
+    auto &slot = flows()[func];
+    if (!slot) {
+        slot = std::make_unique<FuncFlow>();
+        slot->func = func;
+    }
+    return *slot;
+}
+
+void flow_reset() {
+    // A new run: the node pool may have been reset already, so the trees
+    // are dropped with the records rather than given back.
+    flows().clear();
+    liveRegs() = nullptr;
+}
+
+FlowBlock *resolveLabel(FuncFlow &flow, uint32_t label) {
+    auto it = flow.labelBlock.find(label);
+    if (it == flow.labelBlock.end()) return nullptr;
+    FlowBlock *b = it->second;
+    for (int guard = 0; b && b->alias && guard < 100000; ++guard) b = b->alias;
+    return b;
+}
+
+RegisterSet *stmtChangedRegs(ExprNode *stmt) { return stmt ? stmt->usedRegs : nullptr; }
+
+void freeBlock(FlowBlock *block) {
+    if (!block) return;
+    for (ExprNode *s : block->stmts) freeTree(s);
+    block->stmts.clear();
+    block->ranges.clear();
+    block->rangeTable.clear();
+    block->succs.clear();
+    block->preds.clear();
+    block->edges.clear();
+    if (block->regs) {
+        set_free(block->regs);
+        block->regs = nullptr;
+    }
+}
+
+bool isTrackedCandidate(Symbol *sym) {
+    if (!sym || isArrayOrFunction(sym->type)) return false;
+    if (sym->flags & (SF_ABSOLUTE | SF_NO_PREFIX)) return false;
+    if ((sym->locFlags & 0x10) || (typeQualBits(sym->type) & 0x1)) return false;  // volatile
+    if (sym->storage == 1 || sym->storage == 2) return true;
+    // A global only once the pointer analysis tells which pointers reach it.
+    return (sym->storage == 4 || sym->storage == 5) && sym->users.size() == 1 && gen.pointGraphCompleted &&
+           !(sym->locFlags & 0x100);
+}
+
+void noteUser(Symbol *sym, Symbol *func) {
+    if (!sym || !func) return;
+    if (std::find(sym->users.begin(), sym->users.end(), func) != sym->users.end()) return;
+    sym->users.push_back(func);
+    if (std::find(sym->dependents.begin(), sym->dependents.end(), func) == sym->dependents.end())
+        sym->dependents.push_back(func);
+}
+
+void noteVarUse(FlowBlock *block, Symbol *var, ExprNode *, bool) {
+    ++var->useCount;
+    if (!block || !block->owner) return;
+    FuncFlow &flow = *block->owner;
+    noteUser(var, flow.func);
+    if (!isTracked(flow, var)) {
+        if (!isTrackedCandidate(var)) return;
+        // Locals of other functions (a callee's parameters) are not ours.
+        if ((var->storage == 1 || var->storage == 2) && var->owner != flow.func) return;
+        if (std::find(flow.excluded.begin(), flow.excluded.end(), var) != flow.excluded.end()) return;
+        flow.tracked.push_back(var);
+    }
+    findOrMakeRange(block, var);
+}
+
+void rescanVarUse(FlowBlock *block, Symbol *var, ExprNode *writer, bool maybe) {
+    LiveRange *l = block ? block->range(var) : nullptr;
+    if (!l) return;
+    int16_t at = static_cast<int16_t>(block->stmtIndex);
+    // A write narrower than the variable leaves the rest of it alive.
+    if (writer && nodeSize(writer) != typeSize(var->type)) maybe = true;
+    if (l->uses++ == 0) {
+        l->firstUse = at;
+        if (!maybe && writer && writer->op == OP_ASSIGN) l->blockFlags |= LR_DEAD_ENTRY;
+    }
+    l->lastUse = at;
+    if (!writer) {
+        l->blockFlags |= LR_READ;
+        return;
+    }
+    l->lastWrite = l->lastUse;
+    if (maybe) {
+        if (!(l->blockFlags & LR_MAYBE_WRITE)) {
+            l->firstWrite = at;
+            l->blockFlags |= LR_MAYBE_WRITE;
+            l->blockFlags &= ~LR_FULL_WRITE;
+        }
+    } else {
+        if (!(l->blockFlags & LR_FULL_WRITE)) {
+            l->firstWrite = at;
+            l->blockFlags |= LR_FULL_WRITE;
+        }
+        TypeNode *t = typeUnqual(var->type);
+        if (writer->op == OP_ASSIGN && writer->left && writer->left->op == OP_ID && writer->right &&
+            writer->right->op == OP_CONST && !(t && t->kind == TK_STRUCT)) {
+            l->flowFlags |= LR_CONST_EXIT;
+            l->exitConst = writer->right->value;
+            return;
+        }
+    }
+    l->flowFlags &= ~LR_CONST_EXIT;
+    if (writer->op != OP_ASSIGN) l->blockFlags |= LR_READ;
+}
+
+void rescanStatement(FlowBlock *block, ExprNode *stmt) { walkUses(block, stmt, true); }
+
+void closeBlock(FuncFlow &flow) {
+    FlowBlock *b = flow.cur;
+    if (!b) b = flow.cur = newBlock(flow);
+    b->index = flow.blocksClosed++;
+    if (b->regs) set_free(b->regs);
+    b->regs = regset_new();
+    if (flow.clobbered) set_union(b->regs, flow.clobbered);
+    flow.blocks.push_back(b);
+    if (b->label == 0) b->label = newLabel();
+    flow.labelBlock[b->label] = b;
+    if (flow.clobbered) set_clear(flow.clobbered);
+    flow.open = false;
+    flow.cur = newBlock(flow);
+}
+
+bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> *params, FlowBlock *) {
+    if (!stmt || stmt->op == OP_EMPTY) return false;
+    RegisterSet *&live = liveRegs();
+    if (!live) live = regset_new();
+    RegisterSet *avail = regset_new();
+    RegisterSet *all = regmodel().availRegs;
+    set_union(avail, all && !set_empty(all) ? all : allRegs());
+    set_diff(avail, live);
+    bool covered = false;
+    for (;;) {
+        if (tryMatch(stmt, ruletab::kStatementGoal, avail) == 0) {
+            if (flow.func) joinRegs(flow.func->usedRegs, stmt->usedRegs);
+            covered = true;
+            break;
+        }
+        // One register class: free a parameter kept in a register that the
+        // covering needed, and try again.
+        RegisterSet *needed = regmodel().missingRegs;
+        Symbol *freed = nullptr;
+        if (params && needed) {
+            for (Symbol *p : *params) {
+                if (p->reg && (p->locFlags & LOC_STATE_MASK) == LOC_IN_REGISTER && set_intersects(regSet(p->reg), needed)) {
+                    freed = p;
+                    break;
+                }
+            }
+        }
+        if (!freed) break;
+        set_union(avail, regSet(freed->reg));
+        set_diff(live, regSet(freed->reg));
+        freed->reg = 0;
+        freed->locFlags = (freed->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
+    }
+    set_free(avail);
+    return covered;
+}
+
+ExprNode *markCallPath(ExprNode *node) {
+    while (node) {
+        uint32_t props = ic_op_props(static_cast<int>(node->op));
+        uint32_t arity = props & OPP_ARITY;
+        if (arity == OPP_UNARY) {
+            node = node->left;
+            continue;
+        }
+        if (arity != OPP_BINARY) return nullptr;
+        if ((props & (OPP_WALK_FLAG | OPP_SIDE_EFFECT)) == (OPP_WALK_FLAG | OPP_SIDE_EFFECT)) return node;
+        if ((node->flags & 0x80000) || node->op == OP_CONV) {
+            ExprNode *found = markCallPath(node->left);
+            if (found && node->op != OP_CONV) node->flags |= 0x80;
+            return found;
+        }
+        ExprNode *found = markCallPath(node->right);
+        if (found) node->flags |= 0x100;
+        return found;
+    }
+    return nullptr;
+}
+
+void buildFlowBlocks(FuncFlow &flow) {
+    for (FlowBlock *b : flow.blocks) freeBlock(b);
+    if (flow.cur) freeBlock(flow.cur);
+    flow.blocks.clear();
+    flow.labelBlock.clear();
+    flow.allocFailures.clear();
+    flow.tracked.clear();
+    flow.excluded.clear();
+    flow.cur = nullptr;
+    flow.open = false;
+    flow.blocksClosed = 0;
+    flow.firstMade = nullptr;
+    if (!flow.clobbered) flow.clobbered = regset_new();
+    set_clear(flow.clobbered);
+    Symbol *fn = flow.func;
+    if (!fn || flow.statements.empty()) return;
+
+    layoutParams(fn);
+    RegisterSet *&live = liveRegs();
+    if (!live) live = regset_new();
+    set_clear(live);
+    for (Symbol *p : fn->params) {
+        p->reg = p->paramReg;
+        if (p->reg) {
+            p->locFlags = (p->locFlags & ~LOC_STATE_MASK) | LOC_IN_REGISTER;
+            set_union(live, regSet(p->reg));
+        } else {
+            p->locFlags = (p->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
+        }
+    }
+    for (ExprNode *s : flow.statements) findNode(s, &flow.excluded, addressTaken);
+
+    for (ExprNode *s : flow.statements) {
+        if (!s) continue;
+        Vector *list = vec_new();
+        bool failed = expandAssign(copyTree(s), list);
+        if (failed) alert_report_once(kMsgExpandFailed);
+        else if (vec_size(list) == 0) alert_report_once(kMsgNoStatement);
+        for (unsigned i = 0; i < vec_size(list); ++i) {
+            auto *e = static_cast<ExprNode *>(vec_get(list, i));
+            e = simplifyTree(e);
+            if (!e) continue;
+            if (!flow.cur) {
+                flow.cur = newBlock(flow);
+            }
+            FlowBlock *b = flow.cur;
+            if (!flow.open) {
+                // Bank bits known at entry come from the emission's tracker.
+                b->entryKnown = flow.entryKnown;
+                b->entryValues = flow.entryValues;
+            }
+            coverStatement(flow, e, &fn->params, b);
+            if (e->op != OP_JUMP) {
+                RegisterSet *d = regset_new();
+                if (RegisterSet *c = stmtChangedRegs(e)) set_union(d, c);
+                RegisterSet *x = regset_new();
+                set_union(x, d);
+                set_symdiff(x, flow.clobbered);
+                if (flow.open && !set_empty(x) && set_intersects(x, allRegs())) {
+                    closeBlock(flow);
+                    b = flow.cur;
+                }
+                set_union(flow.clobbered, d);
+                set_free(d);
+                set_free(x);
+            }
+            if (!flow.open) {
+                b->line = e->srcLine;
+                b->file = e->srcFile;
+            }
+            walkUses(b, e, false);
+            // A label that names a symbol (a function's entry) is no block
+            // boundary: it stays a statement.
+            uint32_t kind = e->op;
+            if ((kind == OP_LABEL || kind == OP_LABEL_END) && (!e->left || e->left->op != OP_CONST)) kind = OP_NONE;
+            switch (kind) {
+            case OP_JUMP_IF:
+            case OP_JUMP:
+            case OP_JUMP_END:
+            case OP_SWITCH:
+                b->stmts.push_back(e);
+                b->lastLine = e->srcLine;
+                flow.open = true;
+                closeBlock(flow);
+                break;
+            case OP_LABEL:
+                if (flow.open) {
+                    closeBlock(flow);
+                    b = flow.cur;
+                }
+                b->lastLine = e->srcLine;
+                b->label = e->left ? static_cast<uint32_t>(e->left->value) : 0;
+                b->comment = e->comment;
+                b->line = e->srcLine;
+                b->file = e->srcFile;
+                flow.open = true;
+                freeTree(e);
+                break;
+            case OP_LABEL_END:
+                if (flow.open) {
+                    closeBlock(flow);
+                    b = flow.cur;
+                }
+                b->line = e->srcLine;
+                b->file = e->srcFile;
+                b->lastLine = e->srcLine;
+                b->label = e->left ? static_cast<uint32_t>(e->left->value) : 0;
+                flow.endLine = e->srcLine;
+                freeTree(e);
+                flow.open = true;
+                closeBlock(flow);
+                break;
+            default:
+                b->stmts.push_back(e);
+                b->lastLine = e->srcLine;
+                flow.open = true;
+                break;
+            }
+            joinRegs(fn->usedRegs, stmtChangedRegs(e));
+        }
+        vec_free(list);
+    }
+    if (flow.cur && !flow.open) {
+        freeBlock(flow.cur);
+        flow.cur = nullptr;
+    } else if (flow.cur && flow.open) {
+        closeBlock(flow);
+        freeBlock(flow.cur);
+        flow.cur = nullptr;
+    }
+    rebuildRanges(flow);
+}
+
+void rebuildRanges(FuncFlow &flow) {
+    for (FlowBlock *b : flow.blocks) {
+        b->ranges.clear();
+        for (Symbol *v : flow.tracked) b->ranges.push_back(findOrMakeRange(b, v));
+    }
+}
+
+bool computeBlockRegs(FlowBlock *b) {
+    if (!b || b->stmts.empty() || !b->owner) return false;
+    FuncFlow &flow = *b->owner;
+    RegisterSet *&live = liveRegs();
+    if (!live) live = regset_new();
+    set_clear(live);
+    for (Symbol *v : flow.tracked) {
+        v->reg = 0;
+        v->locFlags = (v->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
+    }
+    RegisterSet *collected = regset_new();
+    std::vector<ExprNode *> kept;
+    for (ExprNode *s : b->stmts) {
+        gen.curSrcLine = s->srcLine;
+        if (s->srcFile) gen.curSrcFile = s->srcFile;
+        s = simplify(s);
+        if (!s) continue;
+        kept.push_back(s);
+        coverStatement(flow, s, nullptr, b);
+        if (RegisterSet *c = stmtChangedRegs(s)) set_union(collected, c);
+    }
+    b->stmts = std::move(kept);
+    set_union(collected, live);
+    if (!b->regs || !set_equal(collected, b->regs)) {
+        if (b->regs) set_free(b->regs);
+        b->regs = collected;
+    } else {
+        set_free(collected);
+    }
+    return false;
+}

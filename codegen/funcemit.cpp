@@ -1,0 +1,497 @@
+// Function code: the generation of one function's statements (measuring in
+// a dry run, writing in the final run), the settling of its bank state,
+// the stack offsets of reentrant functions' autos, and the emission of a
+// function with its header comment block and closing labels.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "asmwriter.h"
+#include "banktrack.h"
+#include "callgraph.h"
+#include "datadef.h"
+#include "emit.h"
+#include "banksel.h"
+#include "exprnode.h"
+#include "flow.h"
+#include "funcemit.h"
+#include "funcentry.h"
+#include "funcsyms.h"
+#include "genmar.h"
+#include "icode.h"
+#include "matcher.h"
+#include "regions.h"
+#include "regmodel.h"
+#include "symtypes.h"
+#include "wpp.h"
+
+namespace {
+
+const char *asmNameOf(const Symbol *s) { return s->asmName != nullptr ? s->asmName : (s->name ? s->name : ""); }
+
+void setDry(bool dry) {
+    gen.dryRun = dry;
+    asmwriter().dryRun = dry;
+}
+
+// The statements of a body in order: the head statement, then the list.
+std::vector<ExprNode *> bodyStatements(FuncInfo *info) {
+    std::vector<ExprNode *> out;
+    if (info->headStatement != nullptr) {
+        out.push_back(info->headStatement);
+    }
+    for (unsigned i = 0; i < vec_size(info->statements); ++i) {
+        if (auto *t = static_cast<ExprNode *>(vec_get(info->statements, i)); t != nullptr) {
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
+const char *regionName(const Symbol *s) {
+    return s->region != nullptr && s->region->name != nullptr ? s->region->name : "";
+}
+
+bool isCompilerMade(const Symbol *s) { return (s->flags & 0x400) != 0; }
+
+// ";;  name   size location type" of one parameter or auto.
+void varLine(Symbol *v, bool isAuto) {
+    const char *cname = v->debugName != nullptr ? v->debugName : (v->name ? v->name : "");
+    if (*cname != '\0') {
+        ++cname;
+    }
+    asmPrintf(";;  %-12.12s ", cname);
+    asmPrintf("%4ld ", static_cast<long>(typeSize(v->type)));
+    bool inUse = (v->locFlags & LF_IN_USE) != 0 || !isAuto;
+    if (inUse && v->region != nullptr) {
+        asmPrintf(" %3d[%-6.6s] ", static_cast<int>(v->address), regionName(v));
+    } else if (inUse) {
+        asmPrintf("(no storage) ");
+    } else {
+        asmPrintf("   %-9.7s", "");
+    }
+    asmPrintf("%.24s\n", typeText(v->type));
+}
+
+void writeHeader(Symbol *f) {
+    asmPrintf("\n;; *************** function %s *****************\n", asmNameOf(f));
+    asmPrintf(";; Defined at:\n;;\t\tline %d in file \"%s\"\n", static_cast<int>(f->srcLine),
+              f->srcFile != nullptr ? f->srcFile : "");
+    asmPrintf(";; Parameters:    Size  Location     Type\n");
+    if (f->params.empty()) {
+        asmPrintf(";;\t\tNone\n");
+    }
+    for (Symbol *p : f->params) {
+        varLine(p, false);
+    }
+    asmPrintf(";; Auto vars:     Size  Location     Type\n");
+    bool anyAuto = false;
+    for (Symbol *a : f->autos) {
+        if (!isCompilerMade(a)) {
+            varLine(a, true);
+            anyAuto = true;
+        }
+    }
+    if (!anyAuto) {
+        asmPrintf(";;\t\tNone\n");
+    }
+    asmPrintf(";; Return value:  Size  Location     Type\n");
+    TypeNode *ft = typeUnqual(f->type);
+    TypeNode *rt = ft != nullptr ? ft->inner : nullptr;
+    uint32_t rsize = rt != nullptr ? typeSize(rt) : 0;
+    if (rsize != 0) {
+        Symbol *p = funcParamSym(f);
+        if (rsize == 1 || p == nullptr) {
+            asmPrintf(";;                  %ld    %-9.7s %.24s\n", static_cast<long>(rsize), "wreg", typeText(rt));
+        } else {
+            asmPrintf(";;                  %ld  %3d[%-6.6s] %.24s\n", static_cast<long>(rsize),
+                      static_cast<int>(p->address), p->region != nullptr ? regionName(p) : "None", typeText(rt));
+        }
+    } else {
+        asmPrintf(";;\t\tNone               void\n");
+    }
+    asmPrintf(";; Registers used:\n");
+    IntSet *used = f->funcInfo != nullptr ? f->funcInfo->usedRegs : nullptr;
+    bool anyReg = false;
+    if (used != nullptr) {
+        for (uintptr_t r = set_first(used); set_more(used); r = set_next(used)) {
+            if (r >= 1 && r <= 43) {
+                asmPrintf(anyReg ? ", %s" : ";;\t\t%s", regName(r));
+                anyReg = true;
+            }
+        }
+    }
+    asmPrintf(anyReg ? "\n" : ";;\t\tNone\n");
+    if (banktracker().touched) {
+        asmPrintf(";; Tracked objects:\n;;\t\tOn entry : %lX/%lX", static_cast<unsigned long>(f->bankEntryKnown),
+                  static_cast<unsigned long>(f->bankEntryValues));
+        uint32_t kept = f->bankEntryKnown & f->bankUnchanged & ~f->bankExitKnown;
+        asmPrintf("\n;;\t\tOn exit  : %lX/%lX", static_cast<unsigned long>(f->bankExitKnown | kept),
+                  static_cast<unsigned long>((f->bankExitValues & f->bankExitKnown) | (f->bankEntryValues & kept)));
+        asmPrintf("\n;;\t\tUnchanged: %lX/%lX\n", static_cast<unsigned long>(banktracker().used & f->bankUnchanged),
+                  0ul);
+    }
+    if (f->cgNode != nullptr && !f->cgNode->frameSlots.empty()) {
+        const auto &slots = f->cgNode->frameSlots;
+        asmPrintf(";; Data sizes:   ");
+        for (const FrameSlot &s : slots) {
+            asmPrintf("%8.8s", s.region->name != nullptr ? s.region->name : "");
+        }
+        const char *labels[4] = {"\n;;      Params:  ", "\n;;      Locals:  ", "\n;;      Temps:   ",
+                                 "\n;;      Totals:  "};
+        unsigned long total = 0;
+        for (int row = 0; row < 4; ++row) {
+            asmPrintf("%s", labels[row]);
+            for (const FrameSlot &s : slots) {
+                unsigned long v = row == 0 ? s.parameters : row == 1 ? s.autos : row == 2 ? s.temporaries
+                                                                                      : s.parameters + s.autos + s.temporaries;
+                if (row == 3) {
+                    total += v;
+                }
+                asmPrintf("%8lu", v);
+            }
+        }
+        asmPrintf("\n;;Total ram usage: %8ld bytes\n", static_cast<long>(total));
+    }
+    if (f->stackUse != 0) {
+        asmPrintf(";; Hardware stack levels used: %4lu\n", static_cast<unsigned long>(f->stackUse));
+    }
+    if (f->calleeStackNeed != 0) {
+        asmPrintf(";; Hardware stack levels required when called: %4lu\n",
+                  static_cast<unsigned long>(f->calleeStackNeed));
+    }
+    asmPrintf(";; This function calls:\n");
+    bool anyCall = false;
+    if (f->cgNode != nullptr) {
+        for (const CallEdge &e : f->cgNode->out) {
+            Symbol *c = symForLevel(e.to->symbol, gen.curLevelMask);
+            if (e.label == CG_CALL && (e.to->flags & CGN_FUNCTION) && (c->locFlags & (LF_UNREACHED | LF_NO_CODE)) == 0) {
+                asmPrintf(";;\t\t%s\n", asmNameOf(c));
+                anyCall = true;
+            }
+        }
+    }
+    if (!anyCall) {
+        asmPrintf(";;\t\tNothing\n");
+    }
+    asmPrintf(";; This function is called by:\n");
+    bool anyCaller = false;
+    for (Symbol *d : f->dependents) {
+        if (d != f) {
+            asmPrintf(";;\t\t%s\n", asmNameOf(d));
+            anyCaller = true;
+        }
+    }
+    if (!anyCaller) {
+        // Callers are found through the call graph when no list was made.
+        for (CallGraphNode *n : callGraphNodes()) {
+            for (const CallEdge &e : n->out) {
+                if (e.label == CG_CALL && e.to == f->cgNode && n->symbol != f && (n->flags & CGN_FUNCTION)) {
+                    asmPrintf(";;\t\t%s\n", asmNameOf(n->symbol));
+                    anyCaller = true;
+                }
+            }
+        }
+    }
+    if (!anyCaller) {
+        if (f->name != nullptr && std::strcmp(asmNameOf(f), "_main") == 0) {
+            asmPrintf(";;\t\tStartup code after reset\n");
+        }
+        for (IntLevel *l : wpp().intLevels) {
+            if (std::find(l->functions.begin(), l->functions.end(), f) != l->functions.end()) {
+                asmPrintf(";;\t\tInterrupt level %u\n", l->level);
+            }
+        }
+    }
+    asmPrintf(";; This function uses a %sreentrant model\n", (f->locFlags & LF_REENTRANT) ? "" : "non-");
+    asmPrintf(";;\n");
+}
+
+}  // namespace
+
+namespace {
+
+ExprNode *labelStatement(uint32_t op, uint32_t label, const char *comment) {
+    ExprNode *n = newOpNode0(op);
+    n->left = newConst(static_cast<int32_t>(label));
+    n->comment = comment;
+    return n;
+}
+
+void emitOne(ExprNode *t) {
+    if (t->srcLine != 0) {
+        gen.curSrcLine = t->srcLine;
+        if (t->srcFile != nullptr) {
+            gen.curSrcFile = t->srcFile;
+        }
+    }
+    if (t->op == OP_ASM) {
+        bankForget(kBankBitsAll);
+    }
+    genStatement(t);
+}
+
+// Records a block's bank state at its exit; true when it changed.
+bool recordBlockExit(FlowBlock *b) {
+    BankTracker &t = banktracker();
+    b->ownKnown = t.known & t.changed;
+    b->ownValues = t.values & b->ownKnown;
+    b->unchanged = ~t.changed;
+    uint32_t exitKnown = b->ownKnown | (b->entryKnown & b->unchanged);
+    uint32_t exitValues = b->ownValues | (b->entryValues & b->entryKnown & b->unchanged);
+    bool changed = exitKnown != b->exitKnown || exitValues != b->exitValues;
+    b->exitKnown = exitKnown;
+    b->exitValues = exitValues;
+    return changed;
+}
+
+void endOfFunction(Symbol *f, int mode) {
+    emitFuncReturn(f);
+    if (mode == 0) {
+        asmPrintf("GLOBAL\t__end_of%s\n", asmNameOf(f));
+        asmPrintf("\t__end_of%s:\n", asmNameOf(f));
+    }
+}
+
+}  // namespace
+
+void genFunctionCodeFor(Symbol *f, int mode) {
+    FuncFlow &flow = funcFlow(f);
+    bool savedDry = gen.dryRun;
+    setDry(mode != 0);
+    BankTracker &b = banktracker();
+    b.changed = 0;
+    b.known = f->bankEntryKnown;
+    b.values = f->bankEntryValues;
+    if (f->asmName != nullptr && gen.objRefTable.count(f->asmName) != 0) {
+        b.known = 0;
+    }
+    Symbol *savedFunc = gen.curFunc;
+    gen.curFunc = f;
+    setHookFunction(f);
+    emitFuncEntry(f);
+    f->bankPostKnown = b.known;
+    f->bankPostValues = b.values & b.known;
+    std::vector<FlowBlock *> &blocks = flow.blocks;
+    if (blocks.empty()) {
+        b.changed = 0;
+        if (f->funcInfo != nullptr) {
+            for (ExprNode *t : bodyStatements(f->funcInfo)) {
+                emitOne(t);
+            }
+        }
+        endOfFunction(f, mode);
+        f->bankUnchanged = ~b.changed;
+        f->bankExitKnown = b.known;
+        f->bankExitValues = b.values & b.known;
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        FlowBlock *blk = blocks[i];
+        FlowBlock *next = i + 1 < blocks.size() ? blocks[i + 1] : nullptr;
+        if (i == 0) {
+            blk->entryKnown = f->bankPostKnown;
+            blk->entryValues = f->bankPostValues;
+        } else {
+            b.known = blk->entryKnown;
+            b.values = blk->entryValues;
+        }
+        if (blk->line != 0) {
+            gen.curSrcLine = blk->line;
+            if (blk->file != nullptr) {
+                gen.curSrcFile = blk->file;
+            }
+        }
+        if (mode == 0 && blk->label != 0) {
+            ExprNode *l = labelStatement(OP_LABEL, blk->label, blk->comment);
+            genStatement(l);
+            freeTree(l);
+        }
+        b.changed = 0;
+        for (Symbol *v : flow.tracked) {
+            v->locFlags = (v->locFlags & ~LOC_STATE_MASK) | 0x9;
+        }
+        for (size_t j = 0; j < blk->stmts.size(); ++j) {
+            ExprNode *t = blk->stmts[j];
+            // A label at the head of a block was written with the block.
+            if (j == 0 && t->op == OP_LABEL) {
+                continue;
+            }
+            emitOne(t);
+        }
+        if (blk->successor != nullptr && blk->successor != next) {
+            if (mode == 0) {
+                ExprNode *j = labelStatement(OP_JUMP, blk->successor->label, blk->jumpComment);
+                genStatement(j);
+                freeTree(j);
+            }
+        } else if (blk->successor != nullptr && next != nullptr && next->comment == nullptr) {
+            next->comment = blk->jumpComment;
+        }
+        if (next == nullptr) {
+            endOfFunction(f, mode);
+        }
+        recordBlockExit(blk);
+    }
+    gen.curFunc = savedFunc;
+    setDry(savedDry);
+}
+
+void genFunctionCode(FuncInfo *info, int mode) { genFunctionCodeFor(info->func, mode); }
+
+void settleBankStateFor(Symbol *f) {
+    FuncFlow &flow = funcFlow(f);
+    std::vector<FlowBlock *> &blocks = flow.blocks;
+    if (blocks.empty()) {
+        return;
+    }
+    for (int round = 0; round < 5; ++round) {
+        bool changed = false;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            FlowBlock *blk = blocks[i];
+            uint32_t known = 0;
+            uint32_t values = 0;
+            if (i == 0) {
+                known = f->bankPostKnown;
+                values = f->bankPostValues;
+            } else {
+                bool first = true;
+                for (FlowBlock *p : blk->preds) {
+                    FlowBlock *src = p;
+                    if (first) {
+                        known = src->exitKnown;
+                        values = src->exitValues;
+                        first = false;
+                    } else {
+                        known = bankCommonKnown(known, values, src->exitKnown, src->exitValues);
+                    }
+                }
+                values &= known;
+            }
+            blk->entryKnown = known;
+            blk->entryValues = values;
+            uint32_t exitKnown = blk->ownKnown | (known & blk->unchanged);
+            uint32_t exitValues = blk->ownValues | (values & known & blk->unchanged);
+            if (exitKnown != blk->exitKnown || exitValues != blk->exitValues) {
+                blk->exitKnown = exitKnown;
+                blk->exitValues = exitValues;
+                changed = true;
+                wpp().bankStateChanged = true;
+            }
+        }
+        if (!changed) {
+            break;
+        }
+        genFunctionCodeFor(f, 1);
+    }
+    uint32_t unchanged = blocks[0]->unchanged & ~f->bankPostKnown;
+    for (FlowBlock *blk : blocks) {
+        unchanged &= blk->unchanged;
+    }
+    f->bankUnchanged = unchanged;
+    f->bankExitKnown = blocks.back()->exitKnown;
+    f->bankExitValues = blocks.back()->exitValues;
+}
+
+void settleBankState(FuncInfo *info) {
+    if (info != nullptr && banktracker().touched) {
+        settleBankStateFor(info->func);
+    }
+}
+
+void emitFrameOffsets(Symbol *f, int) {
+    uint32_t levelBit = gen.curLevelMask;
+    if (f->funcInfo == nullptr || (f->offsetsDone & levelBit)) {
+        return;
+    }
+    f->locFlags &= ~LF_UNREACHED;
+    layoutParams(f);
+    if (f->autos.empty()) {
+        f->offsetsDone |= levelBit;
+        return;
+    }
+    int32_t offset = 0;
+    if (f->locFlags & LF_REENTRANT) {
+        for (Symbol *a : f->autos) {
+            if ((a->locFlags & LF_IN_USE) == 0) {
+                continue;
+            }
+            TypeNode *t = typeUnqual(a->type);
+            int32_t align = static_cast<int32_t>(t != nullptr ? t->alignMask : 0);
+            offset = (offset - static_cast<int32_t>(typeSize(a->type)) - align) & ~align;
+            a->address = static_cast<uint32_t>(offset);
+            asmPrintf(";;%s\toffset\t%d\n", asmNameOf(a), offset);
+        }
+        f->autoSize = static_cast<uint32_t>(-offset);
+    } else {
+        f->autoSize = 0;
+    }
+    f->offsetsDone |= levelBit;
+}
+
+void emitFunction(Symbol *f, int) {
+    uint32_t levelBit = gen.curLevelMask;
+    if ((f->locFlags & LF_REENTRANT) && f->emittedLevels != 0) {
+        return;
+    }
+    if (f->funcInfo != nullptr && levelBit != 1 && (f->funcInfo->declLevelMask & levelBit) && f->emittedLevels != 0) {
+        return;
+    }
+    if ((f->locFlags & LF_REENTRANT) == 0 && (typeQualBits(f->type) & 0x10) == 0) {
+        for (uint32_t n = 1; n < 16; ++n) {
+            if ((levelBit & (1u << n)) && (f->rootLevel & (1u << n))) {
+                asmPrintf("\tglobal\tintlevel%u\n", n);
+            }
+        }
+    }
+    if ((f->emittedLevels & levelBit) || (f->locFlags & (LF_NO_CODE | LF_EXCLUDED)) || f->cgNode == nullptr ||
+        (f->cgNode->flags & CGN_FUNCTION) == 0 || ((f->flags & 0x80) && (f->flags & 0x400))) {
+        return;
+    }
+    f->emittedLevels |= levelBit;
+    if (f->funcInfo == nullptr) {
+        return;
+    }
+    emitGlobalDecl(f);
+    for (Symbol *m : f->paramGroup) {
+        if (m != f && (m->locFlags & LF_UNREACHED) == 0) {
+            emitFunction(m, 0);
+        }
+    }
+    if (f->labelName != nullptr && f->asmName != nullptr && std::strcmp(f->labelName, f->asmName) != 0) {
+        funcParamSym(f);
+        asmPrintf("\tglobal\t%s\n", f->labelName);
+    }
+    gen.curFunc = f;
+    f->locFlags &= ~LF_UNREACHED;
+    if (gen.sdbFile != nullptr) {
+        std::fputs("{\n", gen.sdbFile);
+    }
+    regmodel().maxTempUse = 0;
+    regmodel().tempCursor = 0;
+    PsectSubject subject;
+    subject.asmName = asmNameOf(f);
+    subject.interruptFunc = (typeQualBits(f->type) & 0x10) != 0;
+    subject.absolute = (f->flags & 0x80) != 0;
+    subject.restartMark = (f->flags & SF_RESTART) != 0;
+    asmwriter().curFunc = subject;
+    asmwriter().haveCurFunc = true;
+    ++asmwriter().textNumber;
+    selectPsect(&subject, &psectTable[kRowText]);
+    flushPsect(false);
+    writeHeader(f);
+    asmPrintf("\tglobal\t__size_of%s\n", asmNameOf(f));
+    asmPrintf("\t__size_of%s\tequ\t__end_of%s-%s\n", asmNameOf(f), asmNameOf(f), asmNameOf(f));
+    ExprNode *label = newOpNode0(OP_LABEL);
+    label->left = newIdNode(f);
+    setDry(false);
+    genStatement(label);
+    freeTree(label);
+    genFunctionCode(f->funcInfo, 0);
+    if (gen.sdbFile != nullptr) {
+        std::fprintf(gen.sdbFile, "} %ld\n", static_cast<long>(f->autoSize));
+    }
+    asmPrintf(";; =============== function %s ends ============\n\n", asmNameOf(f));
+    asmPrintf("\tsignat\t%s,%u\n", asmNameOf(f), signatValue(f));
+    asmwriter().haveCurFunc = false;
+    gen.curFunc = nullptr;
+}

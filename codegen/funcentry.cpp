@@ -1,0 +1,398 @@
+#include "funcentry.h"
+
+#include <algorithm>
+
+#include "alert.h"
+#include "asmhead.h"
+#include "asmwriter.h"
+#include "banktrack.h"
+#include "datadef.h"
+#include "exprnode.h"
+#include "format.h"
+#include "funcsyms.h"
+#include "genmar.h"
+#include "regions.h"
+#include "regmodel.h"
+#include "symtypes.h"
+#include "targetmem.h"
+#include "targetnames.h"
+
+namespace {
+
+constexpr unsigned kMsgRestartStack = 1393;
+constexpr unsigned kMsgQel12Interrupt = 691;
+constexpr unsigned kMsgSecondInterrupt = 1375;
+
+constexpr uint32_t kFlagAbsolute = 0x80;
+constexpr uint32_t kFlagRestart = 0x40000;
+constexpr uint32_t kLocThroughPointer = 0x100;
+constexpr uint32_t kLocArgInW = 0x8000000;
+constexpr uint32_t kLocStringLevel = 0x10000000;
+constexpr uint32_t kLocEntryStub = 0x20000000;  // also called by name
+constexpr uint32_t kLocUnreached = 0x400;
+
+bool dry() { return gen.dryRun || asmwriter().dryRun; }
+
+void out(std::string_view text) {
+    if (dry()) return;
+    flushPsect(false);
+    asmDirect(text);
+}
+
+const char *nameOf(const Symbol *s) { return s && s->asmName ? s->asmName : s && s->name ? s->name : ""; }
+
+int family() { return targetmodel().family; }
+
+
+
+int regionBank(const Symbol *s) {
+    return s && s->region ? s->region->bank : kBankAssembler;
+}
+
+RegisterSet *usedRegsOf(Symbol *fn) {
+    EntryFacts &f = entryfacts();
+    return f.usedRegs ? f.usedRegs(fn) : nullptr;
+}
+
+// True when the set holds fsr0 or either of its bytes.
+bool meetsFsr0(RegisterSet *regs) {
+    if (!regs) return false;
+    uint32_t fsr0 = qeltarget::reg_mask(kRegFsr0);
+    bool found = false;
+    set_iter_end(regs);
+    while (set_more(regs)) {
+        uintptr_t r = set_next(regs);
+        if (r < 35 && (qeltarget::reg_mask(static_cast<unsigned>(r)) & fsr0)) found = true;
+    }
+    return found;
+}
+
+bool usesFsr0(Symbol *fn) { return meetsFsr0(usedRegsOf(fn)); }
+
+uint32_t frameBytes(const Symbol *fn) {
+    EntryFacts &f = entryfacts();
+    return f.frameBytes ? f.frameBytes(fn) : 0;
+}
+
+int wArgOffset(const Symbol *fn) {
+    EntryFacts &f = entryfacts();
+    return f.wArgOffset ? f.wArgOffset(fn) : 0;
+}
+
+PsectSubject subjectOf(Symbol *fn) {
+    PsectSubject s;
+    s.asmName = nameOf(fn);
+    s.interruptFunc = isInterruptFunc(fn);
+    s.absolute = (fn->flags & kFlagAbsolute) != 0;
+    s.restartMark = (fn->flags & kFlagRestart) != 0;
+    s.calledThroughPointer = (fn->locFlags & kLocThroughPointer) != 0;
+    return s;
+}
+
+void textPsectPending() { selectPsect(nullptr, &psectTable[kRowText]); }
+
+}  // namespace
+
+bool isInterruptFunc(const Symbol *fn) {
+    for (const TypeNode *t = fn ? fn->type : nullptr; t && t->kind == TK_QUALIFIER; t = t->inner)
+        if (t->qualifiers & 0x10) return true;
+    return false;
+}
+
+EntryState &entrystate() {
+    static EntryState s;
+    return s;
+}
+
+void entrystate_reset() { entrystate() = EntryState{}; }
+
+HwStackMarks hwStackMarks(const Symbol *fn) {
+    auto it = entrystate().marks.find(fn);
+    return it == entrystate().marks.end() ? HwStackMarks{} : it->second;
+}
+
+int savedContextBytes(const Symbol *fn) {
+    auto it = entrystate().savedContext.find(fn);
+    return it == entrystate().savedContext.end() ? 0 : it->second;
+}
+
+// ---- function entry ----
+
+void emitFuncEntry(Symbol *fn) {
+    EntryState &st = entrystate();
+    EntryFacts &f = entryfacts();
+    TargetModel &m = targetmodel();
+    const char *name = nameOf(fn);
+    bool interrupt = isInterruptFunc(fn);
+    bool restart = (fn->flags & kFlagRestart) != 0;
+    long required = f.levelsRequired ? f.levelsRequired(fn) : 0;
+    long depth = f.stackDepth ? f.stackDepth(fn) : 0;
+
+    if (restart && !dry() && required > static_cast<long>(m.hwStackDepth))
+        alert_report_once(kMsgRestartStack, static_cast<unsigned>(required));
+    long d = static_cast<long>(m.hwStackDepth) - depth - required;
+    if (d == 0 && (fn->locFlags & kLocStringLevel)) {
+        asmPrintf(";; using string table level\n");
+        d = 1;
+    }
+    if (d < 0) {
+        asmPrintf(";; hardware stack exceeded\n");
+        d = 0;
+    }
+    asmPrintf("\topt\tstack %d\n", static_cast<int>(d));
+
+    st.frameBank = regionBank(autoAreaOf(fn));
+    st.contextSaveBytes = 0;
+
+    if ((fn->flags & kFlagAbsolute) && !interrupt)
+        asmPrintf("\tglobal %s_absaddr\n\t%s_absaddr equ 0x%X\n", name, name, fn->address);
+    if (restart) bankSetEntry(fn, 0x17f, 0);
+    if ((fn->locFlags & kLocThroughPointer) && !dry()) {
+        st.haveFpFuncs = true;
+        auto at = std::lower_bound(st.fpFuncs.begin(), st.fpFuncs.end(), fn,
+                                   [](const Symbol *a, const Symbol *b) { return a->serial < b->serial; });
+        if (at == st.fpFuncs.end() || *at != fn) st.fpFuncs.insert(at, fn);
+    }
+
+    RegisterSet *regs = usedRegsOf(fn);
+    if (regs && regmodel().usableRegs) set_intersect(regs, regmodel().usableRegs);
+    RegisterSet *none = regs ? nullptr : regset_new();
+    asmPrintf("; Regs used in %s: %s\n", name, regSetText(regs ? regs : none));
+    if (none) set_free(none);
+
+    if (interrupt) {
+        if (m.family == kQel12) alert_report_once(kMsgQel12Interrupt);
+        bankForget(kBankBitsAll);
+        if (st.lastInterruptFunc && st.lastInterruptFunc != fn)
+            alert_report_once(kMsgSecondInterrupt, name, nameOf(st.lastInterruptFunc));
+        st.lastInterruptFunc = fn;
+        if (meetsFsr0(regs)) set_add(regs, kRegWreg);
+        selectPsect(nullptr, &psectTable[kRowIntEntry]);
+        flushPsect(false);
+        if (m.family == kQel14 && !dry()) asmDirect("global interrupt_function\ninterrupt_function:\n");
+        if (m.family == kQel14E) {
+            asmPrintf("\tpagesel\t$\n");
+        } else {
+            saveContextReg(kRegWreg, fn);
+            saveContextReg(kRegStatus, fn);
+            if (meetsFsr0(regs)) saveContextReg(kRegFsr0, fn);
+            saveContextReg(kRegPclath, fn);
+            if (st.levelCallMade) saveContextReg(kRegBtemp1, fn);
+            asmPrintf("\tljmp\t%s\n", name);
+            textPsectPending();
+            flushPsect(false);
+        }
+    } else {
+        if ((fn->locFlags & kLocArgInW) && !(fn->locFlags & kLocThroughPointer)) {
+            Symbol *p = paramAreaOf(fn);
+            int b = regionBank(p);
+            selectFrameArea(p, b);
+            asmPrintf("\tmovwf\t%s\n", frameOperandText(p, wArgOffset(fn), b).c_str());
+        }
+        if (!dry() && m.family == kQel12 && (fn->locFlags & 0x28000100) == kLocEntryStub && !restart) {
+            PsectSubject s = subjectOf(fn);
+            selectPsect(&s, &psectTable[kRowJmpTab]);
+            flushPsect(false);
+            asmDirect(fmt("\tglobal\tentry_%s\nentry_%s:\n\tljmp\t%s\n\n", name, name, name));
+            textPsectPending();
+            flushPsect(false);
+        }
+    }
+    st.savedContext[fn] = st.contextSaveBytes;
+    if (!(interrupt && m.family == kQel14E)) textPsectPending();
+}
+
+void entryFillAsmEnd(AsmEnd &end) {
+    EntryState &st = entrystate();
+    if (st.haveFpFuncs) {
+        end.haveFpFuncs = true;
+        for (Symbol *f : st.fpFuncs) {
+            FpFunc fp;
+            fp.asmName = nameOf(f);
+            fp.unreached = (f->locFlags & kLocUnreached) != 0;
+            fp.calledByName = (f->locFlags & kLocEntryStub) != 0;
+            fp.jumpTableReturn = hwStackMarks(f).jumpTableReturn;
+            fp.restartMark = (f->flags & kFlagRestart) != 0;
+            end.fpFuncs.push_back(std::move(fp));
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        end.absPsectEquates[i].insert(end.absPsectEquates[i].end(), st.absPsectEquates[i].begin(),
+                                      st.absPsectEquates[i].end());
+        st.absPsectEquates[i].clear();
+    }
+    st.fpFuncs.clear();
+    st.haveFpFuncs = false;
+}
+
+// ---- interrupt context ----
+
+void saveContextReg(unsigned reg, Symbol *fn) {
+    EntryState &st = entrystate();
+    TargetModel &m = targetmodel();
+    if (reg == kRegWreg) {
+        asmPrintf("\tglobal saved_w\n\tsaved_w\tset\tbtemp+0\n\tmovwf\tsaved_w\n");
+        asmwriter().usesBtemp = true;
+        return;
+    }
+    if (reg == kRegBtemp1) {
+        if (m.btempNeedsBank0) bankSelect(nullptr, 0);
+        asmPrintf("\tmovf\t%s,w\n", simpleRegName(reg));
+        if (m.btempNeedsBank0) selectFrameArea(autoAreaOf(fn), st.frameBank);
+    } else {
+        asmPrintf("\tmovf\t%s,w\n", simpleRegName(reg));
+        if (reg == kRegStatus) selectFrameArea(autoAreaOf(fn), st.frameBank);
+    }
+    int o = static_cast<int>(frameBytes(fn)) + st.contextSaveBytes++;
+    Symbol *area = autoAreaOf(fn);
+    asmPrintf("\tmovwf\t%s\n", frameOperandText(area, o, st.frameBank).c_str());
+}
+
+void restoreContextReg(unsigned reg, Symbol *fn) {
+    EntryState &st = entrystate();
+    TargetModel &m = targetmodel();
+    if (reg == kRegWreg) {
+        asmPrintf("\tswapf\tsaved_w,f\n\tswapf\tsaved_w,w\n");
+        return;
+    }
+    selectFrameArea(autoAreaOf(fn), st.frameBank);
+    --st.contextSaveBytes;
+    int o = static_cast<int>(frameBytes(fn)) + st.contextSaveBytes;
+    asmPrintf("\tmovf\t%s,w\n", frameOperandText(autoAreaOf(fn), o, st.frameBank).c_str());
+    if (reg == kRegBtemp1 && m.btempNeedsBank0) bankSelect(nullptr, 0);
+    asmPrintf("\tmovwf\t%s\n", simpleRegName(reg));
+}
+
+// ---- return ----
+
+void emitFuncReturn(Symbol *fn) {
+    EntryState &st = entrystate();
+    AsmWriter &w = asmwriter();
+    int fam = family();
+    bool interrupt = isInterruptFunc(fn);
+    if (regmodel().funcUsedRegs) set_clear(regmodel().funcUsedRegs);
+    if (!(interrupt && fam == kQel14E)) textPsectPending();
+    if (interrupt) {
+        if (fam != kQel14E) {
+            if (st.levelCallMade) restoreContextReg(kRegBtemp1, fn);
+            restoreContextReg(kRegPclath, fn);
+            if (usesFsr0(fn)) restoreContextReg(kRegFsr0, fn);
+            restoreContextReg(kRegStatus, fn);
+            restoreContextReg(kRegWreg, fn);
+        }
+        asmPrintf("\tretfie\n");
+    } else if (fn->flags & kFlagRestart) {
+        asmPrintf("\tglobal\tstart\n\tljmp\tstart\n");
+    } else if (hwStackMarks(fn).jumpTableReturn) {
+        Symbol *p = paramAreaOf(fn);
+        int b = regionBank(p);
+        selectFrameArea(p, b);
+        std::string table = w.mapPsectName ? w.mapPsectName(psectTable[kRowJmpTab].nameFormat) : psectTable[kRowJmpTab].nameFormat;
+        if (!(fn->locFlags & kLocThroughPointer) && fam != kQel12) table += std::string("_") + nameOf(fn);
+        if (fam == kQel14E) asmPrintf("\tmovlp\thigh __p%s\n", table.c_str());
+        else if (fam == kQel14) asmPrintf("\tmovlw\thigh __p%s\n\tmovwf pclath\n", table.c_str());
+        else asmPrintf("\tpagesel\t__p%s\n", table.c_str());
+        asmPrintf("\tmovf\t%s,w\n", frameOperandText(p, wArgOffset(fn), b).c_str());
+        asmPrintf("\tmovwf\t%s\n", "pc");
+    } else {
+        asmPrintf(fam == kQel12 ? "\tretlw 0\n" : "\treturn\n");
+    }
+    if (!interrupt) gen.mainExit = false;
+    asmPrintf("\topt stack 0\n");
+    w.lastTextNumber = w.textNumber;
+    ++w.textNumber;
+}
+
+// ---- hardware stack ----
+
+void checkHwStack(Symbol *fn) {
+    EntryState &st = entrystate();
+    EntryFacts &f = entryfacts();
+    TargetModel &m = targetmodel();
+    long levels = m.hwStackDepth;
+    bool interruptWalk = f.interruptCallTree ? f.interruptCallTree() : gen.curLevelMask > 1;
+    if (interruptWalk && !isInterruptFunc(fn)) --levels;
+    unsigned below = f.levelsBelow ? f.levelsBelow(fn) : 0;
+    HwStackMarks &mk = st.marks[fn];
+    mk.jumpReturnLevel = 0;
+    mk.ownLevels = ((fn->locFlags & kLocStringLevel) && below == 0) ? 1 : 0;
+    if (fn->flags & kFlagRestart) return;
+    if (static_cast<long>(below) >= levels && m.stackJumpReturns) mk.jumpTableReturn = true;
+    std::vector<Symbol *> co;
+    if (f.coTargets) f.coTargets(fn, co);
+    for (Symbol *c : co)
+        if (hwStackMarks(c).jumpTableReturn) mk.jumpTableReturn = true;
+    if (mk.jumpTableReturn) mk.jumpReturnLevel = 1;
+    else ++mk.ownLevels;
+    HwStackMarks copy = mk;
+    for (Symbol *c : co) {
+        HwStackMarks &cm = st.marks[c];
+        cm.jumpTableReturn = cm.jumpTableReturn || copy.jumpTableReturn;
+        cm.jumpReturnLevel = copy.jumpReturnLevel;
+        cm.ownLevels = copy.ownLevels;
+    }
+}
+
+// ---- start-up psect ----
+
+void emitStartInit() {
+    out(family() == kQel12 ? "psect cinit,class=ENTRY,delta=2\nglobal start_initialization\nstart_initialization:\n"
+                           : "psect cinit,class=CODE,delta=2\nglobal start_initialization\nstart_initialization:\n");
+}
+
+void emitEndInit() {
+    int fam = family();
+    out(fam == kQel12 ? "psect cinit,class=ENTRY,delta=2\nglobal end_of_initialization\n"
+                      : "psect cinit,class=CODE,delta=2\nglobal end_of_initialization\n");
+    out(";End of C runtime variable initialization code\n\nend_of_initialization:\n");
+    out(fam == kQel12 ? "\tclrf fsr\n" : fam == kQel14 ? "\tclrf status\n" : "\tmovlb 0\n");
+    out("\tljmp _main\t;jump to C main() function\n");
+    // The writer no longer knows which psect is open: the next line states its own.
+    AsmWriter &w = asmwriter();
+    if (!dry()) {
+        w.lastPsect = nullptr;
+        w.lastPsectName.clear();
+    }
+}
+
+void emitClearRam(const std::vector<RamRegionView> &regions) {
+    EntryState &st = entrystate();
+    if (!st.clearRamCalled) {
+        st.clearRamCalled = true;
+        bankForget(kBankBitsAll);
+        bankSetBits(0x20 | 0x40 | 0x1f, 0);
+    }
+    writeClearCode(family(), regions);
+}
+
+void emitInitRam(const std::vector<RamRegionView> &regions) { writeInitCode(family(), regions); }
+
+std::vector<RamRegionView> ramRegionViews(const std::vector<MemoryRegion *> &regions) {
+    AsmWriter &w = asmwriter();
+    auto psectName = [&](const PsectDesc *p) -> std::string {
+        if (!p || !p->nameFormat) return "";
+        return w.mapPsectName ? w.mapPsectName(p->nameFormat) : p->nameFormat;
+    };
+    std::vector<RamRegionView> views;
+    for (const MemoryRegion *r : regions) {
+        if (!r || !r->psects[RP_BSS]) continue;
+        RamRegionView v;
+        v.name = r->name ? r->name : "";
+        v.bank = r->bank;
+        v.serial = r->serial;
+        v.bitsPerUnit = r->unitBits;
+        v.start = r->low;
+        v.clearBytes = r->clearBytes;
+        v.initBytes = r->initBytes;
+        v.bssName = psectName(r->psects[RP_BSS]);
+        v.dataName = psectName(r->psects[RP_DATA]);
+        v.idataName = psectName(r->psects[RP_IDATA]);
+        v.linear = (r->flags & RF_LINEAR) != 0;
+        views.push_back(std::move(v));
+    }
+    return views;
+}
+
+void emitClearRamRequest(const std::vector<MemoryRegion *> &regions) { emitClearRam(ramRegionViews(regions)); }
+
+void emitInitRamRequest(const std::vector<MemoryRegion *> &regions) { emitInitRam(ramRegionViews(regions)); }

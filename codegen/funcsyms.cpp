@@ -1,0 +1,456 @@
+// Compiler-made symbols: frame symbols, value companions, parameter layout,
+// temporaries, string-constant and absolute-address symbols, call targets
+// and the names of colliding file-level statics.
+#include "funcsyms.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <unordered_map>
+
+#include "alert.h"
+#include "exprnode.h"
+#include "genmar.h"
+#include "icode.h"
+#include "osdep.h"
+#include "pcreader.h"
+#include "pending_wpp2.h"
+#include "pointers.h"
+#include "regions.h"
+#include "regmodel.h"
+#include "stringcache.h"
+#include "symtypes.h"
+#include "targethooks.h"
+#include "targetmem.h"
+#include "wpp.h"
+
+namespace {
+
+struct FuncSymTables {
+    std::unordered_map<std::string, Symbol *> staticNames;
+    std::unordered_map<uint32_t, Symbol *> strings;
+    std::unordered_map<uint32_t, Symbol *> absFuncs;
+};
+
+FuncSymTables &tables() {
+    static FuncSymTables t;
+    return t;
+}
+
+bool isFunctionType(TypeNode *t) {
+    TypeNode *u = typeUnqual(t);
+    return u && u->kind == TK_FUNCTION;
+}
+
+bool isReentrant(const Symbol *fn) { return (fn->locFlags & LOC_REENTRANT) != 0; }
+
+bool isConstExternOrStatic(Symbol *s) {
+    return (s->storage == 4 || s->storage == 5) && (typeQualBits(s->type) & kQualConst) != 0;
+}
+
+// The region of a frame, parameter or temporary of function fn. A frame of
+// the compiled stack gets its region when the compiled stack is laid out.
+MemoryRegion *frameRegion(Symbol *fn, Symbol *s) {
+    if (isReentrant(fn)) return regiontables().stack;
+    if (isConstExternOrStatic(s)) return regiontables().code;
+    return nullptr;
+}
+
+// The function type a pointer type leads to (through pointer, function and
+// array levels, one qualifier skipped at each), or nullptr.
+TypeNode *pointedFunction(TypeNode *t) {
+    for (int depth = 0; t && depth < 256; ++depth) {
+        TypeNode *u = typeUnqual(t);
+        if (!u) return nullptr;
+        if (u->kind == TK_POINTER) {
+            TypeNode *in = typeUnqual(u->inner);
+            if (in && in->kind == TK_FUNCTION) return in;
+            t = u->inner;
+        } else if (u->kind == TK_FUNCTION || u->kind == TK_ARRAY) {
+            t = u->inner;
+        } else {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t alignMaskOf(TypeNode *t) {
+    TypeNode *u = typeBase(t);
+    return u ? u->alignMask : 0;
+}
+
+// Names a frame symbol "prefix" + label, or "prefix" + the collision-free
+// name when another file-level object already holds that name.
+void nameFrameSym(Symbol *fn, Symbol *s, const char *prefix, const char *label) {
+    s->labelName = label;
+    s->asmName = sc_printf("%s%s", prefix, label);
+    if (fn->storage == 4 || fn->storage == 5) {
+        if (!staticNameEnter(s->asmName, fn)) s->asmName = sc_printf("%s%s", prefix, localStaticName(s));
+    }
+}
+
+Symbol *makeTemp(Symbol *fn, TypeNode *type, bool listed) {
+    Symbol *t = newMadeSym();
+    t->asmName = sc_printf("%s$%u", fn ? fn->asmName : "", t->serial);
+    t->labelName = t->asmName;
+    t->storage = 2;
+    t->owner = fn;
+    t->kind = 'F';
+    t->type = type ? type : typeVoid();
+    if (fn) t->region = frameRegion(fn, t);
+    TypeNode *u = typeUnqual(t->type);
+    if (u && u->kind == TK_POINTER) symPointerInfo(t);
+    TypeNode *b = typeUnqual(t->type);
+    while (b && b->kind == TK_ARRAY) b = typeUnqual(b->inner);
+    if (b && b->kind == TK_POINTER && isFunctionType(b->inner)) funcPtrParamSyms(t);
+    if (u && u->arith == AC_BIT && u->kind == TK_BASIC) t->type = typeNamed("uc");
+    if (fn) {
+        fn->autos.push_back(t);
+        if (listed) fn->temps.push_back(t);
+    }
+    setVarRegion(t);
+    return t;
+}
+
+}  // namespace
+
+Symbol *newMadeSym() {
+    Symbol *s = symNew("Fake");
+    s->asmName = s->name;
+    s->labelName = s->name;
+    s->debugName = nullptr;
+    s->srcFile = gen.curSrcFile;
+    s->srcLine = gen.curSrcLine;
+    s->flags = SF_MADE;
+    s->blockLevel = gen.blockLevel;
+    return s;
+}
+
+Symbol *newAbsArray(const char *name, uint32_t qual, uint32_t count, uint32_t address) {
+    Symbol *s = newMadeSym();
+    s->asmName = sc_intern(name);
+    s->labelName = s->asmName;
+    s->storage = 4;
+    TypeNode *arr = typeDerive(typeNamed("uc"), TK_ARRAY);
+    setArrayCount(arr, count);
+    s->type = qual ? typeQualify(arr, qual) : arr;
+    s->flags |= SF_ABS_ADDR | SF_ABSOLUTE;
+    s->address = address;
+    setVarRegion(s);
+    return s;
+}
+
+Symbol *staticNameLookup(const char *asmName) {
+    auto it = tables().staticNames.find(asmName);
+    return it == tables().staticNames.end() ? nullptr : it->second;
+}
+
+bool staticNameEnter(const char *asmName, Symbol *sym) { return tables().staticNames.emplace(asmName, sym).second; }
+
+void funcFrameSyms(Symbol *fn) {
+    if (!fn || fn->paramArea) return;
+    bool function = isFunctionType(fn->type);
+    const char *label = function ? (fn->labelName ? fn->labelName : fn->asmName) : fn->asmName;
+    if (!label) label = "";
+
+    Symbol *p = newMadeSym();
+    fn->paramArea = p;  // set first: valueSym below may come back here
+    p->owner = fn;
+    p->storage = 1;
+    p->blockLevel = fn->blockLevel;
+    if (isReentrant(fn)) {
+        p->locFlags |= LOC_REENTRANT;
+        p->offset = 0;
+    } else if (fn->flags & SF_ABS_ADDR) {
+        p->flags |= fn->flags & SF_ABSOLUTE;
+    }
+    p->region = frameRegion(fn, p);
+    nameFrameSym(fn, p, "?", label);
+    p->flags |= SF_NO_PREFIX;
+    p->kind = 'F';
+
+    Symbol *a = newMadeSym();
+    fn->autoArea = a;
+    a->owner = fn;
+    a->storage = 2;
+    a->blockLevel = fn->blockLevel;
+    a->locFlags |= p->locFlags & LOC_REENTRANT;
+    a->region = frameRegion(fn, a);
+    nameFrameSym(fn, a, "??", label);
+    a->flags |= SF_NO_PREFIX;
+    a->kind = 'F';
+
+    p->type = valueSym(fn)->type;
+    setVarRegion(p);
+    setVarRegion(a);
+}
+
+Symbol *funcParamSym(Symbol *fn) {
+    if (!fn) return nullptr;
+    funcFrameSyms(fn);
+    if (isReentrant(fn)) fn->paramArea->offset = 0;
+    return fn->paramArea;
+}
+
+Symbol *funcAutoSym(Symbol *fn) {
+    if (!fn) return nullptr;
+    funcFrameSyms(fn);
+    return fn->autoArea;
+}
+
+Symbol *valueSym(Symbol *sym) {
+    if (!sym) return nullptr;
+    if (sym->valueCompanion) return sym->valueCompanion;
+    Symbol *v = newMadeSym();
+    sym->valueCompanion = v;
+    v->asmName = sc_printf("sp_%s", sym->asmName ? sym->asmName : "");
+    v->labelName = v->asmName;
+    v->valueCompanion = v;
+    v->owner = sym->owner;
+    v->storage = sym->storage;
+    v->region = sym->region;
+    v->blockLevel = 0;
+
+    TypeNode *t = sym->type;
+    for (int guard = 0; guard < 256; ++guard) {
+        TypeNode *u = typeUnqual(t);
+        if (!u || u->kind != TK_POINTER || !u->inner) break;
+        t = u->inner;
+    }
+    for (int guard = 0; guard < 256; ++guard) {
+        TypeNode *u = typeUnqual(t);
+        if (!u || (u->kind != TK_ARRAY && u->kind != TK_FUNCTION) || !u->inner) break;
+        t = u->inner;
+    }
+    TypeNode *u = typeUnqual(t);
+    if (u && u->kind == TK_POINTER) t = typeDerive(u->inner, TK_POINTER);
+    v->type = t ? t : typeVoid();
+    funcPtrParamSyms(v);
+    return v;
+}
+
+void funcPtrParamSyms(Symbol *sym) {
+    if (!sym) return;
+    if (!sym->paramListMade) {
+        sym->paramListMade = true;
+        if (TypeNode *f = pointedFunction(sym->type)) {
+            unsigned n = vec_size(f->members);
+            for (unsigned i = 0; i < n; ++i) {
+                auto *t = static_cast<TypeNode *>(vec_get(f->members, i));
+                Symbol *q = newMadeSym();
+                q->asmName = sc_printf("%s$%u", sym->asmName ? sym->asmName : "", i);
+                q->labelName = q->asmName;
+                q->type = t ? t : typeVoid();
+                q->storage = 1;
+                q->blockLevel = sym->blockLevel;
+                funcFrameSyms(sym);
+                q->region = sym->paramArea->region;
+                if (isReentrant(sym)) sym->paramArea->offset = 0;
+                sym->params.push_back(q);
+                q->owner = sym;
+                q->paramReg = static_cast<uint32_t>(paramReg(sym->locFlags, q->type, static_cast<int>(i)));
+                if (pointedFunction(q->type)) funcPtrParamSyms(q);
+            }
+        }
+    }
+    sym->labelName = sym->asmName;
+}
+
+uint32_t layoutParams(Symbol *fn) {
+    if (!fn) return 0;
+    Symbol *p = funcParamSym(fn);
+    if (!fn->usedRegs) fn->usedRegs = regset_new();
+    set_clear(fn->usedRegs);
+    uint32_t size = 0;
+    int index = 0;
+    for (Symbol *s : fn->params) {
+        s->locFlags |= LOC_PARAM;
+        s->flags |= SF_PARAM;
+        s->flags &= ~SF_MEM_PARAM;
+        s->storage = 1;
+        unsigned r = static_cast<unsigned>(paramReg(fn->locFlags, s->type, index));
+        s->reg = r;
+        if (r == 0) {
+            s->flags |= SF_MEM_PARAM;
+            s->locFlags = (s->locFlags & ~0x6u) | LOC_IN_MEMORY;
+            uint32_t mask = alignMaskOf(s->type);
+            size = (size + mask) & ~mask;
+            if (!isReentrant(fn)) {
+                s->region = p->region;
+                s->offset = static_cast<uint16_t>(size + static_cast<int16_t>(p->offset) + fn->paramBase);
+            } else {
+                s->offset = static_cast<uint16_t>(fn->paramBase + size);
+            }
+            size += typeSize(s->type);
+        } else {
+            s->locFlags |= LOC_IN_REGISTER;
+            set_union(fn->usedRegs, regSet(r));
+            if (regmodel().funcUsedRegs) set_union(regmodel().funcUsedRegs, regSet(r));
+            s->storage = 2;
+        }
+        s->paramReg = r;
+        ++index;
+    }
+    return size;
+}
+
+void makeUnnamedParams(Symbol *fn) {
+    if (!fn) return;
+    TypeNode *f = typeUnqual(fn->type);
+    if (f && f->kind == TK_FUNCTION) {
+        unsigned n = vec_size(f->members);
+        for (unsigned i = 0; i < n; ++i) {
+            Symbol *q = newMadeSym();
+            q->asmName = sc_printf("%s$%u", fn->asmName ? fn->asmName : "", i);
+            q->labelName = q->asmName;
+            auto *t = static_cast<TypeNode *>(vec_get(f->members, i));
+            q->type = t ? t : typeVoid();
+            fn->params.push_back(q);
+            q->owner = fn;
+            q->region = frameRegion(fn, q);
+        }
+    }
+    layoutParams(fn);
+}
+
+void makeReentrant(Symbol *fn) {
+    if (!fn) return;
+    fn->locFlags |= LOC_REENTRANT;
+    funcFrameSyms(fn);
+    for (Symbol *area : {fn->paramArea, fn->autoArea}) {
+        area->locFlags |= LOC_REENTRANT;
+        area->region = regiontables().stack;
+    }
+    fn->paramArea->offset = 0;
+    for (Symbol *s : fn->autos) s->region = regiontables().stack;
+    layoutParams(fn);
+}
+
+Symbol *newTempVar(TypeNode *type) { return makeTemp(gen.curFunc, type, false); }
+
+Symbol *newTempVar(Symbol *fn, ExprNode *node, bool listed) { return makeTemp(fn, node ? node->type : nullptr, listed); }
+
+Symbol *strLabelSym(uint32_t label) {
+    auto &strings = tables().strings;
+    auto it = strings.find(label);
+    if (it != strings.end()) return it->second;
+    Symbol *s = newMadeSym();
+    s->asmName = sc_printf("STR_%lu", static_cast<unsigned long>(label));
+    s->labelName = s->asmName;
+    s->flags |= SF_STRING;
+    s->blockLevel = 0;
+    s->region = regiontables().code;
+    s->storage = 5;
+    s->type = typeQualify(typeNamed("uc"), kQualConst);
+    strings.emplace(label, s);
+    return s;
+}
+
+Symbol *absFuncSym(uint32_t address, TypeNode *type) {
+    auto &funcs = tables().absFuncs;
+    auto it = funcs.find(address);
+    Symbol *s;
+    if (it == funcs.end()) {
+        s = newMadeSym();
+        s->asmName = sc_intern("Absolute function");
+        s->labelName = s->asmName;
+        s->storage = 4;
+        TypeNode *arr = typeDerive(typeNamed("uc"), TK_ARRAY);
+        setArrayCount(arr, 1);
+        s->type = typeQualify(arr, kQualConst);
+        s->flags |= SF_ABS_ADDR | SF_ABSOLUTE;
+        s->address = address;
+        setVarRegion(s);
+        s->type = type ? type : typeVoid();
+        s->params.clear();
+        callGraphNode(s);
+        makeUnnamedParams(s);
+        s->autos.clear();
+        funcs.emplace(address, s);
+        s->region = frameRegion(s, s);
+    } else {
+        s = it->second;
+        if (address != 0 && !typesEqual(s->type, type)) {
+            const char *text = sc_printf("Function @ absolute address 0x%X", address);
+            alert_report_once(1098, text, s->srcFile ? s->srcFile : "", s->srcLine);
+        }
+    }
+    setVarRegion(s);
+    return s;
+}
+
+Symbol *absTargetSym(uint32_t address, TypeNode *type, TypeNode *, int) {
+    if (isFunctionType(type)) return absFuncSym(address, type);
+    return baseObject(type);
+}
+
+Symbol *callTargetSym(ExprNode *call) {
+    if (!call || !call->left) return nullptr;
+    ExprNode *operand = call->left;
+    if (operand->op == OP_ID) return operand->sym;
+    ExprNode *pointer = operand->left;
+    Symbol *psym = pointer && pointer->op == OP_ID ? pointer->sym : nullptr;
+    auto *record = static_cast<PointerInfo *>(pointer ? pointer->targets : nullptr);
+    if (!record && psym) record = psym->ptrInfo;
+    if (gen.pointGraphCompleted && record) {
+        std::vector<Symbol *> targets = pointerTargetSyms(record);
+        std::vector<Symbol *> funcs;
+        Symbol *last = nullptr;
+        for (Symbol *t : targets) {
+            if (!isFunctionType(t->type)) continue;
+            Symbol *f = symForLevel(t, gen.curLevelMask);
+            funcs.push_back(f);
+            if (!(t->flags & SF_MADE)) last = f;
+        }
+        // Functions called through one pointer share their parameter area.
+        if (funcs.size() > 1) {
+            for (Symbol *f : funcs)
+                for (Symbol *o : funcs)
+                    if (o != f && std::find(f->paramGroup.begin(), f->paramGroup.end(), o) == f->paramGroup.end())
+                        f->paramGroup.push_back(o);
+        }
+        if (last) return last;
+    }
+    if (!gen.pointGraphCompleted && psym) {
+        funcPtrParamSyms(psym);
+        return psym;
+    }
+    TypeNode *ftype = pointer ? typeUnqual(pointer->type) : nullptr;
+    ftype = ftype && ftype->kind == TK_POINTER ? ftype->inner : operand->type;
+    Symbol *s = absFuncSym(0, ftype);
+    funcPtrParamSyms(s);
+    if (psym) {
+        TypeNode *pt = typeUnqual(psym->type);
+        if (pt && pt->kind == TK_POINTER && pt->inner) s->type = pt->inner;
+    }
+    return s;
+}
+
+const char *localStaticName(Symbol *sym) {
+    std::string base = os_basename(sym->srcFile ? sym->srcFile : "");
+    const char *n = sym->debugName ? sym->debugName : (sym->labelName ? sym->labelName : "");
+    bool plain = true;
+    for (char c : base) {
+        if (c == '.') break;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) plain = false;
+    }
+    if (plain && !base.empty()) {
+        size_t dot = base.rfind('.');
+        std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+        if (*n == '_') ++n;
+        return sc_printf("%s@%s", stem.c_str(), n);
+    }
+    return sc_printf("%s_F%u", n, sym->serial);
+}
+
+void useSymbolPosition(Symbol *sym) {
+    setSourceFile(sym->srcFile ? sym->srcFile : "");
+    gen.curSrcLine = sym->srcLine;
+}
+
+void funcsyms_reset() {
+    tables().staticNames.clear();
+    tables().strings.clear();
+    tables().absFuncs.clear();
+}

@@ -1,0 +1,78 @@
+// Symbols the code generator makes of its own: the two frame symbols of a
+// function ("?name" for the parameter area, "??name" for the auto area), the
+// "sp_" value companion of a function or pointer, parameter symbols of
+// function pointers and of functions whose parameters have no names,
+// temporaries, string-constant and absolute-address symbols, the symbol a
+// call calls, parameter layout, and the names of colliding file-level statics.
+// Label numbers (`mapLabel`, `newLabel`) are declared in genmar.h.
+#pragma once
+
+#include <cstdint>
+
+struct ExprNode;
+struct Symbol;
+struct TypeNode;
+
+// Symbol flags used here.
+enum : uint32_t {
+    SF_PARAM = 0x40,
+    SF_ABSOLUTE = 0x80,
+    SF_MADE = 0x400,          // compiler-made: never written to the debug file
+    SF_MEM_PARAM = 0x4000,    // parameter passed in memory
+    SF_NO_PREFIX = 0x8000,    // assembly name without the global name prefix
+    SF_STRING = 0x80000,
+    SF_ABS_ADDR = 0x100000,   // absolute address given by the program
+};
+// Location flags used here.
+enum : uint32_t {
+    LOC_STATE_MASK = 0xf,
+    LOC_IN_MEMORY = 0x1,
+    LOC_IN_REGISTER = 0x6,
+    LOC_MEMORY_STATE = 0x9,   // the state a variable kept in memory has
+    LOC_PARAM = 0x40,
+    LOC_IN_USE = 0x200,       // a frame variable some statement uses
+    LOC_REENTRANT = 0x4000,
+};
+
+// A zeroed compiler-made symbol at the current source position.
+Symbol *newMadeSym();
+
+// An absolute byte array of `count` "uc" at `address` (qualified with `qual`).
+Symbol *newAbsArray(const char *name, uint32_t qual, uint32_t count, uint32_t address);
+
+// The frame symbols of a function or function pointer, made once.
+void funcFrameSyms(Symbol *func);
+Symbol *funcParamSym(Symbol *func);  // "?name"
+Symbol *funcAutoSym(Symbol *func);   // "??name"
+// The "sp_" companion of a symbol, made on first use.
+Symbol *valueSym(Symbol *sym);
+// The parameter symbols of a function pointer, made once.
+void funcPtrParamSyms(Symbol *sym);
+// Lays out the parameters of a function; the bytes of those passed in memory.
+uint32_t layoutParams(Symbol *func);
+void makeUnnamedParams(Symbol *func);
+// Switches a function to the reentrant (stack) model and lays it out again.
+void makeReentrant(Symbol *func);
+
+// A temporary of the current function (gen.curFunc), of the given type.
+Symbol *newTempVar(TypeNode *type);
+// A temporary of function `func` of the node's type; `listed` also puts it on
+// the function's temporary list.
+Symbol *newTempVar(Symbol *func, ExprNode *node, bool listed);
+
+Symbol *strLabelSym(uint32_t label);
+Symbol *absFuncSym(uint32_t address, TypeNode *type);
+Symbol *absTargetSym(uint32_t address, TypeNode *type, TypeNode *sizeType, int flag);
+Symbol *callTargetSym(ExprNode *call);
+
+// The collision-free assembly name of a file-level symbol.
+const char *localStaticName(Symbol *sym);
+// The static-name table: the symbol entered under an assembly name, and
+// entering one (false when the name is present).
+Symbol *staticNameLookup(const char *asmName);
+bool staticNameEnter(const char *asmName, Symbol *sym);
+
+void useSymbolPosition(Symbol *sym);
+
+// Forgets the tables of this module (start of a run, tests).
+void funcsyms_reset();

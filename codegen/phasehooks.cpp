@@ -1,0 +1,108 @@
+// The facts that the instruction selection, the emission and the entry code
+// read of records that other phases own (symbols' regions and registers,
+// frame symbols, data lists, pointer-target records, the bank tracker),
+// installed in their hook tables once per run.
+#include "asmwriter.h"
+#include "banksel.h"
+#include "banktrack.h"
+#include "callgraph.h"
+#include "datalayout.h"
+#include "emit.h"
+#include "exprnode.h"
+#include "funcentry.h"
+#include "funcsyms.h"
+#include "genmar.h"
+#include "pointers.h"
+#include "predicates.h"
+#include "regions.h"
+#include "simplify.h"
+#include "symtypes.h"
+#include "targetmem.h"
+#include "treewalk.h"
+#include "wpp.h"
+
+namespace {
+
+RegionFacts regionFacts(const Symbol *s) {
+    RegionFacts f;
+    if (s == nullptr || s->region == nullptr) {
+        return f;
+    }
+    const MemoryRegion *r = s->region;
+    f.exists = true;
+    f.bank = r->bank;
+    f.space = r->space;
+    f.flags = r->flags;
+    f.name = r->name != nullptr ? r->name : "";
+    return f;
+}
+
+unsigned symRegister(const Symbol *s) {
+    return s != nullptr && (s->locFlags & LOC_STATE_MASK) == LOC_IN_REGISTER ? s->reg : 0;
+}
+
+PointerInfo *nodeTargets(const ExprNode *n) { return n != nullptr ? static_cast<PointerInfo *>(n->targets) : nullptr; }
+
+}  // namespace
+
+void installPhaseHooks() {
+    PredicateHooks &p = predicateHooks();
+    p.symRegion = regionFacts;
+    p.symAddress = [](const Symbol *s) -> uint32_t { return s->address; };
+    p.symOffset = [](const Symbol *s) -> int32_t { return static_cast<int16_t>(s->offset); };
+    p.symRegister = symRegister;
+    p.funcParamSym = [](const Symbol *f) -> const Symbol * { return funcParamSym(const_cast<Symbol *>(f)); };
+    p.bitOffset = [](const Symbol *m) -> unsigned { return m->bitOffset; };
+    p.bitWidth = [](const Symbol *m) -> unsigned { return m->bitWidth; };
+    p.targetFlags = [](const ExprNode *n, uint32_t &flags) {
+        PointerInfo *info = nodeTargets(n);
+        if (info == nullptr) {
+            return false;
+        }
+        flags = info->classFlags;
+        return true;
+    };
+    p.targetSymbol = [](const ExprNode *n) -> const Symbol * {
+        PointerInfo *info = nodeTargets(n);
+        if (info == nullptr) {
+            return nullptr;
+        }
+        std::vector<Symbol *> t = pointerTargetSyms(info);
+        return t.empty() ? nullptr : t.front();
+    };
+    p.treeEqual = treeEqual;
+
+    EntryFacts &e = entryfacts();
+    e.refCount = [](const Symbol *s) -> uint32_t { return s->useCount; };
+    e.levelsRequired = [](const Symbol *f) -> unsigned { return f->stackUse + f->calleeStackNeed - f->stackBase; };
+    e.stackDepth = [](const Symbol *f) -> unsigned { return f->stackDepth; };
+    e.levelsBelow = [](const Symbol *f) -> unsigned {
+        return f->calleeStackNeed > f->stackBase ? f->calleeStackNeed - f->stackBase : 0;
+    };
+    e.frameBytes = [](const Symbol *f) -> uint32_t { return f->autoSize + f->tempSize; };
+    e.wArgOffset = [](const Symbol *f) -> int { return f->wArgOffset; };
+    e.usedRegs = [](Symbol *f) -> RegisterSet * { return f->usedRegs; };
+    e.coTargets = [](Symbol *f, std::vector<Symbol *> &out) {
+        if (f->cgNode == nullptr) {
+            return;
+        }
+        for (const CallEdge &edge : f->cgNode->out) {
+            if (edge.label == CG_CALL && (edge.to->flags & CGN_FUNCTION)) {
+                out.push_back(edge.to->symbol);
+            }
+        }
+    };
+    e.autoArea = funcAutoSym;
+    e.paramArea = funcParamSym;
+
+    EmitHooks &h = emitstate().hooks;
+    h.symRegister = symRegister;
+}
+
+// The per-function facts that the hook tables keep as values.
+void setHookFunction(Symbol *func) {
+    predicateHooks().curFunc = func;
+    predicateHooks().pointGraphCompleted = gen.pointGraphCompleted;
+    predicateHooks().family = targetmodel().family;
+}
+

@@ -1,0 +1,538 @@
+// Pointer-target records, member copies and the pointer-target analysis.
+#include "pointers.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "asmwriter.h"
+#include "decl.h"
+#include "genmar.h"
+#include "regions.h"
+#include "stringcache.h"
+#include "symtypes.h"
+#include "targetmem.h"
+
+// Owned by other parts of the code generator; weak stand-ins answer until
+// they join.
+uint32_t pointerSize(PointerInfo *info, TypeNode *pointerType);
+Symbol *valueSym(Symbol *sym);
+
+namespace {
+
+constexpr uint32_t kAbsolute = 0x80;
+constexpr uint32_t kCompilerMade = 0x400;
+constexpr uint32_t kOutsideTargets = 0x800;
+constexpr uint32_t kUndefined = 0x10000;
+constexpr uint32_t kFixedAddress = 0x100000;
+constexpr uint32_t kMemberCopy = 0x2000000;
+constexpr uint32_t kAddressTaken = 0x100;  // location flag
+
+using FlowKey = std::tuple<PointerInfo *, PointerInfo *, int, int>;
+
+struct PointerTables {
+    std::vector<std::unique_ptr<PointerInfo>> store;
+    uint32_t recordSerial = 0;
+    uint32_t flowSerial = 0;
+    std::map<FlowKey, std::unique_ptr<PointerFlow>> flows;
+    PointerSet global;
+    std::vector<std::unique_ptr<Symbol>> symbols;  // member copies and placeholders
+    std::vector<std::unique_ptr<MemberCopyGroup>> groups;
+    std::map<std::pair<Symbol *, TypeNode *>, MemberCopyGroup *> memberCopies;
+    std::map<std::pair<Symbol *, PointerInfo *>, PointerInfo *> memberRecords;
+    std::map<std::pair<Symbol *, std::vector<uint32_t>>, PointerInfo *> canonical;
+    Symbol *rom = nullptr;
+    Symbol *null = nullptr;
+    std::map<uint32_t, Symbol *> ram;  // by element count
+};
+PointerTables &tables() {
+    static PointerTables t;
+    return t;
+}
+
+TypeNode *stripArrays(TypeNode *t) {
+    while (t != nullptr) {
+        TypeNode *u = typeUnqual(t);
+        if (u == nullptr || u->kind != TK_ARRAY) return t;
+        t = u->inner;
+    }
+    return t;
+}
+
+TypeNode *stripArraysAndFunctions(TypeNode *t) {
+    while (t != nullptr) {
+        TypeNode *u = typeUnqual(t);
+        if (u == nullptr || (u->kind != TK_ARRAY && u->kind != TK_FUNCTION)) return t;
+        t = u->inner;
+    }
+    return t;
+}
+
+TypeNode *stripPointers(TypeNode *t) {
+    while (t != nullptr) {
+        TypeNode *u = typeUnqual(t);
+        if (u == nullptr || u->kind != TK_POINTER) return t;
+        t = u->inner;
+    }
+    return t;
+}
+
+bool isPointer(TypeNode *t) {
+    TypeNode *u = typeUnqual(t);
+    return u != nullptr && u->kind == TK_POINTER;
+}
+
+bool isKind(TypeNode *t, uint32_t kind) {
+    TypeNode *u = typeUnqual(t);
+    return u != nullptr && u->kind == kind;
+}
+
+Symbol *newSymbolCopy(const Symbol &from) {
+    auto s = std::make_unique<Symbol>(from);
+    Symbol *raw = s.get();
+    tables().symbols.push_back(std::move(s));
+    return raw;
+}
+
+// The records reached from `start` through `steps` dereferences.
+PointerSet reach(PointerInfo *start, int steps) {
+    PointerSet cur{start};
+    for (int i = 0; i < steps; ++i) {
+        PointerSet next;
+        for (PointerInfo *r : cur) next.insert(r->targets.begin(), r->targets.end());
+        cur.swap(next);
+    }
+    return cur;
+}
+
+PointerSet sourceSet(const PointerFlow &f) { return f.fromLevel == 0 ? PointerSet{f.from} : reach(f.from, f.fromLevel); }
+
+PointerSet destinationSet(const PointerFlow &f) { return f.toLevel <= 1 ? PointerSet{f.to} : reach(f.to, f.toLevel - 1); }
+
+std::vector<MemberCopyGroup *> groupsByKey(Symbol *s) {
+    std::vector<MemberCopyGroup *> g = s->memberGroups;
+    std::stable_sort(g.begin(), g.end(), [](const MemberCopyGroup *a, const MemberCopyGroup *b) {
+        return (a->key ? a->key->serial : 0) < (b->key ? b->key->serial : 0);
+    });
+    return g;
+}
+
+uint32_t keySerial(const MemberCopyGroup *g) { return g->key ? g->key->serial : 0; }
+
+// The member copies of two structure variables of one type share targets.
+bool joinMemberCopies(const PointerFlow &f) {
+    Symbol *from = f.from->sym, *to = f.to->sym;
+    if (!from || !to || from->memberGroups.empty() || to->memberGroups.empty()) return false;
+    std::vector<MemberCopyGroup *> src = groupsByKey(from), dst = groupsByKey(to);
+    TypeNode *ft = stripArraysAndFunctions(from->type), *tt = stripArraysAndFunctions(to->type);
+    bool both = isPointer(ft) || isPointer(tt);
+    bool changed = false;
+    for (size_t j = 0; j < src.size(); ++j) {
+        for (size_t k = j; k < dst.size(); ++k) {
+            if (dst[k] == src[j] || keySerial(dst[k]) != keySerial(src[j])) continue;
+            size_t n = std::min(src[j]->copies.size(), dst[k]->copies.size());
+            for (size_t m = 0; m < n; ++m) {
+                PointerInfo *a = symPointerInfo(dst[k]->copies[m]), *b = symPointerInfo(src[j]->copies[m]);
+                changed |= addPointerFlow(a, 1, b, 1) != 0;
+                if (both) changed |= addPointerFlow(b, 1, a, 1) != 0;
+            }
+            break;
+        }
+    }
+    return changed;
+}
+
+Symbol *makePlaceholder(const char *name, uint32_t count, bool isConst, MemoryRegion *region, uint32_t address) {
+    Symbol proto;
+    proto.name = proto.asmName = proto.labelName = sc_intern(name);
+    TypeNode *elem = typeNamed("uc");
+    if (isConst) elem = typeQualify(elem, kQualConst);
+    TypeNode *arr = typeDerive(elem, TK_ARRAY);
+    setArrayCount(arr, count);
+    proto.type = arr;
+    proto.kind = 'F';
+    proto.storage = 5;
+    proto.flags = kAbsolute | kFixedAddress | kCompilerMade;
+    proto.address = address;
+    proto.region = region;
+    Symbol *s = newSymbolCopy(proto);
+    if (isConst) symPointerInfo(s)->classFlags |= PC_CODE;
+    return s;
+}
+
+}  // namespace
+
+bool PointerInfoOrder::operator()(const PointerInfo *a, const PointerInfo *b) const { return a->serial > b->serial; }
+
+void pointers_reset() { tables() = PointerTables{}; }
+
+PointerSet &globalPointerRecords() { return tables().global; }
+
+std::vector<PointerInfo *> allPointerInfos() { return {tables().global.begin(), tables().global.end()}; }
+
+Symbol *pointerInfoSym(PointerInfo *info) { return info ? info->sym : nullptr; }
+
+std::vector<Symbol *> pointerTargetSyms(PointerInfo *info) {
+    std::vector<Symbol *> out;
+    if (!info) return out;
+    for (PointerInfo *t : info->targets)
+        if (t->sym) out.push_back(t->sym);
+    return out;
+}
+
+std::vector<PointerFlow *> allPointerFlows() {
+    std::vector<PointerFlow *> out;
+    for (auto &f : tables().flows) out.push_back(f.second.get());
+    std::sort(out.begin(), out.end(), [](const PointerFlow *a, const PointerFlow *b) { return a->serial > b->serial; });
+    return out;
+}
+
+PointerInfo *newPointerInfo() {
+    PointerTables &t = tables();
+    auto p = std::make_unique<PointerInfo>();
+    p->serial = ++t.recordSerial;
+    p->records.insert(p.get());
+    PointerInfo *raw = p.get();
+    t.store.push_back(std::move(p));
+    return raw;
+}
+
+PointerInfo *symPointerInfo(Symbol *sym) {
+    if (!sym) return nullptr;
+    if (!sym->ptrInfo) {
+        sym->ptrInfo = newPointerInfo();
+        sym->ptrInfo->sym = sym;
+    }
+    return sym->ptrInfo;
+}
+
+PointerInfo *symAddrInfo(Symbol *sym) {
+    if (!sym) return nullptr;
+    if (!gen.pointGraphCompleted) return symPointerInfo(sym);
+    if (sym->addrInfo) return sym->addrInfo;
+    PointerInfo *a = newPointerInfo();
+    uint32_t size = typeSize(sym->type);
+    a->size = size == 0 && (sym->flags & kUndefined) ? 0xffff : size;
+    a->next = symPointerInfo(sym);
+    a->targets.insert(a->next);
+    a->hasTargets = true;
+    sym->addrInfo = a;
+    return a;
+}
+
+PointerInfo *addrOfInfo(PointerInfo *info) {
+    if (!gen.pointGraphCompleted) return info;
+    if (!info) return nullptr;
+    if (info->addr) return info->addr;
+    if (info->sym) {
+        info->addr = symAddrInfo(info->sym);
+        return info->addr;
+    }
+    PointerInfo *a = newPointerInfo();
+    a->next = info;
+    a->targets.insert(info);
+    a->hasTargets = true;
+    info->addr = a;
+    return a;
+}
+
+PointerInfo *derefInfo(PointerInfo *info) {
+    if (!gen.pointGraphCompleted || !info) return info;
+    if (info->next) return info->next;
+    PointerInfo *d = newPointerInfo();
+    d->addr = info;
+    info->next = d;
+    d->records = info->targets;
+    for (PointerInfo *t : info->targets) d->targets.insert(t->targets.begin(), t->targets.end());
+    d->hasTargets = !d->targets.empty();
+    return d;
+}
+
+Symbol *memberCopy(Symbol *variable, Symbol *member, int level) {
+    PointerTables &t = tables();
+    TypeNode *st = member->memberOf;
+    if (!variable || !st) return member;
+    auto key = std::make_pair(variable, st);
+    auto it = t.memberCopies.find(key);
+    if (it == t.memberCopies.end()) {
+        auto g = std::make_unique<MemberCopyGroup>();
+        MemberCopyGroup *group = g.get();
+        t.groups.push_back(std::move(g));
+        group->key = st->tag;
+        variable->memberGroups.push_back(group);
+        t.memberCopies[key] = group;
+        for (size_t i = 0; st->members && i < vec_size(st->members); ++i) {
+            auto *m = static_cast<Symbol *>(vec_get(st->members, i));
+            Symbol *c = newSymbolCopy(*m);
+            c->flags |= kMemberCopy;
+            c->memberGroups.clear();
+            c->ptrInfo = nullptr;
+            c->addrInfo = nullptr;
+            c->copyLevel = level;
+            c->owner = variable;
+            c->region = variable->region;
+            c->storage = variable->storage;
+            const char *vname = variable->asmName ? variable->asmName : variable->name;
+            const char *mname = m->debugName ? m->debugName : m->name;
+            c->asmName = c->labelName = sc_intern((std::string(vname ? vname : "") + "." + (mname ? mname : "")).c_str());
+            if (isPointer(stripArrays(c->type))) {
+                PointerInfo *cr = symPointerInfo(c), *mr = symPointerInfo(m);
+                t.global.insert(cr);
+                t.global.insert(mr);
+                addPointerFlow(mr, 1, cr, 1);
+                addPointerFlow(cr, 1, mr, 1);
+            }
+            TypeNode *inner = typeUnqual(c->type);
+            if (inner && inner->kind == TK_QUALIFIER) inner = typeUnqual(inner->inner);
+            if (inner && inner->kind == TK_STRUCT && inner->members && vec_size(inner->members) != 0)
+                memberCopy(c, static_cast<Symbol *>(vec_get(inner->members, 0)), level);
+            group->copies.push_back(c);
+        }
+        it = t.memberCopies.find(key);
+    }
+    const std::vector<Symbol *> &copies = it->second->copies;
+    return member->memberIndex < copies.size() ? copies[member->memberIndex] : member;
+}
+
+PointerInfo *memberInfo(Symbol *member, PointerInfo *info, int level) {
+    PointerTables &t = tables();
+    TypeNode *st = member ? member->memberOf : nullptr;
+    if (!info || !st) return info;
+    if ((st->flags & TF_UNION) || (st->tag && (st->tag->flags & 0x800))) return info;
+    if (!gen.pointGraphCompleted || info->sym) {
+        if (!info->sym) return info;
+        return symPointerInfo(memberCopy(info->sym, member, level));
+    }
+    PointerInfo *b = info->addr;
+    if (!b) return info;
+    std::vector<uint32_t> serials;
+    for (PointerInfo *r : b->targets) serials.push_back(r->serial);
+    auto ckey = std::make_pair(b->sym, serials);
+    PointerInfo *canon = t.canonical[ckey];
+    if (!canon) {
+        canon = newPointerInfo();
+        canon->sym = b->sym;
+        canon->records.insert(b->records.begin(), b->records.end());
+        canon->targets = b->targets;
+        canon->list = b->list;
+        canon->addr = b->addr;
+        canon->next = b->next;
+        canon->classFlags = b->classFlags;
+        canon->size = b->size;
+        canon->hasTargets = b->hasTargets;
+        t.canonical[ckey] = canon;
+    }
+    PointerInfo *&rec = t.memberRecords[std::make_pair(member, canon)];
+    if (!rec) {
+        rec = newPointerInfo();
+        for (PointerInfo *target : canon->targets)
+            if (target->sym) rec->targets.insert(symPointerInfo(memberCopy(target->sym, member, level)));
+        rec->hasTargets = !rec->targets.empty();
+        pointerSize(rec, nullptr);
+    }
+    return derefInfo(rec);
+}
+
+Symbol *funcParamAt(Symbol *sym, unsigned n) {
+    if (!sym) return nullptr;
+    Symbol *f = sym;
+    TypeNode *u = typeUnqual(sym->type);
+    if (u && u->kind == TK_POINTER && isKind(u->inner, TK_FUNCTION) && gen.pointGraphCompleted && sym->ptrInfo) {
+        for (PointerInfo *t : sym->ptrInfo->targets)
+            if (t->sym && !t->sym->params.empty()) {
+                f = t->sym;
+                break;
+            }
+    }
+    return n < f->params.size() ? f->params[n] : nullptr;
+}
+
+const char *pointerInfoName(PointerInfo *info) {
+    if (!info) return sc_intern("");
+    if (!info->sym) return pointerSetName(info);
+    const char *n = info->sym->asmName ? info->sym->asmName : info->sym->name;
+    if (n && n[0] == '_') ++n;
+    return sc_intern(n ? n : "");
+}
+
+const char *pointerSetName(PointerInfo *info) {
+    std::string text;
+    const PointerSet *set = &info->records;
+    if (!info->targets.empty()) {
+        text = "->";
+        set = &info->targets;
+    }
+    text += "(";
+    size_t count = 0, total = set->size();
+    bool cut = false;
+    for (PointerInfo *r : *set) {
+        ++count;
+        if (count > 1) text += ",";
+        if (text.size() > 16) {
+            cut = count <= total;
+            break;
+        }
+        if (r->sym) text += r->sym->asmName ? r->sym->asmName : r->sym->name;
+    }
+    if (cut) text += "...";
+    text += ")";
+    return sc_intern(text.c_str());
+}
+
+int addPointerFlow(PointerInfo *to, int toLevel, PointerInfo *from, int fromLevel) {
+    if (gen.pointGraphCompleted || !to || !from) return 0;
+    // The address of a member within a structure variable: the flow takes
+    // the address of the variable that holds it.
+    while (fromLevel == 0 && from->sym && (from->sym->flags & kMemberCopy) && from->sym->owner)
+        from = symPointerInfo(from->sym->owner);
+    PointerTables &t = tables();
+    FlowKey key{from, to, fromLevel, toLevel};
+    auto &slot = t.flows[key];
+    if (slot) return 0;
+    slot = std::make_unique<PointerFlow>();
+    slot->from = from;
+    slot->to = to;
+    slot->fromLevel = fromLevel;
+    slot->toLevel = toLevel;
+    slot->serial = ++t.flowSerial;
+    return 1;
+}
+
+void addPointerFlow(PointerInfo *from, PointerInfo *to) { addPointerFlow(to, 1, from, 1); }
+
+bool addTarget(PointerInfo *info, PointerInfo *target) {
+    if (!info->targets.insert(target).second) return false;
+    if (!info->sym || !target->sym) return true;
+    TypeNode *base = typeUnqual(stripPointers(info->sym->type));
+    if (base && base->kind == TK_FUNCTION && isPointer(base->inner)) {
+        PointerInfo *a = symPointerInfo(valueSym(info->sym)), *b = symPointerInfo(valueSym(target->sym));
+        if (a && b) {
+            addPointerFlow(a, 1, b, 1);
+            addPointerFlow(b, 1, a, 1);
+        }
+    }
+    return true;
+}
+
+bool pointerAnalysis() {
+    PointerTables &t = tables();
+    bool changed = false;
+    // Preparation.
+    std::vector<PointerInfo *> records(t.global.begin(), t.global.end());
+    for (PointerInfo *r : records) {
+        Symbol *s = r->sym;
+        if (!s) continue;
+        if (isPointer(stripArrays(s->type))) {
+            PointerSet u;
+            std::vector<PointerInfo *> pointerTargets;
+            for (PointerInfo *x : r->targets)
+                if (x->sym && isPointer(stripArrays(x->sym->type))) {
+                    pointerTargets.push_back(x);
+                    u.insert(x->targets.begin(), x->targets.end());
+                }
+            for (PointerInfo *x : pointerTargets) x->targets.insert(u.begin(), u.end());
+        }
+        if (isKind(stripPointers(s->type), TK_FUNCTION)) {
+            for (size_t i = 0; i < s->params.size(); ++i) {
+                Symbol *p = s->params[i];
+                if (!isPointer(p->type)) continue;
+                for (PointerInfo *x : r->targets) {
+                    if (!x->sym || (x->sym->flags & kFixedAddress) || x->sym->params.empty()) continue;
+                    if (i < x->sym->params.size()) addPointerFlow(symPointerInfo(x->sym->params[i]), 1, symPointerInfo(p), 1);
+                }
+            }
+        }
+        if ((s->flags & kMemberCopy) && s->owner) {
+            std::vector<MemberCopyGroup *> g = groupsByKey(s->owner);
+            for (size_t i = 0; i < g.size(); ++i)
+                for (size_t j = i + 1; j < g.size(); ++j) {
+                    size_t n = std::min(g[i]->copies.size(), g[j]->copies.size());
+                    for (size_t k = 0; k < n; ++k) {
+                        PointerInfo *a = symPointerInfo(g[i]->copies[k]), *b = symPointerInfo(g[j]->copies[k]);
+                        changed |= addPointerFlow(a, 1, b, 1) != 0;
+                        changed |= addPointerFlow(b, 1, a, 1) != 0;
+                    }
+                }
+        }
+    }
+    // Fixpoint over the flows known now.
+    std::vector<PointerFlow *> flows = allPointerFlows();
+    for (bool pass = true; pass;) {
+        pass = false;
+        for (PointerFlow *f : flows) {
+            pass |= joinMemberCopies(*f);
+            PointerSet src = sourceSet(*f), dst = destinationSet(*f);
+            for (PointerInfo *d : dst)
+                for (PointerInfo *s : src) pass |= addTarget(d, s);
+        }
+        changed |= pass;
+    }
+    for (PointerFlow *f : flows) {
+        PointerSet dst = destinationSet(*f);
+        t.global.insert(dst.begin(), dst.end());
+    }
+    // Sizing.
+    for (PointerInfo *r : t.global) {
+        Symbol *s = r->sym;
+        if (s && isPointer(s->type) && (s->storage == 1 || s->storage == 2) && !(s->flags & kOutsideTargets) &&
+            s->owner && std::find(s->owner->params.begin(), s->owner->params.end(), s) != s->owner->params.end() &&
+            s->owner->asmName && gen.objRefTable.count(s->owner->asmName) != 0) {
+            addPointerFlow(r, 1, symPointerInfo(baseObject(typeUnqual(s->type)->inner, nullptr, 0, false)), 0);
+            s->flags |= kOutsideTargets;
+        }
+        r->hasTargets = !r->targets.empty();
+        uint32_t largest = 0;
+        for (PointerInfo *x : r->targets) {
+            if (!x->sym) continue;
+            largest = std::max(largest, typeSize(x->sym->type));
+            x->sym->locFlags |= kAddressTaken;
+        }
+        r->size = largest;
+    }
+    return changed;
+}
+
+void prunePointerTargets() {}
+
+std::vector<Symbol *> resizePointers() {
+    std::vector<Symbol *> result;
+    if (!gen.pointGraphCompleted) return result;
+    for (PointerInfo *r : tables().global) {
+        if (r->targets.empty() || !r->sym) continue;
+        TypeNode *t = stripArraysAndFunctions(r->sym->type);
+        TypeNode *p = typeUnqual(t);
+        if (!p || p->kind != TK_POINTER) continue;
+        uint32_t b = pointerSize(r, p);
+        if (b != p->size) {
+            p->size = b;
+            result.push_back(r->sym);
+        }
+    }
+    for (TypeNode *st : pointerStructTypes()) layoutStruct(st);
+    return result;
+}
+
+Symbol *baseObject(TypeNode *pointedTo) { return baseObject(pointedTo, nullptr, 0, false); }
+
+Symbol *baseObject(TypeNode *pointedTo, TypeNode *pointerType, uint32_t address, bool explicitFlag) {
+    PointerTables &t = tables();
+    RegionTables &rt = regiontables();
+    TargetModel &m = targetmodel();
+    if (typeQualBits(pointedTo) & kQualConst) {
+        if (!t.rom) t.rom = makePlaceholder("ROM", m.romSize, true, rt.code, 0);
+        return t.rom;
+    }
+    uint32_t bank = m.family == kQel12 ? 32 : (m.family == kQel14 || m.family == kQel14E) ? 128 : 0;
+    uint32_t count = m.bankCount * bank;
+    if (pointerType && typeSize(pointerType) == 1 && count % 256 != 0) count = 2 * bank;
+    if (!explicitFlag) {
+        Symbol *&ram = t.ram[count];
+        if (!ram) ram = makePlaceholder("RAM", count, false, rt.data, 0);
+        return ram;
+    }
+    if (address != 0) return makePlaceholder("RAM", count, false, rt.data, address);
+    if (!t.null) t.null = makePlaceholder("NULL", 0, false, rt.null, 0);
+    return t.null;
+}

@@ -1,0 +1,424 @@
+// Preparation rounds: each phase of the whole-program driver lays out the
+// functions' parameters again, rebuilds their statements from the node
+// sequences as read, rewrites and expands them, and counts the uses of
+// variables; and the use marks between the rounds (written and modified
+// objects, unused objects).
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <string>
+
+#include "alert.h"
+#include "callgraph.h"
+#include "compile.h"
+#include "exprnode.h"
+#include "flow.h"
+#include "funcsyms.h"
+#include "genmar.h"
+#include "icode.h"
+#include "pending_wpp2.h"
+#include "pointers.h"
+#include "regmodel.h"
+#include "stringcache.h"
+#include "symtypes.h"
+#include "targetmem.h"
+#include "treewalk.h"
+#include "vector.h"
+#include "wpp.h"
+
+namespace {
+
+constexpr unsigned kMsgNoStatement = 759;
+constexpr unsigned kMsgExpandFailed = 760;
+constexpr unsigned kMsgUnused = 1090;
+constexpr unsigned kWalkNodeRightLeft = 0124;
+constexpr unsigned kWalkNodeLeftRight = 0214;
+constexpr unsigned kWalkPostRightFirst = 0412;
+
+uint32_t resultSize(Symbol *f) {
+    TypeNode *t = typeUnqual(f->type);
+    return t && t->kind == TK_FUNCTION ? typeSize(t->inner) : 0;
+}
+
+bool returnsValue(Symbol *f) {
+    TypeNode *t = typeUnqual(f->type);
+    if (!t || t->kind != TK_FUNCTION) return false;
+    return typeArith(t->inner) != AC_NONE || typeSize(t->inner) != 0;
+}
+
+// Whether a returned value of this size goes through the parameter area
+// rather than the working register.
+bool resultInMemory(Symbol *f, uint32_t size) {
+    bool wide = targetmodel().family == 1 || (f->locFlags & LF_HW_STACK);
+    return size > 1 || (wide && size > 0);
+}
+
+bool inObjRefTable(Symbol *f) { return f->asmName && gen.objRefTable.count(f->asmName) != 0; }
+
+// The first comment met in a node sequence.
+const char *seqComment(Vector *seq) {
+    for (unsigned i = 0; i < vec_size(seq); ++i) {
+        auto *n = static_cast<ExprNode *>(vec_get(seq, i));
+        if (n && n->comment) return n->comment;
+    }
+    return nullptr;
+}
+
+void freeStatements(FuncInfo *fi) {
+    if (fi->headStatement) freeTree(fi->headStatement);
+    fi->headStatement = nullptr;
+    for (unsigned i = 0; i < vec_size(fi->statements); ++i) freeTree(static_cast<ExprNode *>(vec_get(fi->statements, i)));
+    vec_clear(fi->statements);
+}
+
+std::vector<ExprNode *> allStatements(FuncInfo *fi) {
+    std::vector<ExprNode *> all;
+    if (fi->headStatement) all.push_back(fi->headStatement);
+    for (unsigned i = 0; i < vec_size(fi->statements); ++i) all.push_back(static_cast<ExprNode *>(vec_get(fi->statements, i)));
+    return all;
+}
+
+void setStatements(FuncInfo *fi, const std::vector<ExprNode *> &all) {
+    fi->headStatement = nullptr;
+    vec_clear(fi->statements);
+    for (ExprNode *s : all) {
+        if (!s) continue;
+        if (!fi->headStatement) fi->headStatement = s;
+        else vec_push(fi->statements, s);
+    }
+}
+
+// Expands one statement into the list; the messages of a failed expansion.
+void expandInto(ExprNode *stmt, std::vector<ExprNode *> &out) {
+    Vector *list = vec_new();
+    bool failed = expandAssign(stmt, list);
+    if (failed) alert_report_once(vec_size(list) == 0 ? kMsgNoStatement : kMsgExpandFailed);
+    for (unsigned i = 0; i < vec_size(list); ++i) out.push_back(static_cast<ExprNode *>(vec_get(list, i)));
+    vec_free(list);
+}
+
+// Statements rebuilt from the node sequences as read.
+void rebuildStatements(Symbol *f, FuncInfo *fi) {
+    freeStatements(fi);
+    std::vector<ExprNode *> built;
+    for (unsigned i = 0; i < vec_size(fi->nodeSeqs); ++i) {
+        auto *seq = static_cast<Vector *>(vec_get(fi->nodeSeqs, i));
+        const char *comment = seqComment(seq);
+        ExprNode *tree = copyTree(seqToTree(seq));
+        if (!tree) continue;
+        gen.curSrcLine = tree->srcLine;
+        if (tree->srcFile) gen.curSrcFile = tree->srcFile;
+        tree = simplifyTree(tree);
+        if (tree) tree = nodeRewrite(tree);
+        if (!tree) continue;
+        tree->comment = comment;
+        tree = simplify(tree);
+        if (tree) built.push_back(tree);
+    }
+    setStatements(fi, built);
+    (void)f;
+}
+
+// Return statements of a function that returns a value.
+void rewriteReturns(Symbol *f, FuncInfo *fi, bool early) {
+    if (!returnsValue(f) || (f->storage == 4 && inObjRefTable(f))) return;
+    uint32_t size = resultSize(f);
+    std::vector<ExprNode *> out;
+    for (ExprNode *s : allStatements(fi)) {
+        if (s->op != OP_RETURN || !s->left) {
+            out.push_back(s);
+            continue;
+        }
+        if (!early && !(f->flags & SF_RESULT_USED)) {
+            const char *old = s->comment;
+            ExprNode *value = s->left;
+            s->left = nullptr;
+            gen.curSrcLine = s->srcLine;
+            freeNode(s);
+            std::vector<ExprNode *> parts;
+            expandInto(value, parts);
+            if (!parts.empty()) {
+                const char *note = sc_printf("%s;\tReturn value of %s is never used\n", "", f->asmName);
+                parts[0]->comment = old ? sc_concat(note, old) : note;
+            }
+            out.insert(out.end(), parts.begin(), parts.end());
+            continue;
+        }
+        if (resultInMemory(f, size)) {
+            Symbol *area = funcParamSym(f);
+            s->op = OP_ASSIGN;
+            s->right = s->left;
+            s->left = newIdNode(area);
+            s->left->type = s->right->type;
+            s->type = s->right->type;
+            s->flags |= NF_RETURN_ASSIGN;
+        }
+        out.push_back(s);
+    }
+    setStatements(fi, out);
+}
+
+// A second expansion of every statement, after simplification and rewrites.
+void expandStatements(Symbol *f, FuncInfo *fi) {
+    for (auto *list : {&f->params, &f->autos})
+        for (Symbol *s : *list) s->locFlags &= ~LOC_IN_REGISTER;
+    std::vector<ExprNode *> out;
+    for (ExprNode *s : allStatements(fi)) {
+        gen.curSrcLine = s->srcLine;
+        if (s->srcFile) gen.curSrcFile = s->srcFile;
+        ExprNode *t = simplify(s);
+        if (t) t = nodeRewrite(t);
+        if (!t) continue;
+        expandInto(t, out);
+    }
+    setStatements(fi, out);
+}
+
+// The object an assignment writes: through one bit-field or member access.
+ExprNode *assignedObject(ExprNode *lhs) {
+    if (lhs && (lhs->op == OP_BITFIELD || lhs->op == OP_MEMBER) && lhs->left) return lhs->left;
+    return lhs;
+}
+
+void markTargets(ExprNode *deref, uint32_t marks) {
+    if (!deref || deref->op != OP_DEREF || !deref->left || !deref->left->targets) return;
+    for (Symbol *t : pointerTargetSyms(static_cast<PointerInfo *>(deref->left->targets))) t->flags |= marks;
+}
+
+struct MarkCtx {
+    Symbol *func;
+    bool nested;
+};
+
+ExprNode *markWalk(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed);
+
+void walkValue(MarkCtx *m, ExprNode *value) {
+    MarkCtx inner{m->func, true};
+    walkTree(kWalkNodeLeftRight, &inner, value, markWalk, false, false, true);
+}
+
+ExprNode *markWalk(void *ctx, ExprNode *node, bool, bool, bool) {
+    auto *m = static_cast<MarkCtx *>(ctx);
+    if (node->op == OP_ID) {
+        if (m->func && node->sym) noteUser(node->sym, m->func);
+        if (node->sym) ++node->sym->useCount;
+        return node;
+    }
+    uint32_t props = ic_op_props(static_cast<int>(node->op));
+    bool assignLike = (props & OPP_ARITY) == OPP_BINARY && (props & OPP_SIDE_EFFECT) && !(props & OPP_WALK_FLAG);
+    if (!assignLike) {
+        MarkCtx *next = m;
+        (void)next;
+        return node;
+    }
+    ExprNode *obj = assignedObject(node->left);
+    if (node->op == OP_ASSIGN) {
+        if (obj && obj->op == OP_ID && obj->sym) {
+            obj->sym->flags |= SF_WRITTEN | SF_MODIFIED;
+            walkValue(m, node->right);
+            return nullptr;
+        }
+        if (obj && obj->op == OP_REG) return node;
+        markTargets(obj, SF_WRITTEN | SF_MODIFIED);
+        return node;
+    }
+    if (obj && obj->op == OP_ID && obj->sym) {
+        obj->sym->flags |= SF_MODIFIED;
+        if (!m->nested) {
+            // The object itself is still a use of the variable.
+            if (m->func) noteUser(obj->sym, m->func);
+            ++obj->sym->useCount;
+            walkValue(m, node->right);
+            return nullptr;
+        }
+        return node;
+    }
+    if (obj && obj->op == OP_REG) return node;
+    markTargets(obj, SF_MODIFIED);
+    return node;
+}
+
+bool isCall(ExprNode *n, void *) { return n->op == OP_CALL || n->op == OP_CALLZAP; }
+
+struct HoistCtx {
+    Symbol *func;
+    std::vector<ExprNode *> pending;
+    ExprNode *stmt;
+};
+
+// Temporaries of hoisted arguments, kept per function and position so that
+// every round reuses the same ones.
+std::map<std::pair<Symbol *, size_t>, Symbol *> &hoistCache() {
+    static std::map<std::pair<Symbol *, size_t>, Symbol *> cache;
+    return cache;
+}
+
+// An argument already stored in a callee's parameter area could be
+// overwritten by a call in a later argument, whose frame may share that
+// memory: such later values are computed into temporaries first.
+ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
+    auto *h = static_cast<HoistCtx *>(ctx);
+    if (!isCall(node, nullptr) || !node->right || node->right->op != OP_CALLARGS || !node->right->children) return node;
+    Vector *args = node->right->children;
+    bool stored = false;
+    for (unsigned i = 0; i < vec_size(args); ++i) {
+        auto *a = static_cast<ExprNode *>(vec_get(args, i));
+        if (!a || a->op != OP_ASSIGN || !a->left) continue;
+        if (stored && a->right && findNode(a->right, nullptr, isCall)) {
+            auto key = std::make_pair(h->func, h->pending.size());
+            Symbol *&t = hoistCache()[key];
+            if (!t || typeSize(t->type) != typeSize(a->right->type)) {
+                t = newTempVar(h->func, a->right, false);
+            } else if (std::find(h->func->autos.begin(), h->func->autos.end(), t) == h->func->autos.end()) {
+                h->func->autos.push_back(t);
+            }
+            if (std::find(h->func->hoistTemps.begin(), h->func->hoistTemps.end(), t) == h->func->hoistTemps.end())
+                h->func->hoistTemps.push_back(t);
+            ExprNode *value = a->right;
+            ExprNode *target = newIdNode(t);
+            target->type = value->type;
+            ExprNode *save = newOpNode(OP_ASSIGN, target, value);
+            save->type = value->type;
+            save->srcLine = value->srcLine;
+            save->srcFile = value->srcFile;
+            save->comment = h->stmt ? h->stmt->comment : nullptr;
+            h->pending.push_back(save);
+            ExprNode *use = newIdNode(t);
+            use->type = value->type;
+            a->right = use;
+        }
+        if (a->left->op == OP_DEREF) stored = true;
+    }
+    return node;
+}
+
+void hoistStatements(Symbol *f, FuncInfo *fi) {
+    std::vector<ExprNode *> out;
+    for (ExprNode *s : allStatements(fi)) {
+        HoistCtx h{f, {}, s};
+        s = walkTree(kWalkPostRightFirst, &h, s, hoistNestedCalls, false, false, false);
+        out.insert(out.end(), h.pending.begin(), h.pending.end());
+        out.push_back(s);
+    }
+    setStatements(fi, out);
+}
+
+}  // namespace
+
+ExprNode *markWrites(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed) {
+    MarkCtx m{static_cast<Symbol *>(ctx), second};
+    return markWalk(&m, node, conditional, second, valueUsed);
+}
+
+bool makeLevelCopies(std::vector<Symbol *> &) { return false; }
+
+void noteFrameUses(std::vector<Symbol *> &funcs) {
+    for (Symbol *f : funcs) {
+        for (auto *list : {&f->params, &f->autos}) {
+            for (Symbol *s : *list) {
+                s->savedUseCount = s->useCount;
+                if (s->useCount) s->locFlags |= LOC_IN_USE;
+                wpp().frameUseTotal += s->useCount;
+            }
+        }
+    }
+}
+
+void prepareFunctions(std::vector<Symbol *> &funcs, bool early) {
+    makeLevelCopies(funcs);
+    for (Symbol *f : funcs) {
+        f->retExtra = 0;
+        uint32_t size = layoutParams(f);
+        f->argSize = size;
+        uint32_t result = resultSize(f);
+        if ((f->flags & SF_RESULT_USED) && resultInMemory(f, result)) {
+            if ((f->locFlags & LOC_REENTRANT) && size < result) {
+                f->retExtra = result - size;
+                layoutParams(f);
+            }
+            f->argSize = std::max(f->argSize, result);
+        }
+    }
+    buildCallGraph();
+    uint32_t savedMask = gen.curLevelMask;
+    for (Symbol *f : funcs) {
+        FuncInfo *fi = f->funcInfo;
+        if (!fi) continue;
+        if (f->levelMask) gen.curLevelMask = f->levelMask;
+        for (Symbol *t : f->hoistTemps) {
+            auto it = std::find(f->autos.begin(), f->autos.end(), t);
+            if (it != f->autos.end()) f->autos.erase(it);
+        }
+        f->hoistTemps.clear();
+        Symbol *savedFunc = gen.curFunc;
+        gen.curFunc = f;
+        rebuildStatements(f, fi);
+        rewriteReturns(f, fi, early);
+        expandStatements(f, fi);
+        gen.curFunc = savedFunc;
+    }
+    buildCallGraph();
+    for (Symbol *f : funcs) {
+        if (f->funcInfo) hoistStatements(f, f->funcInfo);
+    }
+    if (!early) {
+        for (Symbol *f : funcs) {
+            FuncInfo *fi = f->funcInfo;
+            if (!fi) continue;
+            std::vector<ExprNode *> walked;
+            for (ExprNode *s : allStatements(fi)) walked.push_back(walkTree(kWalkNodeRightLeft, f, s, markWrites, false, false, false));
+            setStatements(fi, walked);
+        }
+    }
+    gen.curLevelMask = savedMask;
+    noteFrameUses(funcs);
+    for (const auto &[name, ref] : gen.objRefTable) {
+        if (Symbol *s = symFind(name.c_str())) s->useCount += ref.count;
+    }
+}
+
+bool scanMainStart(Symbol *func) {
+    FuncInfo *fi = func ? func->funcInfo : nullptr;
+    if (!fi) return false;
+    for (ExprNode *s : allStatements(fi)) {
+        if (s->op == OP_JUMP || s->op == OP_JUMP_IF || s->op == OP_JUMP_END || s->op == OP_SWITCH) return false;
+        ExprNode *call = findNode(s, nullptr, [](ExprNode *n, void *) { return n->op == OP_CALL || n->op == OP_CALLZAP; });
+        if (call) {
+            if (!call->left || call->left->op != OP_ID || !call->left->sym) return false;
+            Symbol *callee = call->left->sym;
+            if (callee->locFlags & LF_NO_CODE) return false;
+            if (callee != func && callee->funcInfo && !scanMainStart(callee)) return false;
+        }
+    }
+    return true;
+}
+
+bool dropUnusedObjects(std::vector<Symbol *> &list, bool remove) {
+    bool marked = false;
+    std::vector<Symbol *> kept;
+    for (Symbol *s : list) {
+        bool keep = s->useCount != 0 || (s->locFlags & (LF_INT_ACCESS | LF_MULTI_TARGET)) || (s->flags & SF_KEEP) ||
+                    (typeQualBits(s->type) & 0x2) || (s->locFlags & 0x10) || (s->asmName && gen.objRefTable.count(s->asmName)) ||
+                    (s->flags & SF_ABSOLUTE);
+        if (keep) {
+            kept.push_back(s);
+            continue;
+        }
+        marked = true;
+        s->locFlags |= LF_UNREACHED;
+        TypeNode *t = typeUnqual(s->type);
+        bool function = t && t->kind == TK_FUNCTION;
+        bool quietParam = (s->flags & SF_PARAM) && gen.warnLevel >= -1;
+        if (!function && !quietParam) {
+            useSymbolPosition(s);
+            bool library = s->libraryDecl || (s->owner && s->owner->libraryDecl);
+            if (!library && !(s->flags & SF_MADE)) alert_report(kMsgUnused, s->debugName ? s->debugName : s->name);
+        }
+        if (!remove) kept.push_back(s);
+    }
+    if (marked) list = std::move(kept);
+    return marked;
+}
+
+void prepare_reset() { hoistCache().clear(); }

@@ -1,0 +1,419 @@
+// The simplification driver and the pre-simplifier: source forms become the
+// forms the code rules know (sizes, member access, calls with their
+// arguments as assignments), then constants are folded and the main rules
+// run until the tree stops changing.
+#include "simplify.h"
+
+#include <string_view>
+
+#include "alert.h"
+#include "exprnode.h"
+#include "funcsyms.h"
+#include "genmar.h"
+#include "icode.h"
+#include "opnode.h"
+#include "symtypes.h"
+#include "targethooks.h"
+#include "treewalk.h"
+
+// Owned by the whole-program phase (stand-in in pending_simp.cpp).
+void symNoteUse(Symbol *sym, int n);
+
+namespace {
+
+constexpr unsigned kMsgConstJump = 757;
+constexpr unsigned kMsgSizeZero = 761;
+
+bool libraryFunc() { return gen.curFunc != nullptr && (gen.curFunc->flags & 0x100) != 0; }
+
+void dropNode(ExprNode *n) {
+    n->left = n->right = nullptr;
+    freeNode(n);
+}
+
+TypeNode *withoutArrays(TypeNode *t) {
+    TypeNode *u = typeUnqual(t);
+    while (u != nullptr && u->kind == TK_ARRAY) {
+        u = typeUnqual(u->inner);
+    }
+    return u;
+}
+
+bool isAggregate(TypeNode *t) {
+    TypeNode *u = withoutArrays(t);
+    return u != nullptr && u->kind == TK_STRUCT;
+}
+
+// Drops a same-size conversion of an operand where only the low bits of
+// the operands matter.
+ExprNode *dropSameSizeConv(ExprNode *conv) {
+    if (conv == nullptr || conv->op != OP_CONV || conv->left == nullptr) {
+        return conv;
+    }
+    ExprNode *x = conv->left;
+    if (typeSize(conv->type) != typeSize(x->type)) return conv;
+    uint8_t a = typeArith(conv->type);
+    uint8_t b = typeArith(x->type);
+    if (a == AC_NONE || b == AC_NONE || a > AC_UNSIGNED || b > AC_UNSIGNED) return conv;
+    freeNode(conv->right);
+    dropNode(conv);
+    return x;
+}
+
+// ---- call lowering ----
+
+struct CallLowering {
+    ExprNode *call;
+    ExprNode *args;     // the CALLARGS node
+    Symbol *callee;
+    Symbol *frame;      // the callee's parameter frame symbol
+    uint32_t offset = 0;
+    unsigned placed = 0;
+};
+
+void lowerArgument(CallLowering &cl, ExprNode *arg) {
+    TypeNode *valueType = nullptr;
+    Symbol *target = cl.frame;
+    if (cl.callee != nullptr && cl.placed < cl.callee->params.size()) {
+        target = cl.callee->params[cl.placed];
+        valueType = typeUnqual(target->type);
+    } else {
+        valueType = typeUnqual(arg->type);
+    }
+    unsigned reg = 0;
+    if (target != cl.frame) {
+        // The same choice the callee's parameter layout makes.
+        reg = static_cast<unsigned>(paramReg(cl.callee->locFlags, target->type, static_cast<int>(cl.placed)));
+    }
+    ++cl.placed;
+    ExprNode *dest;
+    if (reg != 0) {
+        dest = newNode();
+        dest->op = OP_REG;
+        dest->value = static_cast<int32_t>(reg);
+        dest->type = valueType;
+    } else {
+        ExprNode *addr = newOpNode(OP_ADD, newOpNode(OP_ADDR, newIdNode(cl.frame), nullptr),
+                                   newConst(static_cast<int32_t>(cl.offset)));
+        dest = newOpNode(OP_DEREF, addr, nullptr);
+        dest->type = valueType;
+        cl.offset += typeSize(valueType);
+    }
+    if (typeSize(arg->type) != typeSize(valueType) || typeArith(arg->type) != typeArith(valueType)) {
+        arg = convertTo(arg, valueType);
+    }
+    ExprNode *asg = newOpNode(OP_ASSIGN, dest, arg);
+    vec_insert(cl.args->children, asg, 0);
+}
+
+void lowerArgList(CallLowering &cl, ExprNode *list) {
+    while (list != nullptr) {
+        switch (list->op) {
+        case OP_COMMA: {
+            ExprNode *l = list->left;
+            ExprNode *r = list->right;
+            dropNode(list);
+            lowerArgList(cl, l);
+            list = r;
+            continue;
+        }
+        case OP_ARGS:
+        case OP_ARGS1:
+        case OP_ARGS2:
+        case OP_ARGS3:
+        case OP_ARGS4: {
+            ExprNode *l = list->left;
+            dropNode(list);
+            list = l;
+            continue;
+        }
+        case OP_SEQ: {
+            vec_push(cl.call->children, list->left);
+            ExprNode *r = list->right;
+            dropNode(list);
+            list = r;
+            continue;
+        }
+        case OP_EMPTY:
+            freeNode(list);
+            return;
+        default:
+            lowerArgument(cl, list);
+            return;
+        }
+    }
+}
+
+ExprNode *lowerCall(ExprNode *call) {
+    Symbol *callee = call->callee;
+    Symbol *frame = callee != nullptr ? funcParamSym(callee) : nullptr;
+    if (frame == nullptr) {
+        // Without the callee's parameter area the arguments stay as written.
+        return call;
+    }
+    gen.treeChanged = true;
+    ExprNode *oldArgs = call->right;
+    ExprNode *args = newOpNode(OP_CALLARGS, newOpNode0(OP_EMPTY), nullptr);
+    args->left->type = typeVoid();
+    args->callee = callee;
+    call->right = args;
+    if (call->children == nullptr) call->children = vec_new();
+    CallLowering cl{call, args, callee, frame};
+    lowerArgList(cl, oldArgs);
+    symNoteUse(callee, static_cast<int>(cl.offset));
+    // The ".." leaf stays as the operand of CALLARGS: every unary node keeps
+    // its LEFT for the generic tree code.
+    // Statements that must run before the call stand in front of it.
+    ExprNode *result = call;
+    for (unsigned i = 0; i < vec_size(call->children); ++i) {
+        result = newOpNode(OP_SEQ, static_cast<ExprNode *>(vec_get(call->children, i)), result);
+    }
+    vec_free(call->children);
+    call->children = nullptr;
+    return result;
+}
+
+ExprNode *lowerVaStart(ExprNode *call) {
+    Symbol *frame = gen.curFunc != nullptr ? funcParamSym(gen.curFunc) : nullptr;
+    if (frame == nullptr) return call;
+    freeTree(call);
+    uint32_t size = typeSize(frame->type);
+    return newOpNode(OP_ADD, newOpNode(OP_ADDR, newIdNode(frame), nullptr), newConst(static_cast<int32_t>(size)));
+}
+
+ExprNode *lowerVaArg(ExprNode *call) {
+    // ___va_arg(A, B): A the argument pointer, B a value of the type read.
+    ExprNode *list = call->right;
+    ExprNode *a = nullptr;
+    ExprNode *b = nullptr;
+    while (list != nullptr && (list->op == OP_ARGS || (list->op >= OP_ARGS1 && list->op <= OP_ARGS4))) {
+        list = list->left;
+    }
+    if (list != nullptr && list->op == OP_COMMA) {
+        a = list->left;
+        b = list->right;
+        while (b != nullptr && b->op == OP_COMMA) b = b->left;
+    }
+    if (a == nullptr || b == nullptr) return call;
+    ExprNode *p = a->op == OP_ADDR ? a->left : a;
+    while (p != nullptr && p->op == OP_CONV) p = p->left;
+    if (p == nullptr) return call;
+    uint32_t step = typeSize(b->type);
+    ExprNode *ptr = copyTree(p);
+    freeTree(call);
+    ExprNode *k = newConst(static_cast<int32_t>(step));
+    k->type = typeNamed("x");
+    return newOpNode(OP_POSTINC, ptr, k);
+}
+
+// ---- indirection of an address ----
+
+ExprNode *derefOfAddr(ExprNode *n) {
+    ExprNode *addr = n->left;
+    ExprNode *x = addr->left;
+    if (x->op == OP_CALL) {
+        TypeNode *u = withoutArrays(x->type);
+        if (u != nullptr && u->kind == TK_STRUCT && typeSize(u) == typeSize(n->type)) {
+            x->type = n->type;
+            x->targets = n->targets;
+            dropNode(addr);
+            dropNode(n);
+            return x;
+        }
+    }
+    if (isAggregate(x->type)) {
+        ExprNode *last = x;
+        if ((x->op == OP_SEQ || x->op == OP_CALLSEQ) && x->right != nullptr) last = x->right;
+        if (last->op == OP_CALL || last->op == OP_CALLRESULT || x->op == OP_ASSIGN || x->op == OP_COND) {
+            return n;
+        }
+    }
+    if (x->op == OP_ID || x->op == OP_DEREF) {
+        uint32_t s = typeSize(n->type);
+        if (s != 0 && s <= typeSize(withoutArrays(x->type))) {
+            x->type = n->type;
+            if (n->targets != nullptr) x->targets = n->targets;
+            dropNode(addr);
+            dropNode(n);
+            return x;
+        }
+        return n;
+    }
+    // Any other value: read it in the indirection's type.
+    TypeNode *t = n->type;
+    addr->op = OP_TYPE;
+    addr->left = nullptr;
+    addr->type = t;
+    n->op = OP_CONV;
+    n->left = x;
+    n->right = addr;
+    gen.treeChanged = true;
+    return n;
+}
+
+// ---- member access ----
+
+ExprNode *memberAccess(ExprNode *n) {
+    ExprNode *x = n->left;
+    ExprNode *k = n->right;
+    Symbol *m = n->sym != nullptr ? n->sym : typeMember(x->type, static_cast<uint32_t>(k->value));
+    if (m == nullptr) return n;
+    TypeNode *memberType = n->type;
+    uint32_t quals = typeQualBits(x->type);
+    dropNode(n);
+    freeNode(k);
+    ExprNode *addr = newOpNode(OP_ADDR, x, nullptr);
+    addr->type = typeDerive(quals != 0 ? typeQualify(typeUnqual(m->type), quals) : m->type, TK_POINTER);
+    ExprNode *off = newConst(m->offset);
+    off->type = typeNamed("ux");
+    ExprNode *deref = newOpNode(OP_DEREF, newOpNode(OP_ADD, addr, off), nullptr);
+    deref->type = memberType;
+    if (!m->bitField) {
+        return deref;
+    }
+    uint32_t bits = typeSize(memberType) * 8;
+    if (m->bitWidth >= 2 && m->bitOffset + m->bitWidth > bits && bits != 0 && bits < 32) {
+        deref->type = basicTypeFor(typeSize(memberType) * 2, AC_UNSIGNED);
+    }
+    ExprNode *bf = newOpNode(OP_BITFIELD, deref, nullptr);
+    bf->bitfield = m;
+    bf->type = memberType;
+    return bf;
+}
+
+// ---- pointer subtraction ----
+
+ExprNode *pointerDifference(ExprNode *n) {
+    ExprNode *l = n->left;
+    ExprNode *r = n->right;
+    while (l->op == OP_CONV) l = l->left;
+    while (r->op == OP_CONV) r = r->left;
+    if (typeIsPointer(l->type) && typeIsPointer(r->type)) {
+        n->targets = nullptr;
+        return n;
+    }
+    if (typeIsPointer(l->type) && !typeIsPointer(r->type) && typeSize(n->left->type) < typeSize(n->right->type)) {
+        n->right = convertTo(n->right, basicTypeFor(typeSize(n->left->type), typeArith(n->right->type)));
+    }
+    return n;
+}
+
+}  // namespace
+
+ExprNode *presimplifyNode(void *, ExprNode *n, bool, bool, bool) {
+    uint32_t p = ic_op_props(static_cast<int>(n->op));
+    if (p & OPP_LOW_BITS) {
+        n->left = dropSameSizeConv(n->left);
+        if ((p & OPP_ARITY) == OPP_BINARY) n->right = dropSameSizeConv(n->right);
+    }
+    switch (n->op) {
+    case OP_SIZEOF: {
+        uint32_t size = typeSize(n->left->type);
+        if (size == 0 && !libraryFunc()) alert_report_once(kMsgSizeZero);
+        TypeNode *t = n->type;
+        freeTree(n);
+        ExprNode *k = newConst(static_cast<int32_t>(size));
+        k->type = t;
+        return k;
+    }
+    case OP_ADDR: {
+        ExprNode *x = n->left;
+        if (x->op == OP_DEREF) {
+            ExprNode *ptr = x->left;
+            ptr->type = n->type;
+            dropNode(x);
+            dropNode(n);
+            return ptr;
+        }
+        if (x->op == OP_ID && x->sym != nullptr) {
+            TypeNode *u = typeUnqual(x->sym->type);
+            if (u != nullptr && u->kind == TK_FUNCTION) x->sym->locFlags |= 0x100;
+        }
+        return n;
+    }
+    case OP_CALL: {
+        ExprNode *callee = n->left;
+        if (callee->op == OP_ID && callee->sym != nullptr) {
+            Symbol *s = callee->sym;
+            s->locFlags |= 0x20000000u;
+            if ((s->locFlags & 0x800) && s->name != nullptr) {
+                const char *name = s->name;
+                if (std::string_view(name) == "___va_start" || std::string_view(name) == "_va_start")
+                    return lowerVaStart(n);
+                if (std::string_view(name) == "___va_arg" || std::string_view(name) == "_va_arg")
+                    return lowerVaArg(n);
+            }
+        }
+        if (n->right != nullptr && n->right->op == OP_CALLARGS) return n;
+        return lowerCall(n);
+    }
+    case OP_DEREF:
+        if (n->left->op == OP_ADDR) return derefOfAddr(n);
+        return n;
+    case OP_SUB:
+        return pointerDifference(n);
+    case OP_CONV:
+        return foldConvert(n);
+    case OP_MEMBER:
+        return memberAccess(n);
+    default:
+        return n;
+    }
+}
+
+ExprNode *simplify(ExprNode *tree) {
+    gen.pendingWarning = 0;
+    if (tree == nullptr) return nullptr;
+    const char *comment = tree->comment;
+    tree->comment = nullptr;
+    tree = walkTree(WALK_POST_RIGHT_FIRST, nullptr, tree, firstSimplify, false, false, true);
+    for (int pass = 1;; ++pass) {
+        if (tree->srcFile != nullptr) {
+            gen.curSrcFile = tree->srcFile;
+            gen.curSrcLine = tree->srcLine;
+        }
+        gen.treeChanged = false;
+        if (pass >= 10) break;
+        tree = walkTree(WALK_POST_RIGHT_FIRST, nullptr, tree, simplifyNode, false, false, true);
+        if (!gen.treeChanged) break;
+    }
+    if (gen.pendingWarning != 0 && !libraryFunc()) {
+        alert_report_once(gen.pendingWarning);
+    }
+    gen.pendingWarning = 0;
+    if (tree->op == OP_JUMP_IF && tree->left != nullptr && tree->left->op == OP_CONST) {
+        if (!(tree->flags & 0x40) && !libraryFunc()) alert_report_once(kMsgConstJump);
+        ExprNode *k = tree->left;
+        ExprNode *label = tree->right;
+        if (k->value == 0) {
+            freeTree(label);
+            dropNode(tree);
+            tree = k;
+        } else {
+            freeNode(k);
+            tree->op = OP_JUMP;
+            tree->left = label;
+            tree->right = nullptr;
+        }
+    }
+    if (tree->op == OP_ASSIGN && tree->left != nullptr && tree->left->op == OP_BITFIELD && tree->right != nullptr &&
+        tree->right->op == OP_CONST && tree->left->bitfield != nullptr) {
+        unsigned w = tree->left->bitfield->bitWidth;
+        uint32_t mask = w > 31 ? 0xffffffffu : (1u << w) - 1;
+        uint32_t v = static_cast<uint32_t>(tree->right->value);
+        if (v == 0) {
+            tree->op = OP_ASG_AND;
+        } else if (v == mask) {
+            tree->op = OP_ASG_OR;
+        }
+    }
+    if (comment != nullptr) tree->comment = comment;
+    return tree;
+}
+
+ExprNode *simplifyTree(ExprNode *tree) {
+    if (tree == nullptr) return nullptr;
+    tree = walkTree(WALK_POST_RIGHT_FIRST, nullptr, tree, presimplifyNode, false, false, true);
+    tree = foldTree(tree);
+    return simplify(tree);
+}

@@ -1,0 +1,45 @@
+// Simplifying expression trees: the driver, the pre-passes (lowering of
+// source forms and calls, constant folding), the main rules, and the
+// expansion of statements into simpler statements.
+#pragma once
+
+#include <cstdint>
+
+#include "vector.h"
+
+struct ExprNode;
+struct Symbol;
+
+// The simplified tree; nullptr when the statement vanished.
+ExprNode *simplify(ExprNode *tree);
+// The pre-passes, then simplify.
+ExprNode *simplifyTree(ExprNode *tree);
+// Appends the statement trees (ExprNode*) that replace `stmt` to `out`;
+// true when a part without effect was dropped.
+bool expandAssign(ExprNode *stmt, Vector *out);
+
+// ---- pre-passes ----
+// Walk callback: sizes become constants, "&" of "*" cancels, member access
+// becomes address arithmetic, pointer differences get their width, calls
+// get their arguments as assignments in a CALLARGS node.
+ExprNode *presimplifyNode(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed);
+
+// ---- constant folding ----
+ExprNode *foldNode(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed);
+ExprNode *foldTree(ExprNode *tree);
+// A conversion folded, pushed into its operand or removed.
+ExprNode *foldConvert(ExprNode *conv);
+
+// ---- main rules ----
+// Walk callback of the main simplification passes.
+ExprNode *simplifyNode(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed);
+// Whether the two operands of a binary node may touch the same object.
+bool operandsOverlap(ExprNode *node);
+// The rules for a plain assignment "=".
+ExprNode *simplifyAssign(ExprNode *node);
+
+// ---- statement expansion ----
+bool expandStatement(ExprNode *stmt, Vector *out);
+// The constant v in the type of a comparison whose result is known; the
+// operands with side effects are kept in front of it.
+ExprNode *replaceCompare(ExprNode *node, int32_t value);

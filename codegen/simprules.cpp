@@ -1,0 +1,375 @@
+// The main simplifier: the order of the rule groups, the rules that apply
+// to many operators, operand order, the statement operators and the common
+// endings of the operator rules.
+#include "simprules.h"
+
+#include "alert.h"
+#include "exprnode.h"
+#include "genmar.h"
+#include "icode.h"
+#include "opnode.h"
+#include "simplify.h"
+#include "symtypes.h"
+#include "treewalk.h"
+
+namespace simp {
+
+void dropNode(ExprNode *n) {
+    n->left = n->right = nullptr;
+    freeNode(n);
+}
+
+uint32_t typeMask(TypeNode *t) {
+    uint32_t size = typeSize(t);
+    if (size >= 4) return 0xffffffffu;
+    if (size == 0) return typeArith(t) == AC_BIT ? 1u : 0u;
+    return (1u << (8 * size)) - 1;
+}
+
+uint32_t nodeMask(const ExprNode *n) {
+    if (n->op == OP_BITFIELD && n->bitfield != nullptr) {
+        unsigned w = n->bitfield->bitWidth;
+        return w > 31 ? 0xffffffffu : (1u << w) - 1;
+    }
+    return typeMask(n->type);
+}
+
+ExprNode *skipConv(ExprNode *n) {
+    while (n != nullptr && n->op == OP_CONV) n = n->left;
+    return n;
+}
+
+int powerOfTwo(const ExprNode *k) {
+    if (k == nullptr || k->op != OP_CONST) return -1;
+    uint32_t size = typeSize(k->type);
+    uint32_t v = static_cast<uint32_t>(k->value);
+    if (size >= 1 && size <= 3) v &= (1u << (8 * size)) - 1;
+    if (v == 0 || (v & (v - 1)) != 0) return -1;
+    int log = 0;
+    while ((v >>= 1) != 0) ++log;
+    return log;
+}
+
+ExprNode *identity(ExprNode *n) {
+    ExprNode *k = n->right;
+    ExprNode *l = n->left;
+    TypeNode *t = typeUnqual(n->type);
+    dropNode(n);
+    if (typeSize(l->type) == typeSize(t) && typeArith(l->type) == typeArith(t)) {
+        freeNode(k);
+        return l;
+    }
+    k->op = OP_TYPE;
+    k->type = t;
+    ExprNode *answer = convertNode(l, k);
+    freeNode(k);
+    gen.treeChanged = true;
+    return answer;
+}
+
+}  // namespace simp
+
+using namespace simp;
+
+namespace {
+
+constexpr unsigned kMsgShiftRange = 753;
+constexpr unsigned kMsgSizeZero = 761;
+
+bool libraryFunc() { return gen.curFunc != nullptr && (gen.curFunc->flags & 0x100) != 0; }
+
+// Costlier operands get a higher class; constants have 0.
+int operandClass(const ExprNode *n) {
+    const ExprNode *s = skipConv(const_cast<ExprNode *>(n));
+    if (s->op == OP_CONST || s->op == OP_FCONST) return 0;
+    if (isConstAddr(s)) return 1;
+    if (s->op == OP_ID || s->op == OP_REG) return 2;
+    return 3;
+}
+
+ExprNode *reassocNode(ExprNode *n) {
+    ExprNode *l = n->left;
+    ExprNode *r = n->right;
+    if (typeSize(l->type) == typeSize(r->type) && !typeIsPointer(l->type)) {
+        if (typeIsPointer(r->type) || operandClass(l) < operandClass(r)) {
+            n->left = r;
+            n->right = l;
+            gen.treeChanged = true;
+            l = n->left;
+            r = n->right;
+        }
+    }
+    uint32_t p = ic_op_props(static_cast<int>(n->op));
+    if (!(p & OPP_ASSOCIATIVE) || l->op != n->op || typeArith(n->type) == AC_FLOAT) {
+        return n;
+    }
+    // (a op c1) op c2 becomes a op (c1 op c2) when both are constants.
+    if (r->op == OP_CONST && l->right != nullptr && l->right->op == OP_CONST) {
+        ExprNode *c1 = l->right;
+        n->left = c1;
+        if (typeIsPointer(r->type)) {
+            l->type = r->type;
+        } else {
+            n->type = c1->type;
+        }
+        l->right = foldNode(nullptr, n, false, false, true);
+        gen.treeChanged = true;
+        return l;
+    }
+    return n;
+}
+
+// A statement's parts whose values are not used: keeps only what has
+// effects.
+ExprNode *sequenceRules(ExprNode *n) {
+    for (;;) {
+        ExprNode *l = n->left;
+        if (l == nullptr) break;
+        uint32_t p = ic_op_props(static_cast<int>(l->op));
+        if ((p & OPP_SIDE_EFFECT) || (typeQualBits(l->type) & 0x2) || nodeEffects(l) & 2) break;
+        uint32_t ar = p & OPP_ARITY;
+        if (l->op == OP_LABEL || l->op == OP_ASM) break;
+        if (ar == OPP_UNARY) {
+            n->left = l->left;
+            dropNode(l);
+            gen.treeChanged = true;
+            continue;
+        }
+        if (ar == OPP_BINARY) {
+            ExprNode *bl = l->left;
+            ExprNode *br = l->right;
+            uint32_t bla = ic_op_arity(static_cast<int>(bl->op));
+            uint32_t bra = ic_op_arity(static_cast<int>(br->op));
+            if (bla == OPP_LEAF) {
+                freeNode(bl);
+                n->left = br;
+                dropNode(l);
+                continue;
+            }
+            if (bra == OPP_LEAF) {
+                freeNode(br);
+                n->left = bl;
+                dropNode(l);
+                continue;
+            }
+            if (!(p & OPP_SEQUENCE)) {
+                l->op = OP_SEQ;
+                gen.treeChanged = true;
+                break;
+            }
+            if (nodeEffects(br) != 0) break;
+            freeTree(br);
+            n->left = bl;
+            dropNode(l);
+            continue;
+        }
+        if (ar == OPP_LEAF) {
+            ExprNode *r = n->right;
+            freeNode(l);
+            dropNode(n);
+            n = r;
+            if (n->op == OP_SEQ || n->op == OP_CALLSEQ) continue;
+            return n;
+        }
+        break;
+    }
+    if ((n->op == OP_SEQ || n->op == OP_CALLSEQ) && n->left != nullptr) {
+        if (n->left->op == OP_POSTINC) {
+            n->left->op = OP_ASG_ADD;
+            gen.treeChanged = true;
+        } else if (n->left->op == OP_POSTDEC) {
+            n->left->op = OP_ASG_SUB;
+            gen.treeChanged = true;
+        }
+    }
+    return n;
+}
+
+ExprNode *operatorRules(ExprNode *n) {
+    switch (n->op) {
+    case OP_ASSIGN:
+        return simplifyAssign(n);
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV:
+    case OP_MOD:
+    case OP_PLUS:
+    case OP_ASG_ADD:
+    case OP_ASG_SUB:
+    case OP_ASG_MUL:
+    case OP_ASG_DIV:
+    case OP_ASG_MOD:
+        return sumRules(n);
+    case OP_EQ:
+    case OP_NE:
+    case OP_LT:
+    case OP_LE:
+    case OP_GT:
+    case OP_GE:
+    case OP_LAND:
+    case OP_LOR:
+    case OP_NOT:
+    case OP_COND:
+        return compareRules(n);
+    case OP_AND:
+    case OP_OR:
+    case OP_XOR:
+    case OP_COMPL:
+    case OP_SHL:
+    case OP_SHR:
+    case OP_ASG_AND:
+    case OP_ASG_OR:
+    case OP_ASG_XOR:
+    case OP_ASG_SHL:
+    case OP_ASG_SHR:
+        return bitRules(n);
+    case OP_SEQ:
+    case OP_CALLSEQ:
+        return sequenceRules(n);
+    case OP_ARGS1:
+    case OP_ARGS2:
+    case OP_ARGS3:
+    case OP_ARGS4:
+        if (n->left != nullptr && n->left->op == OP_EMPTY) {
+            ExprNode *e = n->left;
+            dropNode(n);
+            return e;
+        }
+        return n;
+    case OP_SIZEOF: {
+        TypeNode *b = typeBase(n->left->type);
+        if (b != nullptr && b->kind == TK_BASIC) {
+            uint32_t size = typeSize(n->left->type);
+            if (size == 0 && !libraryFunc()) alert_report_once(kMsgSizeZero);
+            TypeNode *t = n->type;
+            freeTree(n);
+            ExprNode *k = newConst(static_cast<int32_t>(size));
+            k->type = t;
+            return k;
+        }
+        return n;
+    }
+    case OP_JUMP_IF:
+    case OP_JUMP:
+        if (n->left != nullptr && n->left->op == OP_SEQ) {
+            ExprNode *s = n->left;
+            n->left = s->right;
+            s->right = n;
+            gen.treeChanged = true;
+            return s;
+        }
+        return n;
+    case OP_RETURN: {
+        ExprNode *c = n->left;
+        if (c != nullptr && c->op == OP_CONV && c->left != nullptr && typeSize(c->type) == typeSize(c->left->type) &&
+            typeArith(n->type) != AC_FLOAT && typeArith(c->type) != AC_FLOAT && !typeIsPointer(n->type) &&
+            !typeIsPointer(c->type) && typeArith(c->left->type) != AC_FLOAT && !typeIsPointer(c->left->type) &&
+            typeSize(c->type) != 0) {
+            n->left = c->left;
+            n->type = c->left->type;
+            freeNode(c->right);
+            dropNode(c);
+            gen.treeChanged = true;
+        }
+        return n;
+    }
+    default:
+        return n;
+    }
+}
+
+}  // namespace
+
+ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
+    uint32_t p = ic_op_props(static_cast<int>(n->op));
+    uint32_t ar = p & OPP_ARITY;
+    if (ar == OPP_LEAF || ar == OPP_STRUCTURAL || n->left == nullptr) {
+        return n;
+    }
+    // An indirection of an address that a rewrite uncovered.
+    if (n->op == OP_DEREF && n->left->op == OP_ADDR) {
+        ExprNode *m = presimplifyNode(nullptr, n, false, false, true);
+        if (m != n || m->op != OP_DEREF) return m;
+    }
+    // Adding nothing.
+    if ((n->op == OP_ADD || n->op == OP_SUB) && n->right != nullptr) {
+        ExprNode *r = skipConv(n->right);
+        if ((r->op == OP_CONST && r->value == 0) || (r->op == OP_FCONST && r->fvalue == 0.0)) {
+            ExprNode *l = n->left;
+            if (typeSize(l->type) == typeSize(n->type) || typeIsPointer(l->type)) {
+                freeTree(n->right);
+                dropNode(n);
+                return l;
+            }
+        }
+    }
+    // Constant subtree.
+    if (ar == OPP_BINARY && n->right != nullptr && n->op != OP_CONV && n->op != OP_COLON &&
+        (n->left->op == OP_CONST || n->left->op == OP_FCONST) &&
+        (n->right->op == OP_CONST || n->right->op == OP_FCONST)) {
+        ExprNode *f = foldNode(nullptr, n, false, false, true);
+        if (f != n) return f;
+    } else if (ar == OPP_UNARY && n->op != OP_DEREF && (n->left->op == OP_CONST || n->left->op == OP_FCONST)) {
+        ExprNode *f = foldNode(nullptr, n, false, false, true);
+        if (f != n) return f;
+    }
+    // ~x + 1 is -x.
+    if (n->op == OP_ADD && n->left->op == OP_COMPL && n->right->op == OP_CONST && n->right->value == 1) {
+        ExprNode *x = n->left;
+        freeNode(n->right);
+        dropNode(n);
+        x->op = OP_NEG;
+        gen.treeChanged = true;
+        return x;
+    }
+    n->ruleCount = 0;
+    // Sequences move out of the operands.
+    bool structural = (p & 0xC000) == 0xC000;
+    if ((!structural || n->op == OP_CALL) && n->op != OP_COLON && n->op != OP_SEQ && n->op != OP_CALLSEQ &&
+        n->op != OP_COMMA && n->left->op == OP_SEQ) {
+        ExprNode *s = n->left;
+        n->left = s->right;
+        s->right = n;
+        s->type = n->type;
+        gen.treeChanged = true;
+        return s;
+    }
+    if (ar == OPP_BINARY && !(p & OPP_SEQUENCE) && n->op != OP_COLON && n->op != OP_COMMA && n->right != nullptr &&
+        n->right->op == OP_SEQ && !(p & OPP_SIDE_EFFECT && nodeEffects(n->left) != 0)) {
+        ExprNode *s = n->right;
+        n->right = s->right;
+        s->right = n;
+        s->type = n->type;
+        gen.treeChanged = true;
+        return s;
+    }
+    if ((p & OPP_COMMUTATIVE) && ar == OPP_BINARY) {
+        n = reassocNode(n);
+        if (ic_op_arity(static_cast<int>(n->op)) != OPP_BINARY) return n;
+        p = ic_op_props(static_cast<int>(n->op));
+    }
+    // A shift count outside the type.
+    if ((p & OPP_SHIFT) && n->right != nullptr && n->right->op == OP_CONST) {
+        int32_t k = n->right->value;
+        uint32_t size = typeSize(n->type);
+        if (k < 0 || (size >= 2 && static_cast<uint32_t>(k) >= size * 8)) {
+            alert_report_once(kMsgShiftRange, static_cast<long>(k));
+            ExprNode *l = n->left;
+            freeNode(n->right);
+            dropNode(n);
+            return l;
+        }
+    }
+    // Op-assign constants on a bit-field keep to the field.
+    if ((n->op == OP_ASG_AND || n->op == OP_ASG_MUL || n->op == OP_ASG_ADD || n->op == OP_ASG_SUB ||
+         n->op == OP_ASG_XOR || n->op == OP_ASG_OR) &&
+        n->left->op == OP_BITFIELD && n->right->op == OP_CONST) {
+        uint32_t mask = nodeMask(n->left);
+        if (static_cast<uint32_t>(n->right->value) > mask) {
+            n->right->value = static_cast<int32_t>(static_cast<uint32_t>(n->right->value) & mask);
+            gen.treeChanged = true;
+        }
+    }
+    return operatorRules(n);
+}

@@ -1,0 +1,241 @@
+// Operand overlap and the rules of the plain assignment: self-assignments,
+// redundant conversions of the source, op-assign forms, bit-field
+// constants, complement and rotate idioms.
+#include <set>
+
+#include "alert.h"
+#include "exprnode.h"
+#include "funcsyms.h"
+#include "genmar.h"
+#include "icode.h"
+#include "opnode.h"
+#include "simplify.h"
+#include "simprules.h"
+#include "symtypes.h"
+#include "targethooks.h"
+#include "treewalk.h"
+
+using namespace simp;
+
+namespace {
+
+constexpr unsigned kMsgBitfieldConst = 762;
+
+struct SymLess {
+    bool operator()(const Symbol *a, const Symbol *b) const {
+        return a->serial != b->serial ? a->serial < b->serial : a < b;
+    }
+};
+using SymSet = std::set<Symbol *, SymLess>;
+
+// Flags of one operand: 1 reads through an unknown pointer, 2 holds a
+// call, 4 names the frame symbol of another function.
+unsigned collectTargets(ExprNode *n, SymSet &syms) {
+    unsigned flags = 0;
+    while (n != nullptr) {
+        uint32_t ar = ic_op_arity(static_cast<int>(n->op));
+        if (n->children != nullptr) {
+            for (unsigned i = 0; i < vec_size(n->children); ++i) {
+                flags |= collectTargets(static_cast<ExprNode *>(vec_get(n->children, i)), syms);
+            }
+        }
+        if (ar == OPP_LEAF) {
+            if (n->op == OP_ID && n->sym != nullptr) {
+                syms.insert(n->sym);
+                if ((n->sym->flags & 0x8000) && n->sym->owner != gen.curFunc) flags |= 4;
+            }
+            break;
+        }
+        if (ar == OPP_UNARY || ar == OPP_STRUCTURAL) {
+            // Pointer targets are not followed here: an indirection may
+            // reach any object.
+            if (n->op == OP_DEREF) flags |= 1;
+            n = n->left;
+            continue;
+        }
+        if (n->op == OP_CALL) flags |= 2;
+        flags |= collectTargets(n->right, syms);
+        n = n->left;
+    }
+    return flags;
+}
+
+bool frameIn(const Symbol *s, const SymSet &other) {
+    if (s->storage != 1 || s->owner == nullptr) return false;
+    Symbol *frame = funcParamSym(s->owner);
+    return frame != nullptr && other.count(frame) != 0;
+}
+
+bool fixedTarget(ExprNode *n) {
+    if (n->op == OP_ID) return true;
+    if (n->op != OP_DEREF) return false;
+    ExprNode *a = n->left;
+    while (a != nullptr && (a->op == OP_ADD || a->op == OP_SUB)) {
+        if (isConstAddr(a->right)) {
+            a = a->left;
+        } else if (isConstAddr(a->left)) {
+            a = a->right;
+        } else {
+            return false;
+        }
+    }
+    return a != nullptr && a->op == OP_ADDR && a->left != nullptr && fixedTarget(a->left);
+}
+
+uint32_t opAssignOf(uint32_t op) {
+    switch (op) {
+    case OP_ADD: return OP_ASG_ADD;
+    case OP_SUB: return OP_ASG_SUB;
+    case OP_MUL: return OP_ASG_MUL;
+    case OP_DIV: return OP_ASG_DIV;
+    case OP_MOD: return OP_ASG_MOD;
+    case OP_AND: return OP_ASG_AND;
+    case OP_OR: return OP_ASG_OR;
+    case OP_XOR: return OP_ASG_XOR;
+    case OP_SHL: return OP_ASG_SHL;
+    case OP_SHR: return OP_ASG_SHR;
+    default: return OP_ASSIGN;
+    }
+}
+
+}  // namespace
+
+bool operandsOverlap(ExprNode *n) {
+    if (n->flags & 0x200) return true;
+    if ((n->flags & 0x400) || ic_op_arity(static_cast<int>(n->op)) != OPP_BINARY) return false;
+    SymSet left;
+    SymSet right;
+    unsigned lf = collectTargets(n->left, left);
+    unsigned rf = collectTargets(n->right, right);
+    auto answer = [&](bool v) {
+        n->flags |= v ? 0x200 : 0x400;
+        return v;
+    };
+    // An unknown pointer on either side may reach anything the other names.
+    if ((lf & 1) || (rf & 1)) return answer(true);
+    if (left.empty() || right.empty()) return answer(false);
+    if ((lf & 4) && (rf & 2)) return answer(true);
+    bool anyFrame = false;
+    for (Symbol *s : left) {
+        if (right.count(s) != 0 || frameIn(s, right)) return answer(true);
+        if (s->flags & 0x8000) anyFrame = true;
+    }
+    if (anyFrame) {
+        for (Symbol *t : right) {
+            if (frameIn(t, left)) return answer(true);
+        }
+    }
+    return answer(false);
+}
+
+ExprNode *simplifyAssign(ExprNode *n) {
+    ExprNode *l = n->left;
+    ExprNode *r = n->right;
+    // x = x.
+    if (treeEqual(l, r) && nodeEffects(l) == 0) {
+        freeTree(r);
+        dropNode(n);
+        return l;
+    }
+    // A conversion that keeps the size of the source.
+    if (r->op == OP_CONV && r->left != nullptr) {
+        ExprNode *y = r->left;
+        if (typeSize(y->type) == typeSize(n->type) && typeArith(y->type) != AC_FLOAT &&
+            typeArith(n->type) != AC_FLOAT && !typeIsPointer(n->type) && !typeIsPointer(r->type) &&
+            typeSize(y->type) != 0 && typeArith(y->type) != AC_NONE && l->op != OP_BITFIELD) {
+            n->right = y;
+            n->type = y->type;
+            l->type = y->type;
+            freeNode(r->right);
+            dropNode(r);
+            gen.treeChanged = true;
+            return n;
+        }
+        if (y->op == OP_CONV && typeSize(y->type) == typeSize(r->type)) {
+            uint8_t a = typeArith(y->type);
+            uint8_t b = typeArith(r->type);
+            if ((a == AC_SIGNED || a == AC_UNSIGNED) && (b == AC_SIGNED || b == AC_UNSIGNED)) {
+                n->right = y;
+                freeNode(r->right);
+                dropNode(r);
+                gen.treeChanged = true;
+                return n;
+            }
+        }
+    }
+    // x = x op y becomes x op= y.
+    uint32_t rp = ic_op_props(static_cast<int>(r->op));
+    if (fixedTarget(l) && (rp & OPP_ARITH) && (rp & OPP_ARITY) == OPP_BINARY && !operandsOverlap(r) &&
+        typeSize(r->type) == typeSize(l->type)) {
+        ExprNode *src = nullptr;
+        if (treeEqual(r->left, l)) {
+            src = r->right;
+            freeTree(r->left);
+        } else if ((rp & OPP_COMMUTATIVE) && treeEqual(r->right, l)) {
+            src = r->left;
+            freeTree(r->right);
+        }
+        if (src != nullptr) {
+            n->op = opAssignOf(r->op);
+            n->right = src;
+            dropNode(r);
+            n->height = src->height + 1;
+            gen.treeChanged = true;
+            return n;
+        }
+        ExprNode *bare = skipConv(r);
+        if (!isConstAddr(bare) && canSplitAssign(n) && nodeEffects(l) == 0 && !operandsOverlap(n) &&
+            opAssignOf(r->op) != OP_ASSIGN) {
+            ExprNode *first = newOpNode(OP_ASSIGN, l, r->left);
+            ExprNode *second = newOpNode(opAssignOf(r->op), copyTree(l), r->right);
+            dropNode(r);
+            dropNode(n);
+            ExprNode *s = newOpNode(OP_SEQ, first, second);
+            s->height = second->height + 1;
+            return s;
+        }
+    }
+    // A bit-field constant keeps to the field.
+    if (l->op == OP_BITFIELD && r->op == OP_CONST) {
+        uint32_t mask = nodeMask(l);
+        uint32_t v = static_cast<uint32_t>(r->value);
+        if ((v & ~mask) != 0) {
+            r->value = static_cast<int32_t>(v & mask);
+            gen.treeChanged = true;
+            if (gen.warnLevel <= 0) gen.pendingWarning = kMsgBitfieldConst;
+        }
+        return n;
+    }
+    // x = ~x.
+    if (r->op == OP_COMPL && nodeEffects(r->left) == 0 && treeEqual(r->left, l) && !typeIsPointer(n->type) &&
+        typeArith(n->type) != AC_FLOAT) {
+        freeTree(r);
+        ExprNode *k = newConst(-1);
+        k->type = n->type;
+        k->value = fitValue(-1, n->type);
+        n->right = k;
+        n->op = OP_ASG_XOR;
+        gen.treeChanged = true;
+        return n;
+    }
+    // Rotates of an unsigned variable.
+    if (typeArith(l->type) == AC_UNSIGNED && !typeIsPointer(l->type) && nodeEffects(l) == 0 &&
+        (r->op == OP_ADD || r->op == OP_XOR || r->op == OP_OR)) {
+        ExprNode *a = r->left;
+        ExprNode *b = r->right;
+        bool pair = (a->op == OP_SHL && b->op == OP_SHR) || (a->op == OP_SHR && b->op == OP_SHL);
+        if (pair && a->right->op == OP_CONST && b->right->op == OP_CONST &&
+            static_cast<uint32_t>(a->right->value + b->right->value) == typeSize(n->type) * 8 &&
+            treeEqual(a->left, l) && treeEqual(b->left, l)) {
+            ExprNode *kept = b->right->value < a->right->value ? b : a;
+            ExprNode *count = kept->right;
+            kept->right = nullptr;
+            n->op = kept->op == OP_SHL ? OP_SHL_ASSIGN_INT : OP_SHR_ASSIGN_INT;
+            freeTree(r);
+            n->right = count;
+            gen.treeChanged = true;
+            return n;
+        }
+    }
+    return n;
+}

@@ -1,0 +1,787 @@
+// Operator rules of the main simplifier: sums, products and divisions;
+// comparisons and logical operators; bitwise operators and shifts.
+#include <cstdint>
+
+#include "alert.h"
+#include "exprnode.h"
+#include "genmar.h"
+#include "icode.h"
+#include "opnode.h"
+#include "simplify.h"
+#include "simprules.h"
+#include "symtypes.h"
+#include "treewalk.h"
+
+using namespace simp;
+
+namespace {
+
+constexpr unsigned kMsgConstLogic = 750;
+constexpr unsigned kMsgBitCompare = 754;
+constexpr unsigned kMsgDivZero = 755;
+constexpr unsigned kMsgAlwaysUnsigned = 765;
+constexpr unsigned kMsgAlwaysSigned = 766;
+constexpr unsigned kMsgConstCond = 763;
+
+bool libraryFunc() { return gen.curFunc != nullptr && (gen.curFunc->flags & 0x100) != 0; }
+bool isK(const ExprNode *n) { return n != nullptr && n->op == OP_CONST; }
+bool isFloatNode(const ExprNode *n) { return typeArith(n->type) == AC_FLOAT; }
+
+uint32_t kBits(const ExprNode *k, uint32_t mask) { return static_cast<uint32_t>(k->value) & mask; }
+
+// Replaces the right operand by a constant of the same type.
+void setConst(ExprNode *k, int32_t v) {
+    k->value = fitValue(v, k->type);
+    gen.treeChanged = true;
+}
+
+ExprNode *zeroConstOf(ExprNode *n) {
+    TypeNode *t = typeUnqual(n->type);
+    ExprNode *l = n->left;
+    freeTree(n->right);
+    dropNode(n);
+    ExprNode *k = newConst(0);
+    k->type = t;
+    if (nodeEffects(l) != 0) {
+        return newOpNode(OP_SEQ, l, k);
+    }
+    freeTree(l);
+    return k;
+}
+
+ExprNode *strengthReduce(ExprNode *n) {
+    ExprNode *k = n->right;
+    int log = powerOfTwo(k);
+    if (log < 0) return n;
+    bool unsignedNode = typeArith(n->type) == AC_UNSIGNED;
+    bool isX = typeUnqual(n->type) == typeNamed("x");
+    uint32_t op = n->op;
+    int32_t value = k->value;
+    switch (op) {
+    case OP_MOD:
+        if (!unsignedNode && !isX) return n;
+        n->op = OP_AND;
+        setConst(k, value - 1);
+        return n;
+    case OP_ASG_MOD:
+        if (!unsignedNode) return n;
+        n->op = OP_ASG_AND;
+        setConst(k, value - 1);
+        return n;
+    case OP_MUL: n->op = OP_SHL; break;
+    case OP_ASG_MUL: n->op = OP_ASG_SHL; break;
+    case OP_DIV:
+        if (!unsignedNode && !isX) return n;
+        n->op = OP_SHR;
+        break;
+    case OP_ASG_DIV:
+        if (!unsignedNode) return n;
+        n->op = OP_ASG_SHR;
+        break;
+    default: return n;
+    }
+    k->value = log;
+    k->type = basicTypeFor(1, typeArith(k->type) == AC_SIGNED ? AC_SIGNED : AC_UNSIGNED);
+    gen.treeChanged = true;
+    return n;
+}
+
+ExprNode *oneBitField(ExprNode *n) {
+    if ((n->op == OP_ASG_ADD || n->op == OP_ASG_SUB) && n->left->op == OP_BITFIELD && n->left->bitfield != nullptr &&
+        n->left->bitfield->bitWidth == 1) {
+        n->op = OP_ASG_XOR;
+        gen.treeChanged = true;
+    }
+    return n;
+}
+
+bool fitsType(int32_t v, TypeNode *t) {
+    uint32_t size = typeSize(t);
+    bool sgn = typeArith(t) == AC_SIGNED;
+    if (size >= 4) return v >= 0 || sgn;
+    uint32_t mask = typeMask(t);
+    if (!sgn) return v >= 0 && static_cast<uint32_t>(v) <= mask;
+    int32_t max = static_cast<int32_t>(mask >> 1);
+    return v >= -max - 1 && v <= max;
+}
+
+}  // namespace
+
+namespace simp {
+
+ExprNode *zeroEnding(ExprNode *n) {
+    ExprNode *k = n->right;
+    if (!isK(k) || n->left == nullptr) return n;
+    uint32_t m = nodeMask(n->left);
+    if (k->value == 0) {
+        switch (n->op) {
+        case OP_MOD:
+        case OP_DIV:
+        case OP_ASG_MOD:
+        case OP_ASG_DIV:
+            alert_report_once(kMsgDivZero);
+            return n;
+        case OP_AND:
+        case OP_MUL:
+            return zeroConstOf(n);
+        case OP_ASG_AND:
+        case OP_ASG_MUL:
+            n->op = OP_ASSIGN;
+            gen.treeChanged = true;
+            return n;
+        default:
+            return n;
+        }
+    }
+    if (n->op == OP_AND || n->op == OP_ASG_AND) {
+        if (m != 0 && (static_cast<uint32_t>(k->value) & ~m) != 0 && typeSize(n->left->type) < 4) {
+            k->value = static_cast<int32_t>(static_cast<uint32_t>(k->value) & m);
+            gen.treeChanged = true;
+        }
+        if (m != 0 && (static_cast<uint32_t>(k->value) & m) == m) {
+            if (n->op == OP_AND) return identity(n);
+            // x &= all ones changes nothing: the statement reads x.
+            ExprNode *l = n->left;
+            freeNode(k);
+            dropNode(n);
+            return l;
+        }
+    }
+    return n;
+}
+
+ExprNode *sumRules(ExprNode *n) {
+    ExprNode *l = n->left;
+    ExprNode *r = n->right;
+    bool flt = isFloatNode(n);
+    switch (n->op) {
+    case OP_PLUS:
+        dropNode(n);
+        return l;
+    case OP_ADD:
+        if (typeArith(n->type) == AC_BIT) {
+            n->op = OP_XOR;
+            gen.treeChanged = true;
+            return n;
+        }
+        if (l->op == OP_NEG && r->op == OP_NEG) {
+            ExprNode *a = l->left;
+            ExprNode *b = r->left;
+            dropNode(l);
+            r->left = n;
+            n->left = a;
+            n->right = b;
+            gen.treeChanged = true;
+            return r;
+        }
+        if (r->op == OP_NEG) {
+            n->right = r->left;
+            dropNode(r);
+            n->op = OP_SUB;
+            gen.treeChanged = true;
+            return n;
+        }
+        if (l->op == OP_NEG && !typeIsPointer(n->type) && !typeIsPointer(r->type)) {
+            n->left = r;
+            n->right = l->left;
+            dropNode(l);
+            n->op = OP_SUB;
+            gen.treeChanged = true;
+            return n;
+        }
+        if (!flt && l->op == OP_ID && r->op == OP_ID && l->sym == r->sym && nodeEffects(l) == 0) {
+            // x + x is x * 2, which becomes a shift.
+            freeNode(r);
+            n->right = newTypedConst(2, n->type);
+            n->op = OP_MUL;
+            return strengthReduce(n);
+        }
+        if (isK(r) && r->value == 0) return identity(n);
+        return n;
+    case OP_SUB:
+        if (typeArith(n->type) == AC_BIT) {
+            n->op = OP_XOR;
+            gen.treeChanged = true;
+            return n;
+        }
+        if (r->op == OP_NEG) {
+            n->right = r->left;
+            dropNode(r);
+            n->op = OP_ADD;
+            gen.treeChanged = true;
+            return n;
+        }
+        if (!flt && isK(l) && !typeIsPointer(n->type) && !typeIsPointer(r->type)) {
+            uint32_t m = typeMask(n->type);
+            if (m != 0 && kBits(l, m) == m && typeSize(r->type) == typeSize(n->type)) {
+                freeNode(l);
+                n->op = OP_COMPL;
+                n->left = r;
+                n->right = nullptr;
+                gen.treeChanged = true;
+                return n;
+            }
+        }
+        [[fallthrough]];
+    case OP_ASG_SUB:
+        if (isK(r) && typeArith(n->type) == AC_SIGNED && r->value != 0 && r->value != INT32_MIN &&
+            !typeIsPointer(l->type)) {
+            setConst(r, -r->value);
+            n->op = n->op == OP_SUB ? OP_ADD : OP_ASG_ADD;
+            return oneBitField(n);
+        }
+        if (isK(r) && r->value == 0) return identity(n);
+        return oneBitField(n);
+    case OP_ASG_ADD:
+        if (isK(r) && r->value == 0) return identity(n);
+        return oneBitField(n);
+    case OP_MUL:
+        if (flt || !isK(r)) return n;
+        if (r->value == 1) return identity(n);
+        if (r->value < 0 && r->value != INT32_MIN) {
+            int32_t neg = -r->value;
+            uint32_t v = static_cast<uint32_t>(neg);
+            if ((v & (v - 1)) == 0) {
+                r->value = neg;
+                ExprNode *s = strengthReduce(n);
+                return newOpNode(OP_NEG, s, nullptr);
+            }
+        }
+        if (r->value > 0 && powerOfTwo(r) >= 0) return strengthReduce(n);
+        return zeroEnding(n);
+    case OP_ASG_MUL:
+        if (flt || !isK(r)) return n;
+        if (r->value == 1) return identity(n);
+        if (powerOfTwo(r) >= 0 && r->value > 0) return strengthReduce(n);
+        return zeroEnding(n);
+    case OP_DIV:
+        if (flt || !isK(r)) return n;
+        if (l->op == OP_NEG && r->value != INT32_MIN && typeArith(n->type) == AC_SIGNED) {
+            setConst(r, -r->value);
+            n->left = l->left;
+            dropNode(l);
+            return n;
+        }
+        if (!fitsType(r->value, n->type)) return zeroConstOf(n);
+        if (r->value == 1) return identity(n);
+        if (r->value > 0 && powerOfTwo(r) >= 0) {
+            ExprNode *s = strengthReduce(n);
+            if (s->op != OP_DIV) return s;
+        }
+        return zeroEnding(n);
+    case OP_ASG_DIV:
+        if (flt || !isK(r)) return n;
+        if (!fitsType(r->value, n->type)) {
+            n->op = OP_ASSIGN;
+            r->value = 0;
+            gen.treeChanged = true;
+            return n;
+        }
+        if (r->value == 1) return identity(n);
+        if (r->value > 0 && powerOfTwo(r) >= 0) {
+            ExprNode *s = strengthReduce(n);
+            if (s->op != OP_ASG_DIV) return s;
+        }
+        return zeroEnding(n);
+    case OP_MOD:
+    case OP_ASG_MOD:
+        if (flt || !isK(r)) return n;
+        if (r->value > 0 && powerOfTwo(r) >= 0) {
+            ExprNode *s = strengthReduce(n);
+            if (s->op != OP_MOD && s->op != OP_ASG_MOD) return s;
+        }
+        return zeroEnding(n);
+    default:
+        return n;
+    }
+}
+
+}  // namespace simp
+
+namespace {
+
+uint32_t mirror(uint32_t op) {
+    switch (op) {
+    case OP_LT: return OP_GT;
+    case OP_LE: return OP_GE;
+    case OP_GT: return OP_LT;
+    case OP_GE: return OP_LE;
+    default: return op;
+    }
+}
+
+ExprNode *known(ExprNode *n, int32_t v, unsigned warning, bool compilerMade) {
+    if (warning != 0) gen.pendingWarning = warning;
+    ExprNode *k = replaceCompare(n, v);
+    if (compilerMade) k->flags |= 0x40;
+    return k;
+}
+
+// Ordering comparisons: only "<" and ">=" stay, with the constant right.
+ExprNode *orderRules(ExprNode *n) {
+    ExprNode *l = n->left;
+    ExprNode *r = n->right;
+    if (isFloatNode(l) || isFloatNode(r)) {
+        if (n->op == OP_LE || n->op == OP_GT) {
+            if (r->op == OP_FCONST && l->op != OP_FCONST) return n;
+            n->left = r;
+            n->right = l;
+            n->op = mirror(n->op);
+            gen.treeChanged = true;
+        }
+        return n;
+    }
+    // The class of the value compared (the constant's when it is the left).
+    ExprNode *x = isK(l) && !isK(r) ? r : l;
+    bool uns = typeArith(x->type) != AC_SIGNED;
+    TypeNode *t = x->type;
+    uint32_t mask = x->op == OP_BITFIELD ? nodeMask(x) : typeMask(t);
+    if (typeSize(t) == 0) mask = 1;
+    int64_t max = uns ? static_cast<int64_t>(mask) : static_cast<int64_t>(mask >> 1);
+    int64_t min = uns ? 0 : -max - 1;
+    auto val = [&](const ExprNode *k) -> int64_t {
+        if (uns) return static_cast<int64_t>(static_cast<uint32_t>(k->value) & mask);
+        return k->value;
+    };
+    auto bump = [&](ExprNode *k) {
+        k->value = static_cast<int32_t>(val(k) + 1);
+        gen.treeChanged = true;
+    };
+    switch (n->op) {
+    case OP_LT:
+    case OP_GE: {
+        bool lt = n->op == OP_LT;
+        if (isK(r) && !isK(l)) {
+            int64_t c = val(r);
+            if (uns && c == 0) return known(n, lt ? 0 : 1, 0, true);
+            if (!uns && c == min) return known(n, lt ? 0 : 1, kMsgAlwaysSigned, false);
+            if (c == max) {
+                n->op = lt ? OP_NE : OP_EQ;
+                gen.treeChanged = true;
+                return n;
+            }
+            if (uns && c == 1) {
+                n->op = lt ? OP_EQ : OP_NE;
+                r->value = 0;
+                gen.treeChanged = true;
+                return n;
+            }
+            return n;
+        }
+        if (isK(l) && !isK(r)) {
+            int64_t c = val(l);
+            if (uns && c == 0) {
+                n->op = lt ? OP_NE : OP_EQ;
+                n->left = r;
+                n->right = l;
+                gen.treeChanged = true;
+                return n;
+            }
+            if (c == max) return known(n, lt ? 0 : 1, kMsgAlwaysUnsigned, false);
+            n->left = r;
+            n->right = l;
+            if (c == max - 1) {
+                n->op = lt ? OP_EQ : OP_NE;
+            } else {
+                n->op = lt ? OP_GE : OP_LT;
+            }
+            bump(l);
+            gen.treeChanged = true;
+            return n;
+        }
+        return n;
+    }
+    case OP_LE:
+    case OP_GT: {
+        bool le = n->op == OP_LE;
+        if (isK(l) && !isK(r)) {
+            n->left = r;
+            n->right = l;
+            n->op = le ? OP_GE : OP_LT;
+            gen.treeChanged = true;
+            return n;
+        }
+        if (!isK(r)) {
+            n->left = r;
+            n->right = l;
+            n->op = le ? OP_GE : OP_LT;
+            gen.treeChanged = true;
+            return n;
+        }
+        if (isK(l)) return n;
+        int64_t c = val(r);
+        if (uns && c == 0) {
+            n->op = le ? OP_EQ : OP_NE;
+            gen.treeChanged = true;
+            return n;
+        }
+        if (c == max) return known(n, le ? 1 : 0, uns ? kMsgAlwaysUnsigned : kMsgAlwaysSigned, false);
+        if (!uns && c == min) {
+            n->op = le ? OP_EQ : OP_NE;
+            gen.treeChanged = true;
+            return n;
+        }
+        bump(r);
+        n->op = le ? OP_LT : OP_GE;
+        return n;
+    }
+    default:
+        return n;
+    }
+}
+
+ExprNode *equalityRules(ExprNode *n) {
+    ExprNode *l = n->left;
+    ExprNode *r = n->right;
+    bool ne = n->op == OP_NE;
+    if (typeIsPointer(r->type) && isZeroConst(l)) {
+        n->left = r;
+        n->right = l;
+        gen.treeChanged = true;
+        return n;
+    }
+    if (typeIsPointer(l->type) && (r->op == OP_CONST || r->op == OP_FCONST) && r->type != l->type) {
+        r->type = l->type;
+        r->targets = l->targets;
+        gen.treeChanged = true;
+    }
+    if (!isK(r)) return n;
+    if (l->op == OP_COMPL && !isFloatNode(l)) {
+        ExprNode *x = l->left;
+        dropNode(l);
+        n->left = x;
+        r->value = fitValue(~r->value, r->type);
+        gen.treeChanged = true;
+        return n;
+    }
+    if (typeArith(l->type) == AC_BIT) {
+        uint32_t c = static_cast<uint32_t>(r->value);
+        if (c > 1) {
+            gen.pendingWarning = kMsgAlwaysUnsigned;
+            return replaceCompare(n, ne ? 1 : 0);
+        }
+        bool truth = ne ? c == 0 : c != 0;
+        freeNode(r);
+        dropNode(n);
+        gen.treeChanged = true;
+        if (truth) return l;
+        return negateCond(newOpNode(OP_NOT, l, nullptr));
+    }
+    if (l->op == OP_BITFIELD && l->bitfield != nullptr && l->bitfield->bitWidth == 1) {
+        uint32_t c = static_cast<uint32_t>(r->value);
+        if (c > 1) {
+            alert_report_once(kMsgBitCompare);
+            return replaceCompare(n, ne ? 1 : 0);
+        }
+        if (c == 1) {
+            r->value = 0;
+            n->op = ne ? OP_EQ : OP_NE;
+            gen.treeChanged = true;
+        }
+        return n;
+    }
+    if (l->op == OP_AND && isK(l->right) && r->value == l->right->value && r->value != 0) {
+        uint32_t v = static_cast<uint32_t>(r->value) & typeMask(l->type);
+        if (v != 0 && (v & (v - 1)) == 0) {
+            r->value = 0;
+            n->op = ne ? OP_EQ : OP_NE;
+            gen.treeChanged = true;
+        }
+    }
+    return n;
+}
+
+ExprNode *logicRules(ExprNode *n) {
+    ExprNode *l = n->left;
+    ExprNode *r = n->right;
+    bool land = n->op == OP_LAND;
+    auto report = [&](const ExprNode *k) {
+        if (!(n->flags & 0x40) && !(k->flags & 0x40) && !libraryFunc()) alert_report_once(kMsgConstLogic);
+    };
+    if (isK(l)) {
+        report(l);
+        bool decides = land ? l->value == 0 : l->value != 0;
+        if (!decides) {
+            freeNode(l);
+            dropNode(n);
+            return r;
+        }
+        freeTree(r);
+        dropNode(n);
+        l->type = typeNamed("b");
+        l->value = l->value != 0;
+        return l;
+    }
+    if (isK(r)) {
+        report(r);
+        bool decides = land ? r->value == 0 : r->value != 0;
+        dropNode(n);
+        if (decides) {
+            r->type = typeNamed("b");
+            r->value = r->value != 0;
+            if (nodeEffects(l) == 0) {
+                freeTree(l);
+                return r;
+            }
+            return newOpNode(OP_SEQ, l, r);
+        }
+        freeNode(r);
+        return l;
+    }
+    return n;
+}
+
+ExprNode *condRules(ExprNode *n) {
+    ExprNode *c = n->left;
+    ExprNode *colon = n->right;
+    if (colon == nullptr || colon->op != OP_COLON) return n;
+    if (isK(c)) {
+        if (gen.warnLevel < 0 && !(c->flags & 0x40)) gen.pendingWarning = kMsgConstCond;
+        ExprNode *taken = c->value != 0 ? colon->left : colon->right;
+        ExprNode *other = c->value != 0 ? colon->right : colon->left;
+        taken->partner = nullptr;
+        freeTree(other);
+        dropNode(colon);
+        freeNode(c);
+        dropNode(n);
+        return taken;
+    }
+    ExprNode *a = colon->left;
+    ExprNode *b = colon->right;
+    if (isK(a) && isK(b) && !isFloatNode(n) && typeSize(n->type) != 0) {
+        bool direct = a->value == 1 && b->value == 0;
+        bool inverse = a->value == 0 && b->value == 1;
+        if (direct || inverse) {
+            TypeNode *t = n->type;
+            freeNode(a);
+            freeNode(b);
+            dropNode(colon);
+            dropNode(n);
+            ExprNode *cond = inverse ? simplify(newOpNode(OP_NOT, c, nullptr)) : c;
+            gen.treeChanged = true;
+            return convertTo(cond, t);
+        }
+    }
+    return n;
+}
+
+// A comparison of a widened value with a constant is made in the narrow
+// type, or decided at once when the constant lies outside its range.
+ExprNode *widenedAgainstConst(ExprNode *n) {
+    bool constLeft = isK(n->left) && !isK(n->right);
+    ExprNode *k = constLeft ? n->left : n->right;
+    ExprNode *w = constLeft ? n->right : n->left;
+    if (!isK(k) || w->op != OP_CONV || w->left == nullptr) return n;
+    ExprNode *x = w->left;
+    uint8_t xc = typeArith(x->type);
+    uint8_t wc = typeArith(w->type);
+    uint32_t xs = typeSize(x->type);
+    if (xs >= typeSize(w->type) || xs >= 4 || wc == AC_FLOAT || typeIsPointer(x->type) ||
+        (xc != AC_SIGNED && xc != AC_UNSIGNED && xc != AC_BIT)) {
+        return n;
+    }
+    if (!(xc == wc || xc == AC_UNSIGNED || xc == AC_BIT)) return n;
+    int64_t c = typeArith(k->type) == AC_UNSIGNED && typeSize(k->type) >= 4
+                    ? static_cast<int64_t>(static_cast<uint32_t>(k->value))
+                    : static_cast<int64_t>(k->value);
+    int64_t lo;
+    int64_t hi;
+    if (xc == AC_SIGNED) {
+        hi = (int64_t{1} << (8 * xs - 1)) - 1;
+        lo = -hi - 1;
+    } else {
+        lo = 0;
+        hi = xs == 0 ? 1 : (int64_t{1} << (8 * xs)) - 1;
+    }
+    if (c >= lo && c <= hi) {
+        k->value = fitValue(static_cast<int32_t>(c), x->type);
+        k->type = x->type;
+        freeNode(w->right);
+        dropNode(w);
+        if (constLeft) {
+            n->right = x;
+        } else {
+            n->left = x;
+        }
+        gen.treeChanged = true;
+        return n;
+    }
+    gen.pendingWarning = 764;
+    if (!libraryFunc()) alert_report_once(typeArith(w->type) == AC_UNSIGNED ? kMsgAlwaysUnsigned : kMsgAlwaysSigned);
+    int32_t v = 0;
+    switch (n->op) {
+    case OP_NE: v = 1; break;
+    case OP_EQ: v = 0; break;
+    case OP_LT:
+    case OP_LE: v = c > 0; break;
+    case OP_GT:
+    case OP_GE: v = c < 0; break;
+    default: return n;
+    }
+    if (constLeft && n->op != OP_EQ && n->op != OP_NE) v = !v;
+    return replaceCompare(n, v);
+}
+
+}  // namespace
+
+namespace simp {
+
+ExprNode *compareRules(ExprNode *n) {
+    switch (n->op) {
+    case OP_NOT:
+        return negateCond(n);
+    case OP_LAND:
+    case OP_LOR:
+        return logicRules(n);
+    case OP_COND:
+        return condRules(n);
+    default:
+        break;
+    }
+    // ">" of an unsigned value and zero is "!=".
+    if (n->op == OP_GT && typeArith(n->left->type) == AC_UNSIGNED && isZeroConst(n->right) &&
+        !isFloatNode(n->right)) {
+        n->op = OP_NE;
+        gen.treeChanged = true;
+        return n;
+    }
+    if (!isFloatNode(n->left) && !isFloatNode(n->right)) {
+        ExprNode *m = widenedAgainstConst(n);
+        if (m != n || ic_op_arity(static_cast<int>(m->op)) != OPP_BINARY) return m;
+    }
+    if (n->op == OP_EQ || n->op == OP_NE) return equalityRules(n);
+    return orderRules(n);
+}
+
+ExprNode *bitRules(ExprNode *n) {
+    ExprNode *l = n->left;
+    ExprNode *r = n->right;
+    switch (n->op) {
+    case OP_COMPL:
+        if (typeArith(l->type) == AC_BIT) {
+            n->op = OP_NOT;
+            n->type = typeNamed("b");
+            gen.treeChanged = true;
+            return negateCond(n);
+        }
+        return n;
+    case OP_AND:
+        if (nodeEffects(r) != 0) return zeroEnding(n);
+        if (typeSize(n->type) == 0 && typeArith(n->type) == AC_BIT) {
+            if (isK(r) && (r->value & 1)) {
+                freeNode(r);
+                dropNode(n);
+                return l;
+            }
+            n->op = OP_LAND;
+            gen.treeChanged = true;
+            return n;
+        }
+        return zeroEnding(n);
+    case OP_ASG_AND:
+        return zeroEnding(n);
+    case OP_OR:
+        if (nodeEffects(r) == 0 && typeSize(n->type) == 0 && typeArith(n->type) == AC_BIT) {
+            n->op = OP_LOR;
+            gen.treeChanged = true;
+            return n;
+        }
+        [[fallthrough]];
+    case OP_ASG_OR: {
+        if (!isK(r)) return n;
+        uint32_t m = n->op == OP_OR ? typeMask(n->type) : nodeMask(l);
+        uint32_t c = static_cast<uint32_t>(r->value);
+        if ((c & m) == 0) {
+            if (n->op == OP_OR) return identity(n);
+            freeNode(r);
+            dropNode(n);
+            return l;
+        }
+        if (m != 0 && (c & m) == m) {
+            if (n->op == OP_ASG_OR) {
+                n->op = OP_ASSIGN;
+                gen.treeChanged = true;
+                return n;
+            }
+            if (nodeEffects(l) == 0) {
+                freeTree(l);
+                dropNode(n);
+                return r;
+            }
+            n->op = OP_SEQ;
+            gen.treeChanged = true;
+            return n;
+        }
+        return n;
+    }
+    case OP_XOR:
+        if (typeArith(n->type) == AC_BIT) {
+            n->op = OP_NE;
+            gen.treeChanged = true;
+            return n;
+        }
+        [[fallthrough]];
+    case OP_ASG_XOR: {
+        if (!isK(r)) return n;
+        uint32_t m = n->op == OP_XOR ? typeMask(n->type) : nodeMask(l);
+        uint32_t c = static_cast<uint32_t>(r->value);
+        if (m != 0 && (c & m) == m && n->op == OP_XOR) {
+            freeNode(r);
+            n->right = nullptr;
+            n->op = OP_COMPL;
+            gen.treeChanged = true;
+            return n;
+        }
+        if ((c & m) == 0) {
+            if (n->op == OP_XOR) return identity(n);
+            freeNode(r);
+            dropNode(n);
+            return l;
+        }
+        return n;
+    }
+    case OP_SHL:
+    case OP_SHR: {
+        if (!isK(r)) return n;
+        uint32_t bits = typeSize(n->type) * 8;
+        uint32_t k = static_cast<uint32_t>(r->value);
+        bool uns = typeArith(n->type) == AC_UNSIGNED;
+        if ((n->op == OP_SHL || uns) && bits != 0 && k >= bits) return replaceCompare(n, 0);
+        if (n->op == OP_SHL && (l->op == OP_ADD || l->op == OP_XOR || l->op == OP_OR) && isK(l->right) &&
+            !typeIsPointer(l->type)) {
+            ExprNode *x = l->left;
+            ExprNode *c = l->right;
+            uint32_t op = l->op;
+            dropNode(l);
+            ExprNode *kc = copyNode(r);
+            n->left = x;
+            ExprNode *cs = foldNode(nullptr, newOpNode(OP_SHL, c, kc), false, false, true);
+            cs->type = n->type;
+            gen.treeChanged = true;
+            return newOpNode(op, n, cs);
+        }
+        if (k == 0) return identity(n);
+        return n;
+    }
+    case OP_ASG_SHL:
+    case OP_ASG_SHR: {
+        if (!isK(r)) return n;
+        uint32_t bits = typeSize(l->type) * 8;
+        uint32_t k = static_cast<uint32_t>(r->value);
+        bool uns = typeArith(n->type) == AC_UNSIGNED;
+        if ((n->op == OP_ASG_SHL || uns) && bits != 0 && k >= bits) {
+            n->op = OP_ASSIGN;
+            r->value = 0;
+            r->type = l->type;
+            gen.treeChanged = true;
+            return n;
+        }
+        if (k == 0) return identity(n);
+        return n;
+    }
+    default:
+        return n;
+    }
+}
+
+}  // namespace simp

@@ -1,0 +1,256 @@
+// The whole-program phase: the call graph (depths, cycles, interrupt
+// levels), the compiled stack (frames of functions that can be active
+// together never overlap), and the bank tracker across calls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "alert.h"
+#include "banktrack.h"
+#include "callgraph.h"
+#include "exprnode.h"
+#include "genmar.h"
+#include "icode.h"
+#include "regions.h"
+#include "stringcache.h"
+#include "symtypes.h"
+#include "wpp.h"
+
+namespace {
+
+std::vector<std::string> g_lines;
+void capture(const char *line) { g_lines.emplace_back(line); }
+
+struct WppRun {
+    WppRun() {
+        gen_reset();
+        symReset();
+        g_lines.clear();
+        alert_set_limit(100000);
+        alert_set_output_hook(capture);
+    }
+    ~WppRun() { alert_set_output_hook(nullptr); }
+
+    Symbol *func(const char *name) {
+        Symbol *f = symNew(sc_intern(name));
+        f->type = typeDerive(parseTypeString("v"), TK_FUNCTION);
+        f->asmName = f->labelName = f->name;
+        f->storage = 4;
+        f->serial = ++serial;
+        symInsert(f);
+        callGraphNode(f);
+        return f;
+    }
+    uint32_t serial = 0;
+};
+
+void call(Symbol *from, Symbol *to) { cgAddEdge(callGraphNode(from), callGraphNode(to), CG_CALL); }
+
+bool reported(const char *number) {
+    for (const std::string &l : g_lines) {
+        if (l.find(number) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(CallGraph, DepthsOrderAndCycles) {
+    WppRun run;
+    Symbol *m = run.func("_main");
+    Symbol *a = run.func("_a");
+    Symbol *b = run.func("_b");
+    Symbol *c = run.func("_c");
+    call(m, a);
+    call(m, c);
+    call(a, b);
+    call(b, c);
+    std::vector<CallGraphNode *> order = cgSort(m->cgNode, CG_CALL, true);
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order.front(), m->cgNode);  // deepest first: the root
+    EXPECT_EQ(order.back(), c->cgNode);
+    EXPECT_EQ(m->cgNode->depth, 3u);      // the longest path, not the shortest
+    EXPECT_EQ(b->cgNode->depth, 1u);
+    EXPECT_EQ(c->cgNode->flags & CGN_ON_CYCLE, 0);
+    call(c, a);  // recursion: a -> b -> c -> a
+    cgSort(m->cgNode, CG_CALL, true);
+    EXPECT_NE(a->cgNode->flags & CGN_ON_CYCLE, 0);
+    EXPECT_EQ(m->cgNode->flags & CGN_ON_CYCLE, 0);
+    // ARG edges are followed only when the mask asks for them.
+    Symbol *d = run.func("_d");
+    cgAddEdge(c->cgNode, d->cgNode, CG_ARG);
+    EXPECT_EQ(cgSort(m->cgNode, CG_CALL, true).size(), 4u);
+    EXPECT_EQ(cgSort(m->cgNode, 0, true).size(), 5u);
+}
+
+TEST(CallGraph, InterruptLevels) {
+    WppRun run;
+    Symbol *isr = run.func("_isr");
+    isr->type = typeQualify(isr->type, 0x10);
+    gen.curLevelMask = 1;
+    intLevelAdd(isr);
+    ASSERT_EQ(wpp().intLevels.size(), 1u);
+    EXPECT_EQ(wpp().intLevels[0]->level, 1u);
+    EXPECT_STREQ(wpp().intLevels[0]->name, "i1");
+    EXPECT_EQ(isr->useCount, 1u);
+    // A level above 2 is reported and still grouped.
+    Symbol *high = run.func("_high");
+    gen.curLevelMask = 1u << 3;
+    intLevelAdd(high);
+    EXPECT_TRUE(reported("1179"));
+    // Two levels at once are reported.
+    Symbol *both = run.func("_both");
+    gen.curLevelMask = 6;
+    intLevelAdd(both);
+    EXPECT_TRUE(reported("692"));
+    gen.curLevelMask = 1;
+}
+
+// A function called from main and from the interrupt function is reached
+// from both roots: its level mask holds both levels.
+TEST(CallGraph, LevelMasksFollowTheRoots) {
+    WppRun run;
+    Symbol *m = run.func("_main");
+    Symbol *isr = run.func("_isr");
+    isr->type = typeQualify(isr->type, 0x10);
+    Symbol *shared = run.func("_shared");
+    Symbol *only = run.func("_only");
+    call(m, shared);
+    call(m, only);
+    call(isr, shared);
+    intLevelAdd(isr);
+    gen.curLevelMask = 1;
+    walkCallGraph(clearLevelMask, 12, CG_CALL);
+    walkCallGraph(setLevelMask, 12, CG_CALL);
+    EXPECT_EQ(shared->levelMask, 3);
+    EXPECT_EQ(only->levelMask, 1);
+    EXPECT_EQ(isr->levelMask, 2);
+    EXPECT_EQ(gen.curLevelMask, 1u);
+}
+
+// Random call graphs: frames on one root-to-leaf path never overlap, and
+// the region's figure is the need of the deepest path.
+TEST(CompiledStack, FramesOnOnePathNeverShareAByte) {
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 40; ++round) {
+        WppRun run;
+        MemoryRegion region;
+        region.name = "DATA";
+        wpp().autoSpaces.push_back(&region);
+        std::vector<Symbol *> funcs;
+        int n = 2 + static_cast<int>(rng() % 9);
+        for (int i = 0; i < n; ++i) {
+            Symbol *f = run.func(i == 0 ? "_main" : sc_printf("_f%d", i));
+            f->tempSize = rng() % 5;
+            funcs.push_back(f);
+        }
+        // Edges only from lower to higher numbers: no recursion.
+        for (int i = 0; i < n; ++i) {
+            for (int j = i + 1; j < n; ++j) {
+                if (rng() % 3 == 0) {
+                    call(funcs[static_cast<size_t>(i)], funcs[static_cast<size_t>(j)]);
+                }
+            }
+        }
+        allocCompiledStacks();
+        auto slot = [](Symbol *f) { return f->cgNode->frameSlots.at(0); };
+        // Every path from main: each callee's frame ends at or below its caller's start.
+        uint32_t deepest = 0;
+        std::function<void(Symbol *, uint32_t)> walk = [&](Symbol *f, uint32_t need) {
+            need += f->tempSize;
+            deepest = std::max(deepest, need);
+            for (const CallEdge &e : f->cgNode->out) {
+                Symbol *c = e.to->symbol;
+                EXPECT_LE(slot(c).end(), slot(f).offset) << c->name << " under " << f->name << " round " << round;
+                walk(c, need);
+            }
+        };
+        walk(funcs[0], 0);
+        EXPECT_EQ(region.autos, deepest) << "round " << round;
+    }
+}
+
+// Two functions that never call each other share their frame memory.
+TEST(CompiledStack, SiblingsOverlap) {
+    WppRun run;
+    MemoryRegion region;
+    region.name = "DATA";
+    wpp().autoSpaces.push_back(&region);
+    Symbol *m = run.func("_main");
+    Symbol *a = run.func("_a");
+    Symbol *b = run.func("_b");
+    Symbol *leaf = run.func("_leaf");
+    a->tempSize = 3;
+    b->tempSize = 5;
+    leaf->tempSize = 2;
+    call(m, a);
+    call(m, b);
+    call(a, leaf);
+    call(b, leaf);
+    allocCompiledStacks();
+    EXPECT_EQ(a->cgNode->frameSlots[0].offset, 2u);
+    EXPECT_EQ(b->cgNode->frameSlots[0].offset, 2u);
+    EXPECT_EQ(region.autos, 7u);
+    // A region too small for the temporaries is reported with the size.
+    MemoryRegion small;
+    small.name = "SMALL";
+    small.size = 4;
+    wpp().autoSpaces.assign(1, &small);
+    for (Symbol *f : {m, a, b, leaf}) {
+        f->cgNode->frameSlots.clear();
+    }
+    allocCompiledStacks();
+    EXPECT_TRUE(reported("1358"));
+}
+
+TEST(BankTracker, StateAcrossCalls) {
+    WppRun run;
+    Symbol *f = run.func("_f");
+    ExprNode *c = newOpNode0(OP_CALL);
+    c->callee = f;
+    BankTracker &b = banktracker();
+
+    // The callee changes bit 0x20 only and leaves it set: the caller keeps
+    // bit 0x40 and learns 0x20.
+    f->bankUnchanged = ~0x20u;
+    f->bankExitKnown = 0x20;
+    f->bankExitValues = 0x20;
+    bankSetBits(0x60, 0x40);
+    bankAfterCall(c);
+    EXPECT_TRUE(bankKnown(0x60));
+    EXPECT_EQ(bankValue(0x60), 0x60u);
+
+    // A callee that leaves nothing known: a select is needed after the call.
+    f->bankUnchanged = 0;
+    f->bankExitKnown = 0;
+    bankAfterCall(c);
+    EXPECT_FALSE(bankKnown(0x20));
+    EXPECT_FALSE(bankKnown(0x40));
+
+    // Two callers with different banks: the entry state keeps what they agree on.
+    gen.dryRun = true;
+    wpp().phase = 5;
+    bankSetBits(0x60, 0x20);
+    bankAtCall(c);
+    bankSetBits(0x60, 0x60);
+    bankAtCall(c);
+    EXPECT_EQ(f->bankEntryKnown, 0x20u);
+    EXPECT_EQ(f->bankEntryValues & f->bankEntryKnown, 0x20u);
+    // Outside the allocation passes nothing is recorded.
+    f->bankVisited = false;
+    wpp().phase = 3;
+    bankSetBits(0x60, 0);
+    bankAtCall(c);
+    EXPECT_EQ(f->bankEntryKnown, 0x20u);
+    gen.dryRun = false;
+    EXPECT_EQ(bankCommonKnown(0x3, 0x3, 0x6, 0x2), 0x2u);
+    EXPECT_EQ(bankCommonKnown(0x3, 0x1, 0x6, 0x2), 0x0u);
+    freeNode(c);
+    b = BankTracker();
+}
+
+}  // namespace

@@ -1,0 +1,630 @@
+// Function records and the run state of the whole-program phase.
+#include "wpp.h"
+
+#include <algorithm>
+#include <strings.h>
+
+#include "alert.h"
+#include "asmwriter.h"
+#include "check.h"
+#include "compile.h"
+#include "datalayout.h"
+#include "funcemit.h"
+#include "funcsyms.h"
+#include "regions.h"
+#include "stringcache.h"
+#include "treewalk.h"
+#include "banktrack.h"
+#include "callgraph.h"
+#include "exprnode.h"
+#include "genmar.h"
+#include "pointers.h"
+#include "regmodel.h"
+#include "simplify.h"
+#include "symtypes.h"
+
+namespace {
+WppState g_wpp;
+}  // namespace
+
+WppState &wpp() { return g_wpp; }
+
+void wpp_reset() {
+    g_wpp.~WppState();
+    new (&g_wpp) WppState();
+    callgraph_reset();
+    banktracker_reset();
+}
+
+void installWholeProgramPhase() {
+    gen.phases.genProgram = genProgram;
+    gen.phases.newFunc = new_func;
+    gen.phases.addStatement = addStatement;
+    installPhaseHooks();
+}
+
+FuncInfo *new_func(Symbol *func) {
+    if (gen.pointGraphCompleted) {
+        alert_print("Internal error - new_func() found pointGraphCompleted");
+    }
+    gen.labelBase = gen.maxLabel;
+    auto owned = std::make_unique<FuncInfo>();
+    FuncInfo *info = owned.get();
+    g_wpp.infoStore.push_back(std::move(owned));
+    info->webs = vec_new();
+    info->finishedWebs = vec_new();
+    info->trackedVars = vec_new();
+    info->usedRegs = set_new(nullptr);
+    info->clobberedRegs = set_new(nullptr);
+    info->func = func;
+    info->declLevelMask = static_cast<uint16_t>(gen.pendingLevelMask != 0 ? gen.pendingLevelMask : 1);
+    func->funcInfo = info;
+    callGraphNode(func);
+    bool interrupt = (typeQualBits(func->type) & 0x10) != 0;
+    bool external = func->storage == 4 && func->asmName != nullptr && gen.objRefTable.count(func->asmName) != 0;
+    if (interrupt || external) {
+        intLevelAdd(func);
+    }
+    func->levelMask |= static_cast<uint16_t>(gen.curLevelMask);
+    func->rootLevel = static_cast<uint16_t>(gen.curLevelMask);
+    info->levelMask = func->levelMask;
+    info->statements = vec_new();
+    info->nodeSeqs = vec_new();
+    if (std::find(g_wpp.allFuncs.begin(), g_wpp.allFuncs.end(), func) == g_wpp.allFuncs.end()) {
+        g_wpp.allFuncs.push_back(func);
+    }
+    func->libraryDecl = gen.libraryCode;
+    return info;
+}
+
+namespace {
+void appendPrefix(Vector *seq, ExprNode *n) {
+    if (n == nullptr) {
+        return;
+    }
+    vec_push(seq, n);
+    appendPrefix(seq, n->left);
+    appendPrefix(seq, n->right);
+}
+}  // namespace
+
+void addStatement(FuncInfo *info, Vector *seq) {
+    ExprNode *tree = seqToTree(seq);
+    if (tree != nullptr) {
+        tree->comment = gen.pendingComment;
+    }
+    gen.pendingComment = nullptr;
+    // The tree is built of copies: the sequence's own nodes go back.
+    ExprNode *copy = tree;
+    seqFree(seq);
+    if (copy == nullptr || info == nullptr) {
+        freeTree(copy);
+        return;
+    }
+    Vector *stmts = vec_new();
+    if (expandAssign(copy, stmts)) {
+        vec_free(stmts);
+        return;
+    }
+    for (unsigned i = 0; i < vec_size(stmts); ++i) {
+        Vector *one = vec_new();
+        appendPrefix(one, static_cast<ExprNode *>(vec_get(stmts, i)));
+        vec_push(info->nodeSeqs, one);
+    }
+    vec_free(stmts);
+}
+
+void funcAddExpr(ExprNode *tree) {
+    FuncInfo *info = gen.curFunc != nullptr ? gen.curFunc->funcInfo : gen.curFuncInfo;
+    if (info == nullptr) {
+        freeTree(tree);
+        return;
+    }
+    if (info->headStatement == nullptr) {
+        info->headStatement = tree;
+    } else {
+        vec_push(info->statements, tree);
+    }
+}
+
+void symNoteUse(Symbol *sym, int n) {
+    if (sym == nullptr) {
+        return;
+    }
+    if (sym->firstUse == 0 || sym->firstUse > n) {
+        sym->firstUse = n;
+    }
+    if (sym->lastUse < n) {
+        sym->lastUse = n;
+    }
+}
+
+void targetsNoteUse(PointerInfo *targets, int n) {
+    if (!gen.pointGraphCompleted || targets == nullptr) {
+        return;
+    }
+    for (Symbol *t : pointerTargetSyms(targets)) {
+        symNoteUse(t, n);
+    }
+}
+
+Symbol *symForLevel(Symbol *sym, uint32_t levelMask) {
+    if (sym == nullptr) {
+        return nullptr;
+    }
+    for (Symbol *c : sym->levelCopies) {
+        if (c->levelMask & levelMask) {
+            return c;
+        }
+    }
+    return sym;
+}
+
+void queueForAlloc(Symbol *sym) {
+    if (std::find(g_wpp.allocQueue.begin(), g_wpp.allocQueue.end(), sym) == g_wpp.allocQueue.end()) {
+        g_wpp.allocQueue.push_back(sym);
+    }
+}
+
+void addDependents(std::vector<Symbol *> &redo, Symbol *sym) {
+    if (sym == nullptr) {
+        return;
+    }
+    auto inRedo = [&](Symbol *s) { return std::find(redo.begin(), redo.end(), s) != redo.end(); };
+    if (sym->funcInfo != nullptr && !inRedo(sym)) {
+        redo.push_back(sym);
+    }
+    if ((sym->storage == 1 || sym->storage == 2) && sym->owner != nullptr && !inRedo(sym->owner)) {
+        addDependents(redo, sym->owner);
+    }
+    for (auto *list : {&sym->users, &sym->dependents}) {
+        for (Symbol *f : *list) {
+            if (!inRedo(f)) {
+                addDependents(redo, f);
+            }
+        }
+    }
+}
+
+// ---- the driver ----
+
+namespace {
+
+const char *asmNameOf(const Symbol *s) { return s->asmName != nullptr ? s->asmName : (s->name ? s->name : ""); }
+
+bool isFunctionType(TypeNode *t) { return t != nullptr && typeUnqual(t)->kind == TK_FUNCTION; }
+
+void setPosition(const Symbol *s) {
+    if (s->srcFile != nullptr) {
+        gen.curSrcFile = s->srcFile;
+    }
+    gen.curSrcLine = s->srcLine;
+}
+
+void countReached(Symbol *f, int) {
+    ++f->useCount;
+    f->locFlags &= ~LF_UNREACHED;
+}
+
+// Passes the result-used mark of a function pointer to its targets.
+void passResultUsed(Symbol *p, int) {
+    CallGraphNode *n = p->cgNode;
+    if (n == nullptr || (n->flags & CGN_POINTER) == 0 || (n->flags & CGN_RESULT_USED) == 0) {
+        return;
+    }
+    for (Symbol *t : pointerTargetSyms(symPointerInfo(p))) {
+        if ((t->flags & (0x400 | SF_KEEP)) == 0) {
+            t->flags |= SF_RESULT_USED;
+            callGraphNode(t)->flags |= CGN_RESULT_USED;
+        }
+    }
+}
+
+void walkStatements(Symbol *f, unsigned order, WalkFn fn, void *ctx) {
+    FuncInfo *info = f->funcInfo;
+    if (info == nullptr) {
+        return;
+    }
+    if (info->headStatement != nullptr) {
+        info->headStatement = walkTree(order, ctx, info->headStatement, fn, false, false, false);
+    }
+    for (unsigned i = 0; i < vec_size(info->statements); ++i) {
+        auto *t = static_cast<ExprNode *>(vec_get(info->statements, i));
+        vec_set(info->statements, walkTree(order, ctx, t, fn, false, false, false), i);
+    }
+}
+
+void markDataWrites(std::vector<Symbol *> &list) {
+    for (Symbol *s : list) {
+        s->flags |= SF_WRITTEN;
+        for (unsigned i = 0; i < vec_size(s->initList); ++i) {
+            auto *seq = static_cast<Vector *>(vec_get(s->initList, i));
+            Vector *copy = vec_copy(seq);
+            ExprNode *tree = seqToTree(copy);
+            vec_free(copy);
+            if (tree != nullptr) {
+                walkTree(WALK_POST_RIGHT_FIRST, nullptr, tree, markWrites, false, false, false);
+            }
+        }
+    }
+}
+
+void zeroDataUses() {
+    DataLayout &d = datalayout();
+    for (auto *list : {&d.idataObjects, &d.constObjects, &d.nvObjects, &d.bssObjects}) {
+        for (Symbol *s : *list) {
+            s->useCount = 0;
+        }
+    }
+}
+
+bool hasCompiledStackFunc() {
+    for (Symbol *f : g_wpp.allFuncs) {
+        if ((f->locFlags & LF_REENTRANT) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool g_anyProcessed = false;
+
+void emitFnCalls(Symbol *f) {
+    CallGraphNode *n = f->cgNode;
+    if (n == nullptr || (n->flags & CGN_VISITED)) {
+        return;
+    }
+    n->flags |= CGN_VISITED;
+    for (const CallEdge &e : n->out) {
+        Symbol *c = symForLevel(e.to->symbol, gen.curLevelMask);
+        if (e.label != CG_CALL || (e.to->flags & CGN_FUNCTION) == 0 || (c->flags & 0x80) ||
+            (c->locFlags & LF_NO_CODE)) {
+            continue;
+        }
+        asmPrintf("\tFNCALL\t%s,%s\n", symLabelOf(f), symLabelOf(c));
+    }
+    if (f->locFlags & LF_REENTRANT) {
+        return;
+    }
+    auto add = [](Symbol *s) {
+        if (s != nullptr && s->region != nullptr &&
+            std::find(g_wpp.frameList.begin(), g_wpp.frameList.end(), s) == g_wpp.frameList.end()) {
+            g_wpp.frameList.push_back(s);
+        }
+    };
+    for (Symbol *a : f->autos) {
+        add(a);
+    }
+    for (Symbol *p : f->params) {
+        add(p);
+    }
+    add(funcParamSym(f));
+    add(funcAutoSym(f));
+}
+
+void fnCallsFor(Symbol *f, int) {
+    if ((f->flags & 0x80) || (f->locFlags & (LF_NO_CODE | LF_UNREACHED)) || f->cgNode == nullptr) {
+        return;
+    }
+    emitFnCalls(f);
+    g_anyProcessed = true;
+}
+
+void clearVisited() {
+    for (CallGraphNode *n : callGraphNodes()) {
+        n->flags &= static_cast<uint16_t>(~CGN_VISITED);
+    }
+}
+
+int cmpSdbOrder(Symbol *a, Symbol *b) {
+    bool fa = a->funcInfo != nullptr;
+    bool fb = b->funcInfo != nullptr;
+    if (fa != fb) {
+        return fa ? -1 : 1;
+    }
+    int c = strcasecmp(a->srcFile ? a->srcFile : "", b->srcFile ? b->srcFile : "");
+    if (c != 0) {
+        return c;
+    }
+    if (a->srcLine != b->srcLine) {
+        return a->srcLine < b->srcLine ? -1 : 1;
+    }
+    return a->serial < b->serial ? -1 : (a->serial > b->serial ? 1 : 0);
+}
+
+void bankFixpoint() {
+    for (int round = 0; round < 5; ++round) {
+        g_wpp.bankStateChanged = false;
+        for (Symbol *f : g_wpp.allFuncs) {
+            f->bankVisited = false;
+        }
+        walkCallGraph([](Symbol *f, int) {
+            if (f->funcInfo != nullptr && (f->locFlags & LF_UNREACHED) == 0) {
+                genFunctionCode(f->funcInfo, 2);
+            }
+        }, 12, CG_CALL);
+        walkCallGraph([](Symbol *f, int) {
+            if (f->funcInfo != nullptr && (f->locFlags & LF_UNREACHED) == 0) {
+                settleBankState(f->funcInfo);
+            }
+        }, 12, CG_CALL);
+        if (!g_wpp.bankStateChanged) {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+const char *symLabelOf(const Symbol *s) {
+    if (s->labelName != nullptr) {
+        return s->labelName;
+    }
+    return asmNameOf(s);
+}
+
+void genProgram() {
+    WppState &w = g_wpp;
+    DataLayout &d = datalayout();
+    w.haveAllocQueue = true;
+    w.allocQueue.clear();
+    Symbol *mainSym = symFind("_main");
+    if (w.autoSpaces.empty()) {
+        for (MemoryRegion *r : autoRegions()) {
+            w.autoSpaces.push_back(r);
+        }
+        if (w.autoSpaces.empty() && regiontables().data != nullptr) {
+            w.autoSpaces.push_back(regiontables().data);
+        }
+    }
+    bool haveMain = mainSym != nullptr && mainSym->funcInfo != nullptr;
+    if (!haveMain) {
+        if (gen.fnListMode) {
+            return;
+        }
+        alert_report(1091, "_main");
+    } else if (gen.mainExit) {
+        mainSym->flags |= SF_RESTART;
+        mainSym->useCount = 1;
+    }
+    for (auto &[name, rec] : gen.objCallTable) {
+        if (rec.callee.empty()) {
+            continue;
+        }
+        Symbol *callee = symLookup(sc_intern(rec.callee.c_str()));
+        Symbol *caller = symLookup(sc_intern(rec.caller.c_str()));
+        for (Symbol *s : {callee, caller}) {
+            if (s->funcInfo == nullptr && !isFunctionType(s->type)) {
+                s->type = typeDerive(typeNamed("i"), TK_FUNCTION);
+            }
+            if (s->asmName == nullptr) {
+                s->asmName = s->labelName = s->name;
+            }
+            callGraphNode(s);
+        }
+        addCallEdge(caller, callee, false);
+    }
+    for (auto &[name, rec] : gen.funcSizeTable) {
+        if (Symbol *f = symFind(sc_intern(name.c_str())); f != nullptr) {
+            f->autoSize = std::max(f->autoSize, rec.autoSize);
+            f->argSize = std::max(f->argSize, rec.argSize);
+        }
+    }
+
+    // Call graph and pointer graph.
+    w.phase = 1;
+    prepareFunctions(w.allFuncs, true);
+    buildCallGraph();
+    for (Symbol *x : w.externals) {
+        TypeNode *ft = typeUnqual(x->type);
+        TypeNode *rt = ft != nullptr ? ft->inner : nullptr;
+        if (rt != nullptr && typeIsPointer(rt)) {
+            if (Symbol *base = baseObject(typeInner(typeUnqual(rt))); base != nullptr) {
+                if (Symbol *v = valueSym(x); v != nullptr) {
+                    addPointerFlow(symPointerInfo(base), symPointerInfo(v));
+                }
+            }
+        }
+    }
+    if (haveMain) {
+        scanMainStart(mainSym);
+    }
+    do {
+        prepareFunctions(w.allFuncs, true);
+    } while (pointerAnalysis());
+    gen.pointGraphCompleted = true;
+    prunePointerTargets();
+    walkCallGraph(passResultUsed, 14, CG_CALL);
+    for (Symbol *f : w.allFuncs) {
+        f->locFlags |= LF_UNREACHED;
+        f->useCount = 0;
+    }
+    walkCallGraph(countReached, 12, CG_CALL);
+    for (Symbol *f : w.allFuncs) {
+        if (f->useCount != 0) {
+            walkStatements(f, WALK_NODE_RIGHT_LEFT, markWrites, f);
+        } else if (!gen.fnListMode && !f->libraryDecl) {
+            setPosition(f);
+            alert_report(520, asmNameOf(f));
+        }
+    }
+    if (gen.fnListMode) {
+        return;
+    }
+
+    // Preparation rounds.
+    prepareFunctions(w.allFuncs, true);
+    zeroDataUses();
+    for (Symbol *s : d.nvObjects) {
+        if (s->locFlags & LF_INT_ACCESS) {
+            s->flags |= SF_WRITTEN | SF_MODIFIED;
+        }
+    }
+    for (Symbol *s : d.bssObjects) {
+        s->flags |= SF_WRITTEN;
+        if ((s->flags & (0x80 | SF_KEEP)) || (s->locFlags & LF_INT_ACCESS)) {
+            s->flags |= SF_MODIFIED;
+        }
+    }
+    markDataWrites(d.constObjects);
+    markDataWrites(d.idataObjects);
+    w.redoList.clear();
+    for (Symbol *f : w.allFuncs) {
+        if (f->useCount != 0) {
+            w.redoList.push_back(f);
+        }
+    }
+    w.phase = 2;
+    prepareFunctions(w.redoList, false);
+    for (auto *list : {&d.idataObjects, &d.constObjects, &d.nvObjects, &d.bssObjects}) {
+        dropUnusedObjects(*list, true);
+    }
+    for (Symbol *f : w.redoList) {
+        dropUnusedObjects(f->params, false);
+        dropUnusedObjects(f->autos, false);
+    }
+    w.phase = 3;
+    w.initDataFlag = true;
+    prepareFunctions(w.redoList, false);
+    zeroDataUses();
+    for (Symbol *f : w.redoList) {
+        walkStatements(f, WALK_NODE_RIGHT_LEFT, markWrites, f);
+    }
+    for (auto *list : {&d.idataObjects, &d.nvObjects, &d.bssObjects}) {
+        dropUnusedObjects(*list, true);
+    }
+    w.frameUseTotal = 0;
+    for (auto *list : {&d.bssObjects, &d.nvObjects, &d.idataObjects}) {
+        for (Symbol *s : *list) {
+            s->savedUseCount = s->useCount;
+            w.frameUseTotal += s->useCount;
+        }
+    }
+    noteFrameUses(w.redoList);
+    w.frameRedirect = true;
+    w.allocQueue.clear();
+    layoutData();
+    resizePointers();
+    allocCompiledStacks();
+
+    // The allocation loop: compile, settle bank state, allocate, redo.
+    w.passCount = 0;
+    do {
+        if (++w.passCount == 10) {
+            alert_print("Looping around allocGlobals()");
+            program_exit(1);
+        }
+        prepareFunctions(w.redoList, false);
+        std::stable_sort(w.redoList.begin(), w.redoList.end(),
+                         [](Symbol *a, Symbol *b) { return cmpFuncDepth(a, b) < 0; });
+        banktracker().touched = false;
+        w.funcPassActive = true;
+        for (Symbol *f : w.redoList) {
+            setHookFunction(f);
+            compileFunction(f);
+        }
+        setHookFunction(nullptr);
+        w.funcPassActive = false;
+        if (alert_failed()) {
+            return;
+        }
+        w.phase = 5;
+        if (banktracker().touched) {
+            bankFixpoint();
+        }
+        w.redoList.clear();
+        w.frameRedirect = false;
+        walkCallGraph(clearLevelMask, 12, CG_CALL);
+        walkCallGraph(setLevelMask, 12, CG_CALL);
+        layoutData();
+        Vector *queue = vec_new();
+        for (Symbol *s : w.allocQueue) {
+            vec_push(queue, s);
+        }
+        allocGlobals(queue, true);
+        for (MemoryRegion *r : w.autoSpaces) {
+            r->autos = 0;
+        }
+        clearFrameBase();
+        allocCompiledStacks();
+        if (regiontables().data != nullptr) {
+            w.summaryStack = regiontables().data->autos;
+        }
+        allocGlobals(queue, false);
+        for (unsigned i = 0; i < vec_size(queue); ++i) {
+            queueForAlloc(static_cast<Symbol *>(vec_get(queue, i)));
+        }
+        vec_free(queue);
+        for (Symbol *s : resizePointers()) {
+            addDependents(w.redoList, s);
+        }
+        for (Symbol *s : w.allocQueue) {
+            addDependents(w.redoList, s);
+        }
+        w.allocQueue.clear();
+    } while (!w.redoList.empty());
+
+    // Final emission.
+    nodePoolFree();
+    w.phase = 6;
+    w.frameRedirect = true;
+    gen.mainExit = false;
+    std::vector<Symbol *> sdbOrder;
+    for (Symbol *f : w.allFuncs) {
+        if (f->useCount != 0) {
+            f->locFlags |= LF_UNREACHED;
+        }
+        sdbOrder.push_back(f);
+    }
+    for (auto *list : {&d.idataObjects, &d.constObjects, &d.nvObjects, &d.bssObjects}) {
+        sdbOrder.insert(sdbOrder.end(), list->begin(), list->end());
+    }
+    std::stable_sort(sdbOrder.begin(), sdbOrder.end(), [](Symbol *a, Symbol *b) { return cmpSdbOrder(a, b) < 0; });
+    gen.dryRun = false;
+    asmwriter().dryRun = false;
+    for (Symbol *s : sdbOrder) {
+        int sc = s->storage;
+        if ((sc == 1 || sc == 3 || sc == 4 || sc == 5) && s->blockLevel > 1) {
+            continue;
+        }
+        sdbWriteVar(s);
+    }
+    walkCallGraph(emitFrameOffsets, 12, CG_CALL);
+    if (alert_failed()) {
+        return;
+    }
+    if (hasCompiledStackFunc()) {
+        clearVisited();
+        g_anyProcessed = false;
+        gen.curLevelMask = 1;
+        if (mainSym != nullptr) {
+            walkFromRoot(mainSym, fnCallsFor, 0, 12, CG_CALL);
+            if (g_anyProcessed) {
+                asmPrintf("\tFNROOT\t%s\n", asmNameOf(mainSym));
+            }
+        }
+        for (IntLevel *l : w.intLevels) {
+            gen.curLevelMask = 1u << l->level;
+            bool any = false;
+            for (Symbol *f : l->functions) {
+                g_anyProcessed = false;
+                walkFromRoot(f, fnCallsFor, 0, 12, CG_CALL);
+                if (g_anyProcessed) {
+                    asmPrintf("\tFNCALL\tintlevel%u,%s\n", l->level, symLabelOf(f));
+                    any = true;
+                }
+            }
+            if (any) {
+                asmPrintf("\tglobal\tintlevel%u\n", l->level);
+                asmPrintf("\tFNROOT\tintlevel%u\n", l->level);
+            }
+        }
+        clearVisited();
+    }
+    gen.curLevelMask = 1;
+    emitData();
+    emitSummaries();
+    walkCallGraph(emitFunction, 12, CG_CALL);
+    emitFunctionInfoHtml();
+    gen.curLevelMask = 1;
+}

@@ -1,0 +1,126 @@
+// The whole-program phase of genmar: the per-function record, the interrupt
+// levels, the driver that compiles, allocates and writes the whole program,
+// and the run state that the phase keeps between its steps.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "funcsyms.h"
+#include "set.h"
+#include "vector.h"
+
+struct ExprNode;
+struct Symbol;
+struct TypeNode;
+struct MemoryRegion;
+struct PointerInfo;
+struct FlowBlock;
+struct CallGraphNode;
+
+// Symbol flags the phase sets (Symbol::flags).
+enum : uint32_t {
+    SF_MODIFIED = 0x2,        // written other than by its initialiser
+    SF_WRITTEN = 0x4,         // written somewhere (also by start-up code)
+    SF_RESULT_USED = 0x200,   // a function whose result a caller uses
+    SF_KEEP = 0x2000,         // keep mark: never dropped, never walked as a root
+    SF_RESTART = 0x40000,     // main after the mainexit pragma
+};
+
+// Location flags the phase sets (Symbol::locFlags).
+enum : uint32_t {
+    LF_IN_MEMORY = 0x1,
+    LF_IN_USE = 0x200,          // gets frame or data memory
+    LF_UNREACHED = 0x400,       // no root of the call graph reaches the function
+    LF_INT_ACCESS = 0x1000,     // accessed from interrupt code
+    LF_MULTI_TARGET = 0x2000,   // target of a pointer with several targets
+    LF_REENTRANT = 0x4000,      // frame, parameters and autos on the stack
+    LF_NO_CODE = 0x8000,        // a function that generates no code
+    LF_STORE_AT_ENTRY = 0x10000,
+    LF_FRAME_PLACED = 0x40000,  // frame laid out in the current pass
+    LF_HW_STACK = 0x80000,      // marked by the hardware-stack check
+    LF_EXCLUDED = 0x100000,     // a function never written
+};
+
+// One function body (and one per level copy).
+struct FuncInfo {
+    Vector *webs = nullptr;          // register-candidate webs (stay empty)
+    Vector *finishedWebs = nullptr;
+    Vector *trackedVars = nullptr;   // Symbol*: variables the flow blocks track
+    std::map<uint32_t, FlowBlock *> labelAliases;  // block number -> identical earlier block
+    std::map<uint32_t, FlowBlock *> labelBlocks;   // label number -> block it starts
+    std::set<std::tuple<uintptr_t, uintptr_t, uintptr_t>> allocFailures;
+    std::vector<FlowBlock *> blocks;  // flow blocks in order
+    FlowBlock *curBlock = nullptr;
+    IntSet *usedRegs = nullptr;
+    IntSet *clobberedRegs = nullptr;
+    Symbol *func = nullptr;
+    uint32_t blockCounter = 0;
+    uint16_t levelMask = 0;
+    uint16_t declLevelMask = 1;
+    Vector *statements = nullptr;    // ExprNode* trees of the current round
+    ExprNode *headStatement = nullptr;
+    Vector *nodeSeqs = nullptr;      // Vector* node sequences, as read
+    uint32_t entryBankKnown = 0, entryBankValues = 0;
+    bool blockOpen = false;
+};
+
+// The functions of one interrupt level.
+struct IntLevel {
+    std::vector<Symbol *> functions;
+    uint32_t level = 0;
+    const char *name = nullptr;  // "i%d", interned
+    uint32_t stackNeed = 0, stackDepth = 0;
+};
+
+// Run state of the phase; one per program.
+struct WppState {
+    std::vector<Symbol *> allFuncs;    // functions with a body, reading order, level copies appended
+    std::vector<Symbol *> externals;   // called, no body
+    std::vector<IntLevel *> intLevels; // in order of creation
+    std::vector<std::unique_ptr<IntLevel>> levelStore;
+    std::vector<std::unique_ptr<FuncInfo>> infoStore;
+    std::vector<MemoryRegion *> autoSpaces;
+    std::vector<Symbol *> allocQueue;
+    bool haveAllocQueue = false;
+    std::vector<Symbol *> redoList;
+    std::vector<Symbol *> frameList;   // frame objects for the listing
+    int phase = 0;
+    int passCount = 0;
+    bool frameRedirect = false;
+    bool initDataFlag = false;
+    bool funcPassActive = false;
+    bool bankStateChanged = false;
+    uint32_t frameUseTotal = 0;
+    uint32_t summaryStack = 0;
+    uint32_t stackSize = 0;            // the STACK region's figure: hardware levels         // the DATA autos figure of the last pass
+};
+WppState &wpp();
+void wpp_reset();
+
+// Installs genProgram, newFunc and addStatement in gen.phases.
+void installWholeProgramPhase();
+// Installs the facts of symbols, regions and pointer records in the hook
+// tables of the instruction selection, the emission and the entry code.
+void installPhaseHooks();
+// The function whose code is being covered or written.
+void setHookFunction(Symbol *func);
+
+void genProgram();
+FuncInfo *new_func(Symbol *func);
+void addStatement(FuncInfo *info, Vector *seq);
+void funcAddExpr(ExprNode *tree);
+bool regionHasRoom(MemoryRegion *region, uint32_t bytes);
+void symNoteUse(Symbol *sym, int n);
+void targetsNoteUse(PointerInfo *targets, int n);
+
+// Puts into the redo list the functions a symbol's change can affect.
+void addDependents(std::vector<Symbol *> &redo, Symbol *sym);
+// The copy of a symbol for the levels of a mask (the symbol when it has none).
+Symbol *symForLevel(Symbol *sym, uint32_t levelMask);
+// Joins the allocation queue (once).
+void queueForAlloc(Symbol *sym);

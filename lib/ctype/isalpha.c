@@ -1,0 +1,8 @@
+#include <ctype.h>
+
+int isalpha(int c)
+{
+    unsigned int u = (unsigned int)c;
+
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}

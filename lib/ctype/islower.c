@@ -1,0 +1,8 @@
+#include <ctype.h>
+
+int islower(int c)
+{
+    unsigned int u = (unsigned int)c;
+
+    return u >= 'a' && u <= 'z';
+}

@@ -1,0 +1,8 @@
+#include <ctype.h>
+
+int isupper(int c)
+{
+    unsigned int u = (unsigned int)c;
+
+    return u >= 'A' && u <= 'Z';
+}

@@ -1,0 +1,8 @@
+#include <ctype.h>
+
+int toupper(int c)
+{
+    unsigned int u = (unsigned int)c;
+
+    return u >= 'a' && u <= 'z' ? c - ('a' - 'A') : c;
+}

@@ -1,0 +1,461 @@
+/* The printing engine of printf and sprintf.
+
+   The compiler builds this file for each program with one macro per printf
+   feature the program's format strings use (TEN for %d, LONG for the l
+   modifier, WIDTH for a field width, ...) and one per printing function it
+   calls (PRINTF, SPRINTF), so a program carries only the code it needs.
+   Conversions a program never uses are printed as they are written. */
+#include <stdio.h>
+#include <stdarg.h>
+
+#if defined(HEXLOWCASE) || defined(HEXUPCASE)
+#define DP_HEX
+#endif
+#if defined(EFMT) || defined(FFMT) || defined(GFMT)
+#define DP_FLOAT
+#endif
+#if defined(TEN) || defined(UNSIGN) || defined(EIGHT) || defined(DP_HEX) || defined(POINTER)
+#define DP_INT
+#endif
+#if defined(DP_INT) || defined(DP_FLOAT) || defined(STRING) || defined(CHAR)
+#define DP_FIELD
+#endif
+
+#ifdef LONG
+typedef unsigned long dp_uint;
+#else
+typedef unsigned int dp_uint;
+#endif
+
+#define DP_LEFT 0x01
+#define DP_PLUS 0x02
+#define DP_SPACE 0x04
+#define DP_ALT 0x08
+#define DP_ZERO 0x10
+#define DP_LONG 0x20
+#define DP_UPPER 0x40
+
+#ifdef DP_FLOAT
+#define DP_BUFSIZE 32
+#define DP_MAXPREC 12
+#else
+#define DP_BUFSIZE 12
+#endif
+
+/* One character out: into the buffer for sprintf, else through putch. */
+#if defined(SPRINTF) && defined(PRINTF)
+#define DP_OUT(ch)                  \
+    do {                            \
+        if (buffer != 0)            \
+            *buffer++ = (ch);       \
+        else                        \
+            putch(ch);              \
+        ++count;                    \
+    } while (0)
+#elif defined(SPRINTF)
+#define DP_OUT(ch)                  \
+    do {                            \
+        *buffer++ = (ch);           \
+        ++count;                    \
+    } while (0)
+#else
+#define DP_OUT(ch)                  \
+    do {                            \
+        putch(ch);                  \
+        ++count;                    \
+    } while (0)
+#endif
+
+static int doprnt(char *buffer, const char *f, va_list ap)
+{
+    char c;
+    int count = 0;
+#ifdef DP_FIELD
+    char digits[DP_BUFSIZE];
+    const char *body;
+    int len, width, prec, pad;
+    char sign, prefix;
+    unsigned char flags, d;
+#endif
+#ifdef DP_INT
+    dp_uint value;
+    unsigned char base;
+#endif
+#ifdef DP_FLOAT
+    double fv, scale;
+    int exp10, n;
+    unsigned long ip;
+    char conv;
+    unsigned char strip;
+#endif
+
+#ifndef SPRINTF
+    (void)buffer;
+#endif
+    while ((c = *f++) != 0) {
+        if (c != '%') {
+            DP_OUT(c);
+            continue;
+        }
+#ifdef DP_FIELD
+        flags = 0;
+        width = 0;
+        prec = -1;
+        sign = 0;
+        prefix = 0;
+        body = digits;
+        len = 0;
+#endif
+        for (;;) {
+            c = *f++;
+#ifdef LEFT
+            if (c == '-') {
+                flags |= DP_LEFT;
+                continue;
+            }
+#endif
+#ifdef MANSIGN
+            if (c == '+') {
+                flags |= DP_PLUS;
+                continue;
+            }
+#endif
+#ifdef SPCSIGN
+            if (c == ' ') {
+                flags |= DP_SPACE;
+                continue;
+            }
+#endif
+#ifdef ALTERN
+            if (c == '#') {
+                flags |= DP_ALT;
+                continue;
+            }
+#endif
+#ifdef FILL
+            if (c == '0') {
+                flags |= DP_ZERO;
+                continue;
+            }
+#endif
+            break;
+        }
+#ifdef WIDTH
+#ifdef STAR
+        if (c == '*') {
+            width = va_arg(ap, int);
+            if (width < 0) {
+                flags |= DP_LEFT;
+                width = -width;
+            }
+            c = *f++;
+        }
+#endif
+        while (c >= '0' && c <= '9') {
+            width = width * 10 + (int)(c & 0x0F);
+            c = *f++;
+        }
+#endif
+#ifdef PRECISION
+        if (c == '.') {
+            prec = 0;
+            c = *f++;
+#ifdef STAR
+            if (c == '*') {
+                prec = va_arg(ap, int);
+                c = *f++;
+            }
+#endif
+            while (c >= '0' && c <= '9') {
+                prec = prec * 10 + (int)(c & 0x0F);
+                c = *f++;
+            }
+        }
+#endif
+#ifdef LONG
+        if (c == 'l') {
+            flags |= DP_LONG;
+            c = *f++;
+        }
+#endif
+        while (c == 'h')
+            c = *f++;
+        switch (c) {
+        case '%':
+            /* kept whatever the features say: formats that the compiler
+               does not read (sprintf's) may hold it */
+            DP_OUT('%');
+            continue;
+#ifdef COUNT
+        case 'n':
+#ifdef LONG
+            if (flags & DP_LONG) {
+                *va_arg(ap, long *) = count;
+                continue;
+            }
+#endif
+            *va_arg(ap, int *) = count;
+            continue;
+#endif
+#ifdef CHAR
+        case 'c':
+            digits[0] = (char)va_arg(ap, int);
+            len = 1;
+            break;
+#endif
+#ifdef STRING
+        case 's':
+            body = va_arg(ap, const char *);
+            while (body[len] != 0 && (prec < 0 || len < prec))
+                ++len;
+            break;
+#endif
+#ifdef DP_INT
+#ifdef TEN
+        case 'd':
+        case 'i':
+#endif
+#ifdef UNSIGN
+        case 'u':
+#endif
+#ifdef EIGHT
+        case 'o':
+#endif
+#ifdef DP_HEX
+        case 'x':
+        case 'X':
+#endif
+#ifdef POINTER
+        case 'p':
+#endif
+            base = 10;
+            if (c == 'o')
+                base = 8;
+            else if (c == 'x' || c == 'p')
+                base = 16;
+            else if (c == 'X') {
+                base = 16;
+                flags |= DP_UPPER;
+            }
+#ifdef POINTER
+            if (c == 'p')
+                value = (unsigned int)va_arg(ap, void *);
+            else
+#endif
+#ifdef LONG
+            if (flags & DP_LONG)
+                value = va_arg(ap, unsigned long);
+            else
+#endif
+            if (c == 'd' || c == 'i')
+                value = (dp_uint)(long)va_arg(ap, int);
+            else
+                value = va_arg(ap, unsigned int);
+            if (c == 'd' || c == 'i') {
+#ifdef LONG
+                if ((long)value < 0) {
+#else
+                if ((int)value < 0) {
+#endif
+                    sign = '-';
+                    value = 0 - value;
+                } else if (flags & DP_PLUS)
+                    sign = '+';
+                else if (flags & DP_SPACE)
+                    sign = ' ';
+            }
+            /* digits from the right end of the buffer */
+            len = 0;
+            while (value != 0) {
+                d = (unsigned char)(value % base);
+                value /= base;
+                digits[DP_BUFSIZE - 1 - len] = (char)(d < 10 ? '0' + d : ((flags & DP_UPPER) ? 'A' - 10 : 'a' - 10) + d);
+                ++len;
+            }
+            if (prec < 0 && len == 0) {
+                digits[DP_BUFSIZE - 1] = '0';
+                len = 1;
+            }
+            while (len < prec && len < DP_BUFSIZE) {
+                digits[DP_BUFSIZE - 1 - len] = '0';
+                ++len;
+            }
+            if (prec >= 0)
+                flags &= ~DP_ZERO;
+#ifdef ALTERN
+            if (flags & DP_ALT) {
+                if (base == 8 && (len == 0 || digits[DP_BUFSIZE - len] != '0')) {
+                    digits[DP_BUFSIZE - 1 - len] = '0';
+                    ++len;
+                } else if (base == 16 && len != 0 && c != 'p' &&
+                           !(len == 1 && digits[DP_BUFSIZE - 1] == '0'))
+                    prefix = c;
+            }
+#endif
+            body = digits + DP_BUFSIZE - len;
+            break;
+#endif
+#ifdef DP_FLOAT
+#ifdef EFMT
+        case 'e':
+        case 'E':
+#endif
+#ifdef FFMT
+        case 'f':
+#endif
+#ifdef GFMT
+        case 'g':
+        case 'G':
+#endif
+            fv = va_arg(ap, double);
+            if (fv < 0.0) {
+                sign = '-';
+                fv = -fv;
+            } else if (flags & DP_PLUS)
+                sign = '+';
+            else if (flags & DP_SPACE)
+                sign = ' ';
+            if (prec < 0)
+                prec = 6;
+            if (prec > DP_MAXPREC)
+                prec = DP_MAXPREC;
+            conv = c;
+            if (c == 'E' || c == 'G') {
+                flags |= DP_UPPER;
+                conv = (char)(c + ('a' - 'A'));
+            }
+            /* the decimal exponent, and the value scaled into [1, 10) */
+            exp10 = 0;
+            scale = fv;
+            if (scale != 0.0) {
+                while (scale >= 10.0) {
+                    scale = scale / 10.0;
+                    ++exp10;
+                }
+                while (scale < 1.0) {
+                    scale = scale * 10.0;
+                    --exp10;
+                }
+            }
+            strip = 0;
+            if (conv == 'g') {
+                if (prec == 0)
+                    prec = 1;
+                strip = (unsigned char)!(flags & DP_ALT);
+                if (exp10 < -4 || exp10 >= prec) {
+                    conv = 'e';
+                    prec -= 1;
+                } else {
+                    conv = 'f';
+                    prec -= 1 + exp10;
+                }
+            }
+            if (conv == 'f' && fv >= 4294967040.0)
+                conv = 'e';
+            if (conv == 'e')
+                fv = scale;
+            /* round at the last digit kept */
+            scale = 0.5;
+            for (n = prec; n != 0; --n)
+                scale = scale / 10.0;
+            fv = fv + scale;
+            if (conv == 'e' && fv >= 10.0) {
+                fv = fv / 10.0;
+                ++exp10;
+            }
+            ip = (unsigned long)fv;
+            fv = fv - (double)ip;
+            /* the integer part, from the right end of a scratch area */
+            n = 0;
+            do {
+                digits[DP_BUFSIZE - 1 - n] = (char)('0' + (unsigned char)(ip % 10));
+                ip /= 10;
+                ++n;
+            } while (ip != 0);
+            for (len = 0; len < n; ++len)
+                digits[len] = digits[DP_BUFSIZE - n + len];
+            if (prec > 0 || (flags & DP_ALT))
+                digits[len++] = '.';
+            for (n = prec; n != 0; --n) {
+                fv = fv * 10.0;
+                d = (unsigned char)fv;
+                fv = fv - (double)d;
+                digits[len++] = (char)('0' + d);
+            }
+            if (strip && prec > 0) {
+                while (digits[len - 1] == '0')
+                    --len;
+                if (digits[len - 1] == '.')
+                    --len;
+            }
+            if (conv == 'e') {
+                digits[len++] = (flags & DP_UPPER) ? 'E' : 'e';
+                if (exp10 < 0) {
+                    digits[len++] = '-';
+                    exp10 = -exp10;
+                } else
+                    digits[len++] = '+';
+                digits[len++] = (char)(exp10 / 10 + (int)'0');
+                digits[len++] = (char)(exp10 % 10 + (int)'0');
+            }
+            break;
+#endif
+        default:
+            /* a conversion this program does not use: printed as written */
+            DP_OUT('%');
+            if (c == 0)
+                --f;
+            else
+                DP_OUT(c);
+            continue;
+        }
+#ifdef DP_FIELD
+        /* the field: sign, 0x, zeros or blanks, the text */
+        pad = width - len - (sign != 0) - (prefix != 0 ? 2 : 0);
+        if (!(flags & (DP_LEFT | DP_ZERO)))
+            for (; pad > 0; --pad)
+                DP_OUT(' ');
+        if (sign != 0)
+            DP_OUT(sign);
+        if (prefix != 0) {
+            DP_OUT('0');
+            DP_OUT(prefix);
+        }
+        if (flags & DP_ZERO)
+            for (; pad > 0; --pad)
+                DP_OUT('0');
+        while (len != 0) {
+            DP_OUT(*body);
+            ++body;
+            --len;
+        }
+        for (; pad > 0; --pad)
+            DP_OUT(' ');
+#endif
+    }
+#ifdef SPRINTF
+    if (buffer != 0)
+        *buffer = 0;
+#endif
+    return count;
+}
+
+#ifdef PRINTF
+int printf(const char *format, ...)
+{
+    va_list ap;
+
+    va_start(ap, format);
+    return doprnt(0, format, ap);
+}
+#endif
+
+#ifdef SPRINTF
+int sprintf(char *buffer, const char *format, ...)
+{
+    va_list ap;
+
+    va_start(ap, format);
+    return doprnt(buffer, format, ap);
+}
+#endif

@@ -1,0 +1,20 @@
+/* Data EEPROM write: the unlock sequence, then a wait for the end of the
+   write (WR clears itself). Interrupts stay as they are; a program whose
+   interrupt code uses the EEPROM disables them around the call. */
+extern volatile unsigned char EEADR;
+extern volatile unsigned char EEDATA;
+extern volatile unsigned char EECON1;
+extern volatile unsigned char EECON2;
+
+void eeprom_write(unsigned char address, unsigned char value)
+{
+    while (EECON1 & 0x02)
+        ;
+    EEADR = address;
+    EEDATA = value;
+    EECON1 |= 0x04; /* WREN */
+    EECON2 = 0x55;
+    EECON2 = 0xAA;
+    EECON1 |= 0x02; /* WR */
+    EECON1 &= ~0x04;
+}

@@ -1,0 +1,8 @@
+/* Run-time routine of the code generator: see fpcore.h. */
+#define FP_WIDE
+#define FP_SIGNED
+#define FP_NAME __altofl
+#define FP_INT long
+#define FP_UINT unsigned long
+#include "fpcore.h"
+#include "fpfromint.tpl"

@@ -1,0 +1,7 @@
+/* Run-time routine of the code generator: see fpcore.h. */
+#define FP_WIDE
+#define FP_NAME __fltoll
+#define FP_INT unsigned long
+#define FP_UINT unsigned long
+#include "fpcore.h"
+#include "fptoint.tpl"

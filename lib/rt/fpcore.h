@@ -1,0 +1,77 @@
+/* Common part of the floating-point routines. A routine's source defines
+   FP_WIDE (32-bit form: double, 23 fraction bits) or leaves it out (24-bit
+   form: float, 15 fraction bits), then includes this file and the template
+   of its operation. The work is done in fp_long (unsigned long) in both forms.
+
+   The routines call nothing (the code generator calls them where one level
+   of the call stack is all there is), so every shared step is a macro, and
+   they use no multiplication, division or variable shift of their own. */
+#ifndef FPCORE_H
+#define FPCORE_H
+
+/* FP_HOST: the routines built on the compiler's build host for its tests,
+   with the packed values carried in a 32-bit integer in and out. */
+#ifdef FP_HOST
+#define FP_T uint32_t
+#define FP_U uint32_t
+typedef uint32_t fp_long;
+#else
+typedef unsigned long fp_long;
+#endif
+
+#ifdef FP_WIDE
+#ifndef FP_HOST
+#define FP_T double
+#define FP_U unsigned long
+#endif
+#define FP_M 23
+#define FP_SIGN 0x80000000UL
+#define FP_ALL 0xFFFFFFFFUL
+#define FP_MANT 0x007FFFFFUL
+#define FP_HIDDEN 0x00800000UL
+#define FP_EXPMASK 0x7F800000UL
+#else
+#ifndef FP_HOST
+#define FP_T float
+#define FP_U unsigned short long
+#endif
+#define FP_M 15
+#define FP_SIGN 0x800000UL
+#define FP_ALL 0xFFFFFFUL
+#define FP_MANT 0x007FFFUL
+#define FP_HIDDEN 0x008000UL
+#define FP_EXPMASK 0x7F8000UL
+#endif
+
+typedef union {
+    FP_T f;
+    FP_U u;
+} fp_bits;
+
+/* The biased exponent of a packed value. */
+#define FP_EXP(v) ((int)(((v) >> FP_M) & 0xFF))
+
+/* Rounds the mantissa m (hidden bit at bit FP_M + 3, three bits below the
+   last kept one, the lowest of them sticky) to nearest, ties to even, and
+   packs sign s, exponent e and m into r. Too large gives infinity, too
+   small gives zero of that sign. Uses the fp_long t. */
+#define FP_ROUND_PACK(r, s, e, m)                                  \
+    do {                                                           \
+        t = (m) & 7;                                               \
+        (m) >>= 3;                                                 \
+        if (t > 4 || (t == 4 && ((m) & 1) != 0)) {                 \
+            ++(m);                                                 \
+            if (((m) & (FP_HIDDEN << 1)) != 0) {                   \
+                (m) >>= 1;                                         \
+                ++(e);                                             \
+            }                                                      \
+        }                                                          \
+        if ((e) >= 0xFF)                                           \
+            (r) = (s) | FP_EXPMASK;                                \
+        else if ((e) <= 0)                                         \
+            (r) = (s);                                             \
+        else                                                       \
+            (r) = (s) | ((fp_long)(e) << FP_M) | ((m) & FP_MANT); \
+    } while (0)
+
+#endif

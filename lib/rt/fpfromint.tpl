@@ -1,0 +1,36 @@
+/* An integer of type FP_INT (unsigned FP_UINT of the same size) as a packed
+   value, rounded to nearest. */
+FP_T FP_NAME(FP_INT x)
+{
+    fp_bits bx;
+    fp_long m, s, sticky, t, r;
+    int e;
+
+    s = 0;
+    m = (fp_long)(FP_UINT)x;
+#ifdef FP_SIGNED
+    if (x < 0) {
+        m = (fp_long)(FP_UINT)(0 - (FP_UINT)x);
+        s = FP_SIGN;
+    }
+#endif
+    if (m == 0) {
+        r = 0;
+    } else {
+        e = 127 + FP_M + 3;
+        sticky = 0;
+        while (m >= (FP_HIDDEN << 4)) {
+            sticky |= m & 1;
+            m >>= 1;
+            ++e;
+        }
+        while ((m & (FP_HIDDEN << 3)) == 0) {
+            m <<= 1;
+            --e;
+        }
+        m |= sticky;
+        FP_ROUND_PACK(r, s, e, m);
+    }
+    bx.u = (FP_U)r;
+    return bx.f;
+}

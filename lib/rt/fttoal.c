@@ -1,0 +1,6 @@
+/* Run-time routine of the code generator: see fpcore.h. */
+#define FP_NAME __fttoal
+#define FP_INT long
+#define FP_UINT unsigned long
+#include "fpcore.h"
+#include "fptoint.tpl"

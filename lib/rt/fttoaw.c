@@ -1,0 +1,6 @@
+/* Run-time routine of the code generator: see fpcore.h. */
+#define FP_NAME __fttoaw
+#define FP_INT int
+#define FP_UINT unsigned int
+#include "fpcore.h"
+#include "fptoint.tpl"

@@ -1,0 +1,3 @@
+/* sprintf for a program whose formats hold no conversion (see printf.c). */
+#define SPRINTF
+#include "../doprnt.c"

@@ -1,0 +1,7 @@
+#include <stdlib.h>
+
+void abort(void)
+{
+    for (;;)
+        ;
+}

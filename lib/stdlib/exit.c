@@ -1,0 +1,8 @@
+#include <stdlib.h>
+
+void exit(int status)
+{
+    (void)status;
+    for (;;)
+        ;
+}

@@ -1,0 +1,23 @@
+#include <stdlib.h>
+#include <errno.h>
+
+extern unsigned long __strtoul(const char *s, char **end, int base, unsigned char *negative);
+
+long strtol(const char *s, char **end, int base)
+{
+    unsigned char negative;
+    unsigned long v = __strtoul(s, end, base, &negative);
+
+    if (negative) {
+        if (v > 0x80000000UL) {
+            errno = ERANGE;
+            return (long)0x80000000UL;
+        }
+        return (long)(0 - v);
+    }
+    if (v > 0x7FFFFFFFUL) {
+        errno = ERANGE;
+        return 0x7FFFFFFFL;
+    }
+    return (long)v;
+}

@@ -1,0 +1,40 @@
+/* e2e: the C library's float routines: arithmetic, comparisons and
+   conversions, on values that both float forms hold exactly */
+#include "e2e.h"
+
+volatile float a = 1.5, b = -2.25, z = 0.0;
+volatile double d = 1000.5;
+volatile int i = -300;
+volatile long big = 123456L;
+volatile unsigned char uc = 200;
+
+int main(void)
+{
+    float f;
+    long l;
+
+    CHECK(1, a + b == -0.75);
+    CHECK(2, a - b == 3.75);
+    CHECK(3, a * b == -3.375);
+    CHECK(4, b / a == -1.5);
+    CHECK(5, a > b && b < a && a >= 1.5 && !(a < 1.5) && a != b && a == 1.5);
+    CHECK(6, z == -z && z >= 0.0 && !(z < 0.0));
+    f = i;
+    CHECK(7, f == -300.0);
+    f = uc;
+    CHECK(8, f == 200.0);
+    f = big;
+    CHECK(9, f > 123000.0 && f < 124000.0);
+    l = (long)(d * 4.0);
+    CHECK(10, l == 4002L);
+    i = (int)b;
+    CHECK(11, i == -2);
+    uc = (unsigned char)(a * 100.0);
+    CHECK(12, uc == 150);
+    d = a;
+    CHECK(13, d == 1.5);
+    f = (float)(d / 3.0);
+    CHECK(14, f == 0.5);
+    e2e_finish();
+    return 0;
+}
