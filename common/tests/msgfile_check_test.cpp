@@ -1,6 +1,7 @@
 // Every message number that the sources report has a description in
 // dat/en_msgs.txt whose conversions fit the call's arguments, and the
-// translations agree with the English descriptions.
+// German and French files give every English number a text with the same
+// severity and conversions.
 //
 // The scan reads every .cpp and .h under the source tree (build directories,
 // hidden directories and tests/ directories aside: tests may report numbers of
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -172,9 +174,29 @@ private:
 };
 
 struct MsgLine {
+    std::string severity;
     std::string text;
     int line;
 };
+
+// The conversions of a message text as written ("%0*lX", "%s", "%m"), in
+// order; "%%" is no conversion.
+std::vector<std::string> conversions(std::string_view text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        if (i + 1 < text.size() && text[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < text.size() && std::strchr("-+ #0123456789*.hlLjztqI", text[j])) ++j;
+        if (j < text.size()) ++j;  // the conversion letter (or whatever stands there)
+        out.emplace_back(text.substr(i, j - i));
+        i = j - 1;
+    }
+    return out;
+}
 
 // Reads a message file the way the message system does, noting every line
 // that it would reject and every number given twice.
@@ -203,7 +225,7 @@ std::map<unsigned, MsgLine> read_messages(const fs::path &path, std::vector<std:
         if (number > 10000 || !(std::strchr("FfEeMm-", sev) || std::isdigit(static_cast<unsigned char>(sev))))
             problems.push_back(where + ": bad number or severity");
         if (out.count(number)) problems.push_back(where + ": number " + std::to_string(number) + " given twice");
-        out[number] = {l.substr(b + 1), n};
+        out[number] = {l.substr(a + 1, b - a - 1), l.substr(b + 1), n};
     }
     return out;
 }
@@ -235,6 +257,17 @@ TEST(MessageFiles, ScannerFindsNumberedCallsOnly) {
     std::vector<std::tuple<unsigned, int, int>> want = {
         {100, 1, 2}, {101, 3, 4}, {102, -1, 7}, {103, 0, 9}, {104, 2, 10}, {105, -1, 11}, {106, -1, 12}};
     EXPECT_EQ(got, want);
+}
+
+TEST(MessageFiles, ConversionsAreListedAsWritten) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"plain text", {}},
+        {"%s (%0*lXh) found at %lXh", {"%s", "%0*lX", "%lX"}},
+        {"100%% of %u byte%s: %m", {"%u", "%s", "%m"}},
+        {"%-8.3f|%I64d|%%%d", {"%-8.3f", "%I64d", "%d"}},
+        {"ends in %", {"%"}},
+    };
+    for (const auto &[text, want] : cases) EXPECT_EQ(conversions(text), want) << text;
 }
 
 TEST(MessageFiles, EveryReportedNumberIsDescribed) {
@@ -275,16 +308,25 @@ TEST(MessageFiles, EveryReportedNumberIsDescribed) {
         }
     }
 
-    // Translations: each number is an English one, with the same conversions.
+    // Translations: each English number has a line in each language, with
+    // the same severity and the same conversions written the same way. A
+    // translated number that the English file lacks is reported by no program
+    // and is left alone (a mistyped number shows as the right one missing).
     for (const char *lang : {"de_msgs.txt", "fr_msgs.txt"}) {
-        if (!fs::exists(root / "dat" / lang)) continue;
-        for (const auto &[number, m] : read_messages(root / "dat" / lang, problems)) {
+        std::map<unsigned, MsgLine> tr = read_messages(root / "dat" / lang, problems);
+        for (const auto &[number, m] : tr) {
             std::string where = std::string(lang) + ":" + std::to_string(m.line) + ": message " + std::to_string(number);
             auto e = en.find(number);
-            if (e == en.end()) problems.push_back(where + " is not in en_msgs.txt");
-            else if (fmt_signature(m.text) != fmt_signature(e->second.text))
+            if (e == en.end()) continue;
+            if (m.severity != e->second.severity)
+                problems.push_back(where + " has severity " + m.severity + ", the English line " + e->second.severity);
+            if (conversions(m.text) != conversions(e->second.text))
                 problems.push_back(where + " does not take the English text's arguments");
         }
+        for (const auto &[number, e] : en)
+            if (!tr.count(number))
+                problems.push_back(std::string(lang) + ": no line for message " + std::to_string(number) +
+                                   " (en_msgs.txt:" + std::to_string(e.line) + ")");
     }
     for (const std::string &p : problems) ADD_FAILURE() << p;
 }
