@@ -58,6 +58,19 @@ ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, E
                            Vector *list);
 ExprNode *expandBoolAssign(uint32_t op, ExprNode *x, ExprNode *b, TypeNode *type, Vector *list);
 
+// A "?" node with its ":" taken apart into condition and the two values,
+// stored by op into x (the nodes of "?" and ":" are dropped).
+ExprNode *expandCondNode(uint32_t op, ExprNode *x, ExprNode *cond, TypeNode *type, Vector *list) {
+    ExprNode *c = cond->left;
+    ExprNode *colon = cond->right;
+    ExprNode *y = colon->left;
+    ExprNode *z = colon->right;
+    y->partner = z->partner = nullptr;
+    dropNode(colon);
+    dropNode(cond);
+    return expandCondAssign(op, x, c, y, z, type, list);
+}
+
 ExprNode *walkSplit(ExprNode *n, Vector *list) {
     return walkTree(WALK_NODE_RIGHT_LEFT, list, n, splitCondValues, false, false, true);
 }
@@ -154,29 +167,15 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
         if (n->right == nullptr || n->right->op != OP_COLON) return n;
         ExprNode *tmp = tempFor(n->type);
         if (tmp == nullptr) return n;
-        ExprNode *c = n->left;
-        ExprNode *colon = n->right;
-        ExprNode *y = colon->left;
-        ExprNode *z = colon->right;
-        y->partner = z->partner = nullptr;
-        dropNode(colon);
-        dropNode(n);
-        return expandCondAssign(OP_ASSIGN, tmp, c, y, z, tmp->type, list);
+        return expandCondNode(OP_ASSIGN, tmp, n, tmp->type, list);
     }
     case OP_RETURN: {
         ExprNode *v = n->left;
         if (v == nullptr) return n;
         if (v->op == OP_COND && v->right != nullptr && v->right->op == OP_COLON) {
             TypeNode *t = n->type;
-            ExprNode *c = v->left;
-            ExprNode *colon = v->right;
-            ExprNode *y = colon->left;
-            ExprNode *z = colon->right;
-            y->partner = z->partner = nullptr;
-            dropNode(colon);
-            dropNode(v);
             dropNode(n);
-            return expandCondAssign(OP_RETURN, nullptr, c, y, z, t, list);
+            return expandCondNode(OP_RETURN, nullptr, v, t, list);
         }
         if (v->op == OP_LAND || v->op == OP_LOR) {
             TypeNode *t = n->type;
@@ -196,15 +195,8 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
         if (x->op != OP_ID || nodeEffects(x) != 0) return n;
         if (v->op == OP_COND && v->right != nullptr && v->right->op == OP_COLON) {
             uint32_t op = n->op;
-            ExprNode *c = v->left;
-            ExprNode *colon = v->right;
-            ExprNode *y = colon->left;
-            ExprNode *z = colon->right;
-            y->partner = z->partner = nullptr;
-            dropNode(colon);
-            dropNode(v);
             dropNode(n);
-            return expandCondAssign(op, x, c, y, z, x->type, list);
+            return expandCondNode(op, x, v, x->type, list);
         }
         if (v->op == OP_LAND || v->op == OP_LOR) {
             uint32_t op = n->op;

@@ -24,8 +24,6 @@ namespace {
 constexpr unsigned kMsgConstJump = 757;
 constexpr unsigned kMsgSizeZero = 761;
 
-bool libraryFunc() { return gen.curFunc != nullptr && (gen.curFunc->flags & 0x100) != 0; }
-
 void dropNode(ExprNode *n) {
     n->left = n->right = nullptr;
     freeNode(n);
@@ -307,15 +305,8 @@ ExprNode *presimplifyNode(void *, ExprNode *n, bool, bool, bool) {
         if ((p & OPP_ARITY) == OPP_BINARY) n->right = dropSameSizeConv(n->right);
     }
     switch (n->op) {
-    case OP_SIZEOF: {
-        uint32_t size = typeSize(n->left->type);
-        if (size == 0 && !libraryFunc()) alert_report_once(kMsgSizeZero);
-        TypeNode *t = n->type;
-        freeTree(n);
-        ExprNode *k = newConst(static_cast<int32_t>(size));
-        k->type = t;
-        return k;
-    }
+    case OP_SIZEOF:
+        return foldSizeof(n);
     case OP_ADDR: {
         ExprNode *x = n->left;
         if (x->op == OP_DEREF) {
@@ -416,4 +407,16 @@ ExprNode *simplifyTree(ExprNode *tree) {
     tree = walkTree(WALK_POST_RIGHT_FIRST, nullptr, tree, presimplifyNode, false, false, true);
     tree = foldTree(tree);
     return simplify(tree);
+}
+
+bool libraryFunc() { return gen.curFunc != nullptr && (gen.curFunc->flags & 0x100) != 0; }
+
+ExprNode *foldSizeof(ExprNode *n) {
+    uint32_t size = typeSize(n->left->type);
+    if (size == 0 && !libraryFunc()) alert_report_once(kMsgSizeZero);
+    TypeNode *t = n->type;
+    freeTree(n);
+    ExprNode *k = newConst(static_cast<int32_t>(size));
+    k->type = t;
+    return k;
 }

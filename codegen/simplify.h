@@ -11,6 +11,11 @@ struct ExprNode;
 struct Symbol;
 
 // The simplified tree; nullptr when the statement vanished.
+// True while a function of a p-code library is compiled (its messages are
+// left out).
+bool libraryFunc();
+// The constant of a sizeof node, which it replaces (message 761 for size 0).
+ExprNode *foldSizeof(ExprNode *n);
 ExprNode *simplify(ExprNode *tree);
 // The pre-passes, then simplify.
 ExprNode *simplifyTree(ExprNode *tree);

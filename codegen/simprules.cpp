@@ -74,9 +74,6 @@ using namespace simp;
 namespace {
 
 constexpr unsigned kMsgShiftRange = 753;
-constexpr unsigned kMsgSizeZero = 761;
-
-bool libraryFunc() { return gen.curFunc != nullptr && (gen.curFunc->flags & 0x100) != 0; }
 
 // Costlier operands get a higher class; constants have 0.
 int operandClass(const ExprNode *n) {
@@ -239,15 +236,7 @@ ExprNode *operatorRules(ExprNode *n) {
         return n;
     case OP_SIZEOF: {
         TypeNode *b = typeBase(n->left->type);
-        if (b != nullptr && b->kind == TK_BASIC) {
-            uint32_t size = typeSize(n->left->type);
-            if (size == 0 && !libraryFunc()) alert_report_once(kMsgSizeZero);
-            TypeNode *t = n->type;
-            freeTree(n);
-            ExprNode *k = newConst(static_cast<int32_t>(size));
-            k->type = t;
-            return k;
-        }
+        if (b != nullptr && b->kind == TK_BASIC) return foldSizeof(n);
         return n;
     }
     case OP_JUMP_IF:

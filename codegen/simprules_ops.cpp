@@ -23,7 +23,6 @@ constexpr unsigned kMsgAlwaysUnsigned = 765;
 constexpr unsigned kMsgAlwaysSigned = 766;
 constexpr unsigned kMsgConstCond = 763;
 
-bool libraryFunc() { return gen.curFunc != nullptr && (gen.curFunc->flags & 0x100) != 0; }
 bool isK(const ExprNode *n) { return n != nullptr && n->op == OP_CONST; }
 bool isFloatNode(const ExprNode *n) { return typeArith(n->type) == AC_FLOAT; }
 
