@@ -201,6 +201,16 @@ bool getargs_reopen_stdin(const char *path) {
 }
 
 void getargs_main(int &argc, char **&argv, const char *name) {
+    // A program started with a standard stream closed would hand that number
+    // to the first file it opens, and read or write that file in its place.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0) continue;
+        int null_fd = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null_fd >= 0 && null_fd != fd) {
+            ::dup2(null_fd, fd);
+            ::close(null_fd);
+        }
+    }
     if (argc == 2 && argv[1][0] == '@') {
         const char *path = argv[1] + 1;
         if (!getargs_reopen_stdin(path)) alert_report(141, "command", path);

@@ -155,12 +155,14 @@ TEST(Getargs, StandardInputWithoutDataGivesNoArguments) {
         StdinRedirect closed(-1);
         EXPECT_EQ(take(getargs(nullptr, "T")), Args{});
     }
-    int devnull = ::open("/dev/null", O_RDONLY);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[1]);  // a pipe whose writer has gone
     {
-        StdinRedirect in(devnull);
+        StdinRedirect in(ends[0]);
         EXPECT_EQ(take(getargs(nullptr, "T")), Args{});
     }
-    ::close(devnull);
+    ::close(ends[0]);
 }
 
 TEST(Getargs, PromptsOnlyWhenStandardInputIsATerminal) {

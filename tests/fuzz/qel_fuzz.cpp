@@ -142,15 +142,24 @@ enum class Outcome { Fine, Crash, Hang };
 
 // Runs the command once; stderr goes to `err`.
 Outcome run_once(const std::vector<std::string> &argv, const fs::path &dir, const fs::path &err, double timeout) {
+    // Standard input is a pipe with nothing in it.
+    int in_pipe[2];
+    if (pipe(in_pipe) != 0) return Outcome::Fine;
     pid_t pid = fork();
-    if (pid < 0) return Outcome::Fine;
+    if (pid < 0) {
+        close(in_pipe[0]);
+        close(in_pipe[1]);
+        return Outcome::Fine;
+    }
     if (pid == 0) {
         setpgid(0, 0);
         if (chdir(dir.c_str()) != 0) _exit(127);
-        int null_fd = open("/dev/null", O_RDWR);
+        int null_fd = open("/dev/null", O_WRONLY);
         int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (null_fd < 0 || err_fd < 0) _exit(127);
-        dup2(null_fd, STDIN_FILENO);
+        close(in_pipe[1]);
+        dup2(in_pipe[0], STDIN_FILENO);
+        close(in_pipe[0]);
         dup2(null_fd, STDOUT_FILENO);
         dup2(err_fd, STDERR_FILENO);
         std::vector<char *> args;
@@ -159,6 +168,8 @@ Outcome run_once(const std::vector<std::string> &argv, const fs::path &dir, cons
         execv(args[0], args.data());
         _exit(127);
     }
+    close(in_pipe[0]);
+    close(in_pipe[1]);
     const auto start = std::chrono::steady_clock::now();
     int status = 0;
     for (;;) {

@@ -93,9 +93,15 @@ void set_nonblock(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLO
 RunResult run_program(const fs::path &program, const std::vector<std::string> &args,
                       const RunOptions &options) {
     RunResult r;
+    // With a standard stream of this process closed, a pipe end would take
+    // its number and be closed again in the child.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) return r;
     int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
     if (::pipe(out_pipe) || ::pipe(err_pipe)) return r;
-    if (options.stdin_text && ::pipe(in_pipe)) return r;
+    // Standard input is always a pipe: the text given, or nothing at all. (A
+    // machine's /dev/null is not always empty.)
+    if (::pipe(in_pipe)) return r;
 
     // Environment of the child.
     std::vector<std::string> env;
@@ -124,15 +130,9 @@ RunResult run_program(const fs::path &program, const std::vector<std::string> &a
     if (pid < 0) return r;
     if (pid == 0) {
         if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(127);
-        if (options.stdin_text) {
-            ::dup2(in_pipe[0], 0);
-            ::close(in_pipe[0]);
-            ::close(in_pipe[1]);
-        } else {
-            int devnull = ::open("/dev/null", O_RDONLY);
-            ::dup2(devnull, 0);
-            ::close(devnull);
-        }
+        ::dup2(in_pipe[0], 0);
+        ::close(in_pipe[0]);
+        ::close(in_pipe[1]);
         ::dup2(out_pipe[1], 1);
         ::dup2(err_pipe[1], 2);
         ::close(out_pipe[0]);
@@ -144,8 +144,8 @@ RunResult run_program(const fs::path &program, const std::vector<std::string> &a
     }
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
+    ::close(in_pipe[0]);
     if (options.stdin_text) {
-        ::close(in_pipe[0]);
         const std::string &t = *options.stdin_text;
         size_t off = 0;
         ::signal(SIGPIPE, SIG_IGN);
@@ -154,8 +154,8 @@ RunResult run_program(const fs::path &program, const std::vector<std::string> &a
             if (n <= 0) break;
             off += static_cast<size_t>(n);
         }
-        ::close(in_pipe[1]);
     }
+    ::close(in_pipe[1]);
     set_nonblock(out_pipe[0]);
     set_nonblock(err_pipe[0]);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);

@@ -35,7 +35,7 @@ struct RunResult {
 
 struct RunOptions {
     fs::path cwd;                                     // empty: the current directory
-    std::optional<std::string> stdin_text;            // none: standard input is /dev/null
+    std::optional<std::string> stdin_text;            // none: standard input is empty
     std::map<std::string, std::string> env_set;       // added to (or replacing in) the environment
     std::vector<std::string> env_unset;               // removed from the environment
     int timeout_seconds = 120;                        // killed after this long
