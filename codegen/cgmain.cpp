@@ -502,7 +502,10 @@ int genmar_main(int argc, char **argv) {
     if (gen.globOptLevel == 0) {
         gen.globOptLevel = 1;
     }
+    // The phases move gen.curSrcFile as they take up a function or an object
+    // of another file: each message reads it at the moment it is reported.
     alert_set_position(gen.curSrcFile, &gen.curSrcLine, nullptr, nullptr);
+    alert_set_pre_hook([] { alert_set_position(gen.curSrcFile, &gen.curSrcLine, nullptr, nullptr); });
     if (gen.haveAsmOption) {
         if (!pendingAsm.empty()) {
             open_output(pendingAsm.c_str(), gen.inputs);
