@@ -248,8 +248,11 @@ bool recordBlockExit(FlowBlock *b) {
 void endOfFunction(Symbol *f, int mode) {
     emitFuncReturn(f);
     if (mode == 0) {
-        asmPrintf("GLOBAL\t__end_of%s\n", asmNameOf(f));
-        asmPrintf("\t__end_of%s:\n", asmNameOf(f));
+        // The return has already moved the text number on to the next
+        // function: the end label is written straight, so that it stays in
+        // this function's psect rather than opening the next one.
+        asmDirect(fmt("GLOBAL\t__end_of%s\n", asmNameOf(f)));
+        asmDirect(fmt("\t__end_of%s:\n", asmNameOf(f)));
     }
 }
 
