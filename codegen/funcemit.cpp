@@ -248,8 +248,10 @@ bool recordBlockExit(FlowBlock *b) {
 void endOfFunction(Symbol *f, int mode) {
     emitFuncReturn(f);
     if (mode == 0) {
-        asmPrintf("GLOBAL\t__end_of%s\n", asmNameOf(f));
-        asmPrintf("\t__end_of%s:\n", asmNameOf(f));
+        // The return has already moved the text number on to the next
+        // function: the end label goes straight out, in this function's psect.
+        std::string name = asmNameOf(f);
+        asmDirect("GLOBAL\t__end_of" + name + "\n\t__end_of" + name + ":\n");
     }
 }
 
