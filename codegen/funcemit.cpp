@@ -228,6 +228,9 @@ void emitOne(ExprNode *t) {
     if (t->op == OP_ASM) {
         bankForget(kBankBitsAll);
     }
+    // A conditional jump that the known values of its block never take
+    // is left as its constant condition: there is nothing to generate.
+    if (t->op == OP_CONST) return;
     genStatement(t);
 }
 
