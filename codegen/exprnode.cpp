@@ -49,6 +49,9 @@ ExprNode *freshNode() {
     ExprNode *n = takeRecord();
     n->op = 0;
     n->goal = 0;
+    // A record off the free list keeps nothing of its earlier match: the
+    // emission walks every child, and a stale rule would be emitted.
+    n->ruleCount = 0;
     n->flags = 0;
     n->type = nullptr;
     n->label = 0;
