@@ -12,6 +12,7 @@
 #include "alert.h"
 #include "datalayout.h"
 #include "regions.h"
+#include "sdbwriter.h"
 #include "exprnode.h"
 #include "icode.h"
 #include "pcreader.h"
@@ -313,6 +314,7 @@ void readVarRecord(PcodeReader &r) {
         if (!closed && !skipToClose(r)) {
             return;
         }
+        sdbWriteTypedef(n);
     } else {
         if (n->storage == 4 && !isFunction(n->type) && gen.objRefTable.count(n->name) != 0) {
             n->locFlags |= 0x10;
@@ -650,6 +652,7 @@ void readNameRecord(PcodeReader &r) {
         } else if (same == nullptr) {
             decls().structDefs.emplace(key, tag);
         }
+        sdbWriteStruct(tag);
     } else if (tag->kind == '>' && type != nullptr) {
         for (size_t i = 0; i < vec_size(type->members); ++i) {
             auto *m = static_cast<Symbol *>(vec_get(type->members, i));
@@ -662,6 +665,7 @@ void readNameRecord(PcodeReader &r) {
             }
             m->debugName = sc_intern(t);
         }
+        sdbWriteEnum(tag);
     }
     skipToClose(r);
 }
