@@ -281,10 +281,11 @@ void gen_reset() {
     gen.phases = GenPhases{defAsmWrite,     defAsmHead,        defAsmEnd,    setupRegions,  genProgram,
                            defNothing,      layoutData,        defInitRegSets, defNothing,  readDeclarationRecord,
                            defNewFunc,      defAddStatement,   defGenStatement, defRegList};
+    // The emission state first: the whole-program phase installs its hooks there.
+    emitstate_reset();
     // The whole-program phase.
     wpp_reset();
     installWholeProgramPhase();
-    emitstate_reset();
     matchcontext().emitStatement = emitStatement;
 }
 

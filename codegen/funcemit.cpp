@@ -23,6 +23,7 @@
 #include "matcher.h"
 #include "regions.h"
 #include "regmodel.h"
+#include "regstmt.h"
 #include "symtypes.h"
 #include "wpp.h"
 
@@ -276,10 +277,21 @@ void genFunctionCodeFor(Symbol *f, int mode) {
     Symbol *savedFunc = gen.curFunc;
     gen.curFunc = f;
     setHookFunction(f);
+    std::vector<FlowBlock *> &blocks = flow.blocks;
     emitFuncEntry(f);
+    // A parameter that arrives in a register is stored to its home before
+    // the body reads it there.
+    if (!blocks.empty()) {
+        for (Symbol *p : f->params) {
+            if (p->paramReg == 0 || p->useCount == 0) continue;
+            if (ExprNode *store = genStoreReg(p, p->paramReg)) {
+                genStatement(store);
+                freeTree(store);
+            }
+        }
+    }
     f->bankPostKnown = b.known;
     f->bankPostValues = b.values & b.known;
-    std::vector<FlowBlock *> &blocks = flow.blocks;
     if (blocks.empty()) {
         b.changed = 0;
         if (f->funcInfo != nullptr) {

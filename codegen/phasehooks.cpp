@@ -16,6 +16,7 @@
 #include "predicates.h"
 #include "regions.h"
 #include "simplify.h"
+#include "switchlow.h"
 #include "symtypes.h"
 #include "targetmem.h"
 #include "treewalk.h"
@@ -97,6 +98,7 @@ void installPhaseHooks() {
 
     EmitHooks &h = emitstate().hooks;
     h.symRegister = symRegister;
+    h.switchText = lowerSwitch;
 }
 
 // The per-function facts that the hook tables keep as values.
