@@ -31,6 +31,7 @@
 #include "datalayout.h"
 #include "pointers.h"
 #include "regions.h"
+#include "sdbwriter.h"
 
 #include "qel_version.h"
 
@@ -270,6 +271,7 @@ void gen_reset() {
     targetmodel_reset();
     asmwriter_reset();
     funcsyms_reset();
+    sdbReset();
     flow_reset();
     prepare_reset();
     // Regions, pointer records and the data lists.
