@@ -246,8 +246,12 @@ bool recordBlockExit(FlowBlock *b) {
 }
 
 void endOfFunction(Symbol *f, int mode) {
+    uint32_t number = asmwriter().textNumber;
     emitFuncReturn(f);
     if (mode == 0) {
+        // The end label belongs to the function's own psect: its size is
+        // the difference of two labels of one psect.
+        asmwriter().textNumber = number;
         asmPrintf("GLOBAL\t__end_of%s\n", asmNameOf(f));
         asmPrintf("\t__end_of%s:\n", asmNameOf(f));
     }
