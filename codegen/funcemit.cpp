@@ -228,6 +228,9 @@ void emitOne(ExprNode *t) {
     if (t->op == OP_ASM) {
         bankForget(kBankBitsAll);
     }
+    // A conditional jump that the known values of its block never take
+    // is left as its constant condition: there is nothing to generate.
+    if (t->op == OP_CONST) return;
     genStatement(t);
 }
 
@@ -246,12 +249,11 @@ bool recordBlockExit(FlowBlock *b) {
 }
 
 void endOfFunction(Symbol *f, int mode) {
-    uint32_t number = asmwriter().textNumber;
     emitFuncReturn(f);
     if (mode == 0) {
-        // The end label belongs to the function's own psect: its size is
-        // the difference of two labels of one psect.
-        asmwriter().textNumber = number;
+        // The return has already numbered the next function's text psect;
+        // the end label still closes this one, so nothing is opened here.
+        asmwriter().pendingPsect = nullptr;
         asmPrintf("GLOBAL\t__end_of%s\n", asmNameOf(f));
         asmPrintf("\t__end_of%s:\n", asmNameOf(f));
     }
