@@ -14,6 +14,7 @@
 #include "decl.h"
 #include "compile.h"
 #include "flow.h"
+#include "funcentry.h"
 #include "funcsyms.h"
 #include "getargs.h"
 #include "html.h"
@@ -56,6 +57,11 @@ void defAsmEnd() {
     AsmEnd end;
     end.btempAddr = targetmodel().btempAddr;
     end.btempSize = targetmodel().btempSize;
+    // The function-pointer table: the functions called through pointers
+    // and whether any code calls the table.
+    entryFillAsmEnd(end);
+    end.fptableRequested = emitstate().fptableRequested;
+    end.levelFptableRequested = emitstate().levelFptableRequested;
     emitAsmEnd(end);
 }
 void defNothing() {}
@@ -558,6 +564,8 @@ int genmar_main(int argc, char **argv) {
         gen.sdbFile = nullptr;
         g_sdb_output.clear();
     }
+    // The code rules choose by the family and option bits set above.
+    matchcontext().mFlags = gen.mFlags;
     symReset(gen.mFlags);
     gen.phases.setupSpaces();
 

@@ -248,6 +248,9 @@ bool recordBlockExit(FlowBlock *b) {
 void endOfFunction(Symbol *f, int mode) {
     emitFuncReturn(f);
     if (mode == 0) {
+        // The return has already numbered the next function's text psect;
+        // the end label still closes this one, so nothing is opened here.
+        asmwriter().pendingPsect = nullptr;
         asmPrintf("GLOBAL\t__end_of%s\n", asmNameOf(f));
         asmPrintf("\t__end_of%s:\n", asmNameOf(f));
     }
