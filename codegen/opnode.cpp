@@ -11,6 +11,7 @@
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
+#include "pointers.h"
 #include "simplify.h"
 #include "symtypes.h"
 #include "vector.h"
@@ -83,8 +84,17 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         break;
     case OP_ADDR: {
         n->type = typeDerive(stripArrays(left->type), TK_POINTER);
-        n->targets = nullptr;
-        n->level = left->level - 1;
+        // The address of an object: its own record, one level up.
+        if (left->op == OP_CALL && left->callee != nullptr) {
+            n->targets = symAddrInfo(funcParamSym(left->callee));
+            n->level = 0;
+        } else if (left->op == OP_ID && left->sym != nullptr) {
+            n->targets = symAddrInfo(left->sym);
+            n->level = 0;
+        } else {
+            n->targets = left->targets != nullptr ? addrOfInfo(static_cast<PointerInfo *>(left->targets)) : nullptr;
+            n->level = left->level - 1;
+        }
         break;
     }
     case OP_CALL: {
@@ -110,6 +120,11 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         left->callee = callee;
         if (callee != nullptr) {
             callGraphNode(callee);
+            // A pointer result: what the function's value may point to.
+            if (typeIsPointer(n->type)) {
+                n->targets = symPointerInfo(valueSym(callee));
+                n->level = 1;
+            }
         }
         break;
     }
@@ -119,6 +134,13 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         }
         if (gen.curFunc != nullptr) {
             n->type = callResultType(gen.curFunc->type);
+            if (typeIsPointer(n->type)) {
+                PointerInfo *from = static_cast<PointerInfo *>(left->targets);
+                int fromLevel = left->level;
+                n->targets = symPointerInfo(valueSym(gen.curFunc));
+                n->level = 1;
+                if (from != nullptr) addPointerFlow(static_cast<PointerInfo *>(n->targets), 1, from, fromLevel);
+            }
         }
         break;
     case OP_DEREF: {
@@ -126,6 +148,7 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         if (u != nullptr && (u->kind == TK_POINTER || u->kind == TK_ARRAY || u->kind == TK_FUNCTION)) {
             n->type = u->inner;
         }
+        if (left->targets != nullptr) n->targets = derefInfo(static_cast<PointerInfo *>(left->targets));
         n->level = left->level + 1;
         break;
     }
@@ -181,6 +204,23 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
     case OP_COLON:
         left->partner = right;
         right->partner = left;
+        // A pointer chosen from two: a record of its own that holds both.
+        if (typeIsPointer(n->type) && left->targets != nullptr && right->targets != nullptr) {
+            auto *a = static_cast<PointerInfo *>(left->targets);
+            auto *b = static_cast<PointerInfo *>(right->targets);
+            PointerInfo *both = newPointerInfo();
+            int level = left->level;
+            if (!gen.pointGraphCompleted) {
+                if (a->sym != nullptr) both->targets.insert(a);
+                if (b->sym != nullptr) both->targets.insert(b);
+                ++level;
+            }
+            both->targets.insert(a->targets.begin(), a->targets.end());
+            both->targets.insert(b->targets.begin(), b->targets.end());
+            both->hasTargets = !both->targets.empty();
+            n->targets = both;
+            n->level = level;
+        }
         break;
     case OP_STRING: {
         Symbol *s = strLabelSym(static_cast<uint32_t>(left->value));
@@ -206,6 +246,10 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         if (left->targets == nullptr && right->targets != nullptr) {
             n->targets = right->targets;
             n->level = right->level;
+        }
+        if (left->targets != nullptr && right->targets != nullptr) {
+            addPointerFlow(static_cast<PointerInfo *>(left->targets), left->level,
+                           static_cast<PointerInfo *>(right->targets), right->level);
         }
         break;
     case OP_COND:
