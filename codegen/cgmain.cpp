@@ -559,6 +559,9 @@ int genmar_main(int argc, char **argv) {
         g_sdb_output.clear();
     }
     symReset(gen.mFlags);
+    // The code rules see the mode flags as they stand now, the family's
+    // included (set by the file head).
+    matchcontext().mFlags = gen.mFlags;
     gen.phases.setupSpaces();
 
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
