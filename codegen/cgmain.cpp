@@ -564,9 +564,6 @@ int genmar_main(int argc, char **argv) {
     // has added the family's.
     matchcontext().mFlags = gen.mFlags;
     symReset(gen.mFlags);
-    // The code rules see the mode flags as they stand now, the family's
-    // included (set by the file head).
-    matchcontext().mFlags = gen.mFlags;
     gen.phases.setupSpaces();
 
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
