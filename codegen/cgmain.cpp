@@ -31,6 +31,7 @@
 #include "datalayout.h"
 #include "pointers.h"
 #include "regions.h"
+#include "sdbwriter.h"
 
 #include "qel_version.h"
 
@@ -270,6 +271,7 @@ void gen_reset() {
     targetmodel_reset();
     asmwriter_reset();
     funcsyms_reset();
+    sdbReset();
     flow_reset();
     prepare_reset();
     // Regions, pointer records and the data lists.
@@ -558,6 +560,9 @@ int genmar_main(int argc, char **argv) {
         gen.sdbFile = nullptr;
         g_sdb_output.clear();
     }
+    // The code rules see the family and optimisation bits: the file head
+    // has added the family's.
+    matchcontext().mFlags = gen.mFlags;
     symReset(gen.mFlags);
     gen.phases.setupSpaces();
 
