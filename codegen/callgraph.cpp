@@ -371,6 +371,10 @@ void addArgEdge(Symbol *f, Symbol *g) {
     if (pairs.count({f, g}) || pairs.count({g, f})) {
         return;
     }
+    // The pair is recorded before the callees are visited: when G calls F
+    // (before the reach sets exist, or through recursion) the walk below
+    // comes back to this same pair and must stop there.
+    pairs.insert({f, g});
     CallGraphNode *nf = callGraphNode(f);
     CallGraphNode *ng = callGraphNode(g);
     cgSort(nf, CG_CALL, true);
@@ -386,7 +390,6 @@ void addArgEdge(Symbol *f, Symbol *g) {
             }
         }
     }
-    pairs.insert({f, g});
 }
 
 struct ArgCtx {

@@ -560,6 +560,9 @@ int genmar_main(int argc, char **argv) {
         gen.sdbFile = nullptr;
         g_sdb_output.clear();
     }
+    // The code rules see the family and optimisation bits: the file head
+    // has added the family's.
+    matchcontext().mFlags = gen.mFlags;
     symReset(gen.mFlags);
     gen.phases.setupSpaces();
 

@@ -13,6 +13,7 @@
 #include "datalayout.h"
 #include "regions.h"
 #include "sdbwriter.h"
+#include "simplify.h"
 #include "exprnode.h"
 #include "icode.h"
 #include "pcreader.h"
@@ -48,13 +49,21 @@ bool skipToClose(PcodeReader &r) {
     }
 }
 
-// The dimension field: a constant, else message 721 (value 1 then).
-// `arrayForm` is set when the constant asks for an array.
+// The dimension field: an expression that folds to a constant (N / 2 of a
+// macro N), else message 721 (value 1 then). `arrayForm` is set when the
+// constant asks for an array.
 uint32_t readDimension(PcodeReader &r, bool &arrayForm) {
     ExprNode *tree = readExpr(r);
     const ExprNode *n = tree;
     while (n != nullptr && n->op == OP_CONV && n->left != nullptr) {
         n = n->left;
+    }
+    if (n != nullptr && n->op != OP_CONST) {
+        tree = simplifyTree(tree);
+        n = tree;
+        while (n != nullptr && n->op == OP_CONV && n->left != nullptr) {
+            n = n->left;
+        }
     }
     arrayForm = false;
     uint32_t value = 1;

@@ -49,6 +49,10 @@ ExprNode *freshNode() {
     ExprNode *n = takeRecord();
     n->op = 0;
     n->goal = 0;
+    // A node taken from the free list carries no matcher choices: a child that
+    // no rule covers (the type operand of a conversion) is still walked by the
+    // emission and must have no levels.
+    n->ruleCount = 0;
     n->flags = 0;
     n->type = nullptr;
     n->label = 0;

@@ -229,6 +229,9 @@ void emitOne(ExprNode *t) {
     if (t->op == OP_ASM) {
         bankForget(kBankBitsAll);
     }
+    // A conditional jump that the known values of its block never take
+    // is left as its constant condition: there is nothing to generate.
+    if (t->op == OP_CONST) return;
     genStatement(t);
 }
 
@@ -249,6 +252,9 @@ bool recordBlockExit(FlowBlock *b) {
 void endOfFunction(Symbol *f, int mode) {
     emitFuncReturn(f);
     if (mode == 0) {
+        // The return has already numbered the next function's text psect;
+        // the end label still closes this one, so nothing is opened here.
+        asmwriter().pendingPsect = nullptr;
         asmPrintf("GLOBAL\t__end_of%s\n", asmNameOf(f));
         asmPrintf("\t__end_of%s:\n", asmNameOf(f));
     }

@@ -54,8 +54,8 @@ FuncInfo *new_func(Symbol *func) {
     info->webs = vec_new();
     info->finishedWebs = vec_new();
     info->trackedVars = vec_new();
-    info->usedRegs = set_new(nullptr);
-    info->clobberedRegs = set_new(nullptr);
+    info->usedRegs = set_new(set_member_cmp);
+    info->clobberedRegs = set_new(set_member_cmp);
     info->func = func;
     info->declLevelMask = static_cast<uint16_t>(gen.pendingLevelMask != 0 ? gen.pendingLevelMask : 1);
     func->funcInfo = info;
