@@ -32,6 +32,7 @@ namespace {
 constexpr unsigned kMsgNoStatement = 759;
 constexpr unsigned kMsgExpandFailed = 760;
 constexpr unsigned kMsgUnused = 1090;
+constexpr uint32_t kNeverRead = 0x20;  // location flag: stores into the object are dropped
 constexpr unsigned kWalkNodeRightLeft = 0124;
 constexpr unsigned kWalkNodeLeftRight = 0214;
 constexpr unsigned kWalkPostRightFirst = 0412;
@@ -413,6 +414,10 @@ bool dropUnusedObjects(std::vector<Symbol *> &list, bool remove) {
         s->locFlags |= LF_UNREACHED;
         TypeNode *t = typeUnqual(s->type);
         bool function = t && t->kind == TK_FUNCTION;
+        // A variable that is never read: the statements rebuilt from now on
+        // leave out the stores into it (operator-node construction), so
+        // no code refers to the object that is no longer defined.
+        if (!function) s->locFlags |= kNeverRead;
         bool quietParam = (s->flags & SF_PARAM) && gen.warnLevel >= -1;
         if (!function && !quietParam) {
             useSymbolPosition(s);
