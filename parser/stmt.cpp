@@ -399,7 +399,9 @@ int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen
         SwitchCtx ctx;
         ctx.expr = e;
         bool brk_seen = false;
-        statement(cont, B, &ctx, &brk_seen);
+        // A continue inside the switch belongs to the enclosing loop, which
+        // must then place its continue label.
+        int r = statement(cont, B, &ctx, &brk_seen);
         bool end_unreach = g_unreachable;
         if (!ctx.dflt) {
             ctx.dflt = B;
@@ -410,7 +412,7 @@ int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen
         emit_switch(e, ctx.cases, ctx.dflt);
         emit_label(B);
         g_unreachable = !brk_seen && end_unreach;
-        return 0;
+        return r;
     }
     case T_WHILE: {
         ParseNode *e = paren_expr();

@@ -40,6 +40,11 @@ TEST(TovStmt, Loops) {
     EXPECT_FALSE(contains(d, "[e $ ")) << d;
     std::string c = body("int x; void f(void) { do { continue; } while (x); }\n");
     EXPECT_TRUE(contains(c, "[e $U 2  ]\n}\n[e :U 2 ]\n")) << c;
+    // A continue inside a switch continues the loop around it: the loop's
+    // continue label is placed.
+    std::string s = body("int x; void f(void) { for (;;) { switch (x) { case 0: continue; } x = 1; } }\n");
+    EXPECT_TRUE(contains(s, "[e $U 4  ]\n")) << s;
+    EXPECT_TRUE(contains(s, "[e :U 4 ]\n")) << s;
 }
 
 TEST(TovStmt, SwitchTable) {

@@ -1,4 +1,5 @@
-/* e2e: switch: dense, sparse, fall-through, default, wide selectors */
+/* e2e: switch: dense, sparse, fall-through, default, wide selectors
+   e2e: runs=always */
 #include "e2e.h"
 
 volatile unsigned char k3 = 3, k9 = 9, k200 = 200;
