@@ -131,7 +131,8 @@ void directByteEmit(const SwitchInfo &info) {
     // the last case.
     const uint32_t d = info.cases.front().value & 0xFF;
     if (d != 0) {
-        asmPrintf("\taddlw\t-%u\n", d);
+        // The negative literal is cut to its byte for the assembler.
+        asmPrintf("\taddlw\t-%u&0FFh\n", d);
         asmPrintf("\tskipc\n\tgoto\t%sl%lu\n", prefix, deflt);
     }
     asmPrintf("\tmovwf\t%s\n", reg);

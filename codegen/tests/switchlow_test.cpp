@@ -297,13 +297,13 @@ TEST(SwitchLowering, JumpTableCode) {
     // fresh one of the run.
     const Row rows[] = {
         {kQel14, 2048,
-         "\taddlw\t-2\n\tskipc\n\tgoto\tl99\n\tmovwf\tfsr\n"
+         "\taddlw\t-2&0FFh\n\tskipc\n\tgoto\tl99\n\tmovwf\tfsr\n"
          "\tmovlw\t4\n\tsubwf\tfsr,w\n\tskipnc\n\tgoto\tl99\n"
          "\tmovlw\thigh(S2)\n\tmovwf\tpclath\n\tmovlw\tlow(S2)\n\taddwf\tfsr,w\n\tmovwf\tpc\n"
          "psect\tswtext1,local,class=CONST,delta=2\nglobal __pswtext1\n__pswtext1:\nS2:\n"
          "\tljmp\tl100\n\tljmp\tl101\n\tljmp\tl99\n\tljmp\tl102\n"},
         {kQel14E, 8192,
-         "\taddlw\t-2\n\tskipc\n\tgoto\tl99\n\tmovwf\tfsr0l\n"
+         "\taddlw\t-2&0FFh\n\tskipc\n\tgoto\tl99\n\tmovwf\tfsr0l\n"
          "\tmovlw\t4\n\tsubwf\tfsr0l,w\n\tskipnc\n\tgoto\tl99\n"
          "\tmovlw\thigh(S2)\n\tmovwf\tpclath\n\tclrc\n\trlf\tfsr0l,w\n\taddlw\tlow(S2)\n\tmovwf\tpc\n"
          "psect\tswtext1,local,class=CONST,delta=2\nglobal __pswtext1\n__pswtext1:\nS2:\n"
