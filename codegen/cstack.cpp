@@ -235,13 +235,6 @@ void allocFrame(Symbol *f, int) {
                 p->address = s.offset;
             }
             layoutParams(f);
-            // The parameters passed in memory lie in the parameter area at
-            // the offsets the layout gave them.
-            if (Symbol *p = funcParamSym(f); p != nullptr && !(f->locFlags & LF_REENTRANT)) {
-                for (Symbol *q : f->params) {
-                    if (q->paramReg == 0) q->address = s.offset + (q->offset - p->offset);
-                }
-            }
             for (Symbol *m : f->paramGroup) {
                 if (m == f || (m->locFlags & LF_FRAME_PLACED) == 0) {
                     continue;
@@ -291,9 +284,8 @@ void allocFrame(Symbol *f, int) {
         }
     }
     for (Symbol *p : f->params) {
-        // Only a parameter that arrives in a register (W) needs a home here:
-        // the others already have theirs in the parameter area.
-        if (p->paramReg != 0 && p->useCount != 0 && (p->locFlags & LF_IN_USE)) {
+        // A parameter passed in memory already lives in the parameter area.
+        if ((p->flags & SF_MEM_PARAM) == 0 && p->useCount != 0 && (p->locFlags & LF_IN_USE)) {
             cands.push_back(p);
         }
     }
