@@ -72,6 +72,7 @@ protected:
         void_ = mkType(5, 0, 0, 0, 0, nullptr, "v");
         func_ = mkType(2, 1, 0, 0, 0, &uchar_, nullptr);
         ptr_ = mkType(1, 1, 2, 0, 0, &uchar_, nullptr);
+        bit_ = mkType(5, 0, 4, 0, 0, nullptr, "b");
     }
     void TearDown() override {
         asmwriter().out = stdout;
@@ -131,7 +132,7 @@ protected:
         return ok;
     }
 
-    TypeNode schar_, uchar_, sint_, uint_, um_, slong_, ulong_, void_, func_, ptr_;
+    TypeNode schar_, uchar_, sint_, uint_, um_, slong_, ulong_, void_, func_, ptr_, bit_;
     std::deque<Symbol> syms_;
     std::deque<std::string> names_;
     std::vector<Symbol *> vars_;
@@ -299,6 +300,28 @@ TEST_P(CodeRulesAsmTest, EmittedStatementsCompute) {
         {"unsigned word 0x1234 >= 0x1235", [&] {
              ExprNode *f = id(&uchar_), *a = id(&uint_);
              return Calc{fixFlag(branch(f, bin(OP_GE, &uchar_, a, k(&uint_, 0x1235))), f), {{a, 0x1234}}, f, 0};
+         }},
+        {"--byte != 0 at 1", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&uchar_);
+             ExprNode *dec = node(OP_ASG_SUB, &uchar_, a, k(&uchar_, 1));
+             return Calc{fixFlag(branch(f, bin(OP_NE, &bit_, dec, k(&uchar_, 0))), f), {{a, 1}}, f, 0};
+         }},
+        {"--byte != 0 at 0", [&] {
+             ExprNode *f = id(&uchar_), *a = id(&uchar_);
+             ExprNode *dec = node(OP_ASG_SUB, &uchar_, a, k(&uchar_, 1));
+             return Calc{fixFlag(branch(f, bin(OP_NE, &bit_, dec, k(&uchar_, 0))), f), {{a, 0}}, f, 1};
+         }},
+        {"word = (a < b) + (c >= 7) + (d == 3)", [&] {
+             ExprNode *r = id(&uint_), *a = id(&sint_), *b = id(&sint_), *c = id(&uint_), *d = id(&uchar_);
+             ExprNode *lt = node(OP_CONV, &uint_, bin(OP_LT, &bit_, a, b));
+             ExprNode *ge = node(OP_CONV, &uint_, bin(OP_GE, &bit_, c, k(&uint_, 7)));
+             ExprNode *eq = node(OP_CONV, &uint_, bin(OP_EQ, &bit_, d, k(&uchar_, 3)));
+             return Calc{{asg(&uint_, r, bin(OP_ADD, &uint_, bin(OP_ADD, &uint_, lt, ge), eq))},
+                         {{a, 0xfffe}, {b, 1}, {c, 6}, {d, 3}, {r, 0x5555}}, r, 2};
+         }},
+        {"byte = (a != b)", [&] {
+             ExprNode *r = id(&uchar_), *a = id(&uchar_), *b = id(&uchar_);
+             return Calc{{asg(&uchar_, r, node(OP_CONV, &uchar_, bin(OP_NE, &bit_, a, b)))}, {{a, 4}, {b, 4}, {r, 9}}, r, 0};
          }},
         {"unsigned byte >>= 5", [&] {
              ExprNode *r = id(&uchar_);

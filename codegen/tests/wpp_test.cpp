@@ -254,3 +254,40 @@ TEST(BankTracker, StateAcrossCalls) {
 }
 
 }  // namespace
+
+// Parameters passed in memory stay in the parameter area, one after the
+// other, and a second allocation moves nothing: only a parameter that
+// arrives in W needs a home among the autos.
+TEST(CompiledStack, MemoryParametersKeepTheirPlaces) {
+    WppRun run;
+    MemoryRegion region;
+    region.name = "DATA";
+    wpp().autoSpaces.push_back(&region);
+    Symbol *m = run.func("_main");
+    Symbol *f = run.func("_f");
+    call(m, f);
+    for (const char *name : {"_sa", "_sb"}) {
+        Symbol *p = symNew(sc_intern(name));
+        p->type = parseTypeString("i");
+        p->asmName = p->labelName = p->name;
+        p->flags |= 0x48;  // a parameter of a prototyped function
+        p->storage = 1;
+        p->owner = f;
+        p->useCount = 1;
+        p->locFlags |= LF_IN_USE;
+        f->params.push_back(p);
+    }
+    f->argSize = 4;
+    allocCompiledStacks();
+    ASSERT_NE(f->region, nullptr);
+    const uint32_t base = f->address;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(f->params[0]->region, f->region);
+        EXPECT_EQ(f->params[1]->region, f->region);
+        EXPECT_EQ(f->params[0]->address, base);
+        EXPECT_EQ(f->params[1]->address, base + 2);
+        wpp().allocQueue.clear();
+        allocCompiledStacks();
+        EXPECT_TRUE(wpp().allocQueue.empty()) << "round " << round;
+    }
+}

@@ -51,11 +51,12 @@ DM_U DM_NAME(DM_U a, DM_U b)
     unsigned char i = DM_BYTES * 8, carry;
 
 #ifdef DM_SIGNED
-    if (sa < 0) {
+    /* the signs are the top bits of the unsigned copies */
+    if (a & DM_TOP) {
         a = 0 - a;
         neg = 1;
     }
-    if (sb < 0) {
+    if (b & DM_TOP) {
         b = 0 - b;
 #ifndef DM_MOD
         neg ^= 1;
