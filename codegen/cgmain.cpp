@@ -32,6 +32,7 @@
 #include "datalayout.h"
 #include "pointers.h"
 #include "regions.h"
+#include "sdbwriter.h"
 
 #include "qel_version.h"
 
@@ -276,6 +277,7 @@ void gen_reset() {
     targetmodel_reset();
     asmwriter_reset();
     funcsyms_reset();
+    sdbReset();
     flow_reset();
     prepare_reset();
     // Regions, pointer records and the data lists.
@@ -564,7 +566,8 @@ int genmar_main(int argc, char **argv) {
         gen.sdbFile = nullptr;
         g_sdb_output.clear();
     }
-    // The code rules choose by the family and option bits set above.
+    // The code rules see the family and optimisation bits: the file head
+    // has added the family's.
     matchcontext().mFlags = gen.mFlags;
     symReset(gen.mFlags);
     gen.phases.setupSpaces();

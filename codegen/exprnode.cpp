@@ -49,6 +49,10 @@ ExprNode *freshNode() {
     ExprNode *n = takeRecord();
     n->op = 0;
     n->goal = 0;
+    // A node taken from the free list carries no matcher choices: a child that
+    // no rule covers (the type operand of a conversion) is still walked by the
+    // emission and must have no levels.
+    n->ruleCount = 0;
     n->flags = 0;
     n->type = nullptr;
     n->label = 0;
@@ -117,6 +121,14 @@ ExprNode *newIdNode(Symbol *sym) {
     // The value's pointer-target record: the symbol's own.
     n->targets = sym != nullptr ? symPointerInfo(sym) : nullptr;
     n->level = 1;
+    return n;
+}
+
+ExprNode *newRegNode(Symbol *sym, unsigned reg) {
+    ExprNode *n = newIdNode(sym);
+    n->op = OP_REG;
+    n->sym = nullptr;
+    n->value = static_cast<int32_t>(reg);
     return n;
 }
 

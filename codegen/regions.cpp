@@ -316,6 +316,13 @@ void requestRuntimeNames() {
                                            "___abmod", "___abdiv", "___lwmod", "___lwdiv", "___awmod", "___awdiv",
                                            "___aldiv", "___almod", "___llmod", "___lldiv", "___ltdiv", "___atdiv",
                                            "___atmod", "___ltmod", "_eecpymem", "_memcpyee"};
+    // The rest of what the rewrite rules call: comparison for equality,
+    // conversions to integers and between the float forms, shifts by a
+    // count known at run time.
+    static const char *const kFloatMore[] = {"___%seq",   "___%stoab", "___%stoaw", "___%stoat", "___%stoal",
+                                             "___%stolb", "___%stolw", "___%stolt", "___%stoll"};
+    static const char *const kShift[] = {"___bshl",  "___wshl",  "___tshl",  "___lshl",  "___abshr", "___awshr",
+                                         "___atshr", "___alshr", "___lbshr", "___lwshr", "___ltshr", "___llshr"};
     auto floats = [](const char *kind) {
         for (const char *f : kFloat) {
             std::string name = f;
@@ -323,9 +330,24 @@ void requestRuntimeNames() {
             requestName(name.c_str());
         }
     };
-    if (typeSize(typeNamed("f")) == 3) floats("ft");
-    if (typeSize(typeNamed("d")) == 4) floats("fl");
+    auto moreFloats = [](const char *kind) {
+        for (const char *f : kFloatMore) {
+            std::string name = f;
+            name.replace(name.find("%s"), 2, kind);
+            requestName(name.c_str());
+        }
+    };
+    const bool tri = typeSize(typeNamed("f")) == 3, wide = typeSize(typeNamed("d")) == 4;
+    if (tri) floats("ft");
+    if (wide) floats("fl");
     for (const char *name : kInteger) requestName(name);
+    if (tri) moreFloats("ft");
+    if (wide) moreFloats("fl");
+    if (tri && wide) {
+        requestName("___fttofl");
+        requestName("___fltoft");
+    }
+    for (const char *name : kShift) requestName(name);
 }
 
 // Whether the memory map gave any region of the data space.

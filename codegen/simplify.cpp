@@ -92,7 +92,11 @@ void lowerArgument(CallLowering &cl, ExprNode *arg) {
         dest->value = static_cast<int32_t>(reg);
         dest->type = valueType;
     } else {
-        ExprNode *addr = newOpNode(OP_ADD, newOpNode(OP_ADDR, newIdNode(cl.frame), nullptr),
+        // The area is named with the argument's type, so that the bytes
+        // of a wider argument are written at their own offsets.
+        ExprNode *area = newIdNode(cl.frame);
+        area->type = valueType;
+        ExprNode *addr = newOpNode(OP_ADD, newOpNode(OP_ADDR, area, nullptr),
                                    newConst(static_cast<int32_t>(cl.offset)));
         dest = newOpNode(OP_DEREF, addr, nullptr);
         dest->type = valueType;
