@@ -25,6 +25,8 @@ namespace {
 constexpr unsigned kMsgOutOfRange = 751;
 constexpr unsigned kMsgBitfieldCut = 767;
 
+PointerInfo *rec(const ExprNode *n) { return static_cast<PointerInfo *>(n->targets); }
+
 uint32_t props(const ExprNode *n) { return ic_op_props(static_cast<int>(n->op)); }
 uint32_t arity(const ExprNode *n) { return props(n) & OPP_ARITY; }
 
@@ -84,7 +86,6 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         break;
     case OP_ADDR: {
         n->type = typeDerive(stripArrays(left->type), TK_POINTER);
-        // The address of an object: its own record, one level up.
         if (left->op == OP_CALL && left->callee != nullptr) {
             n->targets = symAddrInfo(funcParamSym(left->callee));
             n->level = 0;
@@ -92,9 +93,10 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             n->targets = symAddrInfo(left->sym);
             n->level = 0;
         } else {
-            n->targets = left->targets != nullptr ? addrOfInfo(static_cast<PointerInfo *>(left->targets)) : nullptr;
+            n->targets = addrOfInfo(rec(left));
             n->level = left->level - 1;
         }
+        n->type = typeWithPointerSize(n->type, rec(n));
         break;
     }
     case OP_CALL: {
@@ -120,9 +122,13 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         left->callee = callee;
         if (callee != nullptr) {
             callGraphNode(callee);
-            // A pointer result: what the function's value may point to.
-            if (typeIsPointer(n->type)) {
-                n->targets = symPointerInfo(valueSym(callee));
+        }
+        n->targets = nullptr;
+        n->level = 0;
+        if (typeIsPointer(n->type) && callee != nullptr) {
+            if (Symbol *v = valueSym(callee); v != nullptr) {
+                n->targets = symPointerInfo(v);
+                n->type = typeWithPointerSize(v->type, rec(n));
                 n->level = 1;
             }
         }
@@ -135,11 +141,12 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         if (gen.curFunc != nullptr) {
             n->type = callResultType(gen.curFunc->type);
             if (typeIsPointer(n->type)) {
-                PointerInfo *from = static_cast<PointerInfo *>(left->targets);
+                PointerInfo *from = rec(left);
                 int fromLevel = left->level;
                 n->targets = symPointerInfo(valueSym(gen.curFunc));
                 n->level = 1;
-                if (from != nullptr) addPointerFlow(static_cast<PointerInfo *>(n->targets), 1, from, fromLevel);
+                n->type = typeWithPointerSize(n->type, rec(n));
+                if (from != nullptr && n->targets != nullptr) addPointerFlow(rec(n), 1, from, fromLevel);
             }
         }
         break;
@@ -148,8 +155,11 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         if (u != nullptr && (u->kind == TK_POINTER || u->kind == TK_ARRAY || u->kind == TK_FUNCTION)) {
             n->type = u->inner;
         }
-        if (left->targets != nullptr) n->targets = derefInfo(static_cast<PointerInfo *>(left->targets));
         n->level = left->level + 1;
+        if (left->targets != nullptr) {
+            n->targets = derefInfo(rec(left));
+            n->type = typeWithPointerSize(n->type, rec(n));
+        }
         break;
     }
     case OP_ADD:
@@ -176,9 +186,24 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             n->flags |= 0x40;
         }
         n->type = right->type;
-        if (typeIsPointer(right->type) && typeIsPointer(left->type)) {
-            n->targets = left->targets;
-            n->level = left->level;
+        if (typeIsPointer(right->type)) {
+            if (typeIsPointer(left->type) || left->targets != nullptr) {
+                n->targets = left->targets;
+                n->level = left->level;
+            } else {
+                // An integer made a pointer: a constant address points to
+                // the object placed there (or to any object of its kind).
+                const ExprNode *k = left;
+                if (k->op == OP_CONV && k->left != nullptr) k = k->left;
+                bool known = k->op == OP_CONST;
+                TypeNode *pointee = typeInner(typeUnqual(right->type));
+                Symbol *t = absTargetSym(known ? static_cast<uint32_t>(k->value) : 0, pointee, left->type, known);
+                if (t != nullptr) {
+                    n->targets = symAddrInfo(t);
+                    n->level = 0;
+                }
+            }
+            n->type = typeWithPointerSize(n->type, rec(n));
         }
         break;
     case OP_MEMBER: {
@@ -199,27 +224,32 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             n->type = quals != 0 ? typeQualify(m->type, quals) : m->type;
         }
         n->level = 1;
+        if (m != nullptr) {
+            n->targets = memberInfo(m, rec(left), left->level - 1);
+            n->type = typeWithPointerSize(n->type, rec(n));
+        }
         break;
     }
     case OP_COLON:
         left->partner = right;
         right->partner = left;
-        // A pointer chosen from two: a record of its own that holds both.
+        n->targets = left->targets;
+        n->level = left->level;
         if (typeIsPointer(n->type) && left->targets != nullptr && right->targets != nullptr) {
-            auto *a = static_cast<PointerInfo *>(left->targets);
-            auto *b = static_cast<PointerInfo *>(right->targets);
             PointerInfo *both = newPointerInfo();
-            int level = left->level;
             if (!gen.pointGraphCompleted) {
-                if (a->sym != nullptr) both->targets.insert(a);
-                if (b->sym != nullptr) both->targets.insert(b);
-                ++level;
+                bool raised = false;
+                for (ExprNode *x : {left, right})
+                    if (rec(x)->sym != nullptr) {
+                        both->targets.insert(rec(x));
+                        raised = true;
+                    }
+                if (raised) n->level = left->level + 1;
             }
-            both->targets.insert(a->targets.begin(), a->targets.end());
-            both->targets.insert(b->targets.begin(), b->targets.end());
+            for (ExprNode *x : {left, right}) both->targets.insert(rec(x)->targets.begin(), rec(x)->targets.end());
             both->hasTargets = !both->targets.empty();
             n->targets = both;
-            n->level = level;
+            n->type = typeWithPointerSize(n->type, rec(n));
         }
         break;
     case OP_STRING: {
@@ -247,10 +277,10 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             n->targets = right->targets;
             n->level = right->level;
         }
-        if (left->targets != nullptr && right->targets != nullptr) {
-            addPointerFlow(static_cast<PointerInfo *>(left->targets), left->level,
-                           static_cast<PointerInfo *>(right->targets), right->level);
-        }
+        // The assignment keeps the type of its destination: a pointer
+        // variable's size is settled with the variable.
+        if (left->targets != nullptr && right->targets != nullptr)
+            addPointerFlow(rec(left), left->level, rec(right), right->level);
         break;
     case OP_COND:
         if (left->op == OP_CONST && right->op == OP_COLON) {
@@ -401,7 +431,7 @@ ExprNode *fitConstant(ExprNode *constNode, TypeNode *type) {
     if (constNode == nullptr) return nullptr;
     bool out = false;
     constNode->value = fitValue(constNode->value, type, &out);
-    if (out && typeUnqual(type) != typeNamed("x")) {
+    if (out && typeUnqual(type) != typeNamed("x") && !(constNode->flags & 0x40)) {
         alert_report_once(kMsgOutOfRange);
     }
     constNode->type = type;

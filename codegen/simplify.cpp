@@ -202,8 +202,12 @@ ExprNode *lowerVaArg(ExprNode *call) {
         while (b != nullptr && b->op == OP_COMMA) b = b->left;
     }
     if (a == nullptr || b == nullptr) return call;
+    auto isArgs = [](const ExprNode *x) { return x->op == OP_ARGS || (x->op >= OP_ARGS1 && x->op <= OP_ARGS4); };
+    while (a != nullptr && isArgs(a)) a = a->left;
+    while (b != nullptr && isArgs(b)) b = b->left;
+    if (a == nullptr || b == nullptr) return call;
     ExprNode *p = a->op == OP_ADDR ? a->left : a;
-    while (p != nullptr && p->op == OP_CONV) p = p->left;
+    while (p != nullptr && (p->op == OP_CONV || isArgs(p))) p = p->left;
     if (p == nullptr) return call;
     uint32_t step = typeSize(b->type);
     ExprNode *ptr = copyTree(p);
