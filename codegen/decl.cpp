@@ -12,6 +12,7 @@
 #include "alert.h"
 #include "datalayout.h"
 #include "regions.h"
+#include "sdbwriter.h"
 #include "simplify.h"
 #include "exprnode.h"
 #include "icode.h"
@@ -322,6 +323,7 @@ void readVarRecord(PcodeReader &r) {
         if (!closed && !skipToClose(r)) {
             return;
         }
+        sdbWriteTypedef(n);
     } else {
         if (n->storage == 4 && !isFunction(n->type) && gen.objRefTable.count(n->name) != 0) {
             n->locFlags |= 0x10;
@@ -659,6 +661,7 @@ void readNameRecord(PcodeReader &r) {
         } else if (same == nullptr) {
             decls().structDefs.emplace(key, tag);
         }
+        sdbWriteStruct(tag);
     } else if (tag->kind == '>' && type != nullptr) {
         for (size_t i = 0; i < vec_size(type->members); ++i) {
             auto *m = static_cast<Symbol *>(vec_get(type->members, i));
@@ -671,6 +674,7 @@ void readNameRecord(PcodeReader &r) {
             }
             m->debugName = sc_intern(t);
         }
+        sdbWriteEnum(tag);
     }
     skipToClose(r);
 }
