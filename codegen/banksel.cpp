@@ -179,7 +179,9 @@ void preloadFsrBank(int b) {
 
 void setFsrHigh(ExprNode *node, int level, int b) {
     if (dry()) return;
-    bool fsr0 = node && level > 0 && level <= 9 && operandRegLevel(node, level) == kRegFsr0;
+    // `level` counts the node's rules from 0; the operand register is
+    // asked for by its 1-based position.
+    bool fsr0 = node && level >= 0 && level < 9 && operandRegLevel(node, level + 1) == kRegFsr0;
     const char *reg = fsr0 ? "fsr0h" : "fsr1h";
     if (b == kBankAny || targetmodel().bankCount <= 1 || b / 2 == 0) out(fmt("\tclrf %s\t\n", reg));
     else out(fmt("\tmovwf %s\t\n", reg));

@@ -283,6 +283,7 @@ void resetShares() {
     EmitState &st = emitstate();
     st.shareIndex = 0;
     st.shareCount = 0;
+    st.shareSize = 0;
 }
 
 // Byte offset of the current share of a value of `size` bytes.
@@ -371,7 +372,13 @@ void writeRegister(char letter, const Sel &s, const char *digits, bool indirect)
 
 // ---- symbols and constants ----
 void writeSymbolTail(const Sel &s, const Mod &m) {
-    int off = m.f + shareOffset(nodeSize(s.node));
+    // A member or an element is reached through the address of its whole
+    // object: the shares divide the value read, not the object.
+    uint32_t size = nodeSize(s.node);
+    TypeNode *u = s.node && s.node->type ? typeUnqual(s.node->type) : nullptr;
+    if (emitstate().shareSize != 0 && u != nullptr && (u->kind == TK_ARRAY || u->kind == TK_STRUCT))
+        size = emitstate().shareSize;
+    int off = m.f + shareOffset(size);
     if (off > 0) say("+%d", off);
     else if (off < 0) say("%d", off);
     if (!m.keep) resetShares();
@@ -513,6 +520,7 @@ void writeOperandText(const Sel &s, int d, const Mod &m, bool nine) {
     ExprNode *n = s.node;
     if (!n || n->ruleCount == 0) return;
     int16_t savedIndex = st.shareIndex, savedCount = st.shareCount;
+    uint16_t savedSize = st.shareSize;
     unsigned rule = static_cast<unsigned>(n->ruleNums[s.level]);
     const CodeRule &r = row(rule);
     unsigned c = r.w[kOperandCount];
@@ -525,6 +533,7 @@ void writeOperandText(const Sel &s, int d, const Mod &m, bool nine) {
             which = static_cast<unsigned>(st.shareIndex * static_cast<int>(c) / st.shareCount);
             int part = st.shareCount / static_cast<int>(c);
             st.shareIndex = static_cast<int16_t>(st.shareIndex - static_cast<int>(which) * part);
+            st.shareSize = static_cast<uint16_t>(st.shareSize / c);
             st.shareCount = static_cast<int16_t>(part == 1 ? 0 : part);
         }
     }
@@ -533,6 +542,7 @@ void writeOperandText(const Sel &s, int d, const Mod &m, bool nine) {
     if (m.keep) {
         st.shareIndex = savedIndex;
         st.shareCount = savedCount;
+        st.shareSize = savedSize;
     }
 }
 
@@ -774,6 +784,8 @@ void run(Interp &in) {
             }
             readDivision(p, m);
             Sel s = readSelector(in.node, in.level, p);
+            EmitState &es = emitstate();
+            if (es.shareCount > 0 && es.shareSize == 0 && s.node) es.shareSize = static_cast<uint16_t>(nodeSize(s.node));
             writeOperandText(s, m.f, m, nine);
             continue;
         }

@@ -65,6 +65,7 @@ struct EmitState {
     // Template interpreter.
     int16_t shareIndex = 0;
     int16_t shareCount = 0;
+    uint16_t shareSize = 0;       // size of the value the shares divide (0: the printed object's)
     int16_t paramOffset = 0;
     int16_t paramHigh = 0;        // high-water mark of paramOffset
     uint16_t nestLevel = 0;

@@ -229,7 +229,16 @@ int evalPredicate(const ExprNode *n, unsigned id) {
     case 59: return size(l) == 4;
     case 60:
         if (!n) return false;
-        if (n->op == OP_DEREF) return target(l, tf) && (tf & 0x40000);
+        if (n->op == OP_DEREF) {
+            // Through a link-time address (&x or &x + k): where x lives.
+            const ExprNode *a = l;
+            if (a && a->op == OP_ADD && a->right && a->right->op == OP_CONST) a = a->left;
+            if (a && a->op == OP_ADDR && a->left && a->left->op == OP_ID) {
+                const Symbol *o = a->left->sym;
+                return o && o->storage != 1 && o->storage != 2 && region(o).exists && region(o).space == 0;
+            }
+            return target(l, tf) && (tf & 0x40000);
+        }
         if (n->op == OP_ID || (n->op == OP_ADDR && l && l->op == OP_ID)) {
             // An object in program space, or (for "&U") the address of one.
             const Symbol *o = n->op == OP_ID ? sym : l->sym;

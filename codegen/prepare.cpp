@@ -101,6 +101,17 @@ void expandInto(ExprNode *stmt, std::vector<ExprNode *> &out, bool quiet = false
     vec_free(list);
 }
 
+// A store into a variable that is never read was left out when the
+// statement was rebuilt, and what stayed of it has no effect: the statement
+// goes as a whole (it is not a statement that generates no code).
+bool droppedStore(Vector *seq, const ExprNode *tree) {
+    if (vec_size(seq) == 0) return false;
+    const auto *root = static_cast<const ExprNode *>(vec_get(seq, 0));
+    uint32_t p = ic_op_props(static_cast<int>(root->op));
+    if ((p & OPP_ARITY) != OPP_BINARY || !(p & OPP_SIDE_EFFECT) || (p & 0x4000)) return false;
+    return tree->op != root->op && nodeEffects(const_cast<ExprNode *>(tree)) == 0;
+}
+
 // Statements rebuilt from the node sequences as read.
 void rebuildStatements(Symbol *f, FuncInfo *fi) {
     freeStatements(fi);
@@ -110,6 +121,10 @@ void rebuildStatements(Symbol *f, FuncInfo *fi) {
         const char *comment = seqComment(seq);
         ExprNode *tree = copyTree(seqToTree(seq));
         if (!tree) continue;
+        if (droppedStore(seq, tree)) {
+            freeTree(tree);
+            continue;
+        }
         gen.curSrcLine = tree->srcLine;
         if (tree->srcFile) gen.curSrcFile = tree->srcFile;
         tree = simplifyTree(tree);

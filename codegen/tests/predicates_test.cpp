@@ -179,6 +179,32 @@ TEST_F(PredicateTest, SymbolsRegionsAndTargets) {
     EXPECT_FALSE(evalPredicate(id_w, id("COMMONMEM")));
     EXPECT_TRUE(evalPredicate(id_w, id("SFRMEM")));
     EXPECT_TRUE(evalPredicate(id_v, id("DIRECT_ADDR")));
+    // An element read through the address of an object in program space is
+    // a read from code, whatever pointer records say.
+    {
+        Symbol *table = t.symbol("_table");
+        table->storage = 5;
+        ExprNode *tid = t.node(OP_ID, uc);
+        tid->sym = table;
+        ExprNode *elem = t.node(OP_DEREF, uc, t.node(OP_ADD, uc, t.node(OP_ADDR, uc, tid), t.konst(2, uc)));
+        EXPECT_FALSE(evalPredicate(elem, id("ISCODE")));
+        predicateHooks().symRegion = [](const Symbol *s) {
+            RegionFacts f;
+            f.exists = true;
+            f.space = std::string(s->name) == "_table" ? 0 : 1;
+            return f;
+        };
+        EXPECT_TRUE(evalPredicate(elem, id("ISCODE")));
+        EXPECT_TRUE(evalPredicate(t.node(OP_DEREF, uc, t.node(OP_ADDR, uc, tid)), id("ISCODE")));
+        predicateHooks().symRegion = [](const Symbol *s) {
+            RegionFacts f;
+            f.exists = true;
+            f.bank = std::string(s->name) == "_v" ? -1 : 1;
+            f.space = 1;
+            f.flags = std::string(s->name) == "_w" ? 0x4 : 0;
+            return f;
+        };
+    }
     v->locFlags = 0x2;  // held in a register
     EXPECT_FALSE(evalPredicate(id_v, id("COMMONMEM")));
     v->locFlags = 0x4;
