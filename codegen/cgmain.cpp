@@ -14,6 +14,7 @@
 #include "decl.h"
 #include "compile.h"
 #include "flow.h"
+#include "funcentry.h"
 #include "funcsyms.h"
 #include "getargs.h"
 #include "html.h"
@@ -31,6 +32,7 @@
 #include "datalayout.h"
 #include "pointers.h"
 #include "regions.h"
+#include "sdbwriter.h"
 
 #include "qel_version.h"
 
@@ -56,6 +58,11 @@ void defAsmEnd() {
     AsmEnd end;
     end.btempAddr = targetmodel().btempAddr;
     end.btempSize = targetmodel().btempSize;
+    // The function-pointer table: the functions called through pointers
+    // and whether any code calls the table.
+    entryFillAsmEnd(end);
+    end.fptableRequested = emitstate().fptableRequested;
+    end.levelFptableRequested = emitstate().levelFptableRequested;
     emitAsmEnd(end);
 }
 void defNothing() {}
@@ -270,6 +277,7 @@ void gen_reset() {
     targetmodel_reset();
     asmwriter_reset();
     funcsyms_reset();
+    sdbReset();
     flow_reset();
     prepare_reset();
     // Regions, pointer records and the data lists.

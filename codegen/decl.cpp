@@ -12,6 +12,8 @@
 #include "alert.h"
 #include "datalayout.h"
 #include "regions.h"
+#include "sdbwriter.h"
+#include "simplify.h"
 #include "exprnode.h"
 #include "icode.h"
 #include "pcreader.h"
@@ -47,13 +49,21 @@ bool skipToClose(PcodeReader &r) {
     }
 }
 
-// The dimension field: a constant, else message 721 (value 1 then).
-// `arrayForm` is set when the constant asks for an array.
+// The dimension field: an expression that folds to a constant (N / 2 of a
+// macro N), else message 721 (value 1 then). `arrayForm` is set when the
+// constant asks for an array.
 uint32_t readDimension(PcodeReader &r, bool &arrayForm) {
     ExprNode *tree = readExpr(r);
     const ExprNode *n = tree;
     while (n != nullptr && n->op == OP_CONV && n->left != nullptr) {
         n = n->left;
+    }
+    if (n != nullptr && n->op != OP_CONST) {
+        tree = simplifyTree(tree);
+        n = tree;
+        while (n != nullptr && n->op == OP_CONV && n->left != nullptr) {
+            n = n->left;
+        }
     }
     arrayForm = false;
     uint32_t value = 1;
@@ -313,6 +323,7 @@ void readVarRecord(PcodeReader &r) {
         if (!closed && !skipToClose(r)) {
             return;
         }
+        sdbWriteTypedef(n);
     } else {
         if (n->storage == 4 && !isFunction(n->type) && gen.objRefTable.count(n->name) != 0) {
             n->locFlags |= 0x10;
@@ -650,6 +661,7 @@ void readNameRecord(PcodeReader &r) {
         } else if (same == nullptr) {
             decls().structDefs.emplace(key, tag);
         }
+        sdbWriteStruct(tag);
     } else if (tag->kind == '>' && type != nullptr) {
         for (size_t i = 0; i < vec_size(type->members); ++i) {
             auto *m = static_cast<Symbol *>(vec_get(type->members, i));
@@ -662,6 +674,7 @@ void readNameRecord(PcodeReader &r) {
             }
             m->debugName = sc_intern(t);
         }
+        sdbWriteEnum(tag);
     }
     skipToClose(r);
 }

@@ -124,6 +124,14 @@ ExprNode *newIdNode(Symbol *sym) {
     return n;
 }
 
+ExprNode *newRegNode(Symbol *sym, unsigned reg) {
+    ExprNode *n = newIdNode(sym);
+    n->op = OP_REG;
+    n->sym = nullptr;
+    n->value = static_cast<int32_t>(reg);
+    return n;
+}
+
 ExprNode *copyNode(const ExprNode *src) {
     ExprNode *n = newNode();
     n->op = src->op;

@@ -55,6 +55,8 @@ ExprNode *newOpNode0(uint32_t op);  // a node of an operator, no children
 ExprNode *newConst(int32_t value);
 ExprNode *newTypeNode(TypeNode *t);
 ExprNode *newIdNode(Symbol *sym);
+// A register leaf holding a variable's value: typed as the variable, no symbol.
+ExprNode *newRegNode(Symbol *sym, unsigned reg);
 ExprNode *copyNode(const ExprNode *n);
 ExprNode *copyTree(const ExprNode *n);
 void freeNode(ExprNode *n);

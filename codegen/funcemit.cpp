@@ -17,6 +17,7 @@
 #include "funcemit.h"
 #include "funcentry.h"
 #include "funcsyms.h"
+#include "sdbwriter.h"
 #include "genmar.h"
 #include "icode.h"
 #include "matcher.h"
@@ -434,6 +435,41 @@ void emitFrameOffsets(Symbol *f, int) {
     f->offsetsDone |= levelBit;
 }
 
+namespace {
+
+// Frame variables in the order their debug records and offsets take: arrival
+// register, block level, declaration line, size, use count and serial, each
+// the larger first.
+bool frameVarBefore(Symbol *a, Symbol *b) {
+    if (a->paramReg != b->paramReg) return a->paramReg > b->paramReg;
+    if (a->blockLevel != b->blockLevel) return a->blockLevel > b->blockLevel;
+    if (a->srcLine != b->srcLine) return a->srcLine > b->srcLine;
+    uint32_t sa = typeSize(a->type), sb = typeSize(b->type);
+    if (sa != sb) return sa > sb;
+    if (a->useCount != b->useCount) return a->useCount > b->useCount;
+    return a->serial > b->serial;
+}
+
+// The debug records inside a function's scope: its autos, its parameters and
+// the local statics it uses.
+void writeScopeRecords(Symbol *f) {
+    std::vector<Symbol *> autos = f->autos;
+    std::stable_sort(autos.begin(), autos.end(), frameVarBefore);
+    for (Symbol *a : autos) {
+        sdbWriteVar(a);
+    }
+    for (Symbol *p : f->params) {
+        sdbWriteVar(p);
+    }
+    for (Symbol *s : f->localStatics) {
+        if (s->useCount != 0 || ((s->locFlags & LF_INT_ACCESS) != 0 && s->blockLevel > 1)) {
+            sdbWriteVar(s);
+        }
+    }
+}
+
+}  // namespace
+
 void emitFunction(Symbol *f, int) {
     uint32_t levelBit = gen.curLevelMask;
     if ((f->locFlags & LF_REENTRANT) && f->emittedLevels != 0) {
@@ -469,8 +505,10 @@ void emitFunction(Symbol *f, int) {
     }
     gen.curFunc = f;
     f->locFlags &= ~LF_UNREACHED;
+    sdbWriteVar(f);
     if (gen.sdbFile != nullptr) {
         std::fputs("{\n", gen.sdbFile);
+        writeScopeRecords(f);
     }
     regmodel().maxTempUse = 0;
     regmodel().tempCursor = 0;
@@ -494,6 +532,10 @@ void emitFunction(Symbol *f, int) {
     freeTree(label);
     genFunctionCode(f->funcInfo, 0);
     if (gen.sdbFile != nullptr) {
+        if (f->endLine != 0) {
+            gen.curSrcLine = f->endLine;
+        }
+        sdbLineMarker();
         std::fprintf(gen.sdbFile, "} %ld\n", static_cast<long>(f->autoSize));
     }
     asmPrintf(";; =============== function %s ends ============\n\n", asmNameOf(f));

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "sdbwriter.h"
+
 struct FuncInfo;
 struct Symbol;
 
@@ -24,6 +26,4 @@ void emitSummaries();
 void emitFunctionInfoHtml();
 
 // Services of the core that the emission calls.
-void sdbWriteVar(Symbol *sym);
-uint32_t signatValue(Symbol *func);
 const char *symLabelOf(const Symbol *sym);

@@ -11,6 +11,7 @@
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
+#include "pointers.h"
 #include "simplify.h"
 #include "symtypes.h"
 #include "vector.h"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr unsigned kMsgOutOfRange = 751;
 constexpr unsigned kMsgBitfieldCut = 767;
+
+PointerInfo *rec(const ExprNode *n) { return static_cast<PointerInfo *>(n->targets); }
 
 uint32_t props(const ExprNode *n) { return ic_op_props(static_cast<int>(n->op)); }
 uint32_t arity(const ExprNode *n) { return props(n) & OPP_ARITY; }
@@ -83,8 +86,17 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         break;
     case OP_ADDR: {
         n->type = typeDerive(stripArrays(left->type), TK_POINTER);
-        n->targets = nullptr;
-        n->level = left->level - 1;
+        if (left->op == OP_CALL && left->callee != nullptr) {
+            n->targets = symAddrInfo(funcParamSym(left->callee));
+            n->level = 0;
+        } else if (left->op == OP_ID && left->sym != nullptr) {
+            n->targets = symAddrInfo(left->sym);
+            n->level = 0;
+        } else {
+            n->targets = addrOfInfo(rec(left));
+            n->level = left->level - 1;
+        }
+        n->type = typeWithPointerSize(n->type, rec(n));
         break;
     }
     case OP_CALL: {
@@ -111,6 +123,15 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         if (callee != nullptr) {
             callGraphNode(callee);
         }
+        n->targets = nullptr;
+        n->level = 0;
+        if (typeIsPointer(n->type) && callee != nullptr) {
+            if (Symbol *v = valueSym(callee); v != nullptr) {
+                n->targets = symPointerInfo(v);
+                n->type = typeWithPointerSize(v->type, rec(n));
+                n->level = 1;
+            }
+        }
         break;
     }
     case OP_RETURN:
@@ -119,6 +140,14 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         }
         if (gen.curFunc != nullptr) {
             n->type = callResultType(gen.curFunc->type);
+            if (typeIsPointer(n->type)) {
+                PointerInfo *from = rec(left);
+                int fromLevel = left->level;
+                n->targets = symPointerInfo(valueSym(gen.curFunc));
+                n->level = 1;
+                n->type = typeWithPointerSize(n->type, rec(n));
+                if (from != nullptr && n->targets != nullptr) addPointerFlow(rec(n), 1, from, fromLevel);
+            }
         }
         break;
     case OP_DEREF: {
@@ -127,6 +156,10 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             n->type = u->inner;
         }
         n->level = left->level + 1;
+        if (left->targets != nullptr) {
+            n->targets = derefInfo(rec(left));
+            n->type = typeWithPointerSize(n->type, rec(n));
+        }
         break;
     }
     case OP_ADD:
@@ -153,9 +186,24 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             n->flags |= 0x40;
         }
         n->type = right->type;
-        if (typeIsPointer(right->type) && typeIsPointer(left->type)) {
-            n->targets = left->targets;
-            n->level = left->level;
+        if (typeIsPointer(right->type)) {
+            if (typeIsPointer(left->type) || left->targets != nullptr) {
+                n->targets = left->targets;
+                n->level = left->level;
+            } else {
+                // An integer made a pointer: a constant address points to
+                // the object placed there (or to any object of its kind).
+                const ExprNode *k = left;
+                if (k->op == OP_CONV && k->left != nullptr) k = k->left;
+                bool known = k->op == OP_CONST;
+                TypeNode *pointee = typeInner(typeUnqual(right->type));
+                Symbol *t = absTargetSym(known ? static_cast<uint32_t>(k->value) : 0, pointee, left->type, known);
+                if (t != nullptr) {
+                    n->targets = symAddrInfo(t);
+                    n->level = 0;
+                }
+            }
+            n->type = typeWithPointerSize(n->type, rec(n));
         }
         break;
     case OP_MEMBER: {
@@ -176,11 +224,33 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             n->type = quals != 0 ? typeQualify(m->type, quals) : m->type;
         }
         n->level = 1;
+        if (m != nullptr) {
+            n->targets = memberInfo(m, rec(left), left->level - 1);
+            n->type = typeWithPointerSize(n->type, rec(n));
+        }
         break;
     }
     case OP_COLON:
         left->partner = right;
         right->partner = left;
+        n->targets = left->targets;
+        n->level = left->level;
+        if (typeIsPointer(n->type) && left->targets != nullptr && right->targets != nullptr) {
+            PointerInfo *both = newPointerInfo();
+            if (!gen.pointGraphCompleted) {
+                bool raised = false;
+                for (ExprNode *x : {left, right})
+                    if (rec(x)->sym != nullptr) {
+                        both->targets.insert(rec(x));
+                        raised = true;
+                    }
+                if (raised) n->level = left->level + 1;
+            }
+            for (ExprNode *x : {left, right}) both->targets.insert(rec(x)->targets.begin(), rec(x)->targets.end());
+            both->hasTargets = !both->targets.empty();
+            n->targets = both;
+            n->type = typeWithPointerSize(n->type, rec(n));
+        }
         break;
     case OP_STRING: {
         Symbol *s = strLabelSym(static_cast<uint32_t>(left->value));
@@ -207,6 +277,10 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             n->targets = right->targets;
             n->level = right->level;
         }
+        // The assignment keeps the type of its destination: a pointer
+        // variable's size is settled with the variable.
+        if (left->targets != nullptr && right->targets != nullptr)
+            addPointerFlow(rec(left), left->level, rec(right), right->level);
         break;
     case OP_COND:
         if (left->op == OP_CONST && right->op == OP_COLON) {
@@ -357,7 +431,7 @@ ExprNode *fitConstant(ExprNode *constNode, TypeNode *type) {
     if (constNode == nullptr) return nullptr;
     bool out = false;
     constNode->value = fitValue(constNode->value, type, &out);
-    if (out && typeUnqual(type) != typeNamed("x")) {
+    if (out && typeUnqual(type) != typeNamed("x") && !(constNode->flags & 0x40)) {
         alert_report_once(kMsgOutOfRange);
     }
     constNode->type = type;

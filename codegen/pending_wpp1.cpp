@@ -40,7 +40,3 @@ WEAK bool expandAssign(ExprNode *stmt, Vector *out) {
     vec_push(out, stmt);
     return false;
 }
-
-// ---- until the symbolic-debug writer joins ----
-WEAK void sdbWriteVar(Symbol *) {}
-WEAK uint32_t signatValue(Symbol *) { return 0; }

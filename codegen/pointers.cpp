@@ -514,6 +514,24 @@ std::vector<Symbol *> resizePointers() {
     return result;
 }
 
+// A type whose pointer has the size its target record calls for: the type
+// itself when it already has it (or before the graph is complete), else a
+// copy of the levels down to the pointer with the new size.
+TypeNode *typeWithPointerSize(TypeNode *type, PointerInfo *info) {
+    if (!gen.pointGraphCompleted || !info || !type) return type;
+    TypeNode *base = typeBase(type);
+    if (!base || base->kind != TK_POINTER) return type;
+    TypeNode *u = typeUnqual(type);
+    if (u && u->kind == TK_POINTER && isKind(u->inner, TK_FUNCTION)) return type;
+    uint32_t want = pointerSize(info, base);
+    if (want == base->size) return type;
+    TypeNode *c = typeCopy(type);
+    TypeNode *pc = typeBase(c);
+    if (!pc || pc->kind != TK_POINTER) return type;
+    pc->size = want;
+    return c;
+}
+
 Symbol *baseObject(TypeNode *pointedTo) { return baseObject(pointedTo, nullptr, 0, false); }
 
 Symbol *baseObject(TypeNode *pointedTo, TypeNode *pointerType, uint32_t address, bool explicitFlag) {

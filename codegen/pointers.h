@@ -92,6 +92,8 @@ bool addTarget(PointerInfo *info, PointerInfo *target);
 // One run of the analysis; true while something grew.
 bool pointerAnalysis();
 void prunePointerTargets();
+// A type whose pointer has the size its target record calls for.
+TypeNode *typeWithPointerSize(TypeNode *type, PointerInfo *info);
 // Symbols whose pointer size changed.
 std::vector<Symbol *> resizePointers();
 // Placeholder target objects for pointers whose targets are not known:

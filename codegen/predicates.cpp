@@ -230,9 +230,12 @@ int evalPredicate(const ExprNode *n, unsigned id) {
     case 60:
         if (!n) return false;
         if (n->op == OP_DEREF) return target(l, tf) && (tf & 0x40000);
-        if (n->op == OP_ID)
-            return sym && !(sym->locFlags & 0x4) && sym->storage != 1 && sym->storage != 2 && region(sym).exists &&
-                   region(sym).space == 0;
+        if (n->op == OP_ID || (n->op == OP_ADDR && l && l->op == OP_ID)) {
+            // An object in program space, or (for "&U") the address of one.
+            const Symbol *o = n->op == OP_ID ? sym : l->sym;
+            return o && !(o->locFlags & 0x4) && o->storage != 1 && o->storage != 2 && region(o).exists &&
+                   region(o).space == 0;
+        }
         return false;
     case 61:
         if (!sym || !sym->name) return false;

@@ -13,6 +13,7 @@
 #include "icode.h"
 #include "opnode.h"
 #include "symtypes.h"
+#include "pointers.h"
 #include "targethooks.h"
 #include "treewalk.h"
 
@@ -100,6 +101,10 @@ void lowerArgument(CallLowering &cl, ExprNode *arg) {
         dest = newOpNode(OP_DEREF, addr, nullptr);
         dest->type = valueType;
         cl.offset += typeSize(valueType);
+    }
+    // What the argument points to reaches the parameter.
+    if (arg->targets != nullptr) {
+        addPointerFlow(symPointerInfo(target), 1, static_cast<PointerInfo *>(arg->targets), arg->level);
     }
     if (typeSize(arg->type) != typeSize(valueType) || typeArith(arg->type) != typeArith(valueType)) {
         arg = convertTo(arg, valueType);
@@ -197,8 +202,12 @@ ExprNode *lowerVaArg(ExprNode *call) {
         while (b != nullptr && b->op == OP_COMMA) b = b->left;
     }
     if (a == nullptr || b == nullptr) return call;
+    auto isArgs = [](const ExprNode *x) { return x->op == OP_ARGS || (x->op >= OP_ARGS1 && x->op <= OP_ARGS4); };
+    while (a != nullptr && isArgs(a)) a = a->left;
+    while (b != nullptr && isArgs(b)) b = b->left;
+    if (a == nullptr || b == nullptr) return call;
     ExprNode *p = a->op == OP_ADDR ? a->left : a;
-    while (p != nullptr && p->op == OP_CONV) p = p->left;
+    while (p != nullptr && (p->op == OP_CONV || isArgs(p))) p = p->left;
     if (p == nullptr) return call;
     uint32_t step = typeSize(b->type);
     ExprNode *ptr = copyTree(p);

@@ -347,6 +347,29 @@ bool typeIsPointer(TypeNode *t) {
     return u != nullptr && u->kind == TK_POINTER;
 }
 
+TypeNode *typeCopy(TypeNode *t) {
+    if (t == nullptr) return nullptr;
+    switch (t->kind) {
+    case TK_POINTER:
+        return typeDerive(t->inner, TK_POINTER);
+    case TK_FUNCTION: {
+        TypeNode *n = typeDerive(typeCopy(t->inner), TK_FUNCTION);
+        n->members = t->members;
+        return n;
+    }
+    case TK_ARRAY: {
+        TypeNode *n = newType();
+        *n = *t;
+        n->inner = typeCopy(t->inner);
+        return n;
+    }
+    case TK_QUALIFIER:
+        return typeQualify(typeCopy(t->inner), t->qualifiers);
+    default:
+        return t;
+    }
+}
+
 TypeNode *typeBase(TypeNode *t) {
     TypeNode *u = typeUnqual(t);
     while (u != nullptr && (u->kind == TK_ARRAY || u->kind == TK_FUNCTION) && u->inner != nullptr) {

@@ -195,6 +195,9 @@ uint8_t typeArith(TypeNode *t);
 bool typeIsInteger(TypeNode *t);
 bool typeIsPointer(TypeNode *t);
 TypeNode *typeBase(TypeNode *t);
+// A copy of a type down to its pointer, array and function levels (the
+// pointee, structures and basic types are shared).
+TypeNode *typeCopy(TypeNode *t);
 uint32_t minIntSize(uint32_t value);
 // The access width of a type for placement priorities: the element size, for
 // a structure the rounded mean over its members; at least 1.

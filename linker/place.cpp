@@ -362,6 +362,7 @@ void append_psect(Item &it, const std::string &name) {
     it.rec->size += b->rec->size;
     b->link = it.sym;
     b->rec->placement_state = 1;
+    b->rec->appended_to = it.rec;
 }
 
 void align_step(Item &it) {
@@ -803,6 +804,21 @@ void rebase_symbols() {
         for (const InputRecord *m : mods) locals(m);
 }
 
+// Once its symbols count from the psect it was appended to, an appended psect
+// takes its addresses from that psect's, so that the second pass writes its
+// bytes, and resolves references to it, where it lies.
+void settle_appended() {
+    for (PsectRecord *r : psect_all()) {
+        const PsectRecord *to = r->appended_to;
+        if (!to || r->own_address) continue;
+        const uint32_t scale = to->scale ? to->scale : 1;
+        const uint32_t offset = r->link;
+        r->link = to->link + offset;
+        r->load = to->load + offset / scale;
+        r->own_address = true;
+    }
+}
+
 void place_remaining(PsectRecord *r) {
     const LinkSymbol *s = r->owner;
     const uint32_t flags = s->flags;
@@ -936,6 +952,7 @@ void end_of_pass1() {
             if (!process_option(option)) break;
     automatic_placement();
     rebase_symbols();
+    settle_appended();
     finish_psects();
     define_space_symbols();
     if (s.hooks.finish) s.hooks.finish();

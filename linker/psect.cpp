@@ -106,6 +106,46 @@ bool psect_named_by_placement(const char *name) {
 
 // ---- Records -------------------------------------------------------------------
 
+namespace {
+
+// An XPSECT record that comes before its psect's PSECT record cannot yet know
+// that the psect is overlaid, and keeps it per module as a psect of a class
+// with ranges. When the PSECT record then says overlaid, the module's copy
+// hands its attributes back to the global psect and stands for it from then on.
+void take_back_module_copy(const char *name, uint32_t flags) {
+    InputRecord *m = current_module();
+    if (!m) return;
+    LinkSymbol *copy = nullptr;
+    for (LinkSymbol *s : m->psects)
+        if (!s->link && !(s->flags & SYM_GLOBAL) && std::strcmp(s->name, name) == 0) copy = s;
+    if (!copy || !copy->rec) return;
+    // A lookup by name would find the module's copy first.
+    LinkSymbol *g = nullptr;
+    for (PsectRecord *r : ps().all)
+        if (r->owner && r->owner != copy && (r->owner->flags & SYM_GLOBAL) && std::strcmp(r->owner->name, name) == 0)
+            g = r->owner;
+    if (!g || !g->rec) return;
+    PsectRecord *from = copy->rec, *to = g->rec;
+    auto &copies = to->module_copies;
+    if (std::find(copies.begin(), copies.end(), from) == copies.end()) return;
+    copies.erase(std::find(copies.begin(), copies.end(), from));
+    if (!to->cls) to->cls = from->cls;
+    if (!to->boundary) to->boundary = from->boundary;
+    if (!to->alignment) to->alignment = from->alignment;
+    if (!to->selector) to->selector = from->selector;
+    if (!to->attribute) to->attribute = from->attribute;
+    if (!to->space) to->space = from->space;
+    if (!to->placement_space) to->placement_space = from->placement_space;
+    if (!to->delta) to->delta = from->delta;
+    g->flags |= flags & ~SYM_KIND;
+    // The emptied copy is placed already, so that nothing places it again.
+    from->cls = nullptr;
+    from->placement_state = 1;
+    copy->link = g;
+}
+
+}  // namespace
+
 void psect_record() {
     RecBody body;
     if (!rec_read_body(body)) return;
@@ -116,6 +156,7 @@ void psect_record() {
         alert_report(2103, "PSECT");
         return;
     }
+    if ((flags & SYM_GLOBAL) && (flags & SYM_OVERLAID)) take_back_module_copy(name, flags);
     LinkSymbol *p = sym_enter(name, flags | SYM_PSECT);
     if ((flags & SYM_GLOBAL) && p->rec && !p->rec->cls) {
         if (const char *cls = psect_class_for(name)) p->rec->cls = sym_enter(cls, SYM_CLASS | SYM_GLOBAL);
@@ -153,8 +194,12 @@ void xpsect_record() {
                 (p->flags & SYM_GLOBAL)) {
                 // Psects of a class with ranges of its own are kept per module.
                 uint8_t scale = p->rec->scale;
+                PsectRecord *global = p->rec;
                 p = sym_enter(name, (p->flags & ~(SYM_GLOBAL | SYM_KIND)) | SYM_PSECT);
                 p->rec->scale = scale;
+                auto &copies = global->module_copies;
+                if (p->rec != global && std::find(copies.begin(), copies.end(), p->rec) == copies.end())
+                    copies.push_back(p->rec);
             }
             p->rec->cls = c;
         }

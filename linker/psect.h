@@ -38,6 +38,14 @@ struct PsectRecord {
     uint8_t member_flag = 0;
     uint32_t range_total = 0;
     uint32_t index = 0;           // place in the list of all records
+    // A psect appended to another by "-Pa+b": until placement ends, its link
+    // address is its offset in that psect and its symbols count from there;
+    // then it has addresses of its own and `own_address` is set.
+    PsectRecord *appended_to = nullptr;
+    bool own_address = false;
+    // A global psect of a class with ranges: the copies kept per module, which
+    // hold its parts and are placed in its stead.
+    std::vector<PsectRecord *> module_copies;
 };
 
 // A new record for a psect or class symbol (scale 8 for a bit psect),

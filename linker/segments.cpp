@@ -1,5 +1,6 @@
 #include "segments.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -161,6 +162,23 @@ void define_psect_symbols(PsectRecord *r) {
         define_linker_symbol("__H" + n, r->bounds_high, p, true);
         define_linker_symbol("__B" + n, r->load - r->link, p, true);
         return;
+    }
+    if (!r->module_copies.empty()) {
+        // Its parts are the module copies: the symbols bound where they went.
+        const PsectRecord *low = nullptr;
+        uint32_t high = 0;
+        for (const PsectRecord *c : r->module_copies) {
+            if (c->placement_state == 0 || c->size == 0) continue;
+            if (!low || c->link < low->link) low = c;
+            high = std::max(high, c->link + c->size);
+        }
+        if (low) {
+            LinkSymbol *absolute = sym_lookup("", SYM_PSECT);
+            define_linker_symbol("__L" + n, low->link, absolute, false);
+            define_linker_symbol("__H" + n, high, absolute, false);
+            if (low->load != low->link) define_linker_symbol("__B" + n, low->load, absolute, false);
+            return;
+        }
     }
     define_linker_symbol("__L" + n, 0, p, false);
     define_linker_symbol("__H" + n, r->size, p, false);

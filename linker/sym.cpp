@@ -137,7 +137,12 @@ void occupy(unsigned slot, LinkSymbol *s, uint32_t ns) {
     ++t.used;
 }
 
-LinkSymbol *psect_result(LinkSymbol *s) { return sym_namespace(s->flags) == SYM_PSECT && s->link ? s->link : s; }
+// A psect merged into another stands for that one; an appended psect that
+// has its own addresses stands for itself again.
+LinkSymbol *psect_result(LinkSymbol *s) {
+    if (sym_namespace(s->flags) != SYM_PSECT || !s->link) return s;
+    return s->rec && s->rec->own_address ? s : s->link;
+}
 
 bool has_version3() { return io_version() >= (3 << 8); }
 
@@ -288,7 +293,7 @@ LinkSymbol *sym_lookup(const char *name, uint32_t flags) {
     const uint32_t ns = sym_namespace(flags);
     InputRecord *m = current_module();
     if (m && ns == SYM_PSECT) {
-        if (LinkSymbol *s = search_list(m->psects, name)) return s->link ? s->link : s;
+        if (LinkSymbol *s = search_list(m->psects, name)) return psect_result(s);
     }
     if (m && ns == 0) {
         if (LinkSymbol *s = search_list(m->locals, name)) return s;
@@ -301,7 +306,7 @@ LinkSymbol *sym_enter(const char *name, uint32_t flags) {
     const uint32_t upper = flags & ~SYM_KIND;
     InputRecord *m = current_module();
     if (m && ns == SYM_PSECT) {
-        if (LinkSymbol *s = search_list(m->psects, name)) return s->link ? s->link : s;
+        if (LinkSymbol *s = search_list(m->psects, name)) return psect_result(s);
         if (!(flags & SYM_GLOBAL)) {
             LinkSymbol *s = new_symbol(name, upper);
             s->rec = psect_new(s, (flags & SYM_BIT) != 0);

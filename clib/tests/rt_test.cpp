@@ -15,16 +15,26 @@
 // short have the target's widths on the host; int and long are wider there,
 // which the routines' results do not depend on once cut to the target width.
 namespace {
+// The 24-bit routines work in a 32-bit host type; only the low 24 bits of
+// their results count.
+#define DM_HOST_U24 uint32_t
+#define DM_HOST_S24 int32_t
 #define __lbdiv host_lbdiv
 #define __lbmod host_lbmod
 #define __abdiv host_abdiv
 #define __abmod host_abmod
+#define __lwdiv host_lwdiv
+#define __lwmod host_lwmod
 #define __awdiv host_awdiv
 #define __awmod host_awmod
-#define __lwdiv host_lwdiv
+#define __ltdiv host_ltdiv
+#define __ltmod host_ltmod
+#define __atdiv host_atdiv
+#define __atmod host_atmod
+#define __lldiv host_lldiv
+#define __llmod host_llmod
 #define __aldiv host_aldiv
 #define __almod host_almod
-#define __lldiv host_lldiv
 #define __bmul host_bmul
 #define __wmul host_wmul
 #define __bshl host_bshl
@@ -34,12 +44,18 @@ namespace {
 #include "lbmod.c"
 #include "abdiv.c"
 #include "abmod.c"
+#include "lwdiv.c"
+#include "lwmod.c"
 #include "awdiv.c"
 #include "awmod.c"
-#include "lwdiv.c"
+#include "ltdiv.c"
+#include "ltmod.c"
+#include "atdiv.c"
+#include "atmod.c"
+#include "lldiv.c"
+#include "llmod.c"
 #include "aldiv.c"
 #include "almod.c"
-#include "lldiv.c"
 #include "bmul.c"
 #include "wmul.c"
 #include "bshl.c"
@@ -74,24 +90,41 @@ TEST(RunTime, WordAndLongDivisionSignsAndEdges) {
     const int16_t words[] = {0, 1, -1, 2, -2, 7, -7, 100, -100, 255, 256, -256, 12345, -12345, 32767, -32768};
     for (int16_t a : words) {
         for (int16_t b : words) {
-            if (b == 0) continue;
+            const auto ua = static_cast<uint16_t>(a), ub = static_cast<uint16_t>(b);
+            EXPECT_EQ(static_cast<uint16_t>(host_wmul(ua, ub)), static_cast<uint16_t>(ua * ub));
+            if (b == 0) {
+                EXPECT_EQ(static_cast<uint16_t>(host_lwdiv(ua, 0)), 0xFFFFu);
+                EXPECT_EQ(static_cast<uint16_t>(host_lwmod(ua, 0)), ua);
+                continue;
+            }
             const int expect_q = (a == -32768 && b == -1) ? -32768 : a / b;
             EXPECT_EQ(static_cast<int16_t>(host_awdiv(a, b)), expect_q) << a << "/" << b;
             EXPECT_EQ(static_cast<int16_t>(host_awmod(a, b)), (a == -32768 && b == -1) ? 0 : a % b) << a << "%" << b;
-            EXPECT_EQ(static_cast<uint16_t>(host_lwdiv(static_cast<uint16_t>(a), static_cast<uint16_t>(b))),
-                      static_cast<uint16_t>(a) / static_cast<uint16_t>(b));
-            EXPECT_EQ(static_cast<uint16_t>(host_wmul(static_cast<uint16_t>(a), static_cast<uint16_t>(b))),
-                      static_cast<uint16_t>(static_cast<uint16_t>(a) * static_cast<uint16_t>(b)));
+            EXPECT_EQ(static_cast<uint16_t>(host_lwdiv(ua, ub)), ua / ub) << ua << "/" << ub;
+            EXPECT_EQ(static_cast<uint16_t>(host_lwmod(ua, ub)), ua % ub) << ua << "%" << ub;
+        }
+    }
+    // 24 bits: operands sign-extended from bit 23, results compared in 24 bits.
+    const int32_t triples[] = {1, -1, 3, -3, 255, -256, 65537, -65537, 8388607, -8388608, 12345, -7, 4000000};
+    for (int32_t a : triples) {
+        for (int32_t b : triples) {
+            const uint32_t ua = static_cast<uint32_t>(a) & 0xFFFFFF, ub = static_cast<uint32_t>(b) & 0xFFFFFF;
+            EXPECT_EQ(host_ltdiv(ua, ub) & 0xFFFFFF, ua / ub) << ua << "/" << ub;
+            EXPECT_EQ(host_ltmod(ua, ub) & 0xFFFFFF, ua % ub) << ua << "%" << ub;
+            const int32_t q = (a == -8388608 && b == -1) ? a : a / b;
+            EXPECT_EQ(host_atdiv(a, b) & 0xFFFFFF, static_cast<uint32_t>(q) & 0xFFFFFF) << a << "/" << b;
+            EXPECT_EQ(host_atmod(a, b) & 0xFFFFFF, static_cast<uint32_t>(a % b) & 0xFFFFFF) << a << "%" << b;
         }
     }
     const int32_t longs[] = {1, -1, 3, -3, 65537, -65537, 2000000000, -2000000000, INT32_MAX, INT32_MIN, 12345, -7};
     for (int32_t a : longs) {
         for (int32_t b : longs) {
+            const auto ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+            EXPECT_EQ(static_cast<uint32_t>(host_lldiv(ua, ub)), ua / ub) << ua << "/" << ub;
+            EXPECT_EQ(static_cast<uint32_t>(host_llmod(ua, ub)), ua % ub) << ua << "%" << ub;
             if (a == INT32_MIN && b == -1) continue;
             EXPECT_EQ(static_cast<int32_t>(host_aldiv(a, b)), a / b) << a << "/" << b;
             EXPECT_EQ(static_cast<int32_t>(host_almod(a, b)), a % b) << a << "%" << b;
-            EXPECT_EQ(static_cast<uint32_t>(host_lldiv(static_cast<uint32_t>(a), static_cast<uint32_t>(b))),
-                      static_cast<uint32_t>(a) / static_cast<uint32_t>(b));
         }
     }
 }

@@ -70,6 +70,17 @@ TEST(DeclVar, DimensionGivesScalarArrayOrDeclaration) {
     EXPECT_EQ(d->storage, 4);
 }
 
+TEST(DeclVar, DimensionExpressionIsFolded) {
+    DeclRun run;
+    // int a[N / 2] with N 8, as the parser writes it.
+    run.read("[v _h `i -> / -> 8 `i -> 2 `i `x e ]\n");
+    EXPECT_EQ(run.messages(), "");
+    Symbol *h = symFind("_h");
+    ASSERT_TRUE(h);
+    ASSERT_EQ(typeUnqual(h->type)->kind, TK_ARRAY);
+    EXPECT_EQ(typeSize(h->type), 8u);
+}
+
 TEST(DeclVar, ClassFieldsOfFunctionsAndPlacement) {
     DeclRun run;
     run.read("[v _printf `(i 0 ef1v ]\n[v _port `uc 1 e@6 ]\n[v _n `i 0 T ]\n");

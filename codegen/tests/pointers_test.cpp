@@ -8,7 +8,9 @@
 #include "alert.h"
 #include "asmwriter.h"
 #include "genmar.h"
+#include "exprnode.h"
 #include "icode.h"
+#include "opnode.h"
 #include "pcreader.h"
 #include "pointers.h"
 #include "regions.h"
@@ -91,6 +93,24 @@ TEST(PointerAnalysis, TargetsFollowTheFlows) {
     EXPECT_FALSE(pointerAnalysis());
     EXPECT_TRUE(symFind("_x")->locFlags & 0x100);
     EXPECT_EQ(PointerRun::rec("_p")->size, 2u);
+}
+
+// The tree builders record the flows of assignments, so the targets of a
+// pointer come from the statements that set it: p = &x; q = p; y = *q.
+TEST(PointerFlows, RecordedByAssignmentTrees) {
+    PointerRun run;
+    run.read("[v _p `*i 1 e ]\n[v _q `*i 1 e ]\n[v _x `i 1 e ]\n[v _y `i 1 e ]\n");
+    auto id = [](const char *name) { return newIdNode(symFind(name)); };
+    newOpNode(OP_ASSIGN, id("_p"), newOpNode(OP_ADDR, id("_x"), nullptr));
+    newOpNode(OP_ASSIGN, id("_q"), id("_p"));
+    ExprNode *read = newOpNode(OP_DEREF, id("_q"), nullptr);
+    EXPECT_EQ(read->targets, PointerRun::rec("_q"));
+    EXPECT_EQ(read->level, 2);
+    newOpNode(OP_ASSIGN, id("_y"), read);
+    PointerRun::analyse();
+    EXPECT_EQ(PointerRun::targets("_p"), "_x");
+    EXPECT_EQ(PointerRun::targets("_q"), "_x");
+    EXPECT_EQ(PointerRun::targets("_y"), "");
 }
 
 TEST(MemberCopies, OneCopyPerMemberOfEachVariable) {

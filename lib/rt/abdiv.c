@@ -1,30 +1,5 @@
-/* Signed 8-bit division, rounded toward zero. */
-signed char __abdiv(signed char sa, signed char sb)
-{
-    unsigned char a = (unsigned char)sa, b = (unsigned char)sb, q = 0, r = 0;
-    unsigned char i = 8, carry, neg = 0;
-
-    if (sa < 0) {
-        a = 0 - a;
-        neg = 1;
-    }
-    if (sb < 0) {
-        b = 0 - b;
-        neg ^= 1;
-    }
-    do {
-        carry = (r & 0x80) != 0;
-        r <<= 1;
-        if (a & 0x80)
-            r |= 1;
-        a <<= 1;
-        q <<= 1;
-        if (carry || r >= b) {
-            r -= b;
-            q |= 1;
-        }
-    } while (--i != 0);
-    if (neg)
-        q = 0 - q;
-    return (signed char)q;
-}
+/* Run-time routine of the code generator: see divmod.tpl. */
+#define DM_NAME __abdiv
+#define DM_BYTES 1
+#define DM_SIGNED
+#include "divmod.tpl"

@@ -1,29 +1,6 @@
-/* Signed 32-bit remainder, with the sign of the dividend. */
-long __almod(long sa, long sb)
-{
-    unsigned long a = (unsigned long)sa, b = (unsigned long)sb, q = 0, r = 0;
-    unsigned char i = 32, carry, neg = 0;
-
-    if (sa < 0) {
-        a = 0 - a;
-        neg = 1;
-    }
-    if (sb < 0) {
-        b = 0 - b;
-    }
-    do {
-        carry = (r & 0x80000000UL) != 0;
-        r <<= 1;
-        if (a & 0x80000000UL)
-            r |= 1;
-        a <<= 1;
-        q <<= 1;
-        if (carry || r >= b) {
-            r -= b;
-            q |= 1;
-        }
-    } while (--i != 0);
-    if (neg)
-        r = 0 - r;
-    return (long)r;
-}
+/* Run-time routine of the code generator: see divmod.tpl. */
+#define DM_NAME __almod
+#define DM_BYTES 4
+#define DM_SIGNED
+#define DM_MOD
+#include "divmod.tpl"

@@ -1,21 +1,4 @@
-/* Unsigned 16-bit division, one quotient bit per step. A divisor of 0 gives
-   all ones. */
-unsigned int __lwdiv(unsigned int a, unsigned int b)
-{
-    unsigned int q = 0, r = 0;
-    unsigned char i = 16, carry;
-
-    do {
-        carry = (r & 0x8000U) != 0;
-        r <<= 1;
-        if (a & 0x8000U)
-            r |= 1;
-        a <<= 1;
-        q <<= 1;
-        if (carry || r >= b) {
-            r -= b;
-            q |= 1;
-        }
-    } while (--i != 0);
-    return q;
-}
+/* Run-time routine of the code generator: see divmod.tpl. */
+#define DM_NAME __lwdiv
+#define DM_BYTES 2
+#include "divmod.tpl"

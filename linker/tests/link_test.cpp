@@ -383,3 +383,28 @@ TEST(Link, SegmentsWithASelectorExpressionAndOverlaps) {
 }
 
 }  // namespace
+
+// "-Pa+b": b follows all of a, each module's part of b after the part before
+// it; a's own parts stay together, and b's symbols and the relocations that
+// use them give the addresses where b's bytes are.
+TEST(Link, AppendedPsectLandsAfterItsParent) {
+    ScratchDir dir;
+    ObjModule m1 = v3();
+    m1.psect("a", F_GLOBAL).psect("b", F_GLOBAL)
+        .text(0, "a", {0x01, 0x00})
+        .reloc(1, 0x21, "_bs")
+        .text(0, "b", {0x03, 0x04})
+        .end();
+    ObjModule m2 = v3();
+    m2.psect("a", F_GLOBAL).psect("b", F_GLOBAL)
+        .text(0, "a", {0x05, 0x06})
+        .text(0, "b", {0x07, 0x08})
+        .sym("_bs", 1, F_GLOBAL, "b")
+        .end();
+    m1.write(dir / "m1.obj");
+    m2.write(dir / "m2.obj");
+    RunResult r = run_brolk(dir, {"-C0", "-Pa+b=0", "-Dsym.txt", "m1.obj", "m2.obj"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "l.bin"), (Bytes{0x01, 0x07, 0x05, 0x06, 0x03, 0x04, 0x07, 0x08}));
+    EXPECT_NE(qeltest::read_file(dir / "sym.txt").find("0007 _bs"), std::string::npos) << qeltest::read_file(dir / "sym.txt");
+}

@@ -280,3 +280,31 @@ TEST_F(Placement, SameInputsSameAddresses) {
 }
 
 }  // namespace
+
+// A global psect of a class with ranges is kept as one copy per module; its
+// __L and __H symbols bound where those copies went.
+TEST_F(Placement, LinkerSymbolsOfAPsectKeptPerModule) {
+    const Ps part1{"mt", 0x10, F_GLOBAL, in_class("CODE")};
+    const Ps part2{"mt", 0x20, F_GLOBAL, in_class("CODE")};
+    link_mods({{part1}, {part2}}, {"-ACODE=100h-1FFh"});
+    EXPECT_TRUE(messages.empty()) << err_;
+    ASSERT_NE(global("__Lmt"), nullptr);
+    ASSERT_NE(global("__Hmt"), nullptr);
+    EXPECT_EQ(global("__Lmt")->value, 0x100u);
+    EXPECT_EQ(global("__Hmt")->value, 0x130u);
+    EXPECT_EQ(global("__Bmt"), nullptr);  // loaded where it is linked
+}
+
+// An overlaid psect declared by XPSECT before its PSECT record keeps its
+// class, so it is placed in the class's ranges and not catenated.
+TEST_F(Placement, OverlaidPsectWhoseAttributesComeFirst) {
+    ObjModule m;
+    XPsect x = in_class("STACK");
+    x.name = "ov";
+    m.ident("QEL14", Version{3, 5}).xpsect(x).psect("ov", F_GLOBAL | F_OVERLAID).text(0, "ov", Bytes(4, 0)).end();
+    default_placement_noted = true;
+    link({{"a.obj", m}}, {"-ASTACK=40h-7Fh"});
+    EXPECT_TRUE(messages.empty()) << err_;
+    ASSERT_NE(psect("ov"), nullptr);
+    EXPECT_EQ(psect("ov")->link, 0x40u);
+}

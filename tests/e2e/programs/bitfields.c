@@ -13,7 +13,10 @@ struct mixed {
     unsigned char tag;
     unsigned lo : 4;
     unsigned hi : 4;
-    unsigned wide : 12;
+    unsigned wide : 8;
+    unsigned two : 2;
+    unsigned five : 5;
+    unsigned six : 6;
 };
 
 struct flags gf;
@@ -46,12 +49,19 @@ int main(void)
     m.tag = 0xAA;
     m.lo = 0xF;
     m.hi = 0x3;
-    m.wide = 0xABC;
-    CHECK(7, m.tag == 0xAA && m.lo == 0xF && m.hi == 3 && m.wide == 0xABC);
+    m.wide = 0xBC;
+    m.two = 3;
+    m.five = 0x15;
+    m.six = 0x2A;
+    CHECK(7, m.tag == 0xAA && m.lo == 0xF && m.hi == 3 && m.wide == 0xBC);
     m.lo = 0;
-    CHECK(8, m.hi == 3 && m.wide == 0xABC);
+    CHECK(8, m.hi == 3 && m.wide == 0xBC && m.two == 3 && m.five == 0x15 && m.six == 0x2A);
     m.wide = m.wide >> 4;
-    CHECK(9, m.wide == 0xAB && m.lo == 0);
+    m.two = seven;                          /* 7 truncates to 3 */
+    m.five = seven << 3;                    /* 56 truncates to 24 */
+    m.six = m.six + 0x20;                   /* 74 truncates to 10 */
+    CHECK(9, m.wide == 0xB && m.lo == 0 && m.two == 3 && m.five == 24 && m.six == 10);
+    CHECK(11, sizeof m == 5);
     f.e = 0;
     CHECK(10, !f.e && f.a);
     e2e_finish();
