@@ -1,4 +1,5 @@
-/* e2e: integer conversions between every size and signedness */
+/* e2e: runs=always
+   integer conversions between every size and signedness */
 #include "e2e.h"
 
 volatile signed char sc = -5;

@@ -1,4 +1,5 @@
-/* e2e: shifts of every size by constant and variable counts */
+/* e2e: runs=always
+   shifts of every size by constant and variable counts */
 #include "e2e.h"
 
 volatile unsigned char uc = 0x81;
