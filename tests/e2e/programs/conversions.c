@@ -1,4 +1,5 @@
-/* e2e: integer conversions between every size and signedness */
+/* e2e: runs=always
+   integer conversions between every size and signedness */
 #include "e2e.h"
 
 volatile signed char sc = -5;
@@ -11,14 +12,14 @@ volatile unsigned long ul = 0x89ABCDEFUL;
 static long widen(signed char c) { return c; }
 static unsigned int narrow(unsigned long v) { return (unsigned int)v; }
 
-int main(void)
+/* The checks stand in three functions: on Qel12 a function's code must fit
+   in one page of program memory. */
+static void widening(void)
 {
     int i;
-    unsigned int u;
     long l;
     unsigned long lu;
-    unsigned char c;
-    signed char s;
+    unsigned int u;
 
     i = sc;
     CHECK(1, i == -5);                       /* sign extension */
@@ -36,6 +37,15 @@ int main(void)
     CHECK(7, lu == 4294966296UL);
     u = (unsigned int)sc;
     CHECK(8, u == 65531u);
+}
+
+static void narrowing(void)
+{
+    int i;
+    unsigned int u;
+    unsigned char c;
+    signed char s;
+
     c = (unsigned char)si;                   /* -1000 = 0xFC18 */
     CHECK(9, c == 0x18);
     s = (signed char)ui;                     /* 65000 = 0xFDE8 */
@@ -47,6 +57,13 @@ int main(void)
     c = (unsigned char)(ul >> 24);
     CHECK(13, c == 0x89);
     CHECK(14, widen(sc) == -5L && widen((signed char)uc) == -6L);
+}
+
+static void usual(void)
+{
+    int i;
+    unsigned char c;
+
     /* the usual arithmetic conversions */
     CHECK(15, si < 0 && (unsigned int)si > 0u);
     CHECK(16, sc + uc == 245);
@@ -60,6 +77,13 @@ int main(void)
     c = 0x80;
     CHECK(23, (signed char)c == -128 && (int)c == 128);
     CHECK(24, (long)(signed char)c == -128L);
+}
+
+int main(void)
+{
+    widening();
+    narrowing();
+    usual();
     e2e_finish();
     return 0;
 }

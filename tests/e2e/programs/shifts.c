@@ -1,4 +1,5 @@
-/* e2e: shifts of every size by constant and variable counts */
+/* e2e: runs=always
+   shifts of every size by constant and variable counts */
 #include "e2e.h"
 
 volatile unsigned char uc = 0x81;
@@ -9,11 +10,11 @@ volatile unsigned long ul = 0x80000001UL;
 volatile long sl = -65536L;
 volatile unsigned char n1 = 1, n3 = 3, n7 = 7, n8 = 8, n12 = 12, n15 = 15, n17 = 17, n31 = 31;
 
-int main(void)
+/* The checks stand in three functions: on Qel12 a function's code must fit
+   in one page of program memory. */
+static void bytes(void)
 {
     unsigned char c;
-    unsigned int u;
-    unsigned long l;
 
     c = uc << 1;
     CHECK(1, c == 0x02);
@@ -26,6 +27,12 @@ int main(void)
     c = uc;
     c >>= n1;
     CHECK(6, c == 0x40);
+}
+
+static void words(void)
+{
+    unsigned int u;
+
     CHECK(7, (ui << 4) == 0x4210u && (ui << n8) == 0x2100u && (ui << n15) == 0x8000u);
     CHECK(8, (ui >> 4) == 0x0842u && (ui >> n12) == 0x8u && (ui >> n15) == 1u);
     CHECK(9, (si >> 3) == -128 && (si >> n15) == -1 && (si << 2) == -4096);
@@ -34,6 +41,12 @@ int main(void)
     CHECK(10, u == 0x4210u);
     u <<= n3;
     CHECK(11, u == 0x1080u);
+}
+
+static void longs(void)
+{
+    unsigned long l;
+
     CHECK(12, (ul << 1) == 2UL && (ul >> 31) == 1UL && (ul >> n17) == 0x4000UL);
     CHECK(13, (ul << n31) == 0x80000000UL && (ul >> 8) == 0x00800000UL);
     CHECK(14, (sl >> 8) == -256L && (sl >> n17) == -1L && (sl << 4) == -1048576L);
@@ -45,6 +58,13 @@ int main(void)
     CHECK(16, l == 0x0F0F0F0FUL);
     CHECK(17, (1u << n15) == 0x8000u && (1UL << n31) == 0x80000000UL);
     CHECK(18, (0x1234u >> 8 | 0x1234u << 8) == 0x3412u);   /* byte swap idiom */
+}
+
+int main(void)
+{
+    bytes();
+    words();
+    longs();
     e2e_finish();
     return 0;
 }
