@@ -292,7 +292,8 @@ std::vector<Symbol *> callTargets(ExprNode *call) {
         return out;
     }
     ExprNode *fn = call->left;
-    if (call->callee != nullptr) {
+    bool throughPointer = fn != nullptr && fn->op == OP_DEREF;
+    if (call->callee != nullptr && !throughPointer) {
         out.push_back(call->callee);
         return out;
     }
@@ -300,8 +301,13 @@ std::vector<Symbol *> callTargets(ExprNode *call) {
         out.push_back(fn->sym);
         return out;
     }
-    auto *info = static_cast<PointerInfo *>(call->targets);
-    if (info == nullptr && fn != nullptr) {
+    // The targets are what the pointer expression under the indirection
+    // may point to.
+    PointerInfo *info = nullptr;
+    if (fn != nullptr && fn->op == OP_DEREF && fn->left != nullptr) {
+        info = static_cast<PointerInfo *>(fn->left->targets);
+    }
+    if (info == nullptr && fn != nullptr && fn->op != OP_DEREF) {
         info = static_cast<PointerInfo *>(fn->targets);
     }
     if (info != nullptr) {
@@ -310,6 +316,9 @@ std::vector<Symbol *> callTargets(ExprNode *call) {
                 out.push_back(t);
             }
         }
+    }
+    if (out.empty() && call->callee != nullptr) {
+        out.push_back(call->callee);
     }
     return out;
 }

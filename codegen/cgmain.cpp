@@ -14,6 +14,7 @@
 #include "decl.h"
 #include "compile.h"
 #include "flow.h"
+#include "funcentry.h"
 #include "funcsyms.h"
 #include "getargs.h"
 #include "html.h"
@@ -57,6 +58,11 @@ void defAsmEnd() {
     AsmEnd end;
     end.btempAddr = targetmodel().btempAddr;
     end.btempSize = targetmodel().btempSize;
+    // The function-pointer table: the functions called through pointers
+    // and whether any code calls the table.
+    entryFillAsmEnd(end);
+    end.fptableRequested = emitstate().fptableRequested;
+    end.levelFptableRequested = emitstate().levelFptableRequested;
     emitAsmEnd(end);
 }
 void defNothing() {}

@@ -297,6 +297,7 @@ bool substituteConst(ExprNode *tree, Symbol *var, int32_t value) {
             n->op = OP_CONST;
             n->sym = nullptr;
             n->value = value;
+            n->flags |= 0x40;  // made by the optimiser
             fitConstant(n, t);
             return true;
         }
@@ -319,6 +320,7 @@ bool substituteConst(ExprNode *tree, Symbol *var, int32_t value) {
                     for (const auto &r : rewrites) {
                         if (n->op != r.from) continue;
                         ExprNode *c = newConst(value);
+                        c->flags |= 0x40;
                         c->type = n->left->type;
                         c = fitConstant(c, n->left->type);
                         n->right = newOpNode(r.to, c, n->right);

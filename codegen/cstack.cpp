@@ -284,7 +284,8 @@ void allocFrame(Symbol *f, int) {
         }
     }
     for (Symbol *p : f->params) {
-        if ((p->flags & 0x8) && p->useCount != 0 && (p->locFlags & LF_IN_USE)) {
+        // A parameter passed in memory already lives in the parameter area.
+        if ((p->flags & SF_MEM_PARAM) == 0 && p->useCount != 0 && (p->locFlags & LF_IN_USE)) {
             cands.push_back(p);
         }
     }

@@ -333,7 +333,7 @@ bool addressText(const ExprNode *n, std::string &out) {
     }
     if (x->op != OP_ID || x->sym == nullptr) return false;
     out = x->sym->asmName != nullptr ? x->sym->asmName : x->sym->name;
-    if (isFunctionType(x->sym->type)) out = "fp_" + out;
+    if (isFunctionType(x->sym->type)) out = "(fp_" + out + "-fpbase)";
     if (offset != 0) out += "+" + std::to_string(offset);
     return true;
 }

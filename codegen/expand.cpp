@@ -153,6 +153,31 @@ ExprNode *tempFor(TypeNode *type) {
     return s != nullptr ? newIdNode(s) : nullptr;
 }
 
+bool isComparison(uint32_t op) {
+    return op == OP_EQ || op == OP_NE || op == OP_LT || op == OP_LE || op == OP_GT || op == OP_GE || op == OP_NOT;
+}
+
+// A comparison whose answer is stored or returned as a number (directly or
+// through a conversion) becomes "c ? 1 : 0", which the cases below take
+// apart into jumps; the node it replaces is given back, or v unchanged.
+ExprNode *comparisonValue(ExprNode *v) {
+    if (v == nullptr) return v;
+    ExprNode *c = v;
+    if (v->op == OP_CONV && v->left != nullptr && isComparison(v->left->op)) c = v->left;
+    else if (!isComparison(v->op)) return v;
+    TypeNode *t = v->type;
+    if (t == nullptr || typeSize(t) == 0) return v;
+    if (c != v) {
+        v->left = nullptr;
+        freeTree(v);
+    }
+    ExprNode *colon = newOpNode(OP_COLON, newTypedConst(1, t), newTypedConst(0, t));
+    colon->type = t;
+    ExprNode *cond = newOpNode(OP_COND, c, colon);
+    cond->type = t;
+    return cond;
+}
+
 ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
     auto *list = static_cast<Vector *>(ctx);
     switch (n->op) {
@@ -170,8 +195,9 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
         return expandCondNode(OP_ASSIGN, tmp, n, tmp->type, list);
     }
     case OP_RETURN: {
+        if (n->left == nullptr) return n;
+        n->left = comparisonValue(n->left);
         ExprNode *v = n->left;
-        if (v == nullptr) return n;
         if (v->op == OP_COND && v->right != nullptr && v->right->op == OP_COLON) {
             TypeNode *t = n->type;
             dropNode(n);
@@ -191,8 +217,9 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
     case OP_ASG_XOR:
     case OP_ASG_OR: {
         ExprNode *x = n->left;
-        ExprNode *v = n->right;
         if (x->op != OP_ID || nodeEffects(x) != 0) return n;
+        if (n->op == OP_ASSIGN) n->right = comparisonValue(n->right);
+        ExprNode *v = n->right;
         if (v->op == OP_COND && v->right != nullptr && v->right->op == OP_COLON) {
             uint32_t op = n->op;
             dropNode(n);

@@ -321,9 +321,13 @@ ExprNode *foldConvert(ExprNode *c) {
         uint32_t op = x->op;
         dropNode(x);
         dropNode(c);
+        // The operands are cut to the narrower type by design: a constant
+        // among them is no out-of-range constant of the program (flag 0x40).
+        if (l->op == OP_CONST) l->flags |= 0x40;
         l = convertNode(l, t);
         if (l->op == OP_CONV) l = foldConvert(l);
         if (r != nullptr && !xPtr && !(p & OPP_SHIFT)) {
+            if (r->op == OP_CONST) r->flags |= 0x40;
             r = convertNode(r, t);
             if (r->op == OP_CONV) r = foldConvert(r);
         }
@@ -434,6 +438,9 @@ ExprNode *foldNode(void *, ExprNode *n, bool, bool, bool) {
         }
         l->value = out;
     }
+    // A value the optimiser put in place of a variable (flag 0x40) is no
+    // constant of the program's own: its results wrap without a message.
+    if (r != nullptr && (r->flags & 0x40)) l->flags |= 0x40;
     if (r != nullptr) {
         bool rPtr = typeIsPointer(r->type);
         bool lPtr = typeIsPointer(l->type);

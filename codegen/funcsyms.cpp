@@ -279,6 +279,8 @@ uint32_t layoutParams(Symbol *fn) {
             if (!isReentrant(fn)) {
                 s->region = p->region;
                 s->offset = static_cast<uint16_t>(size + static_cast<int16_t>(p->offset) + fn->paramBase);
+                // Its place in the compiled stack: inside the parameter area.
+                s->address = p->address + s->offset;
             } else {
                 s->offset = static_cast<uint16_t>(fn->paramBase + size);
             }

@@ -1,6 +1,8 @@
 #include "matcher.h"
 
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -298,6 +300,7 @@ RegisterSet *childResult(ExprNode *c) {
 
 int finish(const MemoKey &key, int code) {
     MatchRun &r = run();
+    if (getenv("QDBG2")) fprintf(stderr, "  done %s goal %u -> %d\n", ic_op_name((int)key.node->op), key.goal, code);
     if (code & 2) r.memo[key] = MemoValue{2, internRegSet(missing())};
     else r.memo[key] = MemoValue{code, nullptr};
     --matchcontext().matchDepth;
@@ -398,17 +401,20 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
         unsigned w9 = rule.w[kResult], w11 = rule.w[kScratch];
         unsigned lg = rule.w[kLeftGoal], rg = rule.w[kRightGoal];
         bool opRule = rule.w[kOperator] <= kLastOperator;
-        if ((rule.w[kMode] & ctx.mFlags) != rule.w[kMode]) { V |= 1; continue; }
+        static bool dbg2 = getenv("QDBG2") != nullptr;
+        if (dbg2) fprintf(stderr, "try node %s goal %u rule %u\n", ic_op_name((int)node->op), goal, r);
+        if ((rule.w[kMode] & ctx.mFlags) != rule.w[kMode]) { if (dbg2) fprintf(stderr, "  mode\n"); V |= 1; continue; }
         if (opRule && lg) {
             bool ok = left && lookup(lg, left->op) != 0;
             if (ok && lg > kLastGoal) ok = ownChecks(row(lg - kRuleGoalBase), left);
             if (ok && rg) ok = right && lookup(rg, right->op) != 0;
-            if (!ok) { V |= 1; continue; }
+            if (!ok) { if (dbg2) fprintf(stderr, "  child lookup %u %s\n", lg, left ? ic_op_name((int)left->op) : "-"); V |= 1; continue; }
         }
-        if (!ownChecks(rule, node)) { V |= 1; continue; }
+        if (!ownChecks(rule, node)) { if (dbg2) fprintf(stderr, "  checks fail\n"); V |= 1; continue; }
         RegisterSet *clob = regSetOfMask(rule.w[kClobber]);
-        if (!within(clob, B)) { noteMissing(minus(clob, B)); V |= 2; continue; }
+        if (!within(clob, B)) { if (dbg2) fprintf(stderr, "  clobber\n"); noteMissing(minus(clob, B)); V |= 2; continue; }
         if (w9 && (isReal(w9) || (w9 <= qeltarget::kLastClass && !classHasMemory(w9))) && !meets(regSet(w9), B)) {
+            if (dbg2) fprintf(stderr, "  result reg %u\n", w9);
             noteMissing(regSet(w9));
             V |= meets(C, regSet(w9)) ? 4 : 2;
             continue;
@@ -649,12 +655,25 @@ int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available) {
     return code;
 }
 
+static void dbgDump(const ExprNode *n, int d) {
+    if (!n) return;
+    fprintf(stderr, "%*s%s", d * 2, "", ic_op_name((int)n->op));
+    if (n->op == OP_CONST) fprintf(stderr, " %d", n->value);
+    if (n->sym && n->sym->asmName) fprintf(stderr, " sym=%s", n->sym->asmName);
+    if (n->type) fprintf(stderr, " `%s sz=%u", typeText(n->type), typeSize(n->type));
+    fprintf(stderr, "\n");
+    dbgDump(n->left, d + 1);
+    dbgDump(n->right, d + 1);
+}
+
 void genStatement(ExprNode *tree) {
     if (!tree || tree->op == OP_EMPTY) return;
     if (tryMatch(tree, kStatementGoal, regmodel().availRegs) != 0) {
+        if (getenv("QDBG")) dbgDump(tree, 0);
         alert_report_once(kMsgUncovered);
         return;
     }
     MatchContext &ctx = matchcontext();
+    if (getenv("QDBG3")) { fprintf(stderr, "--- stmt\n"); dbgDump(tree, 0); }
     if (ctx.emitStatement) ctx.emitStatement(tree);
 }

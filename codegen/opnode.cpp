@@ -434,7 +434,7 @@ ExprNode *fitConstant(ExprNode *constNode, TypeNode *type) {
     if (constNode == nullptr) return nullptr;
     bool out = false;
     constNode->value = fitValue(constNode->value, type, &out);
-    if (out && typeUnqual(type) != typeNamed("x")) {
+    if (out && typeUnqual(type) != typeNamed("x") && !(constNode->flags & 0x40)) {
         alert_report_once(kMsgOutOfRange);
     }
     constNode->type = type;

@@ -32,6 +32,7 @@ namespace {
 constexpr unsigned kMsgNoStatement = 759;
 constexpr unsigned kMsgExpandFailed = 760;
 constexpr unsigned kMsgUnused = 1090;
+constexpr uint32_t kNeverRead = 0x20;  // location flag: stores into the object are dropped
 constexpr unsigned kWalkNodeRightLeft = 0124;
 constexpr unsigned kWalkNodeLeftRight = 0214;
 constexpr unsigned kWalkPostRightFirst = 0412;
@@ -89,11 +90,13 @@ void setStatements(FuncInfo *fi, const std::vector<ExprNode *> &all) {
     }
 }
 
-// Expands one statement into the list; the messages of a failed expansion.
-void expandInto(ExprNode *stmt, std::vector<ExprNode *> &out) {
+// Expands one statement into the list; the messages of a failed expansion
+// unless `quiet` (a value the program drops, not one the user wrote to no
+// effect).
+void expandInto(ExprNode *stmt, std::vector<ExprNode *> &out, bool quiet = false) {
     Vector *list = vec_new();
     bool failed = expandAssign(stmt, list);
-    if (failed) alert_report_once(vec_size(list) == 0 ? kMsgNoStatement : kMsgExpandFailed);
+    if (failed && !quiet) alert_report_once(vec_size(list) == 0 ? kMsgNoStatement : kMsgExpandFailed);
     for (unsigned i = 0; i < vec_size(list); ++i) out.push_back(static_cast<ExprNode *>(vec_get(list, i)));
     vec_free(list);
 }
@@ -137,7 +140,9 @@ void rewriteReturns(Symbol *f, FuncInfo *fi, bool early) {
             gen.curSrcLine = s->srcLine;
             freeNode(s);
             std::vector<ExprNode *> parts;
-            expandInto(value, parts);
+            // Only the value's side effects stay: a constant or a plain read
+            // leaves nothing, and that is no fault of the return statement.
+            expandInto(value, parts, true);
             if (!parts.empty()) {
                 const char *note = sc_printf("%s;\tReturn value of %s is never used\n", "", f->asmName);
                 parts[0]->comment = old ? sc_concat(note, old) : note;
@@ -409,6 +414,10 @@ bool dropUnusedObjects(std::vector<Symbol *> &list, bool remove) {
         s->locFlags |= LF_UNREACHED;
         TypeNode *t = typeUnqual(s->type);
         bool function = t && t->kind == TK_FUNCTION;
+        // A variable that is never read: the statements rebuilt from now on
+        // leave out the stores into it (operator-node construction), so
+        // no code refers to the object that is no longer defined.
+        if (!function) s->locFlags |= kNeverRead;
         bool quietParam = (s->flags & SF_PARAM) && gen.warnLevel >= -1;
         if (!function && !quietParam) {
             useSymbolPosition(s);

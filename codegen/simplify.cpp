@@ -13,6 +13,7 @@
 #include "icode.h"
 #include "opnode.h"
 #include "symtypes.h"
+#include "pointers.h"
 #include "targethooks.h"
 #include "treewalk.h"
 
@@ -100,6 +101,10 @@ void lowerArgument(CallLowering &cl, ExprNode *arg) {
         dest = newOpNode(OP_DEREF, addr, nullptr);
         dest->type = valueType;
         cl.offset += typeSize(valueType);
+    }
+    // What the argument points to reaches the parameter.
+    if (arg->targets != nullptr) {
+        addPointerFlow(symPointerInfo(target), 1, static_cast<PointerInfo *>(arg->targets), arg->level);
     }
     if (typeSize(arg->type) != typeSize(valueType) || typeArith(arg->type) != typeArith(valueType)) {
         arg = convertTo(arg, valueType);

@@ -149,7 +149,24 @@ ExprNode *zeroEnding(ExprNode *n) {
     return n;
 }
 
+// A pointer offset is narrowed to the pointer's width: a 1-byte pointer
+// takes a 1-byte offset, so an index of type "ux" does not widen the sum.
+// Constants and call results keep their sign.
+void narrowPointerOffset(ExprNode *n) {
+    ExprNode *l = n->left;
+    ExprNode *r = n->right;
+    if (l == nullptr || r == nullptr || !typeIsPointer(l->type) || typeIsPointer(r->type)) return;
+    uint32_t psize = typeSize(l->type);
+    uint32_t rsize = typeSize(r->type);
+    if (psize == 0 || rsize <= psize || typeArith(r->type) == AC_FLOAT) return;
+    if (r->op == OP_ID && r->sym != nullptr) r->sym->flags |= 0x20;
+    uint8_t cls = isK(r) || r->op == OP_CALL ? AC_SIGNED : AC_UNSIGNED;
+    n->right = convertTo(r, basicTypeFor(psize, cls));
+    gen.treeChanged = true;
+}
+
 ExprNode *sumRules(ExprNode *n) {
+    if (n->op == OP_ADD || n->op == OP_SUB || n->op == OP_ASG_ADD || n->op == OP_ASG_SUB) narrowPointerOffset(n);
     ExprNode *l = n->left;
     ExprNode *r = n->right;
     bool flt = isFloatNode(n);

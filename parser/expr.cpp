@@ -1,5 +1,6 @@
 // tov's expressions: the operator table, the parser, node building with its
 // conversions and type checks, and constant evaluation.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -251,15 +252,147 @@ ParseNode *expr_convert(ParseNode *n, const TypeDesc &t) {
 }
 
 namespace {
+// The values an integral expression can take, as a closed interval.
+struct Range {
+    int64_t lo, hi;
+};
+
+// Every value of an integral type (bit, enumeration and index types
+// included); other types get an interval wide enough to hold anything.
+Range type_range(const TypeDesc &t) {
+    constexpr Range kAny{-(int64_t{1} << 62), int64_t{1} << 62};
+    if (!type_is_integral(t)) return kAny;
+    const int code = base_code(t);
+    if (code == B_BIT || code == B_BIT + 1) return {0, 1};
+    const int bits = 8 * type_size(code);
+    if (bits <= 0 || bits >= 63) return (code & 1) && code != B_ENUM ? Range{0, kAny.hi} : kAny;
+    if ((code & 1) && code != B_ENUM) return {0, (int64_t{1} << bits) - 1};
+    return {-(int64_t{1} << (bits - 1)), (int64_t{1} << (bits - 1)) - 1};
+}
+
+bool fits(const Range &r, const Range &t) { return r.lo >= t.lo && r.hi <= t.hi; }
+
+// The result of arithmetic that may leave its type: an unsigned result wraps
+// (anything of the type), a signed one cannot overflow in a defined program,
+// so it stays within the type.
+Range clamp(const Range &r, const Range &t, bool is_unsigned) {
+    if (fits(r, t)) return r;
+    if (is_unsigned || r.hi < t.lo || r.lo > t.hi) return t;
+    return {std::max(r.lo, t.lo), std::min(r.hi, t.hi)};
+}
+
+int64_t mask_above(int64_t v) {
+    int64_t m = 0;
+    while (m < v) m = m * 2 + 1;
+    return m;
+}
+
+// The interval an expression's value lies in, known from its operators, its
+// constants and the types of its leaves.
+Range value_range(const ParseNode *n, int depth = 0) {
+    const Range t = type_range(n->type);
+    if (depth > 64 || !type_is_integral(n->type)) return t;
+    const int code = base_code(n->type);
+    const bool uns = (code & 1) && code != B_ENUM;
+    auto sub = [&](const ParseNode *x) { return x ? value_range(x, depth + 1) : t; };
+    switch (n->op) {
+    case T_INTCONST: {
+        int64_t v = n->value;
+        if (uns && v < 0) v += int64_t{1} << 32;
+        return clamp({v, v}, t, uns);
+    }
+    case T_CONV: {
+        if (!n->left || !type_is_integral(n->left->type)) return t;
+        Range r = sub(n->left);
+        return fits(r, t) ? r : t;
+    }
+    case T_LT: case T_GT: case T_LE: case T_GE: case T_EQ: case T_NE: case T_NOT: case T_LAND: case T_LOR:
+        return clamp({0, 1}, t, uns);
+    case T_ADD: case T_SUB: case T_MUL: {
+        if (!n->left || !n->right) return t;
+        const Range a = sub(n->left), b = sub(n->right);
+        constexpr int64_t kBig = int64_t{1} << 40;
+        if (a.lo < -kBig || a.hi > kBig || b.lo < -kBig || b.hi > kBig) return t;
+        if (n->op == T_ADD) return clamp({a.lo + b.lo, a.hi + b.hi}, t, uns);
+        if (n->op == T_SUB) return clamp({a.lo - b.hi, a.hi - b.lo}, t, uns);
+        const int64_t p[] = {a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi};
+        return clamp({*std::min_element(p, p + 4), *std::max_element(p, p + 4)}, t, uns);
+    }
+    case T_NEG: {
+        if (!n->left) return t;
+        const Range a = sub(n->left);
+        return clamp({-a.hi, -a.lo}, t, uns);
+    }
+    case T_DIV: case T_MOD: case T_SHR: {
+        // the sign of a quotient, a remainder or a right shift follows the
+        // left operand when the divisor cannot be negative
+        if (!n->left || !n->right) return t;
+        const Range a = sub(n->left), b = sub(n->right);
+        if (a.lo < 0 || (n->op == T_DIV && b.lo < 0)) return t;
+        if (n->op == T_MOD && b.lo > 0) return clamp({0, std::min(a.hi, b.hi - 1)}, t, uns);
+        return clamp({0, a.hi}, t, uns);
+    }
+    case T_SHL: {
+        if (!n->left || !n->right) return t;
+        const Range a = sub(n->left), b = sub(n->right);
+        if (a.lo < 0) return t;
+        if (b.lo >= 0 && b.hi < 24 && a.hi < (int64_t{1} << 36)) return clamp({a.lo << b.lo, a.hi << b.hi}, t, uns);
+        return clamp({0, t.hi}, t, uns);
+    }
+    case T_AND: {
+        if (!n->left || !n->right) return t;
+        const Range a = sub(n->left), b = sub(n->right);
+        if (a.lo >= 0 && b.lo >= 0) return clamp({0, std::min(a.hi, b.hi)}, t, uns);
+        if (a.lo >= 0) return clamp({0, a.hi}, t, uns);
+        if (b.lo >= 0) return clamp({0, b.hi}, t, uns);
+        return t;
+    }
+    case T_OR: case T_XOR: {
+        if (!n->left || !n->right) return t;
+        const Range a = sub(n->left), b = sub(n->right);
+        if (a.lo < 0 || b.lo < 0) return t;
+        return clamp({0, mask_above(std::max(a.hi, b.hi))}, t, uns);
+    }
+    case T_QUEST: {
+        const ParseNode *c = n->right;
+        if (!c || c->op != T_COLON || !c->left || !c->right) return t;
+        const Range a = sub(c->left), b = sub(c->right);
+        return clamp({std::min(a.lo, b.lo), std::max(a.hi, b.hi)}, t, uns);
+    }
+    case T_COMMA: case T_SEQ: return n->right ? sub(n->right) : t;
+    default: return t;
+    }
+}
+
+// Whether converting `n` to the unsigned type code `tc` turns a negative
+// value into a large positive one: the value can be negative and the target
+// is at least as wide (a narrower target keeps the low bits whatever the
+// sign, which is a truncation, not a change of sign).
+bool sign_may_change(const ParseNode *n, int tc) {
+    if (is_const_expr(n)) return false;
+    if (type_size(tc) < type_size(base_code(n->type))) return false;
+    return value_range(n).lo < 0;
+}
+
 ParseNode *convert_arith(ParseNode *n, const TypeDesc &t, bool flag) {
     const int tc = base_code(t), nc = base_code(n->type);
     if ((tc & 1) && tc <= B_INDEX + 1 && type_is_integral(n->type) && !(nc & 1) && nc != B_ENUM && nc != B_BIT) {
-        if (!is_const_expr(n)) alert_report(flag ? 355 : 373);
+        if (sign_may_change(n, tc)) alert_report(flag ? 355 : 373);
         if (type_size(tc) > type_size(nc)) n = expr_convert(n, type_of(tc & ~1));
     }
     return expr_convert(n, t);
 }
 ParseNode *convert_to_code(ParseNode *n, int code, bool flag) { return convert_arith(n, type_of(code), flag); }
+
+// Whether `c` is a constant that the signed operand `other` can equal without
+// a change of sign: its value lies in the signed type of the same size.
+bool equal_keeps_sign(const ParseNode *c, const ParseNode *other) {
+    const ParseNode *k = c;
+    while (k && k->op == T_CONV && type_is_integral(k->type)) k = k->left;
+    if (!k || k->op != T_INTCONST || !type_is_integral(other->type) || (base_code(other->type) & 1)) return false;
+    const Range v = value_range(c);
+    return v.lo >= 0 && v.hi <= type_range(type_of(promote_code(base_code(other->type)))).hi;
+}
 }  // namespace
 
 ParseNode *expr_assign_convert(ParseNode *n, const TypeDesc &t, int flag) {
@@ -579,8 +712,15 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
                 }
             }
             const bool sens = (oi.attrs & A_S) != 0;
-            r = convert_to_code(r, res, sens && is_const_expr(l));
-            l = convert_to_code(l, res, sens && is_const_expr(r));
+            if ((op == T_EQ || op == T_NE) && (res & 1) && (equal_keeps_sign(r, l) || equal_keeps_sign(l, r))) {
+                // comparing for equality with such a constant gives the same
+                // answer whether or not the other operand is made unsigned
+                r = expr_convert(r, type_of(res));
+                l = expr_convert(l, type_of(res));
+            } else {
+                r = convert_to_code(r, res, sens && is_const_expr(l));
+                l = convert_to_code(l, res, sens && is_const_expr(r));
+            }
         } else if (ck & 0x4000) {
             int lc = base_code(l->type);
             int pc = promote_code(lc);

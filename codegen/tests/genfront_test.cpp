@@ -429,7 +429,8 @@ TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
     EXPECT_EQ(sdb.status, 0) << sdb.err;
     // The head completed the mode flags before the SDB head was written.
     EXPECT_EQ(qeltest::read_file(dir / "m.sdb"),
-              "[p GLOBOPT AUTOSTATIC QEL14 QELREGULAR QELMID SPACEOPT ]\n[d version 1.1 ]\n[d chip QL14D84 ]\n{\n} 0\n");
+              "[p GLOBOPT AUTOSTATIC QEL14 QELREGULAR QELMID SPACEOPT ]\n[d version 1.1 ]\n[d chip QL14D84 ]\n"
+              "[v _main `(v  1 e 0 0 ]\n[v _main `(v  1 e 0 0 ]\n{\n} 0\n");
 
     auto ver = qeltest::run_program(genmar, {"--ver"}, opts);
     EXPECT_EQ(ver.status, 0);

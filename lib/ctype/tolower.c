@@ -4,5 +4,5 @@ int tolower(int c)
 {
     unsigned int u = (unsigned int)c;
 
-    return u >= 'A' && u <= 'Z' ? c + ('a' - 'A') : c;
+    return u >= 'A' && u <= 'Z' ? (int)(u + ('a' - 'A')) : c;
 }

@@ -4,5 +4,5 @@ int toupper(int c)
 {
     unsigned int u = (unsigned int)c;
 
-    return u >= 'a' && u <= 'z' ? c - ('a' - 'A') : c;
+    return u >= 'a' && u <= 'z' ? (int)(u - ('a' - 'A')) : c;
 }

@@ -42,7 +42,7 @@ double strtod(const char *s, char **end)
         if (*q >= '0' && *q <= '9') {
             for (; *q >= '0' && *q <= '9'; ++q)
                 if (e < 1000)
-                    e = e * 10 + (*q - '0');
+                    e = e * 10 + (int)(*q - '0');
             p = q;
             scale += eneg ? -e : e;
         }

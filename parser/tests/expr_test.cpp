@@ -120,3 +120,74 @@ TEST(TovExpr, DeepNestingGivesAMessageNotACrash) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "(295)")) << r.err.substr(0, 400);
 }
+
+// Message 373 (and 355 beside a constant) is due only where a signed value
+// that may be negative is made unsigned without being cut to fewer bits.
+TEST(TovExpr, SignedToUnsignedWarningOnlyWhereASignCanChange) {
+    const char *decls =
+        "int i, j; unsigned u, ua, ub; unsigned char b, ba, bb; signed char sc; char c; long l;\n"
+        "unsigned long ul, ut; unsigned *up; unsigned char *bp; int f(int); unsigned g(unsigned char);\n"
+        "struct bits { unsigned lo : 4; unsigned hi : 4; } bf;\n"
+        "enum colour { RED, GREEN } e;\n";
+    struct Case {
+        const char *body;
+        const char *options;
+        const char *message;  // "" for none
+    } cases[] = {
+        // unsigned operands with each other and with non-negative constants
+        {"u = ua + ub;", "", ""},
+        {"u = ua * ub - 1;", "", ""},
+        {"ul = ut + 1;", "", ""},
+        {"b = ba + bb;", "", ""},
+        {"b = bb - ba;", "", ""},              // cut to a byte: the low bits whatever the sign
+        {"u = b + 1000;", "", ""},
+        {"i = b + 1000;", "", ""},
+        {"u = b * 4 + bb;", "", ""},
+        {"up[b] = u + b;", "", ""},
+        {"*bp = *bp + 1;", "", ""},
+        {"u = b << 1;", "", ""},
+        {"u = (b & 0x0f) | 0x80;", "", ""},
+        {"u = ba / bb + ba % bb;", "", ""},
+        {"u = ba > bb ? ba : bb;", "", ""},
+        {"u = bf.lo + bf.hi;", "", ""},
+        {"u = u * g(b - 1);", "", ""},
+        {"ul = b * 300L;", "", ""},
+        {"u = e;", "", ""},
+        {"u = -1;", "", ""},                    // a constant is never reported
+        {"u = i < j;", "", ""},
+        // a value that can be negative made unsigned of the same size or wider
+        {"u = i;", "", "(373)"},
+        {"u = u + i;", "", "(373)"},
+        {"u = ba - bb;", "", "(373)"},
+        {"ul = i + 1;", "", "(373)"},
+        {"u = sc * u;", "", "(373)"},
+        {"u = c + u;", "", "(373)"},
+        {"u = ~b;", "", "(373)"},
+        {"u = u * f(1);", "", "(373)"},
+        {"u = -b;", "", "(373)"},
+        {"i = i < u;", "", "(373)"},
+        {"i = i == u;", "", "(373)"},
+        {"i = i < 3u;", "", "(355)"},
+        {"i = i / 3u;", "", "(355)"},
+        {"i = 3 < u;", "", ""},
+        // equality with a constant the signed value can hold gives the same answer
+        {"i = f(1) == 'Q';", "-U", ""},
+        {"i = i != 10u;", "", ""},
+        {"i = i == 40000u;", "", "(373)"},
+        // plain char made unsigned by the option
+        {"u = c + u;", "-U", ""},
+        {"i = c == 'a';", "-U", ""},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> options;
+        if (*c.options) options.push_back(c.options);
+        TovRun r = run_tov(std::string(decls) + "void t(void) { " + c.body + " }\n", options);
+        EXPECT_EQ(r.status, 0) << c.body << r.err;
+        if (*c.message) {
+            EXPECT_TRUE(contains(r.err, c.message)) << c.body << " " << c.options << ": " << r.err;
+        } else {
+            EXPECT_FALSE(contains(r.err, "(373)") || contains(r.err, "(355)"))
+                << c.body << " " << c.options << ": " << r.err;
+        }
+    }
+}

@@ -1,4 +1,4 @@
-/* e2e: error=741 a bit-field wider than a byte is refused */
+/* e2e: error=741 runs=always a bit-field wider than a byte is refused */
 #include "e2e.h"
 
 struct reg {

@@ -1,4 +1,5 @@
-/* e2e: loops: for, while, do, break, continue, goto, nesting */
+/* e2e: loops: for, while, do, break, continue, goto, nesting
+   e2e: runs=always */
 #include "e2e.h"
 
 volatile unsigned char ten = 10;

@@ -1,4 +1,4 @@
-/* e2e: error=1089 a recursive call chain is refused by the compiler */
+/* e2e: error=1089 runs=always a recursive call chain is refused by the compiler */
 #include "e2e.h"
 
 volatile unsigned char n = 5;

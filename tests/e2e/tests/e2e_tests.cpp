@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -124,6 +125,21 @@ TEST_P(EndToEnd, ProgramChecksItself) {
         return;
     }
     ASSERT_EQ(build.status, 0) << log;
+
+    // The debug converter reads the program's symbolic-debug file, named by
+    // the module line of a copy of the symbol file, without a message.
+    std::string sym = read_file(dir / (c.program + ".sym"));
+    sym.insert(sym.find('\n') + 1, c.program + ".obj\n");
+    write_file(dir / "debug.sym", sym);
+    std::string family = c.chip->family;
+    std::transform(family.begin(), family.end(), family.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    const RunResult conv = run_program(stage_program("dravin"),
+                                       {"-k", "-m", std::string("-P") + c.chip->name + ",0," + family,
+                                        "-NCONST,CODE,STRCODE,ENTRY,STRING", c.program + ".hex", "debug.sym",
+                                        "-ovelcof", "debug.cof"},
+                                       options);
+    EXPECT_EQ(conv.status, 0) << conv.out << conv.err;
+    EXPECT_TRUE(message_numbers(conv.out + conv.err).empty()) << conv.out << conv.err;
 
     std::string error;
     qelsim::ChipModel chip;
