@@ -201,8 +201,10 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
                     n->targets = symAddrInfo(t);
                     n->level = 0;
                 }
+                n->type = typeWithPointerSize(n->type, rec(n));
             }
-            n->type = typeWithPointerSize(n->type, rec(n));
+            // A pointer converted to another pointer type keeps the size
+            // the conversion asks for: it widens or narrows the value.
         }
         break;
     case OP_MEMBER: {
