@@ -156,10 +156,9 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             n->type = u->inner;
         }
         n->level = left->level + 1;
-        if (left->targets != nullptr) {
-            n->targets = derefInfo(rec(left));
-            n->type = typeWithPointerSize(n->type, rec(n));
-        }
+        // The value keeps the pointed-to type as declared: the pointers it
+        // may be are sized with their variables.
+        if (left->targets != nullptr) n->targets = derefInfo(rec(left));
         break;
     }
     case OP_ADD:
@@ -202,8 +201,10 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
                     n->targets = symAddrInfo(t);
                     n->level = 0;
                 }
+                n->type = typeWithPointerSize(n->type, rec(n));
             }
-            n->type = typeWithPointerSize(n->type, rec(n));
+            // A pointer converted to another pointer type keeps the size
+            // the conversion asks for: it widens or narrows the value.
         }
         break;
     case OP_MEMBER: {
@@ -278,7 +279,11 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             n->level = right->level;
         }
         // The assignment keeps the type of its destination: a pointer
-        // variable's size is settled with the variable.
+        // variable's size is settled with the variable. An address stored
+        // into it takes that size too (it is a link-time constant).
+        if (right->op == OP_ADDR && typeIsPointer(left->type) && typeIsPointer(right->type) &&
+            typeSize(left->type) != typeSize(right->type))
+            right->type = left->type;
         if (left->targets != nullptr && right->targets != nullptr)
             addPointerFlow(rec(left), left->level, rec(right), right->level);
         break;
