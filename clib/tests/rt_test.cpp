@@ -91,7 +91,7 @@ TEST(RunTime, WordAndLongDivisionSignsAndEdges) {
     for (int16_t a : words) {
         for (int16_t b : words) {
             const auto ua = static_cast<uint16_t>(a), ub = static_cast<uint16_t>(b);
-            EXPECT_EQ(static_cast<uint16_t>(host_wmul(ua, ub)), static_cast<uint16_t>(ua * ub));
+            EXPECT_EQ(static_cast<uint16_t>(host_wmul(ua, ub)), static_cast<uint16_t>(uint32_t{ua} * ub));
             if (b == 0) {
                 EXPECT_EQ(static_cast<uint16_t>(host_lwdiv(ua, 0)), 0xFFFFu);
                 EXPECT_EQ(static_cast<uint16_t>(host_lwmod(ua, 0)), ua);

@@ -8,7 +8,7 @@ namespace qelsim {
 
 namespace {
 
-constexpr uint8_t kStatusC = 0x01, kStatusDC = 0x02, kStatusZ = 0x04, kStatusPD = 0x08, kStatusTO = 0x10;
+constexpr uint8_t kStatusC = 0x01, kStatusPD = 0x08, kStatusTO = 0x10;
 constexpr uint8_t kGie = 0x80;
 constexpr uint16_t kFactoryCalibration = 0x80;
 
