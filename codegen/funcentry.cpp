@@ -374,32 +374,3 @@ void emitClearRam(const std::vector<RamRegionView> &regions) {
 
 void emitInitRam(const std::vector<RamRegionView> &regions) { writeInitCode(family(), regions); }
 
-std::vector<RamRegionView> ramRegionViews(const std::vector<MemoryRegion *> &regions) {
-    AsmWriter &w = asmwriter();
-    auto psectName = [&](const PsectDesc *p) -> std::string {
-        if (!p || !p->nameFormat) return "";
-        return w.mapPsectName ? w.mapPsectName(p->nameFormat) : p->nameFormat;
-    };
-    std::vector<RamRegionView> views;
-    for (const MemoryRegion *r : regions) {
-        if (!r || !r->psects[RP_BSS]) continue;
-        RamRegionView v;
-        v.name = r->name ? r->name : "";
-        v.bank = r->bank;
-        v.serial = r->serial;
-        v.bitsPerUnit = r->unitBits;
-        v.start = r->low;
-        v.clearBytes = r->clearBytes;
-        v.initBytes = r->initBytes;
-        v.bssName = psectName(r->psects[RP_BSS]);
-        v.dataName = psectName(r->psects[RP_DATA]);
-        v.idataName = psectName(r->psects[RP_IDATA]);
-        v.linear = (r->flags & RF_LINEAR) != 0;
-        views.push_back(std::move(v));
-    }
-    return views;
-}
-
-void emitClearRamRequest(const std::vector<MemoryRegion *> &regions) { emitClearRam(ramRegionViews(regions)); }
-
-void emitInitRamRequest(const std::vector<MemoryRegion *> &regions) { emitInitRam(ramRegionViews(regions)); }

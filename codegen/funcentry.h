@@ -62,8 +62,3 @@ void emitStartInit();
 void emitEndInit();
 void emitClearRam(const std::vector<RamRegionView> &regions);
 void emitInitRam(const std::vector<RamRegionView> &regions);
-// The same for the data emission's regions.
-struct MemoryRegion;
-std::vector<RamRegionView> ramRegionViews(const std::vector<MemoryRegion *> &regions);
-void emitClearRamRequest(const std::vector<MemoryRegion *> &regions);
-void emitInitRamRequest(const std::vector<MemoryRegion *> &regions);
