@@ -36,7 +36,9 @@ const char *mapped(const char *name) {
 
 void writeOut(std::string_view text) {
     AsmWriter &w = asmwriter();
-    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), w.out);
+    if (text.empty()) return;
+    if (w.capture) w.capture->append(text);
+    else std::fwrite(text.data(), 1, text.size(), w.out);
 }
 
 // A line straight to the output, with its line feed.

@@ -51,6 +51,7 @@ struct PsectSubject {
 // Run state of the writer; one per program.
 struct AsmWriter {
     FILE *out = stdout;
+    std::string *capture = nullptr;      // when set, the output goes here instead
     std::string line;                    // the current, unfinished line
     // Psect state.
     PsectDesc *pendingPsect = nullptr;

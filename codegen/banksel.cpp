@@ -338,25 +338,33 @@ void writeClearRoutine(int family, bool linear) {
     }
 }
 
+// Where the initialise loop keeps the address after the data: Qel12 has
+// eight temporaries and uses one of them; on Qel14 the common region keeps
+// the byte below btemp free for it (the target memory model).
+const char *initEndByte(int family) { return family == kQel12 ? "btemp+2" : "btemp-1"; }
+
 void writeInitRoutine(int family, bool linear) {
     asmwriter().usesBtemp = true;
-    const char *initRam =
+    // The fetch returns with the page bits of the initial values' page, which
+    // need not be this routine's: the jump back to the loop selects its page.
+    const std::string initRam = fmt(
         "global init_ram\n;Called with:\n;\thigh address of idata address in btemp \n;\tlow address of idata address in btemp+1 \n"
-        ";\tlow address of data in FSR\n;\thigh address + 1 of data in btemp-1\ninit_ram:\n\tfcall init_fetch\n\tmovwf indf,f\n"
-        "\tincf fsr,f\n\tmovf fsr,w\n\txorwf btemp-1,w\n\tbtfsc status,2\n\tretlw 0\n\tincf btemp+1,f\n\tbtfsc status,2\n"
-        "\tincf btemp,f\n\tgoto init_ram\n";
+        ";\tlow address of data in FSR\n;\thigh address + 1 of data in %s\ninit_ram:\n\tfcall init_fetch\n\tmovwf indf,f\n"
+        "\tincf fsr,f\n\tmovf fsr,w\n\txorwf %s,w\n\tbtfsc status,2\n\tretlw 0\n\tincf btemp+1,f\n\tbtfsc status,2\n"
+        "\tincf btemp,f\n\tljmp init_ram\n",
+        initEndByte(family), initEndByte(family));
     switch (family) {
     case kQel12:
         out("global btemp\npsect inittext,class=ENTRY,delta=2\n");
         out("global init_fetch,btemp\n;\tCalled with low address in FSR and high address in W\ninit_fetch:\n\tbcf status,5\n"
             "btfsc (btemp)&07Fh,0\nbsf status,5\n\tbcf status,6\nbtfsc (btemp)&07Fh,1\nbsf status,6\n\tmovf btemp+1,w\n\tmovwf pc\n");
-        out(initRam);
+        out(initRam.c_str());
         break;
     case kQel14:
         out("global btemp\npsect inittext,class=CODE,delta=2\n");
         out("global init_fetch,btemp\n;\tCalled with low address in FSR and high address in W\ninit_fetch:\n\tmovf btemp,w\n"
             "\tmovwf pclath\n\tmovf btemp+1,w\n\tmovwf pc\n");
-        out(initRam);
+        out(initRam.c_str());
         break;
     case kQel14E:
         out("psect inittext,class=CODE,delta=2\n");
@@ -463,9 +471,9 @@ void writeInitCode(int family, const std::vector<RamRegionView> &regions) {
             case kQel12:
                 out(fmt("psect cinit,class=ENTRY,delta=2\nglobal init_ram, __p%s\n", idata));
                 // The loop ends when FSR reaches the address after the data.
-                out(fmt("\tmovlw low(__p%s+%u)\n\tmovwf btemp-1,f\n\tmovlw high(__p%s)\n\tmovwf btemp,f\n\tmovlw low(__p%s)\n"
+                out(fmt("\tmovlw low(__p%s+%u)\n\tmovwf %s,f\n\tmovlw high(__p%s)\n\tmovwf btemp,f\n\tmovlw low(__p%s)\n"
                         "\tmovwf btemp+1,f\n\tmovlw __p%s\n\tmovwf fsr,f\n\tfcall init_ram\n",
-                        data, n, idata, idata, data));
+                        data, n, initEndByte(family), idata, idata, data));
                 bankForget(0xe0);
                 break;
             case kQel14:

@@ -21,10 +21,12 @@
 #include "genmar.h"
 #include "icode.h"
 #include "matcher.h"
+#include "pagesplit.h"
 #include "regions.h"
 #include "regmodel.h"
 #include "regstmt.h"
 #include "symtypes.h"
+#include "targetmem.h"
 #include "wpp.h"
 
 namespace {
@@ -524,6 +526,11 @@ void emitFunction(Symbol *f, int) {
     }
     regmodel().maxTempUse = 0;
     regmodel().tempCursor = 0;
+    // The function's text is held back until it is complete: one larger
+    // than a page is then cut into pieces that each fit a page.
+    std::string text;
+    const bool holdText = !asmwriter().dryRun && asmwriter().capture == nullptr;
+    if (holdText) asmwriter().capture = &text;
     PsectSubject subject;
     subject.asmName = asmNameOf(f);
     subject.interruptFunc = (typeQualBits(f->type) & 0x10) != 0;
@@ -552,6 +559,14 @@ void emitFunction(Symbol *f, int) {
     }
     asmPrintf(";; =============== function %s ends ============\n\n", asmNameOf(f));
     asmPrintf("\tsignat\t%s,%u\n", asmNameOf(f), signatValue(f));
+    if (holdText) {
+        asmwriter().capture = nullptr;
+        PageSplitTarget target;
+        target.family = targetmodel().family;
+        target.romWords = targetmodel().romSize;
+        target.banks = targetmodel().bankCount;
+        asmDirect(splitFunctionText(text, asmNameOf(f), target));
+    }
     asmwriter().haveCurFunc = false;
     gen.curFunc = nullptr;
 }

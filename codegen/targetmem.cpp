@@ -129,6 +129,9 @@ bool setupTargetRegion(TargetRegion &r) {
                 m.btempSize = 2;
                 r.size = r.size >= 2 ? r.size - 2 : 0;
                 m.btempAddr = r.start + r.size;
+                // The start-up's initialise loop keeps its end address in the
+                // byte below btemp on Qel14: no object may live there.
+                if (m.family == kQel14 && r.size) --r.size;
                 asmwriter().usesBtemp = true;
                 set_add(regs.reservedBtempRegs, 8);
                 for (unsigned k = 2; k < 8; ++k) set_add(regs.reservedBtempRegs, 8 + k);

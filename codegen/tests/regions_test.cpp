@@ -94,7 +94,7 @@ TEST(Regions, MadeFromTheMemoryMap) {
     };
     const Case cases[] = {
         {"BANK0", 0, 0x20, 0x50}, {"BANK0_1", 0, 0xA0, 0x20}, {"GPR", -3, 0x110, 0x10},
-        {"COMMON", -1, 0x70, 14},  // its top two bytes are the btemp area
+        {"COMMON", -1, 0x70, 13},  // its top two bytes are the btemp area, the byte below the start-up's
         {"BITBANK0", 0, 0x20, 0x50},
     };
     for (const Case &c : cases) {
@@ -118,7 +118,7 @@ TEST(Regions, MadeFromTheMemoryMap) {
     EXPECT_EQ(PlaceRun::region("BITBANK0")->psects[RP_CSTACK], nullptr);
     // The btemp area was taken once, by the byte region.
     EXPECT_EQ(targetmodel().btempAddr, 0x7Eu);
-    EXPECT_EQ(PlaceRun::region("BITCOMMON")->size, 14u);
+    EXPECT_EQ(PlaceRun::region("BITCOMMON")->size, 13u);
     // Compiled-stack regions by preference: lower cost first (a class
     // without bank number costs least), then the larger region.
     EXPECT_EQ(names(regiontables().stackRegions), "GPR COMMON BANK0 BANK0_1");
@@ -163,7 +163,7 @@ TEST(Regions, ConstAbsoluteObjectsAreInCode) {
 }
 
 TEST(GlobalPlacement, FillsRegionsInOrderOfPreference) {
-    PlaceRun run(qel14({"BANK0=020h-02Fh", "BANK1=0A0h-0AFh", "COMMON=070h-073h"}));
+    PlaceRun run(qel14({"BANK0=020h-02Fh", "BANK1=0A0h-0AFh", "COMMON=070h-074h"}));
     // Common memory keeps 2 bytes, the banks 16 each. Small objects go
     // first: the int fills common memory exactly, the long goes to bank 0,
     // and the 16-byte array then fits bank 1 only.

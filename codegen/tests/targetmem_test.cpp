@@ -137,7 +137,7 @@ TEST_F(TargetMemTest, CommonMemoryHoldsBtemp) {
     common.start = 0x70;
     common.size = 16;
     ASSERT_TRUE(setupTargetRegion(common));
-    EXPECT_EQ(common.size, 14u);
+    EXPECT_EQ(common.size, 13u);   // btemp, and below it the end address of the start-up's initialise loop
     EXPECT_EQ(common.qualifiers, kQualNear);
     EXPECT_EQ(targetmodel().btempAddr, 0x7Eu);
     EXPECT_EQ(membersOf(regmodel().reservedBtempRegs), (std::vector<unsigned>{8, 10, 11, 12, 13, 14, 15}));

@@ -797,6 +797,7 @@ void Assembler::process_line(const std::vector<SourceLine> &lines, size_t &i) {
 void Assembler::process_lines(const std::vector<SourceLine> &lines, size_t &i, bool in_macro) {
     for (; i < lines.size() && !ended_; ++i) {
         line_pagesel = false;
+        line_skip = false;
         bool top = !in_macro && pass == 2;
         if (top) {
             listing_.push_back({});
@@ -818,7 +819,8 @@ void Assembler::process_lines(const std::vector<SourceLine> &lines, size_t &i, b
             }
             cur_list_ = nullptr;
         }
-        pagesel_just_before = line_pagesel;
+        // "pagesel x; btfsc ...; goto x": the skip leaves the page bits alone.
+        pagesel_just_before = line_pagesel || (line_skip && pagesel_just_before);
     }
 }
 

@@ -411,6 +411,7 @@ bool Assembler::assemble_instruction(const std::string &mnem, std::string_view o
     uint32_t op = chip.family == FAM_QEL12 ? static_cast<uint32_t>(row->op12) : static_cast<uint32_t>(row->op14);
     std::vector<std::string_view> ops = split_operands(operands);
     bool big = c.big();
+    if (mnem == "btfsc" || mnem == "btfss" || mnem == "decfsz" || mnem == "incfsz") line_skip = true;
     switch (row->form) {
     case Form::FD: {
         if (!c.count(ops, 1, 2)) break;

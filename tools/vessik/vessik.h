@@ -222,6 +222,7 @@ public:
     std::string last_pagesel;     // target text of a pagesel just emitted
     bool pagesel_just_before = false;
     bool line_pagesel = false;    // the current line was a pagesel
+    bool line_skip = false;       // the current line was a skip: a pagesel before it still counts
 
 private:
     std::vector<SourceLine> lines_;

@@ -1,4 +1,5 @@
-/* e2e: 16-bit arithmetic, int, short, unsigned */
+/* e2e: 16-bit arithmetic, int, short, unsigned
+   e2e: runs=always */
 #include "e2e.h"
 
 volatile int ia = -30000, ib = 123;

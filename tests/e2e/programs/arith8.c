@@ -1,4 +1,5 @@
-/* e2e: 8-bit arithmetic, signed and unsigned */
+/* e2e: 8-bit arithmetic, signed and unsigned
+   e2e: runs=always */
 #include "e2e.h"
 
 volatile unsigned char ua = 200, ub = 7;

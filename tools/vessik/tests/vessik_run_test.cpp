@@ -141,15 +141,28 @@ namespace {
 
 // A jump to a relocatable label placed in another page, without pagesel:
 // the page checks vessik attaches make the linker report it; with pagesel
-// the same jump links cleanly.
+// the same jump links cleanly, also when a skip stands between the two (a
+// conditional jump), but not when another instruction does.
 TEST(VessikRun, FarJumpWithoutPageselIsReportedAtLink) {
-    for (bool with_pagesel : {false, true}) {
+    struct Case {
+        const char *before;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"\tpagesel\tfar\n", false},
+        {"\tpagesel\tfar\n\tbtfsc\t3,2\n", false},
+        {"\tpagesel\tfar\n\tbtfss\t3,2\n\tbtfsc\t3,0\n", false},
+        {"\tpagesel\tfar\n\tmovlw\t1\n", true},
+        {"\tpagesel\tother\n\tbtfsc\t3,2\n", true},
+    };
+    for (const Case &c : cases) {
         ScratchDir dir;
         RunOptions o;
         o.cwd = dir.path();
-        write_file(dir / "a.as", std::string("\tglobal\tfar\n\tpsect\tp0,class=CODE,delta=2\n") +
-                                     (with_pagesel ? "\tpagesel\tfar\n" : "") + "\tgoto\tfar\n");
-        write_file(dir / "b.as", "\tglobal\tfar\n\tpsect\tp1,class=CODE,delta=2\nfar:\tnop\n");
+        write_file(dir / "a.as", std::string("\tglobal\tfar,other\n\tpsect\tp0,class=CODE,delta=2\n") + c.before +
+                                     "\tgoto\tfar\n");
+        write_file(dir / "b.as", "\tglobal\tfar,other\n\tpsect\tp1,class=CODE,delta=2\nfar:\tnop\nother:\tnop\n");
         for (const char *m : {"a", "b"}) {
             RunResult r = run_program(stage_program("vessik"),
                                       {"--chip=QL14C80", std::string("-C") + kChipFile, std::string(m) + ".as"}, o);
@@ -159,7 +172,7 @@ TEST(VessikRun, FarJumpWithoutPageselIsReportedAtLink) {
                                   {"-ACODE=00h-07FFhx4", "-DCODE=2", "-pp0=0", "-pp1=0900h", "-ol.obj", "a.obj", "b.obj"}, o);
         std::vector<unsigned> nums = message_numbers(r.err);
         bool page_message = std::find(nums.begin(), nums.end(), 478u) != nums.end();
-        EXPECT_EQ(page_message, !with_pagesel) << r.err;
+        EXPECT_EQ(page_message, c.reported) << c.before << r.err;
     }
 }
 
