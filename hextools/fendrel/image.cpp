@@ -94,7 +94,7 @@ ImagePage *MemoryImage::select(uint32_t n) {
         return &p;
     }
     if (pages_.size() >= kMaxPages) {
-        alert_report(418);
+        alert_report(418, uint32_t(uint64_t(n) * kPageBytes), "the 4000 pages of the memory image");
         return nullptr;
     }
     if (pages_.capacity() < kMaxPages) pages_.reserve(kMaxPages);
