@@ -90,9 +90,10 @@ int64_t write_two_group_header() {
 int64_t write_p_header() {
     check_origin();
     if (fs.opt.p_number_given) {
+        // The number replaces the image's bytes at 2: no conflict to report.
         uint8_t field[4];
         put_field(field, 4, fs.opt.p_number, fs.opt.reverse_order);
-        if (!fs.image.store(2, field, 4)) fs.stopped = true;
+        if (!fs.image.store(2, field, 4, true)) fs.stopped = true;
     }
     const uint32_t htext = sym("__Htext"), lbss = sym("__Lbss");
     FieldBuffer f;

@@ -88,8 +88,9 @@ class MemoryImage {
 public:
     // The fill pattern of new pages and the 2-byte order map it is laid out by.
     void set_fill(uint32_t fill, const ByteOrder &order);
-    // Stores bytes; message 1343 for the first conflicting byte of each page chunk.
-    bool store(uint32_t address, const uint8_t *bytes, uint32_t count);
+    // Stores bytes; message 1343 for the first conflicting byte of each page
+    // chunk unless the bytes are meant to replace what is there.
+    bool store(uint32_t address, const uint8_t *bytes, uint32_t count, bool replace = false);
     // Makes page n current, creating or reloading it; null after a fatal message.
     ImagePage *select(uint32_t n);
     // The pages in use, by ascending page number (indexes into the table).

@@ -226,6 +226,7 @@ TEST(FendrelRun, OptionsAndFiles) {
         {{"-W!"}, {393}, 1},
         {{"-W-12"}, {523}, 1},
         {{"-Q"}, {168, 529}, 1},
+        {{"-G"}, {168, 529}, 1},  // -g and -x are lower case only
         {{"l.obj", "a.hex", "b.hex"}, {529}, 1},
         {{"-B0x10000"}, {}, 0},            // nine characters from a hex digit to a hex digit: ignored
         {{"-E1.log", "l.obj", "e.exe"}, {}, 0},  // a number: the E format

@@ -296,6 +296,11 @@ TEST(FendrelFormats, ProgramHeadersWithSymbolsAndDeltaTable) {
     // The first fix-up, then the distances 0x10 and 0x1E0 (= 1 for 254, then 0xE2), then one 0.
     EXPECT_EQ(slice(f, table, 8), (Bytes{0x10, 0, 0, 0, 0x10, 1, 0xE2, 0}));
 
+    // A number given with -P replaces the image's bytes at address 2, quietly.
+    r = fendrel(dir, {"-P0x11223344", "l.obj", "q.out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slice(qeltest::read_bytes(dir / "q.out"), 28, 8), (Bytes{0, 1, 0x44, 0x33, 0x22, 0x11, 6, 7}));
+
     // -N: the 32-byte header, its number added to __Hbss.
     r = fendrel(dir, {"-N100h", "l.obj", "n.out"});
     ASSERT_EQ(r.status, 0) << r.err;
