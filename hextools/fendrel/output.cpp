@@ -107,6 +107,9 @@ uint8_t fill_byte(uint32_t address) {
 bool write_fill(uint32_t from, uint32_t to) {
     if (from >= to) return true;
     if (fs.stopped) return false;
+    // A zero fill is what a hole in the file reads as: the file only has
+    // to reach the end of the gap.
+    if (fs.opt.fill_value == 0) return out_extend(int64_t(to) - fs.base);
     uint8_t chunk[4096];
     for (uint64_t a = from; a < to;) {
         const unsigned n = unsigned(std::min<uint64_t>(sizeof chunk, to - a));

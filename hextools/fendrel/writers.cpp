@@ -248,6 +248,9 @@ void record_loop(const FormatRow &format, Writer &w) {
         if (n < max) max = n;
     }
     const unsigned align = fs.opt.align;
+    // A tagged data record holds its length in one byte: a record lengthened
+    // to the alignment must still fit it.
+    if (format.format == OutFormat::TAGGED && align) max -= max % align;
     const std::vector<int> pages = fs.image.sorted_pages();
     std::vector<uint8_t> bytes;
     for (size_t k = 0; k < pages.size() && !fs.stopped; ++k) {

@@ -209,6 +209,23 @@ TEST(FendrelFormats, TaggedBinary) {
     }
 }
 
+TEST(FendrelFormats, TaggedBinaryRecordsStayWithinTheirLengthByte) {
+    // 300 stored bytes with records lengthened to even counts: 254 and 46 bytes.
+    ScratchDir dir;
+    linked(run_of(0x100, counting(300))).write(dir / "l.obj");
+    RunResult r = fendrel(dir, {"-UB", "-255,2", "l.obj", "t.ubr"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes f = qeltest::read_bytes(dir / "t.ubr");
+    size_t at = 7 + 8 + 1;  // date and check records, the name record of "t"
+    std::vector<std::pair<uint32_t, unsigned>> records;
+    while (at + 8 <= f.size() && f[at] == 0x51) {
+        records.push_back({le32(f, at + 2), f[at + 7]});
+        at += 8 + f[at + 7];
+    }
+    EXPECT_EQ(records, (std::vector<std::pair<uint32_t, unsigned>>{{0x100, 254}, {0x1FE, 46}}));
+    EXPECT_EQ(f.size(), at + 10);
+}
+
 TEST(FendrelFormats, ExecutableHeaderWithSegmentTable) {
     ScratchDir dir;
     small_program(0x82).write(dir / "l.obj");
