@@ -442,8 +442,12 @@ TEST(FendrelFormats, Checksums) {
         {"0 -1FFFFFFFF 100\n", {427}},
         {"0 -FFFFFFFF 0\n", {418}},  // more pages than the image can have
     };
-    for (const Bad &b : bad) {
-        SCOPED_TRACE(b.spec);
+    std::string too_many;
+    for (int i = 0; i < 257; ++i) too_many += "0 -1 " + std::to_string(1000 + i) + "\n";
+    std::vector<Bad> cases(std::begin(bad), std::end(bad));
+    cases.push_back({too_many.c_str(), {3311}});
+    for (const Bad &b : cases) {
+        SCOPED_TRACE(std::string(b.spec).substr(0, 40));
         qeltest::write_file(dir / "bad.txt", b.spec);
         r = fendrel(dir, {"-Cbad.txt", "l.obj", "bad.hex"});
         EXPECT_EQ(qeltest::message_numbers(r.err), b.messages) << r.err;
