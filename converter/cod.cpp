@@ -585,10 +585,13 @@ bool cod_print(const InputFile &in) {
         const uint32_t first = get16(dir + at), last = get16(dir + at + 2);
         if (!first || first > last) return;
         for (uint32_t n = first; n <= last; ++n) {
-            if (const uint8_t *b = v.at(uint64_t{n} * kBlock, kBlock))
-                each(n, b);
-            else
+            const uint8_t *b = v.at(uint64_t{n} * kBlock, kBlock);
+            if (!b) {
+                // The blocks after it lie past the end too: the listing goes on with the next table.
                 alert_report(619, static_cast<int>(n));
+                return;
+            }
+            each(n, b);
         }
     };
     auto short_entry = [&](const uint8_t *e) {

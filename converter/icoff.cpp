@@ -45,6 +45,7 @@ constexpr uint32_t kSectionHeader = 40;
 constexpr uint32_t kEntry = 18;
 constexpr uint32_t kLineEntry = 6;
 constexpr size_t kMaxFileEntries = 8192;
+constexpr uint64_t kMaxSectionRoom = uint64_t{1} << 24;
 
 struct Header {
     uint16_t magic = 0, nsections = 0, opthdr = 0, flags = 0;
@@ -174,14 +175,17 @@ int icoff_write(std::string &out, const std::string &path) {
         for (const DataBlock &b : d.blocks) {
             if (b.segment != i + 1 || b.bytes.empty()) continue;
             const uint64_t at = static_cast<uint64_t>(b.address) - seg.address;
-            if (b.address < seg.address || at > (1u << 24)) continue;  // a block that cannot lie in its section
+            if (b.address < seg.address || at > kMaxSectionRoom) continue;  // a block that cannot lie in its section
             if (file.size() < offset + at + b.length()) file.resize(offset + at + b.length(), '\0');
             std::memcpy(file.data() + offset + at, b.bytes.data(), b.length());
             end = std::max<uint64_t>(end, at + b.length());
             total += b.length();
         }
         if (total) {
-            const uint64_t span = std::max<uint64_t>(seg.size, total);
+            // The section's room is its size; a size no image could fill (a damaged
+            // symbol file) gives way to the bytes actually held.
+            uint64_t span = std::max<uint64_t>(seg.size, total);
+            if (span > kMaxSectionRoom) span = total;
             offset = static_cast<uint32_t>(offset + std::max(span, end));
             file.resize(offset, '\0');
             flags[i] = find_nocase(seg.name, "text") != std::string::npos ? 0x4020 : 0x4040;

@@ -538,6 +538,19 @@ TEST_F(CoffFormats, IcoffFieldsAndRoundTrip) {
     EXPECT_EQ(db().blocks[1].address, 0x40u);
 }
 
+TEST_F(CoffFormats, IcoffSectionLargerThanAnyImage) {
+    const uint32_t seg = db_add_segment("text", 0, 0xFFFFFFF0, 0, 0);
+    const uint8_t b[2] = {7, 8};
+    db_add_data(4, b, 2, seg);
+    db_finish();
+    std::string out;
+    ASSERT_EQ(icoff_write(out, "x.cof"), 1);
+    Fields f{out, true};
+    EXPECT_EQ(f.u32(20 + 16), 0xFFFFFFF0u);  // the size as it stands
+    EXPECT_EQ(out.substr(60, 6), std::string("\0\0\0\0\7\10", 6));
+    EXPECT_LT(out.size(), 200u);  // room only for the bytes held
+}
+
 TEST_F(CoffFormats, IcoffWithoutSymbols) {
     db_add_segment("text", 0, 0, 0, 0);
     db_file_index("a.c");
