@@ -80,14 +80,15 @@ TEST_F(DravinProgram, DriverCommandLinesAreAccepted) {
             ++seen;
             qeltest::RunResult r = dravin(args);
             std::vector<unsigned> m = qeltest::message_numbers(r.err);
-            const bool later_format = std::find(args.begin(), args.end(), "-ovelcof") == args.end();
+            const bool elf = args.back() == "-oelf";
+            const bool later_format = std::find(args.begin(), args.end(), "-ovelcof") == args.end() && !elf;
             EXPECT_EQ(r.err.find("Unrecognized"), std::string::npos) << entry.path() << r.err;
             if (later_format) {
                 EXPECT_EQ(m, std::vector<unsigned>{3603}) << entry.path() << r.err;
             } else {
                 EXPECT_EQ(r.status, 0) << entry.path() << r.err;
                 EXPECT_TRUE(m.empty()) << entry.path() << r.err;
-                EXPECT_TRUE(fs::exists(dir_ / (args.back() == "-ovelcof" ? "main.cof" : "x.cof")));
+                EXPECT_TRUE(fs::exists(dir_ / (args.back() == "-ovelcof" ? "main.cof" : elf ? "x.elf" : "x.cof")));
             }
         }
     }
