@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr size_t kDieLimit = 2048;
 constexpr size_t kKeyLimit = 63;
 constexpr int64_t kInProgress = -1;
 
@@ -185,11 +184,9 @@ int64_t Generator::append(Die &d) {
     uint8_t b[10], *c = b;
     put_uleb128(c, abbrev(d));
     out.assign(b, c);
+    // A DIE is written whole, however many members it has: cutting it would
+    // leave the rest of the unit unreadable.
     out.insert(out.end(), d.bytes().begin(), d.bytes().end());
-    if (out.size() > kDieLimit) {
-        alert_report_text("error", "DWARF: Buffer overflow in DIE.");
-        out.resize(kDieLimit);
-    }
     int64_t at = here();
     info_.insert(info_.end(), out.begin(), out.end());
     return at;

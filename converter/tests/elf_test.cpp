@@ -370,6 +370,25 @@ TEST_F(ElfTest, DwarfTypesUnitsAndLines) {
     EXPECT_EQ(line_rows(lines), expected);
 }
 
+// A structure whose entry is longer than any fixed buffer is written whole.
+TEST_F(ElfTest, AStructureOfManyMembersIsWrittenWhole) {
+    std::string sdb = "[p GLOBOPT QEL14 ]\n\"1 big.c\n[s S1 big 200";
+    for (int i = 0; i < 200; ++i) sdb += fmt(" `uc 1 a_rather_long_member_name_%d 1 %d", i, i);
+    sdb += " ]\n[v _big `S1 1 e 200 0 ]\n";
+    qeltest::write_file(dir_ / "big.sdb", sdb);
+    qeltest::write_file(dir_ / "p.sym", "_big 20 0 BANK0\n%segments\nbss 20 EF BANK0 20\n%locals\nbig.obj\nbig.c\n");
+    run().processor = "QL14D84";
+    load_dir(dir_.path(), "p.sym");
+    const fs::path p = write();
+    EXPECT_TRUE(messages().empty()) << captured_messages();
+    expect_readers_accept(p);
+    const std::string info = dwarfdump(p, "--debug-info");
+    if (info.empty()) GTEST_SKIP() << "llvm-dwarfdump (llvm) is not installed";
+    const std::regex member(R"re(DW_TAG_member)re");
+    EXPECT_EQ(std::distance(std::sregex_iterator(info.begin(), info.end(), member), std::sregex_iterator()), 200);
+    EXPECT_NE(info.find("a_rather_long_member_name_199"), std::string::npos);
+}
+
 TEST_F(ElfTest, ListingOfAWrittenFile) {
     run().processor = "QL14EC13";
     load_dir(fs::path(QEL_TEST_DATA) / "qel14e");
