@@ -988,7 +988,10 @@ void Lister::macros(Section &s) {
         }
         std::printf("\n");
         if (!c.ok()) return truncated(s, at);
-        if (code != 1 && code != 2 && code != 3 && code != 4 && code != 0xff) return truncated(s, at);
+        if (code != 1 && code != 2 && code != 3 && code != 4 && code != 0xff) {
+            alert_report(3634, s.name, static_cast<unsigned long>(at));
+            return;
+        }
     }
 }
 

@@ -205,15 +205,20 @@ struct Symbol {
     uint16_t shndx = 0;
 };
 
+// Far more than any program of these targets needs: a file that would be
+// larger comes from damaged addresses.
+constexpr uint64_t kMaxFile = uint64_t{1} << 28;
+
 class Writer {
 public:
     Writer(const ElfBackend &b, uint16_t machine) : b_(b), machine_(machine) {}
     void write(std::string &out);
+    bool too_big() const { return too_big_; }
 
 private:
     void symbols_of(uint16_t section, const SegmentEntry *segment);
     uint8_t symbol_type(const std::string &name) const;
-    void put(std::string &out, uint32_t at, const void *bytes, size_t n);
+    void put(std::string &out, uint64_t at, const void *bytes, size_t n);
 
     const ElfBackend &b_;
     uint16_t machine_;
@@ -222,10 +227,15 @@ private:
     std::vector<Symbol> locals_{Symbol{}};
     std::vector<Symbol> globals_;
     StringTable strtab_, shstrtab_;
+    bool too_big_ = false;
 };
 
-void Writer::put(std::string &out, uint32_t at, const void *bytes, size_t n) {
-    if (out.size() < at + n) out.resize(at + n);
+void Writer::put(std::string &out, uint64_t at, const void *bytes, size_t n) {
+    if (at + n > kMaxFile) {
+        too_big_ = true;
+        return;
+    }
+    if (out.size() < at + n) out.resize(static_cast<size_t>(at + n));
     std::memcpy(out.data() + at, bytes, n);
 }
 
@@ -295,9 +305,13 @@ void Writer::write(std::string &out) {
         for (const DataBlock &b : d.blocks) {
             if (b.segment != n + 1) continue;
             if (b.address >= seg.load && !b.bytes.empty())
-                put(out, offset + (b.address - seg.load), b.bytes.data(), b.bytes.size());
+                put(out, uint64_t{offset} + (b.address - seg.load), b.bytes.data(), b.bytes.size());
             uint64_t block_end = uint64_t{b.address} + b.length();
             if (block_end > end) end = block_end;
+        }
+        if (too_big_ || offset + (end - seg.load) > kMaxFile) {
+            too_big_ = true;
+            return;
         }
         uint32_t file_size = static_cast<uint32_t>(end - seg.load);
         if (seg.size) {
@@ -313,7 +327,7 @@ void Writer::write(std::string &out) {
         s.flags = b_.section_flags(*space, file_size);
         sections_.push_back(s);
         offset += file_size;
-        if (out.size() < offset) out.resize(offset);
+        if (out.size() < offset) out.resize(offset);  // a gap at the end reads as zeros
         if (seg.size) symbols_of(index, &seg);
     }
     b_.finish_header(e_flags);
@@ -414,12 +428,17 @@ void Writer::write(std::string &out) {
 
 }  // namespace
 
-int elf_write(std::string &out, const std::string &) {
+int elf_write(std::string &out, const std::string &path) {
     const uint16_t machine = machine_for_processors();
     for (const ElfBackend &b : kBackends)
         if (b.accepts(machine)) {
             Writer w(b, machine);
             w.write(out);
+            if (w.too_big()) {
+                out.clear();
+                alert_report(3635, path, static_cast<unsigned long>(kMaxFile));
+                return kNoOutput;
+            }
             return 1;
         }
     alert_report_text("warning", "ELF: Could not find valid extension");

@@ -322,6 +322,19 @@ TEST_F(ElfTest, SegmentsDataAndSymbolsWithoutDebugInformation) {
     EXPECT_EQ(syms, expected);
 }
 
+// Data far beyond the start of its segment would make a file of gigabytes.
+TEST_F(ElfTest, AFileTooLargeIsRefused) {
+    const uint32_t code = db_add_segment("CODE", 0, 0, 0, 1);
+    db_add_segment("text", 0, 0xF0000000, 0, code);
+    const uint8_t a[] = {1, 2, 3, 4};
+    db_add_data(0xE0000000, a, 4, 0);
+    db_finish();
+    std::string out;
+    EXPECT_EQ(elf_write(out, "big.elf"), kNoOutput);
+    EXPECT_EQ(messages(), std::vector<unsigned>{3635});
+    EXPECT_TRUE(out.empty());
+}
+
 // The DWARF of a hand-made program: a structure that points to itself, a
 // bit-field, a unit per module with its own base types, a function without an
 // end symbol, two source files.
