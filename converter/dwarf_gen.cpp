@@ -131,6 +131,8 @@ private:
 
     // The unit-relative offset of the type of chain[0..at]; 0 when there is none.
     int64_t type_of(const TypeChain &chain, int at);
+    // The remembered type of chain[0..at], made (not yet generated) when new.
+    TypeDie *find_type(const TypeChain &chain, int at);
     int64_t generate(TypeDie &t);
     int64_t structure(TypeDie &t, const TypeElement &e);
 
@@ -199,27 +201,23 @@ std::string key_of(const TypeChain &chain, int at) {
     return key;
 }
 
-int64_t Generator::type_of(const TypeChain &chain, int at) {
-    if (at < 0 || at >= static_cast<int>(chain.size())) return 0;
+TypeDie *Generator::find_type(const TypeChain &chain, int at) {
+    if (at < 0 || at >= static_cast<int>(chain.size())) return nullptr;
     const std::string key = key_of(chain, at);
-    TypeDie *t = nullptr;
     for (auto &b : basics_)
-        if (b->key == key) {
-            t = b.get();
-            break;
-        }
-    if (!t)
-        for (auto &g : general_)
-            if (g->key == key) {
-                t = g.get();
-                break;
-            }
-    if (!t) {
-        general_.push_back(std::make_unique<TypeDie>());
-        t = general_.back().get();
-        t->key = key;
-        t->chain.assign(chain.begin(), chain.begin() + at + 1);
-    }
+        if (b->key == key) return b.get();
+    for (auto &g : general_)
+        if (g->key == key) return g.get();
+    general_.push_back(std::make_unique<TypeDie>());
+    TypeDie *t = general_.back().get();
+    t->key = key;
+    t->chain.assign(chain.begin(), chain.begin() + at + 1);
+    return t;
+}
+
+int64_t Generator::type_of(const TypeChain &chain, int at) {
+    TypeDie *t = find_type(chain, at);
+    if (!t) return 0;
     if (t->offset != 0) return t->offset;
     if (t->chain.empty()) return 0;
     return generate(*t);
@@ -290,18 +288,9 @@ int64_t Generator::generate(TypeDie &t) {
         result = append(d);
         if (inner == kInProgress) {
             // The structure pointed to is still being built: its offset comes later.
-            TypeDie *target = nullptr;
-            const std::string key = key_of(chain, at - 1);
-            for (auto &g : general_)
-                if (g->key == key) target = g.get();
-            for (auto &b : basics_)
-                if (b->key == key) target = b.get();
-            size_t code_len = 0;
-            for (size_t i = start; i < info_.size(); ++i) {
-                ++code_len;
-                if (!(info_[i] & 0x80)) break;
-            }
-            if (target) patches_.push_back({target, start + code_len + field});
+            uint8_t b[10], *c = b;
+            put_uleb128(c, abbrev(d));
+            patches_.push_back({find_type(chain, at - 1), start + static_cast<size_t>(c - b) + field});
         }
         break;
     }

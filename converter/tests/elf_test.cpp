@@ -351,7 +351,7 @@ TEST_F(ElfTest, DwarfTypesUnitsAndLines) {
     qeltest::write_file(dir_ / "p.sym",
                         "_head 20 0 BANK0\n_f 100 0 CODE\n_n 30 0 BANK0\n"
                         "%segments\ntext 100 1FF CODE 100\nbss 20 3F BANK0 20\n"
-                        "%locals\na.obj\nsrc/a.c\nf@x 40 0 BANK0\n5 100 0 CODE\ninc/b.c\n6 104 0 CODE\n"
+                        "%locals\na.obj\nsrc/a.c\nf@x 40 0 BANK0\n5 100 0 CODE\ninc/b.c\n6 104 0 CODE\n6 106 0 CODE\n7 108 0 CODE\n"
                         "c.obj\nc.c\n");
     run().processor = "QL14D84";
     load_dir(dir_.path(), "p.sym");
@@ -379,8 +379,12 @@ TEST_F(ElfTest, DwarfTypesUnitsAndLines) {
     EXPECT_NE(lines.find("\"a.c\""), std::string::npos);
     EXPECT_NE(lines.find("\"b.c\""), std::string::npos);
     EXPECT_NE(lines.find("include_directories[  1] = \"src\""), std::string::npos) << lines;
-    std::set<std::pair<uint32_t, uint32_t>> expected = {{0x100, 5}, {0x104, 6}};
+    // A row that repeats the line before it ends the sequence there; the next
+    // row starts a new one.
+    std::set<std::pair<uint32_t, uint32_t>> expected = {{0x100, 5}, {0x104, 6}, {0x108, 7}};
     EXPECT_EQ(line_rows(lines), expected);
+    EXPECT_TRUE(std::regex_search(lines, std::regex(R"re(0x0000000000000106\s+6\s+0\s+2\s+0\s+0\s+is_stmt end_sequence)re")))
+        << lines;
 }
 
 // A structure whose entry is longer than any fixed buffer is written whole.
