@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "alert.h"
+#include "elf.h"
 #include "formats.h"
 
 namespace {
@@ -31,7 +32,7 @@ const FormatEntry kRows[kFormatRows] = {
     {velcoff_probe, velcoff_read, velcoff_write, velcoff_print, "Velmora COFF", "velcoff", "cof", 1},
     {coff_probe, coff_read, coff_write, coff_print, "COFF", "coff", "cof", 1},
     {icoff_probe, icoff_read, icoff_write, icoff_print, "ICOFF", "icoff", "cof", 1},
-    {probe_none, read_zero, write_missing, list_missing, "ELF/DWARF", "elf", "elf", 1},
+    {elf_probe, read_zero, elf_write, elf_list, "ELF/DWARF", "elf", "elf", 1},
     {probe_none, read_one, write_one, list_missing, "UBROF", "ubrof", "d43", 1},
     {probe_none, read_zero, write_missing, list_missing, "Holtek DBG", "htk", "dbg", 1},
     {probe_none, read_zero, write_missing, list_missing, "Holtek TSK", "tsk", "tsk", 1},

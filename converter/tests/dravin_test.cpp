@@ -81,7 +81,7 @@ TEST_F(DravinProgram, DriverCommandLinesAreAccepted) {
             qeltest::RunResult r = dravin(args);
             std::vector<unsigned> m = qeltest::message_numbers(r.err);
             const bool later_format = std::none_of(args.begin(), args.end(), [](const std::string &a) {
-                return a == "-ovelcof" || a == "-ocof" || a == "-ocod";
+                return a == "-ovelcof" || a == "-ocof" || a == "-ocod" || a == "-oelf";
             });
             EXPECT_EQ(r.err.find("Unrecognized"), std::string::npos) << entry.path() << r.err;
             if (later_format) {
@@ -89,7 +89,7 @@ TEST_F(DravinProgram, DriverCommandLinesAreAccepted) {
             } else {
                 EXPECT_EQ(r.status, 0) << entry.path() << r.err;
                 EXPECT_TRUE(m.empty()) << entry.path() << r.err;
-                const std::string ext = args.back() == "-ocod" ? ".cod" : ".cof";
+                const std::string ext = args.back() == "-ocod" ? ".cod" : args.back() == "-oelf" ? ".elf" : ".cof";
                 EXPECT_TRUE(fs::exists(dir_ / ((args.back() == "-ovelcof" ? "main" : "x") + ext)));
             }
         }
