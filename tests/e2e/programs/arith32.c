@@ -1,4 +1,7 @@
-/* e2e: 32-bit arithmetic, long and unsigned long */
+/* e2e: 32-bit arithmetic, long and unsigned long
+   e2e: runs=always families=qel14,qel14e (main, the product and the four
+   long division routines need more than the 2048 words of program memory
+   of the largest Qel12 chip) */
 #include "e2e.h"
 
 volatile long la = -2000000000L, lb = 12345L;

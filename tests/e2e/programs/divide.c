@@ -1,5 +1,7 @@
 /* e2e: the C library's division and remainder routines: every sign
-   combination, by 1 and -1, at the edges of each size */
+   combination, by 1 and -1, at the edges of each size
+   e2e: runs=always families=qel14,qel14e (its 67 bytes of variables alone
+   exceed the 64 bytes of RAM of the largest Qel12 chip) */
 #include "e2e.h"
 
 volatile signed char c7 = 7, cm7 = -7, c2 = 2, cm2 = -2, c1 = 1, cm1 = -1, cmin = -128;
