@@ -131,6 +131,13 @@ bool operandsOverlap(ExprNode *n) {
 ExprNode *simplifyAssign(ExprNode *n) {
     ExprNode *l = n->left;
     ExprNode *r = n->right;
+    // An address stored into a pointer takes the pointer's size, which may
+    // have been settled after the assignment was built (a parameter).
+    if (r->op == OP_ADDR && typeIsPointer(l->type) && typeIsPointer(r->type) &&
+        typeSize(l->type) != typeSize(r->type)) {
+        r->type = l->type;
+        gen.treeChanged = true;
+    }
     // x = x.
     if (treeEqual(l, r) && nodeEffects(l) == 0) {
         freeTree(r);
