@@ -168,6 +168,16 @@ bool narrowingSafe(ExprNode *y, uint32_t b) {
     return y->op == OP_CALL && s == b;
 }
 
+// A value known to lie in 0..255: an unsigned field of at most 8 bits, or
+// an unsigned byte widened.
+bool zeroExtendedByte(const ExprNode *n) {
+    if (n == nullptr) return false;
+    if (n->op == OP_BITFIELD)
+        return n->bitfield != nullptr && n->bitfield->bitWidth <= 8 && typeArith(n->bitfield->type) == AC_UNSIGNED;
+    return n->op == OP_CONV && n->left != nullptr && typeSize(n->left->type) == 1 &&
+           typeArith(n->left->type) == AC_UNSIGNED;
+}
+
 void warnNarrowing(ExprNode *x, uint32_t b) {
     TypeNode *u = typeUnqual(x->type);
     if (b < typeSize(x->type) && x->op != OP_SIZEOF && !libraryCode() && u != typeNamed("ux") &&
@@ -271,6 +281,18 @@ ExprNode *foldConvert(ExprNode *c) {
             dropNode(x);
             dropNode(c);
             return newOpNode(OP_SHL, newOpNode(OP_CONV, l, t), r);
+        }
+        break;
+    case OP_SHR:
+        // The low byte of a promoted unsigned byte shifted right by a
+        // constant is that byte shifted right.
+        if (b == 1 && xs > b && tc == AC_UNSIGNED && x->right != nullptr && x->right->op == OP_CONST &&
+            zeroExtendedByte(x->left)) {
+            ExprNode *l = x->left;
+            ExprNode *r = x->right;
+            dropNode(x);
+            dropNode(c);
+            return newOpNode(OP_SHR, newOpNode(OP_CONV, l, t), r);
         }
         break;
     default:

@@ -131,6 +131,24 @@ bool operandsOverlap(ExprNode *n) {
 ExprNode *simplifyAssign(ExprNode *n) {
     ExprNode *l = n->left;
     ExprNode *r = n->right;
+    // An address stored into a pointer takes the pointer's size, which may
+    // have been settled after the assignment was built (a parameter).
+    if (r->op == OP_ADDR && typeIsPointer(l->type) && typeIsPointer(r->type) &&
+        typeSize(l->type) != typeSize(r->type)) {
+        r->type = l->type;
+        gen.treeChanged = true;
+    }
+    // A pointer widened by a conversion and stored into a pointer of its
+    // own size is stored as it is.
+    if (r->op == OP_CONV && r->left != nullptr && typeIsPointer(l->type) && typeIsPointer(r->type) &&
+        typeIsPointer(r->left->type) && typeSize(r->left->type) == typeSize(l->type) &&
+        typeSize(r->type) != typeSize(l->type)) {
+        n->right = r->left;
+        freeNode(r->right);
+        dropNode(r);
+        gen.treeChanged = true;
+        return n;
+    }
     // x = x.
     if (treeEqual(l, r) && nodeEffects(l) == 0) {
         freeTree(r);

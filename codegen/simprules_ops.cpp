@@ -654,6 +654,23 @@ ExprNode *compareRules(ExprNode *n) {
     default:
         break;
     }
+    // Two pointers compared where one was widened by a conversion to a size
+    // the other does not have: both as they are.
+    if (typeIsPointer(n->left->type) && typeIsPointer(n->right->type) &&
+        typeSize(n->left->type) != typeSize(n->right->type)) {
+        for (ExprNode **side : {&n->left, &n->right}) {
+            ExprNode *other = side == &n->left ? n->right : n->left;
+            ExprNode *c = *side;
+            if (c->op == OP_CONV && c->left != nullptr && typeIsPointer(c->left->type) &&
+                typeSize(c->left->type) == typeSize(other->type)) {
+                *side = c->left;
+                freeNode(c->right);
+                dropNode(c);
+                gen.treeChanged = true;
+                return n;
+            }
+        }
+    }
     // ">" of an unsigned value and zero is "!=".
     if (n->op == OP_GT && typeArith(n->left->type) == AC_UNSIGNED && isZeroConst(n->right) &&
         !isFloatNode(n->right)) {

@@ -227,7 +227,7 @@ TEST_P(CodeRulesAsmTest, EmittedStatementsCompute) {
         v[2]->left->sym = flag->sym;
         return v;
     };
-    const std::vector<std::pair<const char *, Build>> cases = {
+    std::vector<std::pair<const char *, Build>> cases = {
         {"byte a + b - c", [&] {
              ExprNode *r = id(&uchar_), *a = id(&uchar_), *b = id(&uchar_), *c = id(&uchar_);
              return Calc{{asg(&uchar_, r, bin(OP_SUB, &uchar_, bin(OP_ADD, &uchar_, a, b), c))},
@@ -401,6 +401,23 @@ TEST_P(CodeRulesAsmTest, EmittedStatementsCompute) {
              return Calc{v, {{x, 41}}, x, 42};
          }},
     };
+    // A word changed through a pointer: the carry or borrow of the low bytes
+    // reaches the high byte, also when the operand's high byte is 0xff.
+    struct WordThroughPointer {
+        const char *name;
+        uint32_t op, start, operand, expect;
+    };
+    for (const WordThroughPointer &w : {WordThroughPointer{"*ip += a (carry)", OP_ASG_ADD, 0x12ff, 0x0101, 0x1400},
+                                        WordThroughPointer{"*ip += 0xffff", OP_ASG_ADD, 0x0001, 0xffff, 0x0000},
+                                        WordThroughPointer{"*ip -= a (borrow)", OP_ASG_SUB, 0x1400, 0x0101, 0x12ff},
+                                        WordThroughPointer{"*ip -= 0xffff", OP_ASG_SUB, 0x0001, 0xffff, 0x0002}})
+        cases.push_back({w.name, [&, w] {
+                             ExprNode *x = id(&uint_), *p = id(&ptr_), *a = id(&uint_), *q = node(OP_ID, &ptr_);
+                             q->sym = p->sym;
+                             return Calc{{asg(&ptr_, p, node(OP_ADDR, &ptr_, x)),
+                                          node(w.op, &uint_, node(OP_DEREF, &uint_, q), a)},
+                                         {{x, w.start}, {a, w.operand}}, x, w.expect};
+                         }});
     // Every variable of these programs lies in bank 0.
     predicateHooks().symRegion = [](const Symbol *) {
         RegionFacts r;

@@ -202,10 +202,14 @@ TEST_P(CodeRulesTest, FamilyInstructions) {
     EXPECT_EQ(text(one), "bsf L,TR");
     EXPECT_NE(text(two), "bsf L,TR");
     EXPECT_EQ(text(clear), "bcf L,TR");
-    // Copies of larger objects: five and six bytes everywhere, more in a loop on Qel14E.
+    // Copies of larger objects: five and six bytes byte by byte, more in a
+    // loop (over both FSRs on Qel14E, over one FSR elsewhere).
     TypeNode s5 = mkType(6, 5, 0, 0, 0, nullptr, nullptr), s9 = mkType(6, 9, 0, 0, 0, nullptr, nullptr);
     EXPECT_TRUE(covered(node(OP_ASSIGN, &s5, id(&s5), id(&s5))));
-    EXPECT_EQ(covered(node(OP_ASSIGN, &s9, id(&s9), id(&s9))), enhanced);
+    ExprNode *big = node(OP_ASSIGN, &s9, id(&s9), id(&s9));
+    ASSERT_TRUE(covered(big));
+    EXPECT_EQ(text(big).find("moviw") != std::string::npos, enhanced) << text(big);
+    EXPECT_NE(text(big).find("goto uNN0"), std::string::npos) << text(big);
     // A byte return in W exists only where results come back in W; elsewhere
     // only the rule that reports a return the whole-program phase should have
     // turned into an assignment.

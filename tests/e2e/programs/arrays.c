@@ -1,4 +1,6 @@
-/* e2e: arrays and pointers in several banks and in program memory */
+/* e2e: runs=always families=qel14,qel14e arrays and pointers in several
+   banks and in program memory (the arrays need more data memory than the
+   Qel12 chip has) */
 #include "e2e.h"
 
 #define N 8

@@ -1,4 +1,4 @@
-/* e2e: bit-fields */
+/* e2e: runs=always bit-fields */
 #include "e2e.h"
 
 struct flags {

@@ -1,4 +1,6 @@
-/* e2e: structures and unions: copies, members, nesting, arguments */
+/* e2e: runs=always families=qel14,qel14e structures and unions: copies,
+   members, nesting, arguments (main's automatic objects take 18 bytes, more
+   than a Qel12 bank holds) */
 #include "e2e.h"
 
 struct point {
