@@ -95,6 +95,9 @@ bool targetSetup(MemoryRegion *r, const char *className) {
     }
     if (reserved) set_free(reserved);
     if (!ok) return false;
+    // Common memory that the btemp area takes whole holds nothing else (a
+    // region of no bytes would read as one without a limit).
+    if (tr.size == 0 && r->size != 0) return false;
     r->bank = tr.bank;
     r->number = tr.cost;
     r->qualifiers = tr.qualifiers;

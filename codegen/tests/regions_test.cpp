@@ -124,6 +124,18 @@ TEST(Regions, MadeFromTheMemoryMap) {
     EXPECT_EQ(names(regiontables().stackRegions), "GPR COMMON BANK0 BANK0_1");
 }
 
+TEST(Regions, CommonMemoryThatTheBtempAreaTakesWholeMakesNoRegion) {
+    PlaceRun run({"-PKORRINPQL12C20,1,2048,4,2,0,0,0", "-PMS1:DATA@BANK0=010h-01Fh", "-PMS1:DATA@BANK1=030h-03Fh",
+                  "-PMS1:DATA@COMMON=08h-0Fh"});
+    EXPECT_EQ(run.messages(), std::vector<unsigned>{});
+    EXPECT_EQ(targetmodel().btempAddr, 0x08u);
+    EXPECT_EQ(targetmodel().btempSize, 8u);
+    // No frame or object can go where the btemp area is.
+    EXPECT_EQ(PlaceRun::region("COMMON"), nullptr);
+    EXPECT_EQ(PlaceRun::region("BITCOMMON"), nullptr);
+    EXPECT_EQ(names(regiontables().stackRegions), "BANK0 BANK1");
+}
+
 TEST(Regions, AbsoluteObjectsCarveRegions) {
     PlaceRun run(qel14({"BANK0=020h-06Fh", "BANK1=0A0h-0EFh", "BANK2=0110h-011Fh", "COMMON=070h-07Fh"}));
     // Inside BANK1, over the start of BANK0, over the whole of BANK2, and

@@ -1,5 +1,7 @@
-/* e2e: the C library's float routines: arithmetic, comparisons and
-   conversions, on values that both float forms hold exactly */
+/* e2e: runs=always families=qel14,qel14e the C library's float routines:
+   arithmetic, comparisons and conversions, on values that both float forms
+   hold exactly (the routines this program needs are more than twice the
+   2K words of program memory of the Qel12 chip) */
 #include "e2e.h"
 
 volatile float a = 1.5, b = -2.25, z = 0.0;
