@@ -1077,12 +1077,12 @@ void Lister::run(const std::vector<elf::SectionHeader> &headers, const std::vect
         return;
     }
     auto missing = [](const Section &s) { std::printf("No %s (from %s)\n", s.description, s.name); };
-    auto section = [&](Section &s, void (Lister::*lister)(Section &)) {
+    auto section = [&](Section &s, const auto &lister) {
         std::printf("\n\n");
         if (!s.present) return missing(s);
         if (!load(s)) return;
         heading(s);
-        (this->*lister)(s);
+        lister(s);
     };
     load(str);
     if (::run().verbose >= 1) {
@@ -1094,19 +1094,17 @@ void Lister::run(const std::vector<elf::SectionHeader> &headers, const std::vect
             strings(str);
         }
     }
-    section(abbrev, &Lister::abbreviations);
+    section(abbrev, [this](Section &x) { abbreviations(x); });
     line_offsets_.clear();
-    section(info, &Lister::entries);
+    section(info, [this](Section &x) { entries(x); });
     str.bytes.clear();
     abbrev.bytes.clear();
     info.bytes.clear();
     if (!line_offsets_.empty()) {
-        section(line, &Lister::lines);
+        section(line, [this](Section &x) { lines(x); });
     } else {
         std::printf("\nNo references to line number information\n");
     }
-    void (Lister::*listers[])(Section &) = {&Lister::frames, &Lister::names, nullptr, &Lister::aranges,
-                                            &Lister::macros, &Lister::locations, nullptr};
     for (size_t i = 4; i <= 10; ++i) {
         Section &s = rows_[i];
         std::printf("\n\n");
@@ -1116,7 +1114,14 @@ void Lister::run(const std::vector<elf::SectionHeader> &headers, const std::vect
         }
         if (!load(s)) continue;
         heading(s);
-        if (listers[i - 4]) (this->*listers[i - 4])(s);
+        switch (i) {
+        case 4: frames(s); break;
+        case 5: this->names(s); break;
+        case 7: aranges(s); break;
+        case 8: macros(s); break;
+        case 9: locations(s); break;
+        default: break;  // name lookup of types and address ranges: nothing is printed
+        }
         s.bytes.clear();
     }
 }
