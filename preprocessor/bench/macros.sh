@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Macro-count benchmarks: sources whose number of macros grows with their
 # length, at 50,000, 200,000 and 800,000 lines (1x, 4x and 16x). Prints
-# prexel's and cpp's best wall time of RUNS runs (3 by default), their ratio,
-# and the growth of both from 1x to 16x.
+# prexel's and cpp's best wall time and best processor time (user + system)
+# of RUNS runs (3 by default), their ratios, and the growth of both from 1x
+# to 16x. On a machine shared with other work the processor times are the
+# steadier figures.
 #
 #   flat:     one file, a register macro per line and a use of every tenth.
 #   firmware: a program built as one unit from modules of 100 lines; each
@@ -19,19 +21,19 @@ root="$(cd "$here/../.." && pwd)"
 prexel="${PREXEL:-$root/build/release/stage/bin/prexel}"
 [ -x "$prexel" ] || { echo "no prexel at $prexel (build the release preset first)" >&2; exit 1; }
 command -v cpp >/dev/null || { echo "no cpp on this machine: nothing to compare with" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "no /usr/bin/time on this machine" >&2; exit 1; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-best() {  # best wall time of RUNS runs of a command, in seconds
-  local b=""
+best() {  # best of RUNS runs of a command: "<wall> <cpu>" in seconds (cpu: user + system)
+  local w="" c=""
   for ((r = 0; r < ${RUNS:-3}; r++)); do
-    local s e
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    e=$(date +%s.%N)
-    b=$(awk -v s="$s" -v e="$e" -v b="${b:-999999}" 'BEGIN { t = e - s; print (t < b) ? t : b }')
+    /usr/bin/time -f '%e %U %S' -o "$work/time.txt" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    read -r tw tu ts < "$work/time.txt"
+    w=$(awk -v t="$tw" -v b="${w:-999999}" 'BEGIN { print (t < b) ? t : b }')
+    c=$(awk -v t="$tu" -v s="$ts" -v b="${c:-999999}" 'BEGIN { t += s; print (t < b) ? t : b }')
   done
-  echo "$b"
+  echo "$w $c"
 }
 
 flat() {  # flat <lines> <dir>: writes <dir>/main.c
@@ -78,7 +80,7 @@ case "$kind" in flat | firmware) kinds=("$kind") ;; both) kinds=(flat firmware) 
   *) echo "usage: macros.sh [flat|firmware]" >&2; exit 2 ;; esac
 for k in "${kinds[@]}"; do
   echo "$k:"
-  printf '%-8s %-10s %-10s %s\n' lines prexel cpp ratio
+  printf '%-8s %-22s %-22s %s\n' lines "prexel wall / cpu" "cpp wall / cpu" "ratio wall / cpu"
   first_p="" first_c="" p="" c=""
   for lines in 50000 200000 800000; do
     dir="$work/$k$lines"
@@ -88,10 +90,10 @@ for k in "${kinds[@]}"; do
     p=$(best "$prexel" -Iinc main.c out.pre)
     c=$(best cpp -P -undef -std=c89 -nostdinc -Iinc main.c)
     cd "$work"
-    printf '%-8s %-10.3f %-10.3f %.2f\n' "$lines" "$p" "$c" "$(awk -v p="$p" -v c="$c" 'BEGIN { print p / c }')"
+    echo "$lines $p $c" | awk '{ printf "%-8s %6.3f s / %6.3f s      %6.3f s / %6.3f s      %.2f / %.2f\n", $1, $2, $3, $4, $5, $2 / $4, $3 / $5 }'
     [ -n "$first_p" ] || { first_p="$p"; first_c="$c"; }
     rm -rf "$dir"
   done
-  awk -v p0="$first_p" -v p1="$p" -v c0="$first_c" -v c1="$c" \
-    'BEGIN { printf "growth 50,000 -> 800,000 lines (16x): prexel %.1fx, cpp %.1fx\n", p1 / p0, c1 / c0 }'
+  echo "$first_p $p $first_c $c" | awk '{
+    printf "growth 50,000 -> 800,000 lines (16x): prexel %.1fx wall, %.1fx cpu; cpp %.1fx wall, %.1fx cpu\n", $3 / $1, $4 / $2, $7 / $5, $8 / $6 }'
 done
