@@ -102,7 +102,7 @@ void include_text_line() {
 
 void include_file_read(SourceStream *s) {
     GuardWatch &w = s->watch;
-    const bool guarded = w.state == GuardWatch::After && !w.odd && w.directives == w.hash_lines &&
+    const bool guarded = w.state == GuardWatch::After && !w.odd && !w.splice && w.directives == w.hash_lines &&
                          w.comments == w.comment_opens && w.reports == reports_made() &&
                          w.errors == alert_error_count() && !pp.in_asm;
     w.state = GuardWatch::Off;
