@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "alert.h"
@@ -29,16 +30,20 @@ int compare_paths(const void *a, const void *b) {
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
+// The names in pp.include_names, for finding one whatever the number of
+// names (the table's buckets give the list its order).
+std::unordered_set<std::string> g_listed;
+
 // Tries one candidate path.
 bool try_candidate(const std::string &candidate) {
     if (candidate.size() > kMaxIncludePath) {
         alert_report(146, candidate);
         return false;
     }
-    if (pp.list_only && hash_contains(pp.include_names, candidate.c_str())) return true;
+    if (pp.list_only && g_listed.count(candidate)) return true;
     std::string opened;
     if (!open_include(candidate, &opened)) return false;
-    if (!hash_contains(pp.include_names, opened.c_str())) {
+    if (g_listed.insert(opened).second) {
         char *copy = alloc_strdup(opened.c_str());
         hash_insert(pp.include_names, copy, copy);
     }
