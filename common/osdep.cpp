@@ -19,6 +19,7 @@
 #include <string>
 #include <unordered_set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "alert.h"
@@ -291,36 +292,72 @@ char *os_dirname(const char *path) {
 
 namespace {
 
-// The names of a directory, read once: a program that tests the case of
-// many names in one directory (the preprocessor's include search) reads it
-// once, not once per name.
-std::unordered_set<std::string> read_names(const std::string &dir) {
+// The names of a directory.
+std::unordered_set<std::string> read_names(const std::string &dir, bool *readable = nullptr) {
     std::unordered_set<std::string> names;
-    if (DIR *d = ::opendir(dir.c_str())) {
+    DIR *d = ::opendir(dir.c_str());
+    if (readable) *readable = d != nullptr;
+    if (d) {
         while (struct dirent *e = ::readdir(d)) names.insert(e->d_name);
         ::closedir(d);
     }
     return names;
 }
 
+// The listing of a directory, read once: a program that looks for many
+// names in one directory (the preprocessor's include search) reads it once,
+// not once per name.
+struct Listing {
+    bool readable = false;
+    std::unordered_set<std::string> names;
+};
+std::unordered_map<std::string, Listing> &listings() {
+    static std::unordered_map<std::string, Listing> cache;
+    return cache;
+}
+Listing &listing_of(const std::string &dir) {
+    auto it = listings().find(dir);
+    if (it == listings().end()) {
+        Listing l;
+        l.names = read_names(dir, &l.readable);
+        it = listings().emplace(dir, std::move(l)).first;
+    }
+    return it->second;
+}
+
+// The directory and the last component of a path ("." for a path without
+// a directory).
+std::pair<std::string, std::string> split_last(std::string_view whole) {
+    const size_t p = whole.find_last_of("/\\");
+    std::string name(p == std::string_view::npos ? whole : whole.substr(p + 1));
+    std::string dir = p == std::string_view::npos ? "." : p == 0 ? "/" : std::string(whole.substr(0, p));
+    return {std::move(dir), std::move(name)};
+}
+
 }  // namespace
 
 bool os_exists_exact(const char *path) {
     struct stat st {};
-    if (!path || ::stat(path, &st) != 0) return false;
-    std::string_view whole(path);
-    size_t p = whole.find_last_of("/\\");
-    std::string name(p == std::string_view::npos ? whole : whole.substr(p + 1));
+    return path && ::stat(path, &st) == 0 && os_listed_exact(path);
+}
+
+bool os_listed_exact(const char *path) {
+    auto [dir, name] = split_last(path);
     if (name.empty() || name == "." || name == "..") return true;
-    std::string dir = p == std::string_view::npos ? "." : p == 0 ? "/" : std::string(whole.substr(0, p));
-    static std::unordered_map<std::string, std::unordered_set<std::string>> cache;
-    auto it = cache.find(dir);
-    if (it == cache.end()) it = cache.emplace(dir, read_names(dir)).first;
-    if (it->second.count(name)) return true;
+    Listing &l = listing_of(dir);
+    if (l.names.count(name)) return true;
     // The file exists under some spelling: the directory may have changed
     // since it was read.
-    it->second = read_names(dir);
-    return it->second.count(name) != 0;
+    l.names = read_names(dir, &l.readable);
+    return l.names.count(name) != 0;
+}
+
+bool os_may_exist(const char *path) {
+    if (!path) return false;
+    auto [dir, name] = split_last(path);
+    if (name.empty() || name == "." || name == "..") return true;
+    const Listing &l = listing_of(dir);
+    return !l.readable || l.names.count(name) != 0;
 }
 
 bool os_exists(const char *path) {

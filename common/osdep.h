@@ -76,6 +76,14 @@ char *os_dirname(const char *path);
 // True when the file or directory exists and the name stored on disk is
 // spelled exactly as the last component of the path (letter case included).
 bool os_exists_exact(const char *path);
+// The same test for a path known to exist (just opened, say): true when
+// the stored name of its last component is spelled exactly as given.
+bool os_listed_exact(const char *path);
+// False when the listing of the path's directory (read once per directory
+// and run, and shared with os_exists_exact) has no entry spelled as its last
+// component: the file cannot be opened, unless it was made after the
+// listing was read. True when the directory cannot be listed.
+bool os_may_exist(const char *path);
 bool os_exists(const char *path);
 bool os_is_dir(const char *path);
 // Creates the directory and its missing parents: 0 when the path is a

@@ -749,26 +749,7 @@ void automatic_placement() {
         }
     }
     for (PsectRecord *r : list) chain_total(r);
-    // The class key compares only psects that both have a class. When every
-    // psect has one (or none has), the order is total (the module sequence
-    // breaks ties), so a sort gives what the insertion sort below gives. A
-    // mix keeps the insertion sort, whose result then depends on the order
-    // the psects come in.
-    bool with_class = false, without_class = false;
-    for (const PsectRecord *r : list) (r->cls ? with_class : without_class) = true;
-    if (!(with_class && without_class)) {
-        std::stable_sort(list.begin(), list.end(), alloc_before);
-    } else {
-        for (size_t i = 1; i < list.size(); ++i) {
-            PsectRecord *x = list[i];
-            size_t j = i;
-            while (j > 0 && alloc_before(x, list[j - 1])) {
-                list[j] = list[j - 1];
-                --j;
-            }
-            list[j] = x;
-        }
-    }
+    sort_allocation_list(list);
     for (PsectRecord *r : list) {
         if (!(r->placement_state == 0 || (!r->members.empty() && r->placement_state != 3))) continue;
         if (place_chain(master_list(), r->owner, 0, kTop, false)) {
@@ -849,6 +830,22 @@ void finish_psects() {
 }
 
 }  // namespace
+
+void sort_allocation_list(std::vector<PsectRecord *> &list) {
+    // The class key compares only psects that both have a class, so among
+    // psects of one kind (all with a class, or all without) the keys give a
+    // total order (the module sequence breaks ties) and a sort gives the one
+    // list that satisfies them. A list holding both kinds is sorted kind by
+    // kind, and the two runs are merged by the same keys: where the keys
+    // order the whole list that is again the one list that satisfies them;
+    // where they do not (a psect without a class between two with classes
+    // that the class key orders the other way), the merge decides.
+    const auto with_class = std::stable_partition(list.begin(), list.end(),
+                                                  [](const PsectRecord *r) { return r->cls != nullptr; });
+    std::stable_sort(list.begin(), with_class, alloc_before);
+    std::stable_sort(with_class, list.end(), alloc_before);
+    std::inplace_merge(list.begin(), with_class, list.end(), alloc_before);
+}
 
 void place_set_hooks(const PlaceHooks &hooks) { pl().hooks = hooks; }
 

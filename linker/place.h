@@ -49,6 +49,9 @@ void end_of_pass1();
 bool place_chain(RangeList &ranges, LinkSymbol *p, uint32_t lo, uint32_t hi, bool top);
 // Returns a tentatively placed psect and its chained psects to unplaced.
 void unroll(PsectRecord *r);
+// Sorts the allocation list of automatic placement (records whose chain
+// totals are known) into the order psects are placed in.
+void sort_allocation_list(std::vector<PsectRecord *> &list);
 // Default catenation at the placement cursors.
 void def_cat(PsectRecord *r);
 

@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "alert.h"
@@ -28,16 +30,20 @@ int compare_paths(const void *a, const void *b) {
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
+// The names in pp.include_names, for finding one whatever the number of
+// names (the table's buckets give the list its order).
+std::unordered_set<std::string> g_listed;
+
 // Tries one candidate path.
 bool try_candidate(const std::string &candidate) {
     if (candidate.size() > kMaxIncludePath) {
         alert_report(146, candidate);
         return false;
     }
-    if (pp.list_only && hash_contains(pp.include_names, candidate.c_str())) return true;
+    if (pp.list_only && g_listed.count(candidate)) return true;
     std::string opened;
     if (!open_include(candidate, &opened)) return false;
-    if (!hash_contains(pp.include_names, opened.c_str())) {
+    if (g_listed.insert(opened).second) {
         char *copy = alloc_strdup(opened.c_str());
         hash_insert(pp.include_names, copy, copy);
     }
@@ -101,7 +107,7 @@ void include_text_line() {
 
 void include_file_read(SourceStream *s) {
     GuardWatch &w = s->watch;
-    const bool guarded = w.state == GuardWatch::After && !w.odd && w.directives == w.hash_lines &&
+    const bool guarded = w.state == GuardWatch::After && !w.odd && !w.splice && w.directives == w.hash_lines &&
                          w.comments == w.comment_opens && w.reports == reports_made() &&
                          w.errors == alert_error_count() && !pp.in_asm;
     w.state = GuardWatch::Off;
@@ -170,13 +176,15 @@ bool open_include(const std::string &path, std::string *opened) {
         }
     }
     const std::string host = host_path(path);
-    FILE *f = std::fopen(host.c_str(), "rb");
+    // A name missing from its directory's listing is not tried: most
+    // candidates of a search over several directories are not there.
+    FILE *f = os_may_exist(host.c_str()) ? std::fopen(host.c_str(), "rb") : nullptr;
     bool lower = false;
     std::string folded;
     if (!f) {
         folded = host;
         for (char &c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        f = std::fopen(folded.c_str(), "rb");
+        f = os_may_exist(folded.c_str()) ? std::fopen(folded.c_str(), "rb") : nullptr;
         lower = f != nullptr;
     }
     if (!f) return false;
@@ -185,9 +193,15 @@ bool open_include(const std::string &path, std::string *opened) {
         std::fclose(f);
         return false;
     }
-    struct stat out_st;
-    if (pp.out != stdout && ::stat(host_path(pp.out_name).c_str(), &out_st) == 0 && out_st.st_dev == st.st_dev &&
-        out_st.st_ino == st.st_ino) {
+    // The file under the output's name is not replaced before the end, so
+    // it is looked at once.
+    static const std::optional<FileId> output = [] {
+        struct stat out_st;
+        if (pp.out == stdout || ::stat(host_path(pp.out_name).c_str(), &out_st) != 0) return std::optional<FileId>();
+        return std::optional<FileId>(FileId{out_st.st_dev, out_st.st_ino});
+    }();
+    const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    if (output && *output == id) {
         // The output is written under another name until the end, so the
         // header is still whole; the run stops before replacing it.
         std::fclose(f);
@@ -195,13 +209,12 @@ bool open_include(const std::string &path, std::string *opened) {
         program_exit(1);
     }
     ++g_opened;
-    const bool exact = lower || os_exists_exact(host.c_str());
+    const bool exact = lower || os_listed_exact(host.c_str());
     report_case(lower, exact, path);
     // Found by its lower-case name: that is the file the make rule and the
     // include list must name.
     const std::string &name = lower ? folded : path;
     if (opened) *opened = name;
-    const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     if (guard_holds(id)) {
         std::fclose(f);
         g_known_paths[path] = KnownPath{id, lower, exact, name};

@@ -19,6 +19,7 @@ namespace {
 bool g_raw = false;
 bool g_param_subst = true;
 bool g_comment_copy = false;
+bool g_in_comment = false;  // inside a block comment (which may run past the end of a file)
 std::vector<Unit> g_token(32);
 size_t g_token_len = 0;
 uint32_t g_token_end = 0;
@@ -41,6 +42,11 @@ void watch_chunk(GuardWatch &w, const Unit *buf, uint32_t n) {
     }
     w.last = prev;
     w.line_start = whole;
+    // A line spliced to the next: at the end of the file, to the line after
+    // the #include in the file beneath.
+    const bool cr = n >= 2 && buf[n - 2] == '\r';
+    const uint32_t k = n - 1 - (cr ? 1 : 0);  // the unit before the line end
+    w.splice = whole && k >= 1 && (buf[k - 1] == '\\' || (k >= 3 && buf[k - 1] == '/' && buf[k - 2] == '?' && buf[k - 3] == '?'));
     // A backslash with blanks after it at the end of a line.
     uint32_t j = n - 1;
     while (j > 0 && is_space_byte(buf[j - 1])) --j;
@@ -96,7 +102,11 @@ void take_off_depth(int32_t share) {
 // Ends the current stream after its last unit.
 void end_stream() {
     SourceStream *s = current_stream();
-    if (s->is_file && s->watch.state != GuardWatch::Off) include_file_read(s);
+    if (s->is_file && s->watch.state != GuardWatch::Off) {
+        // A comment still open at the end goes on in the file beneath.
+        if (g_in_comment) s->watch.odd = true;
+        include_file_read(s);
+    }
     take_off_depth(s->depth_share);
     if (s->file && s->file != stdin) std::fclose(s->file);
     s->file = nullptr;
@@ -275,7 +285,10 @@ Unit next_unit() {
                 if (next == '/') return line_comment();
                 ++s->watch.comments;
                 bool separator = false;
-                if (!block_comment(&separator)) return 0;
+                g_in_comment = true;
+                const bool more = block_comment(&separator);
+                g_in_comment = false;
+                if (!more) return 0;
                 if (separator) return ' ';
                 continue;
             }

@@ -49,6 +49,7 @@ struct GuardWatch {
     bool if_form = false;         // "#if !defined NAME" rather than "#ifndef NAME"
     bool odd = false;             // a line the counts cannot follow (cut, or backslash and blanks)
     bool line_start = true;       // the next chunk read starts a line
+    bool splice = false;          // the last line read ends in a backslash
     Unit last = 0;                // last byte of the chunk before
     uint32_t hash_lines = 0;      // lines whose first byte after blanks is "#"
     uint32_t comment_opens = 0;   // "/" "*" pairs in the bytes

@@ -101,6 +101,12 @@ TEST(OsFiles, ExistenceDirectoriesAndExactCase) {
     EXPECT_TRUE(os_exists_exact(f.c_str()));
     EXPECT_FALSE(os_exists_exact((dir / "main.c").c_str()));
     EXPECT_FALSE(os_exists((dir / "none").c_str()));
+    // Names missing from the directory's listing cannot be opened; where
+    // there is no listing, the answer is left to the open.
+    EXPECT_TRUE(os_may_exist(f.c_str()));
+    EXPECT_FALSE(os_may_exist((dir / "main.c").c_str()));
+    EXPECT_FALSE(os_may_exist((dir / "none").c_str()));
+    EXPECT_TRUE(os_may_exist((dir / "no/such/dir/x.h").c_str()));
 
     std::string deep = (dir / "a/b/c/").string();
     EXPECT_EQ(os_mkdirs(deep.c_str()), 0);

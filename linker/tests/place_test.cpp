@@ -308,3 +308,72 @@ TEST_F(Placement, OverlaidPsectWhoseAttributesComeFirst) {
     ASSERT_NE(psect("ov"), nullptr);
     EXPECT_EQ(psect("ov")->link, 0x40u);
 }
+
+// The allocation list comes out in the order of its keys whatever order the
+// psects were made in, also when it holds psects without a class (placed
+// chains) beside psects with one.
+TEST(AllocationOrder, KeysDecideWhateverTheCreationOrder) {
+    struct Row {
+        const char *name;
+        bool placed;
+        int cls;          // range total of its class, 0: no class
+        bool member;
+        int members;
+        uint32_t chain_total;
+        uint32_t sequence;
+    };
+    // In the expected order: placed before unplaced; the class with less
+    // room first; non-members, then chains, then the larger chain total, the
+    // more members and the later symbol.
+    const Row rows[] = {
+        {"placed chain", true, 0, false, 2, 0x10, 1},
+        {"placed single", true, 0x100, false, 0, 0x40, 9},
+        {"placed single, earlier", true, 0x100, false, 0, 0x40, 3},
+        {"small class", false, 0x80, false, 0, 0x04, 2},
+        {"large class, chain", false, 0x100, false, 1, 0x08, 4},
+        {"large class, larger", false, 0x100, false, 0, 0x20, 5},
+        {"large class", false, 0x100, false, 0, 0x08, 7},
+        {"large class, member", false, 0x100, true, 0, 0x30, 8},
+    };
+    const size_t n = std::size(rows);
+    std::deque<LinkSymbol> symbols;
+    std::deque<PsectRecord> records;
+    PsectRecord filler;
+    std::map<int, LinkSymbol *> classes;
+    std::vector<PsectRecord *> expected;
+    for (const Row &r : rows) {
+        PsectRecord &p = records.emplace_back();
+        LinkSymbol &owner = symbols.emplace_back();
+        owner.name = r.name;
+        owner.sequence = r.sequence;
+        p.owner = &owner;
+        p.placement_state = r.placed ? 1 : 0;
+        p.member_flag = r.member;
+        p.members.assign(static_cast<size_t>(r.members), &filler);
+        p.chain_total = r.chain_total;
+        if (r.cls) {
+            if (!classes.count(r.cls)) {
+                PsectRecord &c = records.emplace_back();
+                c.range_total = static_cast<uint32_t>(r.cls);
+                LinkSymbol &s = symbols.emplace_back();
+                s.rec = &c;
+                classes[r.cls] = &s;
+            }
+            p.cls = classes[r.cls];
+        }
+        expected.push_back(&p);
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    auto names = [](const std::vector<PsectRecord *> &list) {
+        std::string text;
+        for (const PsectRecord *p : list) text += std::string(p->owner->name) + "; ";
+        return text;
+    };
+    do {
+        std::vector<PsectRecord *> list;
+        for (size_t i : order) list.push_back(expected[i]);
+        sort_allocation_list(list);
+        ASSERT_EQ(names(list), names(expected));
+    } while (std::next_permutation(order.begin(), order.end()));
+}

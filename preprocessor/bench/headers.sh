@@ -3,9 +3,9 @@
 # main source includes every header by its <name>; each header includes a
 # shared guarded header and the header before it, so that most inclusions
 # meet a header already read. Runs 250, 1,000, 2,000 and 4,000 headers (or
-# the counts given), prints prexel's and cpp's best wall time of RUNS runs
-# (3 by default), their ratio, and the growth of both from the first count
-# to the last.
+# the counts given), prints prexel's and cpp's best wall time and best
+# processor time (user + system) of RUNS runs (3 by default), their ratios,
+# and the growth of both from the first count to the last.
 #
 #   [RUNS=n] preprocessor/bench/headers.sh [count ...]
 #
@@ -16,24 +16,24 @@ root="$(cd "$here/../.." && pwd)"
 prexel="${PREXEL:-$root/build/release/stage/bin/prexel}"
 [ -x "$prexel" ] || { echo "no prexel at $prexel (build the release preset first)" >&2; exit 1; }
 command -v cpp >/dev/null || { echo "no cpp on this machine: nothing to compare with" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "no /usr/bin/time on this machine" >&2; exit 1; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-best() {  # best wall time of RUNS runs of a command, in seconds
-  local b=""
+best() {  # best of RUNS runs of a command: "<wall> <cpu>" in seconds (cpu: user + system)
+  local w="" c=""
   for ((r = 0; r < ${RUNS:-3}; r++)); do
-    local s e
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    e=$(date +%s.%N)
-    b=$(awk -v s="$s" -v e="$e" -v b="${b:-999999}" 'BEGIN { t = e - s; print (t < b) ? t : b }')
+    /usr/bin/time -f '%e %U %S' -o "$work/time.txt" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    read -r tw tu ts < "$work/time.txt"
+    w=$(awk -v t="$tw" -v b="${w:-999999}" 'BEGIN { print (t < b) ? t : b }')
+    c=$(awk -v t="$tu" -v s="$ts" -v b="${c:-999999}" 'BEGIN { t += s; print (t < b) ? t : b }')
   done
-  echo "$b"
+  echo "$w $c"
 }
 
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(250 1000 2000 4000)
-printf '%-8s %-10s %-10s %s\n' headers prexel cpp ratio
+printf '%-8s %-22s %-22s %s\n' headers "prexel wall / cpu" "cpp wall / cpu" "ratio wall / cpu"
 first_p="" first_c="" p="" c=""
 for n in "${counts[@]}"; do
   dir="$work/$n"
@@ -61,11 +61,12 @@ for n in "${counts[@]}"; do
   p=$(best "$prexel" "${inc[@]}" main.c out.pre)
   c=$(best cpp -P -undef -std=c89 -nostdinc "${inc[@]}" main.c)
   cd "$work"
-  printf '%-8s %-10.3f %-10.3f %.2f\n' "$n" "$p" "$c" "$(awk -v p="$p" -v c="$c" 'BEGIN { print p / c }')"
+  echo "$n $p $c" | awk '{ printf "%-8s %6.3f s / %6.3f s      %6.3f s / %6.3f s      %.2f / %.2f\n", $1, $2, $3, $4, $5, $2 / $4, $3 / $5 }'
   [ -n "$first_p" ] || { first_p="$p"; first_c="$c"; }
   rm -rf "$dir"
 done
 if [ ${#counts[@]} -gt 1 ]; then
-  awk -v a="${counts[0]}" -v b="${counts[${#counts[@]}-1]}" -v p0="$first_p" -v p1="$p" -v c0="$first_c" -v c1="$c" \
-    'BEGIN { printf "growth %d -> %d headers (%gx): prexel %.1fx, cpp %.1fx\n", a, b, b / a, p1 / p0, c1 / c0 }'
+  echo "${counts[0]} ${counts[${#counts[@]}-1]} $first_p $p $first_c $c" | awk '{
+    printf "growth %d -> %d headers (%gx): prexel %.1fx wall, %.1fx cpu; cpp %.1fx wall, %.1fx cpu\n",
+      $1, $2, $2 / $1, $5 / $3, $6 / $4, $9 / $7, $10 / $8 }'
 fi

@@ -18,6 +18,8 @@ namespace {
 [[noreturn]] void run_counting_opens(const fs::path &dir, std::vector<std::string> args) {
     fs::current_path(dir);
     std::atexit([] { std::fprintf(stderr, "opened %u\n", include_files_opened()); });
+    // The staged message file, for the texts and kinds of the messages.
+    args.insert(args.begin(), "--edf=" + (stage_program("prexel").parent_path().parent_path() / "dat" / "en_msgs.txt").string());
     args.insert(args.begin(), "prexel");
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(a.data());
@@ -198,6 +200,10 @@ TEST(PrexelInclude, WhollyGuardedHeadersAreNotOpenedAgainWhileTheirMacroIsDefine
         {"#ifdef", "#ifdef G\n#else\n#define G\n#endif\n", thrice, {}, 3},
         {"other #if", "#if !defined(G) && 1\n#define G\n#endif\n", thrice, {}, 3},
         {"comments kept", guarded, thrice, {"-C"}, 3},
+        // Both go on in the file beneath, where a skipped inclusion would not.
+        {"comment open at the end", "#ifndef G\n#define G\n#endif\n/* open",
+         "#include \"h.h\"\n*/\n#include \"h.h\"\n*/\n", {}, 2},
+        {"line spliced at the end", "#ifndef G\n#define G\n#endif \\\n", "#include \"h.h\"\n\n#include \"h.h\"\n\n", {}, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
