@@ -248,7 +248,8 @@ int main(int argc, char **argv) {
         return 2;
     }
     const fs::path dir = dir_name.data();
-    const fs::path input = o.input.empty() ? dir / ("input" + o.ext) : o.input, err = dir / "stderr.txt";
+    // A relative --input is taken in the run's directory.
+    const fs::path input = o.input.empty() ? dir / ("input" + o.ext) : dir / o.input, err = dir / "stderr.txt";
     std::vector<std::pair<fs::path, Bytes>> companions;
     for (const fs::path &w : o.with) {
         if (!fs::is_regular_file(w, ec)) {
@@ -290,7 +291,7 @@ int main(int argc, char **argv) {
             if (e.path() != input && e.path() != err) fs::remove_all(e.path(), ec);
     }
     fs::remove_all(dir, ec);
-    if (!o.input.empty()) fs::remove(o.input, ec);
+    if (!o.input.empty()) fs::remove(input, ec);
     std::printf("qel_fuzz: %s: %lu runs, %lu failures\n", o.command[0].c_str(), runs, failures);
     return failures ? 1 : 0;
 }
