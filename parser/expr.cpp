@@ -571,7 +571,6 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
             if (!keep) r = expr_convert(r, type_of(B_INT));
         }
     }
-    TypeDesc result_type;
     switch (op) {
     case T_START: return l;
     case T_DOT: {

@@ -53,7 +53,12 @@ template <typename... Args>
 void same(const char *format, Args... args) {
     char ours[128] = {}, host[128] = {};
     const int n = dphost::host_sprintf(ours, format, args...);
+    // Every caller passes a literal format; the template only hides it from the compiler.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const int m = std::snprintf(host, sizeof host, format, args...);
+#pragma GCC diagnostic pop
     EXPECT_STREQ(ours, host) << format;
     EXPECT_EQ(n, m) << format;
     dphost::out.clear();

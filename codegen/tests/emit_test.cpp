@@ -318,46 +318,76 @@ long delayCycles(const std::string &code, std::string &why) {
         if (!w.empty()) words.push_back(w);
         if (!words.empty() && words[0] != "opt") prog.push_back(words);
     }
-    std::map<std::string, unsigned> mem;
-    unsigned wreg = 0;
-    long cycles = 0;
-    auto place = [](std::string op) {
-        if (op.size() > 2 && op.compare(op.size() - 2, 2, ",f") == 0) op.resize(op.size() - 2);
-        return op;
+    // Decoded once: the loop runs tens of millions of steps.
+    enum Kind { Banksel, Movlw, Movwf, Decfsz, Goto, Nop2, Clrwdt };
+    struct Step {
+        Kind kind;
+        unsigned value = 0;  // literal, memory cell or target
     };
-    for (size_t pc = 0; pc < prog.size();) {
-        const auto &in = prog[pc];
+    std::map<std::string, unsigned> cells;
+    auto cell = [&](std::string op) {
+        if (op.size() > 2 && op.compare(op.size() - 2, 2, ",f") == 0) op.resize(op.size() - 2);
+        return cells.emplace(op, static_cast<unsigned>(cells.size())).first->second;
+    };
+    std::vector<Step> steps;
+    for (const auto &in : prog) {
         const std::string &op = in[0];
-        if (++cycles > 60000000) return why = "runaway", -1;
         if (op == "banksel") {
-            // The counter's bank is selected before the timed code starts.
-            --cycles;
-            ++pc;
+            steps.push_back({Banksel});
         } else if (op == "movlw") {
             long v = std::stol(in.at(1));
             if (v < 0 || v > 255) return why = "literal out of range: " + in.at(1), -1;
-            wreg = static_cast<unsigned>(v);
-            ++pc;
-        } else if (op == "movwf") {
-            mem[place(in.at(1))] = wreg;
-            ++pc;
-        } else if (op == "decfsz") {
-            unsigned &m = mem[place(in.at(1))];
-            m = (m - 1) & 0xff;
-            pc += m == 0 ? 2 : 1;
-            if (m == 0) ++cycles;
+            steps.push_back({Movlw, static_cast<unsigned>(v)});
+        } else if (op == "movwf" || op == "decfsz") {
+            steps.push_back({op == "movwf" ? Movwf : Decfsz, cell(in.at(1))});
         } else if (op == "goto") {
             auto l = labels.find(in.at(1));
             if (l == labels.end()) return why = "no label " + in.at(1), -1;
-            pc = l->second;
-            ++cycles;
-        } else if (op == "nop2") {
-            ++cycles;
-            ++pc;
-        } else if (op == "clrwdt") {
-            ++pc;
+            steps.push_back({Goto, static_cast<unsigned>(l->second)});
+        } else if (op == "nop2" || op == "clrwdt") {
+            steps.push_back({op == "nop2" ? Nop2 : Clrwdt});
         } else {
             return why = "unknown " + op, -1;
+        }
+    }
+    std::vector<unsigned> mem(cells.size(), 0);
+    unsigned wreg = 0;
+    long cycles = 0;
+    for (size_t pc = 0; pc < steps.size();) {
+        const Step &in = steps[pc];
+        if (++cycles > 60000000) return why = "runaway", -1;
+        switch (in.kind) {
+        case Banksel:
+            // The counter's bank is selected before the timed code starts.
+            --cycles;
+            ++pc;
+            break;
+        case Movlw:
+            wreg = in.value;
+            ++pc;
+            break;
+        case Movwf:
+            mem[in.value] = wreg;
+            ++pc;
+            break;
+        case Decfsz: {
+            unsigned &m = mem[in.value];
+            m = (m - 1) & 0xff;
+            pc += m == 0 ? 2 : 1;
+            if (m == 0) ++cycles;
+            break;
+        }
+        case Goto:
+            pc = in.value;
+            ++cycles;
+            break;
+        case Nop2:
+            ++cycles;
+            ++pc;
+            break;
+        case Clrwdt:
+            ++pc;
+            break;
         }
     }
     return cycles;

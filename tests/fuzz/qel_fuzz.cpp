@@ -6,9 +6,12 @@
 // directory.
 //
 //   qel_fuzz --seconds=N --seeds=DIR... --artifacts=DIR [--timeout=S] [--seed=R]
-//            [--ext=.c] -- program args...
+//            [--ext=.c] [--input=PATH] [--with=FILE...] -- program args...
 //
-// --seeds may be given more than once.
+// --seeds may be given more than once. --input puts the input at PATH instead
+// of the run's directory (for a file a program finds by a fixed name).
+// --with copies FILE into the run's directory, under its own name, before
+// every run: the fixed companions of the input (an image beside its symbols).
 //
 // "@@" in the arguments is the input file, "@out" a fresh output path in the
 // run's directory. Exit status 0 when no run failed, 1 otherwise.
@@ -39,6 +42,8 @@ struct Options {
     uint64_t seed = 1;
     std::string ext;
     std::vector<fs::path> seeds;  // directories; every regular file is a seed
+    std::vector<fs::path> with;   // fixed companions of the input
+    fs::path input;               // where the input goes, when not the run's directory
     fs::path artifacts;
     std::vector<std::string> command;
 };
@@ -208,6 +213,8 @@ bool parse(int argc, char **argv, Options &o) {
         else if (const char *v = value("--ext=")) o.ext = v;
         else if (const char *v = value("--seeds=")) o.seeds.emplace_back(v);
         else if (const char *v = value("--artifacts=")) o.artifacts = v;
+        else if (const char *v = value("--input=")) o.input = v;
+        else if (const char *v = value("--with=")) o.with.emplace_back(v);
         else return false;
     }
     for (; i < argc; ++i) o.command.emplace_back(argv[i]);
@@ -220,7 +227,7 @@ int main(int argc, char **argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr, "usage: qel_fuzz --seconds=N --seeds=DIR --artifacts=DIR [--timeout=S] [--seed=R] "
-                             "[--ext=.x] -- program args (@@ input, @out output)\n");
+                             "[--ext=.x] [--input=PATH] [--with=FILE] -- program args (@@ input, @out output)\n");
         return 2;
     }
     std::vector<Bytes> seeds;
@@ -241,7 +248,16 @@ int main(int argc, char **argv) {
         return 2;
     }
     const fs::path dir = dir_name.data();
-    const fs::path input = dir / ("input" + o.ext), err = dir / "stderr.txt";
+    // A relative --input is taken in the run's directory.
+    const fs::path input = o.input.empty() ? dir / ("input" + o.ext) : dir / o.input, err = dir / "stderr.txt";
+    std::vector<std::pair<fs::path, Bytes>> companions;
+    for (const fs::path &w : o.with) {
+        if (!fs::is_regular_file(w, ec)) {
+            std::fprintf(stderr, "qel_fuzz: no file %s\n", w.c_str());
+            return 2;
+        }
+        companions.emplace_back(dir / w.filename(), read_all(w));
+    }
 
     Mutator m(o.seed);
     const auto start = std::chrono::steady_clock::now();
@@ -251,6 +267,7 @@ int main(int argc, char **argv) {
         const Bytes &b = seeds[m.below(seeds.size())];
         const Bytes data = runs < seeds.size() ? seeds[runs] : m.mutate(a, b);
         write_all(input, data);
+        for (const auto &[path, bytes] : companions) write_all(path, bytes);
         std::vector<std::string> argv2;
         for (const std::string &w : o.command) {
             std::string x = w;
@@ -274,6 +291,7 @@ int main(int argc, char **argv) {
             if (e.path() != input && e.path() != err) fs::remove_all(e.path(), ec);
     }
     fs::remove_all(dir, ec);
+    if (!o.input.empty()) fs::remove(input, ec);
     std::printf("qel_fuzz: %s: %lu runs, %lu failures\n", o.command[0].c_str(), runs, failures);
     return failures ? 1 : 0;
 }
