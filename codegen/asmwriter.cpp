@@ -242,9 +242,11 @@ void stringTableHeader() {
     direct("stringtab:");
     direct(fits ? ";\tString table - string pointers are 1 byte each" : ";\tString table - string pointers are 2 bytes each");
     w.usesBtemp = true;
+    // A skip passes over one word: the jump to the code part is a plain
+    // "goto" (the call that reached the table selected its page).
     if (w.family == kQel14) {
         if (w.stringTableCalled) {
-            direct("\tbtfsc\t(btemp+1),7\n\tljmp\tstringcode");
+            direct("\tbtfsc\t(btemp+1),7\n\tgoto\tstringcode");
             direct("\tbcf\tstatus,7\n\tbtfsc\t(btemp+1),0\n\tbsf\tstatus,7\n\tmovf\tindf,w\n\tincf fsr\nskipnz\nincf btemp+1");
             direct("\treturn");
         }
@@ -258,7 +260,7 @@ void stringTableHeader() {
         }
     } else {
         if (w.stringTableCalled) {
-            direct("\tbtfsc\t(btemp+1),7\n\tljmp\tstringcode");
+            direct("\tbtfsc\t(btemp+1),7\n\tgoto\tstringcode");
             direct("\tmovf\tindf,w\n\tincf\tfsr\n\tmovwf\t(btemp)\n\tretlw\t0");
         }
         if (fits) {
