@@ -506,17 +506,7 @@ std::vector<Symbol *> resizePointers() {
         if (!p || p->kind != TK_POINTER) continue;
         uint32_t b = pointerSize(r, p);
         if (b != p->size) {
-            // The type may be shared with a symbol whose targets call for
-            // another size (a function's result and its parameter area):
-            // the symbol gets a type of its own.
-            TypeNode *own = typeCopy(r->sym->type);
-            TypeNode *op = typeUnqual(stripArraysAndFunctions(own));
-            if (op != nullptr && op->kind == TK_POINTER && op != p) {
-                op->size = b;
-                r->sym->type = own;
-            } else {
-                p->size = b;
-            }
+            p->size = b;
             result.push_back(r->sym);
         }
     }

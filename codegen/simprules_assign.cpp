@@ -155,6 +155,17 @@ ExprNode *simplifyAssign(ExprNode *n) {
         return l;
     }
     sizeAddressAs(r, l);
+    // A pointer converted to another pointer type and stored into a pointer
+    // of its own size: the bytes are copied as they are.
+    if (r->op == OP_CONV && r->left != nullptr && typeIsPointer(l->type) && typeIsPointer(r->type) &&
+        typeIsPointer(r->left->type) && typeSize(r->left->type) == typeSize(l->type) &&
+        typeSize(r->type) != typeSize(l->type)) {
+        n->right = r->left;
+        freeNode(r->right);
+        dropNode(r);
+        gen.treeChanged = true;
+        return n;
+    }
     // A conversion that keeps the size of the source.
     if (r->op == OP_CONV && r->left != nullptr) {
         ExprNode *y = r->left;

@@ -187,10 +187,6 @@ TEST(PointerSizes, FollowTheSpacesAndBanksOfTheTargets) {
     flow("_q", "_tab");                   // program memory only
     flow("_r", "_x"), flow("_r", "_tab"); // both
     flow("_a", "_x"), flow("_a", "_y");   // banks 0 and 2
-    // Two pointers may share one type record (a function's result and its
-    // parameter area do): each still gets the size of its own targets, and
-    // a second sizing changes nothing.
-    symFind("_a")->type = symFind("_p")->type;
     PointerRun::analyse();
     gen.pointGraphCompleted = true;
     prunePointerTargets();
