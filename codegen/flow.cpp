@@ -378,13 +378,9 @@ void buildFlowBlocks(FuncFlow &flow) {
         }
     }
     if (!stores.empty()) {
-        // After the function's own label statements.
-        size_t at = 0;
-        while (at < flow.statements.size() && flow.statements[at] != nullptr &&
-               (flow.statements[at]->op == OP_LABEL || flow.statements[at]->op == OP_LABEL_END)) {
-            ++at;
-        }
-        flow.statements.insert(flow.statements.begin() + static_cast<std::ptrdiff_t>(at), stores.begin(), stores.end());
+        // Before every label: a loop that starts the body jumps back to its
+        // first label, and must not store the register again.
+        flow.statements.insert(flow.statements.begin(), stores.begin(), stores.end());
     }
     for (ExprNode *s : flow.statements) findNode(s, &flow.excluded, addressTaken);
 
