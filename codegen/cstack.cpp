@@ -166,8 +166,9 @@ void computeFrameBase(Symbol *f) {
             off = std::max(off, cs[i].end());
         }
         CallGraphNode *n = callGraphNode(f);
-        for (uintptr_t m = set_first(n->argSet); set_more(n->argSet); m = set_next(n->argSet)) {
-            auto *partner = reinterpret_cast<Symbol *>(m);
+        set_iter_end(n->argSet);
+        while (set_more(n->argSet)) {
+            auto *partner = reinterpret_cast<Symbol *>(set_next(n->argSet));
             if (partner == f) {
                 continue;
             }

@@ -355,32 +355,12 @@ void buildFlowBlocks(FuncFlow &flow) {
     RegisterSet *&live = liveRegs();
     if (!live) live = regset_new();
     set_clear(live);
-    // A parameter that arrives in a register is stored in its home at the
-    // start: no variable is kept in a register across statements.
-    std::vector<ExprNode *> stores;
+    // No variable is kept in a register across statements: a parameter that
+    // arrives in a register is stored in its home at entry by the function's
+    // code generation.
     for (Symbol *p : fn->params) {
         p->reg = 0;
         p->locFlags = (p->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
-        bool stored = false;  // by an earlier pass, whose statements come back here
-        for (ExprNode *st : flow.statements) {
-            if (st != nullptr && st->op == OP_ASSIGN && st->left != nullptr && st->left->op == OP_ID &&
-                st->left->sym == p && st->right != nullptr && st->right->op == OP_REG) {
-                stored = true;
-                break;
-            }
-        }
-        if (p->paramReg != 0 && p->useCount != 0 && !stored) {
-            ExprNode *reg = newNode();
-            reg->op = OP_REG;
-            reg->value = static_cast<int32_t>(p->paramReg);
-            reg->type = p->type;
-            stores.push_back(newOpNode(OP_ASSIGN, newIdNode(p), reg));
-        }
-    }
-    if (!stores.empty()) {
-        // Before every label: a loop that starts the body jumps back to its
-        // first label, and must not store the register again.
-        flow.statements.insert(flow.statements.begin(), stores.begin(), stores.end());
     }
     for (ExprNode *s : flow.statements) findNode(s, &flow.excluded, addressTaken);
 

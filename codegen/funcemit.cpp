@@ -116,7 +116,9 @@ void writeHeader(Symbol *f) {
     IntSet *used = f->funcInfo != nullptr ? f->funcInfo->usedRegs : nullptr;
     bool anyReg = false;
     if (used != nullptr) {
-        for (uintptr_t r = set_first(used); set_more(used); r = set_next(used)) {
+        set_iter_end(used);
+        while (set_more(used)) {
+            uintptr_t r = set_next(used);
             if (r >= 1 && r <= 43) {
                 asmPrintf(anyReg ? ", %s" : ";;\t\t%s", regName(r));
                 anyReg = true;

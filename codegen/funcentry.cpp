@@ -188,13 +188,6 @@ void emitFuncEntry(Symbol *fn) {
             int b = regionBank(p);
             selectFrameArea(p, b);
             asmPrintf("\tmovwf\t%s\n", frameOperandText(p, wArgOffset(fn), b).c_str());
-        } else if (!fn->params.empty() && fn->params[0]->paramReg == kRegWreg && fn->params[0]->region != nullptr) {
-            // A first argument that arrives in W and was given a home: it is
-            // stored there before the body can use W for anything else.
-            Symbol *p = fn->params[0];
-            int b = regionBank(p);
-            selectFrameArea(p, b);
-            asmPrintf("\tmovwf\t%s\n", frameOperandText(p, 0, b).c_str());
         }
         if (!dry() && m.family == kQel12 && (fn->locFlags & 0x28000100) == kLocEntryStub && !restart) {
             PsectSubject s = subjectOf(fn);

@@ -27,6 +27,7 @@
 #include "vector.h"
 #include "wpp.h"
 
+
 namespace {
 
 constexpr unsigned kMsgNoStatement = 759;
@@ -261,62 +262,109 @@ ExprNode *markWalk(void *ctx, ExprNode *node, bool, bool, bool) {
 
 bool isCall(ExprNode *n, void *) { return n->op == OP_CALL || n->op == OP_CALLZAP; }
 
+bool reaches(Symbol *a, Symbol *b) {
+    return a->cgNode && set_member(a->cgNode->reachSet, reinterpret_cast<uintptr_t>(b));
+}
+
+// Two functions with bodies of which one may call the other (or the same
+// function): their frames may share memory.
+bool relatedFuncs(Symbol *a, Symbol *b) {
+    if (!a || !b || !a->funcInfo || !b->funcInfo) return false;
+    return a == b || reaches(a, b) || reaches(b, a);
+}
+
+// A call in the tree of a function related to one of the callees.
+struct RelatedSearch {
+    const std::vector<Symbol *> *callees;
+};
+
+bool callsRelated(ExprNode *n, void *ctx) {
+    if (!isCall(n, nullptr)) return false;
+    const auto *rs = static_cast<RelatedSearch *>(ctx);
+    for (Symbol *g : callTargets(n))
+        for (Symbol *f : *rs->callees)
+            if (relatedFuncs(f, g)) return true;
+    return false;
+}
+
 struct HoistCtx {
     Symbol *func;
     std::vector<ExprNode *> pending;
     ExprNode *stmt;
+    size_t made = 0;  // values hoisted so far in the function
 };
 
-// Temporaries of hoisted arguments, kept per function and position so that
-// every round reuses the same ones.
+// Temporaries of hoisted values, kept per function and by the order in
+// which the function's values are hoisted, so that every round reuses the
+// same ones.
 std::map<std::pair<Symbol *, size_t>, Symbol *> &hoistCache() {
     static std::map<std::pair<Symbol *, size_t>, Symbol *> cache;
     return cache;
 }
 
+// Moves a value into a temporary assigned before the statement; the value's
+// place takes a read of the temporary.
+ExprNode *hoistValue(HoistCtx *h, ExprNode *value) {
+    auto key = std::make_pair(h->func, h->made++);
+    Symbol *&t = hoistCache()[key];
+    if (!t || typeSize(t->type) != typeSize(value->type)) {
+        t = newTempVar(h->func, value, false);
+    } else if (std::find(h->func->autos.begin(), h->func->autos.end(), t) == h->func->autos.end()) {
+        h->func->autos.push_back(t);
+    }
+    if (std::find(h->func->hoistTemps.begin(), h->func->hoistTemps.end(), t) == h->func->hoistTemps.end())
+        h->func->hoistTemps.push_back(t);
+    ExprNode *target = newIdNode(t);
+    target->type = value->type;
+    ExprNode *save = newOpNode(OP_ASSIGN, target, value);
+    save->type = value->type;
+    save->srcLine = value->srcLine;
+    save->srcFile = value->srcFile;
+    save->comment = h->stmt ? h->stmt->comment : nullptr;
+    h->pending.push_back(save);
+    ExprNode *use = newIdNode(t);
+    use->type = value->type;
+    return use;
+}
+
 // An argument already stored in a callee's parameter area could be
 // overwritten by a call in a later argument, whose frame may share that
 // memory: such later values are computed into temporaries first.
+// Likewise the result of a call left in the callee's parameter area while
+// the other operand of the same operator calls a function: frames of
+// functions that are never active together share memory, so the left
+// operand is computed into a temporary first.
 ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     auto *h = static_cast<HoistCtx *>(ctx);
+    uint32_t props = ic_op_props(static_cast<int>(node->op));
+    if ((props & OPP_ARITY) == OPP_BINARY && !(props & (OPP_SIDE_EFFECT | OPP_SEQUENCE | OPP_WALK_FLAG)) && node->left &&
+        node->right && node->left->op != OP_TYPE && findNode(node->left, nullptr, isCall) &&
+        findNode(node->right, nullptr, isCall)) {
+        node->left = hoistValue(h, node->left);
+        return node;
+    }
     if (!isCall(node, nullptr) || !node->right || node->right->op != OP_CALLARGS || !node->right->children) return node;
     Vector *args = node->right->children;
+    std::vector<Symbol *> callees = callTargets(node);
+    RelatedSearch search{&callees};
     bool stored = false;
     for (unsigned i = 0; i < vec_size(args); ++i) {
         auto *a = static_cast<ExprNode *>(vec_get(args, i));
         if (!a || a->op != OP_ASSIGN || !a->left) continue;
-        if (stored && a->right && findNode(a->right, nullptr, isCall)) {
-            auto key = std::make_pair(h->func, h->pending.size());
-            Symbol *&t = hoistCache()[key];
-            if (!t || typeSize(t->type) != typeSize(a->right->type)) {
-                t = newTempVar(h->func, a->right, false);
-            } else if (std::find(h->func->autos.begin(), h->func->autos.end(), t) == h->func->autos.end()) {
-                h->func->autos.push_back(t);
-            }
-            if (std::find(h->func->hoistTemps.begin(), h->func->hoistTemps.end(), t) == h->func->hoistTemps.end())
-                h->func->hoistTemps.push_back(t);
-            ExprNode *value = a->right;
-            ExprNode *target = newIdNode(t);
-            target->type = value->type;
-            ExprNode *save = newOpNode(OP_ASSIGN, target, value);
-            save->type = value->type;
-            save->srcLine = value->srcLine;
-            save->srcFile = value->srcFile;
-            save->comment = h->stmt ? h->stmt->comment : nullptr;
-            h->pending.push_back(save);
-            ExprNode *use = newIdNode(t);
-            use->type = value->type;
-            a->right = use;
-        }
-        if (a->left->op == OP_DEREF) stored = true;
+        if (stored && a->right && findNode(a->right, &search, callsRelated)) a->right = hoistValue(h, a->right);
+        // Every argument that does not travel in a register is already in
+        // the callee's parameter area (the first one may be named directly).
+        if (a->left->op != OP_REG) stored = true;
     }
     return node;
 }
 
 void hoistStatements(Symbol *f, FuncInfo *fi) {
     std::vector<ExprNode *> out;
+    HoistCtx h{f, {}, nullptr};
     for (ExprNode *s : allStatements(fi)) {
-        HoistCtx h{f, {}, s};
+        h.pending.clear();
+        h.stmt = s;
         s = walkTree(kWalkPostRightFirst, &h, s, hoistNestedCalls, false, false, false);
         out.insert(out.end(), h.pending.begin(), h.pending.end());
         out.push_back(s);

@@ -77,7 +77,10 @@ ExprNode *applyRewrite(ExprNode *node) {
             readTextRecords(tree, ruleTextIn(tables(), row.w[kSecondText]));
         }
         gen.moduleCounter = module;
-        return tree;
+        if (tree) return tree;
+        // An empty replacement keeps the node itself for the instruction
+        // rules; its operands may still need routines of their own (the
+        // product under a shift by a constant).
     }
     // Nothing here: the children, right operand first.
     if (node->op == OP_ASM) return nullptr;

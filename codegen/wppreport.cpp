@@ -478,7 +478,9 @@ void htmlFuncInfo(Symbol *f, int) {
     IntSet *used = f->funcInfo->usedRegs;
     bool any = false;
     if (used != nullptr) {
-        for (uintptr_t r = set_first(used); set_more(used); r = set_next(used)) {
+        set_iter_end(used);
+        while (set_more(used)) {
+            uintptr_t r = set_next(used);
             if (r >= 1 && r <= 43) {
                 html_printf(any ? ", %s" : "%s", regName(r));
                 any = true;

@@ -378,6 +378,9 @@ int alert_vreport(unsigned number, FmtArgs args) {
 
 int alert_vreport_once(unsigned number, FmtArgs args) {
     if (!g.once) g.once = std::make_unique<std::unordered_set<AlertOnceKey, AlertOnceHash>>(100);
+    // The position the report will carry: a program that keeps its own
+    // position makes it current in its pre-report hook.
+    if (g.pre_hook) g.pre_hook();
     AlertOnceKey key{number, g.line_number ? *g.line_number : 0u, g.file ? g.file : ""};
     if (!g.once->insert(std::move(key)).second) return 0;
     return alert_vreport(number, args);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "alert.h"
+#include "elf.h"
 #include "formats.h"
 
 namespace {
@@ -27,11 +28,11 @@ const FormatEntry kRows[kFormatRows] = {
     {probe_none, read_zero, write_missing, list_missing, "OMF-51", "omf51", "omf", 1},
     {ihex_probe, ihex_read, ihex_write, list_none, "Intel HEX", "ihex", "hex", 0},
     {s19_probe, s19_read, s19_write, list_none, "Motorola HEX", "s19", "hex", 0},
-    {probe_none, read_zero, write_missing, list_missing, ".COD", "cod", "cod", 1},
+    {cod_probe, cod_read, cod_write, cod_print, ".COD", "cod", "cod", 1},
     {velcoff_probe, velcoff_read, velcoff_write, velcoff_print, "Velmora COFF", "velcoff", "cof", 1},
-    {probe_none, read_zero, write_missing, list_missing, "COFF", "coff", "cof", 1},
-    {probe_none, read_zero, write_missing, list_missing, "ICOFF", "icoff", "cof", 1},
-    {probe_none, read_zero, write_missing, list_missing, "ELF/DWARF", "elf", "elf", 1},
+    {coff_probe, coff_read, coff_write, coff_print, "COFF", "coff", "cof", 1},
+    {icoff_probe, icoff_read, icoff_write, icoff_print, "ICOFF", "icoff", "cof", 1},
+    {elf_probe, read_zero, elf_write, elf_list, "ELF/DWARF", "elf", "elf", 1},
     {probe_none, read_one, write_one, list_missing, "UBROF", "ubrof", "d43", 1},
     {probe_none, read_zero, write_missing, list_missing, "Holtek DBG", "htk", "dbg", 1},
     {probe_none, read_zero, write_missing, list_missing, "Holtek TSK", "tsk", "tsk", 1},

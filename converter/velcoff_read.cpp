@@ -118,6 +118,13 @@ const char *const kSectionFlags[16] = {"noload", "group", "padding", "group end"
 
 }  // namespace
 
+const char *velcoff_class_name(int klass) {
+    auto it = class_names().find(klass);
+    return it != class_names().end() ? it->second : nullptr;
+}
+const char *velcoff_header_flag(int bit) { return bit >= 0 && bit < 13 ? kHeaderFlags[bit] : nullptr; }
+const char *velcoff_section_flag(int bit) { return bit >= 1 && bit <= 16 ? kSectionFlags[bit - 1] : nullptr; }
+
 std::string velcoff_type_text(uint32_t type, const uint8_t *aux) {
     std::string out;
     uint32_t t = type & 0xFFFF;

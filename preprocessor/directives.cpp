@@ -9,6 +9,7 @@
 #include "evaluate.h"
 #include "expand.h"
 #include "include.h"
+#include "macrotab.h"
 #include "output.h"
 #include "prexel.h"
 #include "scanner.h"
@@ -226,6 +227,76 @@ void do_endasm() {
     pp.in_asm = false;
 }
 
+// The "#if !defined NAME" form of an include guard, read from the line as
+// the file holds it (blanks only between its words): the name, or empty.
+UnitString if_not_defined_name(const SourceStream *s) {
+    const Unit *p = s->buffer.data(), *end = p + s->len;
+    auto blanks = [&] {
+        const Unit *from = p;
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        return p != from;
+    };
+    auto word = [&](std::u16string_view w) {
+        if (static_cast<size_t>(end - p) < w.size() || std::u16string_view(p, w.size()) != w) return false;
+        p += w.size();
+        return true;
+    };
+    blanks();
+    if (!word(u"#")) return {};
+    blanks();
+    if (!word(u"if")) return {};
+    blanks();
+    if (!word(u"!")) return {};
+    blanks();
+    if (!word(u"defined")) return {};
+    const bool gap = blanks();
+    const bool paren = word(u"(");
+    if (paren) blanks();
+    else if (!gap) return {};
+    if (p == end || !is_letter_unit(*p)) return {};
+    UnitString name;
+    while (p < end && (is_letter_unit(*p) || is_digit_unit(*p))) {
+        if (name.size() < static_cast<size_t>(pp.ident_limit)) name.push_back(*p);
+        ++p;
+    }
+    blanks();
+    if (paren && !word(u")")) return {};
+    blanks();
+    if (!word(u"\n") || p != end) return {};
+    return name;
+}
+
+// Include guard: the directive `kind` read from the file of `w`, before it
+// is carried out. Returns true when it may open the guard.
+bool guard_before(GuardWatch &w, Directive kind, const SourceStream *s) {
+    switch (w.state) {
+    case GuardWatch::Start:
+        if (g_compiling && g_frames.size() == w.depth) {
+            if (kind == Directive::Ifndef) {
+                w.if_form = false;
+                return true;
+            }
+            if (kind == Directive::If && !macro_table_find(u"defined", MacroFind::Lookup)) {
+                w.guard = if_not_defined_name(s);
+                w.if_form = true;
+                if (!w.guard.empty()) return true;
+            }
+        }
+        w.state = GuardWatch::Failed;
+        return false;
+    case GuardWatch::Inside:
+        if (kind == Directive::Asm || kind == Directive::Endasm ||
+            ((kind == Directive::Else || kind == Directive::Elif) && g_frames.size() == w.depth + 1))
+            w.state = GuardWatch::Failed;
+        return false;
+    case GuardWatch::After:
+        w.state = GuardWatch::Failed;
+        return false;
+    default:
+        return false;
+    }
+}
+
 Directive find_directive(std::u16string_view name) {
     for (const DirectiveEntry &d : kDirectives)
         if (name == d.name) return d.kind;
@@ -243,6 +314,8 @@ bool skipped_when_not_compiling(Directive kind) {
 
 bool compiling() { return g_compiling; }
 
+size_t open_conditionals() { return g_frames.size(); }
+
 bool open_conditional_line(int32_t *line) {
     if (g_frames.empty()) return false;
     *line = g_frames.front().line;
@@ -252,6 +325,10 @@ bool open_conditional_line(int32_t *line) {
 int do_directive(int pending) {
     // The "#" itself came out of an expansion or pushed-back text.
     const bool from_text = !current_is_file();
+    // An include file read for the first time is watched for a guard.
+    SourceStream *const here = current_stream();
+    GuardWatch *watch = !from_text && here->watch.state != GuardWatch::Off ? &here->watch : nullptr;
+    if (watch) ++watch->directives;
     Unit u = skip_blanks();
     if (u == '\n' || u == 0) return pending + 1;
     UnitString name;
@@ -265,6 +342,7 @@ int do_directive(int pending) {
     }
     const Directive kind = find_directive(name);
     if (from_text || !current_is_file()) alert_report(161, bytes_from_units(name));
+    const bool opens_guard = watch && guard_before(*watch, kind, here);
 
     if (!g_compiling && skipped_when_not_compiling(kind)) {
         if (kind == Directive::If || kind == Directive::Ifdef || kind == Directive::Ifndef) push_frame(0);
@@ -284,6 +362,10 @@ int do_directive(int pending) {
     case Directive::Ifndef:
         push_frame(kWasCompiling);
         cond_test(kind);
+        if (opens_guard) {
+            if (kind == Directive::Ifndef) watch->guard = token_text();
+            watch->state = GuardWatch::Inside;
+        }
         break;
     case Directive::Elif: {
         if (g_frames.empty() || (g_frames.back().flags & kElseSeen)) {
@@ -321,6 +403,8 @@ int do_directive(int pending) {
         if (!g_compiling && was) pp.need_marker = true;
         g_compiling = was;
         g_frames.pop_back();
+        if (watch && watch->state == GuardWatch::Inside && g_frames.size() == watch->depth)
+            watch->state = GuardWatch::After;
         break;
     }
     case Directive::Include:

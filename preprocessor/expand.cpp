@@ -201,7 +201,7 @@ void do_define() {
         return;
     }
     const SourceStream *here = current_stream();
-    const std::string file = here ? bytes_from_units(here->name) : std::string();
+    const std::string *file = here ? macro_file_name(here->name) : nullptr;
     const int32_t line = pp.line;
     MacroDef *old = lookup_macro_at(u);
     const UnitString name(token_text());
@@ -241,7 +241,7 @@ void do_define() {
     }
 
     read_body(name, params);
-    const UnitString body(work_text());
+    UnitString body(work_text());
     work_clear();
 
     const bool redefined = old != nullptr;
@@ -250,16 +250,15 @@ void do_define() {
     int32_t old_line = 0;
     MacroDef *m = old;
     if (m) {
-        old_file = m->has_file ? m->file : std::string();
+        old_file = m->file ? *m->file : std::string();
         old_line = m->line;
     } else {
         m = macro_table_find(name, MacroFind::Define);
-        m->has_file = true;
         m->file = file;
         m->line = line;
     }
     m->has_text = true;
-    m->text = body;
+    m->text = std::move(body);
     m->params = count;
     html_macro_row(m);
     if (redefined && !same) alert_report(111, bytes_from_units(name), old_file, old_line);

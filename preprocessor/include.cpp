@@ -4,12 +4,18 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <unordered_map>
+#include <utility>
 
 #include "alert.h"
 #include "alloc.h"
 #include "check.h"
+#include "directives.h"
+#include "macrotab.h"
 #include "options.h"
 #include "osdep.h"
+#include "ppalert.h"
 #include "prexel.h"
 #include "streams.h"
 #include "wstr.h"
@@ -38,7 +44,72 @@ bool try_candidate(const std::string &candidate) {
     return true;
 }
 
+// Multiple inclusion. A file that held nothing but one conditional group
+// on "#ifndef NAME" (or "#if !defined NAME"), with blank lines and comments
+// around it, reads as nothing while NAME is defined: including it again
+// then is the same as reading it with that group skipped, so it is neither
+// opened nor read. Its identity is the file's device and inode, so another
+// path to it is recognised once it has been opened.
+struct GuardedFile {
+    UnitString guard;
+    bool if_form = false;
+};
+using FileId = std::pair<uint64_t, uint64_t>;
+std::map<FileId, GuardedFile> g_guarded;
+
+// A path by which a guarded file was opened, and what opening it found.
+struct KnownPath {
+    FileId id;
+    bool lower = false;  // found by its lower-case name
+    bool exact = true;   // the letter case matched the name on disk
+    std::string opened;  // the name the file was opened by
+};
+std::unordered_map<std::string, KnownPath> g_known_paths;
+unsigned g_opened = 0;
+
+// True when the file is known to be guarded by a macro now defined.
+bool guard_holds(const FileId &id) {
+    auto it = g_guarded.find(id);
+    if (it == g_guarded.end()) return false;
+    // As the conditional would find it: a macro being expanded is not there.
+    const MacroDef *m = macro_table_find(it->second.guard, MacroFind::Lookup);
+    if (!m || m->active > 0) return false;
+    return !it->second.if_form || !macro_table_find(u"defined", MacroFind::Lookup);
+}
+
+// What reading a guarded file while its macro is defined leaves behind:
+// no text, and the line count to be shown again by a marker.
+void skip_guarded_file() {
+    pp.need_marker = true;
+    source_line_changed();
+}
+
+void report_case(bool lower, bool exact, const std::string &path) {
+    if (lower) alert_report(164, path);
+    else if (!exact) alert_report(165, path);
+}
+
 }  // namespace
+
+unsigned include_files_opened() { return g_opened; }
+
+void include_text_line() {
+    SourceStream *f = nearest_file_stream();
+    if (f && (f->watch.state == GuardWatch::Start || f->watch.state == GuardWatch::After))
+        f->watch.state = GuardWatch::Failed;
+}
+
+void include_file_read(SourceStream *s) {
+    GuardWatch &w = s->watch;
+    const bool guarded = w.state == GuardWatch::After && !w.odd && w.directives == w.hash_lines &&
+                         w.comments == w.comment_opens && w.reports == reports_made() &&
+                         w.errors == alert_error_count() && !pp.in_asm;
+    w.state = GuardWatch::Off;
+    if (!guarded) return;
+    const FileId id{w.device, w.inode};
+    g_guarded[id] = GuardedFile{w.guard, w.if_form};
+    g_known_paths[w.path] = KnownPath{id, w.lower, w.exact, bytes_from_units(s->name)};
+}
 
 unsigned include_name_hash(const void *key) {
     const char *path = static_cast<const char *>(key);
@@ -89,6 +160,15 @@ std::string host_path(std::string_view path) {
 }
 
 bool open_include(const std::string &path, std::string *opened) {
+    if (!g_known_paths.empty()) {
+        auto known = g_known_paths.find(path);
+        if (known != g_known_paths.end() && guard_holds(known->second.id)) {
+            report_case(known->second.lower, known->second.exact, path);
+            if (opened) *opened = known->second.opened;
+            skip_guarded_file();
+            return true;
+        }
+    }
     const std::string host = host_path(path);
     FILE *f = std::fopen(host.c_str(), "rb");
     bool lower = false;
@@ -114,15 +194,38 @@ bool open_include(const std::string &path, std::string *opened) {
         alert_report(1443, path);
         program_exit(1);
     }
-    if (lower) alert_report(164, path);
-    else if (!os_exists_exact(host.c_str())) alert_report(165, path);
+    ++g_opened;
+    const bool exact = lower || os_exists_exact(host.c_str());
+    report_case(lower, exact, path);
     // Found by its lower-case name: that is the file the make rule and the
     // include list must name.
-    if (opened) *opened = lower ? folded : path;
-    SourceStream *s = push_file_stream(kFileStreamSize, units_from_bytes(lower ? folded : path));
+    const std::string &name = lower ? folded : path;
+    if (opened) *opened = name;
+    const FileId id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    if (guard_holds(id)) {
+        std::fclose(f);
+        g_known_paths[path] = KnownPath{id, lower, exact, name};
+        skip_guarded_file();
+        return true;
+    }
+    SourceStream *s = push_file_stream(kFileStreamSize, units_from_bytes(name));
     s->file = f;
     pp.line = 1;
     pp.need_marker = true;
+    // Comments kept in the output and assembler sources are read another
+    // way when skipped, so such files are always read.
+    if (!pp.keep_comments && !pp.kavrim && !pp.in_asm) {
+        GuardWatch &w = s->watch;
+        w.state = GuardWatch::Start;
+        w.depth = open_conditionals();
+        w.reports = reports_made();
+        w.errors = alert_error_count();
+        w.device = id.first;
+        w.inode = id.second;
+        w.path = path;
+        w.lower = lower;
+        w.exact = exact;
+    }
     return true;
 }
 

@@ -21,8 +21,7 @@ struct MacroDef {
     int32_t key = 0;
     int32_t params = 0;           // -1 object-like, 0 and up function-like, -2/-3 dynamic
     int8_t active = 0;            // expansions of this macro now being read
-    bool has_file = false;
-    std::string file;             // stream name of the first #define
+    const std::string *file = nullptr;  // stream name of the first #define (macro_file_name)
     int32_t line = 0;             // line of the first #define
     UnitString name;
 };
@@ -40,6 +39,9 @@ MacroDef *macro_table_find(std::u16string_view name, MacroFind mode);
 
 // Defines an object-like macro with the given replacement.
 MacroDef *macro_define_object(std::u16string_view name, std::u16string_view body);
+
+// The name of a #define's file as messages show it, kept once for the run.
+const std::string *macro_file_name(std::u16string_view stream_name);
 
 // The chain of bucket b (0 to 63).
 MacroDef *macro_bucket(unsigned b);

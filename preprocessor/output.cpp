@@ -192,6 +192,7 @@ void main_loop() {
                 ++pending;
                 continue;
             }
+            include_text_line();
             break;
         }
         // A text line.

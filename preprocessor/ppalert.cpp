@@ -64,7 +64,14 @@ std::string caret_line(std::u16string_view line, uint32_t current, std::string_v
     return fmt("\t%*c %s", column + 1, '^', std::string(text));
 }
 
+namespace {
+unsigned g_reports = 0;  // reports laid out so far
+}  // namespace
+
+unsigned reports_made() { return g_reports; }
+
 void stream_position_hook() {
+    ++g_reports;
     g_echo.pending = false;
     SourceStream *s = current_stream();
     if (!s) {

@@ -21,6 +21,9 @@ const char *alert_narrow(std::u16string_view text);
 // The scanner read a new line into a file stream: it has not been echoed.
 void source_line_changed();
 
+// The number of reports laid out so far (each passes the pre-report hook).
+unsigned reports_made();
+
 // Pre-report hook: sets the position from the current stream.
 void stream_position_hook();
 // Echo hook: echoes the source line and builds the caret line when the

@@ -7,6 +7,7 @@
 
 #include "alert.h"
 #include "expand.h"
+#include "include.h"
 #include "macrotab.h"
 #include "output.h"
 #include "ppalert.h"
@@ -22,6 +23,29 @@ std::vector<Unit> g_token(32);
 size_t g_token_len = 0;
 uint32_t g_token_end = 0;
 int g_token_limit = 31;
+
+bool is_space_byte(Unit u) { return u == ' ' || u == '\t' || u == '\v' || u == '\f' || u == '\r' || u == 0x1F; }
+
+// Counts what an include file being watched holds in the chunk just read.
+void watch_chunk(GuardWatch &w, const Unit *buf, uint32_t n) {
+    const bool whole = buf[n - 1] == '\n';
+    // A line longer than a chunk is not followed.
+    if (!whole || !w.line_start) w.odd = true;
+    uint32_t i = 0;
+    while (i < n && is_space_byte(buf[i])) ++i;
+    if (i < n && buf[i] == '#') ++w.hash_lines;
+    Unit prev = w.last;
+    for (i = 0; i < n; ++i) {
+        if (prev == '/' && buf[i] == '*') ++w.comment_opens;
+        prev = buf[i];
+    }
+    w.last = prev;
+    w.line_start = whole;
+    // A backslash with blanks after it at the end of a line.
+    uint32_t j = n - 1;
+    while (j > 0 && is_space_byte(buf[j - 1])) --j;
+    if (j > 0 && j < n - 1 && buf[j - 1] == '\\') w.odd = true;
+}
 
 // Reads the next line of a file stream into its buffer, at most size - 1
 // bytes, stopping after a newline. False at the end of the file.
@@ -52,6 +76,7 @@ bool read_line(SourceStream *s) {
     buf[n] = 0;
     s->len = n;
     s->pos = 0;
+    if (s->watch.state != GuardWatch::Off) watch_chunk(s->watch, buf, n);
     source_line_changed();
     if (dropped_nul) alert_report(1422);
     return true;
@@ -71,6 +96,7 @@ void take_off_depth(int32_t share) {
 // Ends the current stream after its last unit.
 void end_stream() {
     SourceStream *s = current_stream();
+    if (s->is_file && s->watch.state != GuardWatch::Off) include_file_read(s);
     take_off_depth(s->depth_share);
     if (s->file && s->file != stdin) std::fclose(s->file);
     s->file = nullptr;
@@ -247,6 +273,7 @@ Unit next_unit() {
                 copy_comment('/');
                 copy_comment(next);
                 if (next == '/') return line_comment();
+                ++s->watch.comments;
                 bool separator = false;
                 if (!block_comment(&separator)) return 0;
                 if (separator) return ' ';

@@ -120,6 +120,7 @@ SourceStream *nearest_file_stream() {
 SourceStream *push_file_stream(uint32_t size, std::u16string_view name) {
     SourceStream *s = take_stream(size);
     s->is_file = true;
+    s->watch = GuardWatch{};
     s->name.assign(name);
     push(s);
     return s;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,33 @@ inline bool is_digit_unit(Unit u) { return u >= '0' && u <= '9'; }
 
 struct MacroDef;
 
+// What reading an include file for the first time finds out about it: whether
+// it is wholly guarded by a conditional on one macro, so that including it
+// again while that macro is defined would read nothing (include.cpp). The
+// counts compare the file's bytes with what the scanner and the directives
+// made of them: where they differ, skipping the file could read it another
+// way than reading it did, and the file is not taken as guarded.
+struct GuardWatch {
+    enum State : uint8_t { Off, Start, Inside, After, Failed };
+    State state = Off;
+    bool if_form = false;         // "#if !defined NAME" rather than "#ifndef NAME"
+    bool odd = false;             // a line the counts cannot follow (cut, or backslash and blanks)
+    bool line_start = true;       // the next chunk read starts a line
+    Unit last = 0;                // last byte of the chunk before
+    uint32_t hash_lines = 0;      // lines whose first byte after blanks is "#"
+    uint32_t comment_opens = 0;   // "/" "*" pairs in the bytes
+    uint32_t directives = 0;      // directives read from the file
+    uint32_t comments = 0;        // block comments the scanner opened in it
+    size_t depth = 0;             // conditionals open when the file was opened
+    unsigned reports = 0;         // reports and errors so far when it was opened
+    unsigned errors = 0;
+    UnitString guard;
+    uint64_t device = 0, inode = 0;
+    std::string path;             // the path it was opened by, and how
+    bool lower = false;
+    bool exact = true;
+};
+
 struct SourceStream {
     std::vector<Unit> buffer;     // capacity; `size` units of it are in use
     uint32_t size = 0;            // buffer size of this stream in units
@@ -54,6 +82,7 @@ struct SourceStream {
     int32_t depth_share = 0;      // ended streams not yet taken off the expansion depth
     bool end_flag = false;        // the end-of-expansion separator has been returned
     MacroDef *reenable = nullptr; // pushed argument text: macro enabled again while read
+    GuardWatch watch;             // an include file being read for the first time
 
     bool is_expansion() const { return macro != nullptr; }
     // The name markers and __FILE__ show: the #line name, else the stream's name.

@@ -202,6 +202,15 @@ TEST(AlertCounting, OncePerPosition) {
               "(100) undefined symbol \"f\"\n");
 }
 
+TEST(AlertCounting, OnceAtThePositionThePreHookMakesCurrent) {
+    Probe p;
+    RunResult r = p.run({"pos|old.c|1|0", "poshook|a.c|7", "once|100|s:a", "once|100|s:b", "poshook|a.c|8",
+                         "once|100|s:c"});
+    EXPECT_EQ(r.err,
+              "a.c: 7: (100) undefined symbol \"a\"\n"
+              "a.c: 8: (100) undefined symbol \"c\"\n");
+}
+
 TEST(AlertFiles, MalformedMessageFiles) {
     Probe p;
     std::string long_line = "203 E long " + std::string(300, 'x');

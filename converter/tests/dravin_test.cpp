@@ -80,14 +80,17 @@ TEST_F(DravinProgram, DriverCommandLinesAreAccepted) {
             ++seen;
             qeltest::RunResult r = dravin(args);
             std::vector<unsigned> m = qeltest::message_numbers(r.err);
-            const bool later_format = std::find(args.begin(), args.end(), "-ovelcof") == args.end();
+            const bool later_format = std::none_of(args.begin(), args.end(), [](const std::string &a) {
+                return a == "-ovelcof" || a == "-ocof" || a == "-ocod" || a == "-oelf";
+            });
             EXPECT_EQ(r.err.find("Unrecognized"), std::string::npos) << entry.path() << r.err;
             if (later_format) {
                 EXPECT_EQ(m, std::vector<unsigned>{3603}) << entry.path() << r.err;
             } else {
                 EXPECT_EQ(r.status, 0) << entry.path() << r.err;
                 EXPECT_TRUE(m.empty()) << entry.path() << r.err;
-                EXPECT_TRUE(fs::exists(dir_ / (args.back() == "-ovelcof" ? "main.cof" : "x.cof")));
+                const std::string ext = args.back() == "-ocod" ? ".cod" : args.back() == "-oelf" ? ".elf" : ".cof";
+                EXPECT_TRUE(fs::exists(dir_ / ((args.back() == "-ovelcof" ? "main" : "x") + ext)));
             }
         }
     }
@@ -131,7 +134,7 @@ TEST_F(DravinProgram, OptionsAndTheirMessages) {
         const char *in_err;  // a text the standard error stream holds, or null
     } cases[] = {
         {{"main.hex", "-o", "-v"}, 1, with_603({602}, 14), nullptr},  // an empty key fits every row
-        {{"main.hex", "-oco"}, 1, {603, 3603}, nullptr},           // .COD chosen, COFF ambiguous
+        {{"main.hex", "-oco"}, 0, {603}, nullptr},                 // .COD chosen, COFF ambiguous
         {{"main.hex", "-onosuch"}, 1, {604, 613}, nullptr},
         {{"main.hex"}, 1, {613}, nullptr},
         {{"-os19"}, 1, {614}, nullptr},

@@ -94,7 +94,7 @@ ImagePage *MemoryImage::select(uint32_t n) {
         return &p;
     }
     if (pages_.size() >= kMaxPages) {
-        alert_report(418);
+        alert_report(418, uint32_t(uint64_t(n) * kPageBytes), "the 4000 pages of the memory image");
         return nullptr;
     }
     if (pages_.capacity() < kMaxPages) pages_.reserve(kMaxPages);
@@ -119,7 +119,7 @@ ImagePage *MemoryImage::select(uint32_t n) {
     return &p;
 }
 
-bool MemoryImage::store(uint32_t address, const uint8_t *bytes, uint32_t count) {
+bool MemoryImage::store(uint32_t address, const uint8_t *bytes, uint32_t count, bool replace) {
     if (count == 0) return true;
     if (uint64_t(address) + count > highest_end_) highest_end_ = uint32_t(std::min<uint64_t>(uint64_t(address) + count, 0xFFFFFFFFu));
     while (count > 0) {
@@ -130,7 +130,7 @@ bool MemoryImage::store(uint32_t address, const uint8_t *bytes, uint32_t count) 
         if (address < p->low) p->low = address;
         uint8_t *data = p->data() + offset;
         uint8_t *flags = p->flags() + offset;
-        for (uint32_t i = 0; i < chunk; ++i)
+        for (uint32_t i = 0; i < chunk && !replace; ++i)
             if (flags[i] && data[i] != bytes[i]) {
                 alert_report(1343, address + i, data[i], bytes[i]);
                 break;

@@ -111,6 +111,12 @@ void letter_option(const char *arg) {
         record_length_option(arg + 1);
         return;
     }
+    // -g and -x are lower case only; every other letter is taken in either case.
+    if (arg[1] == 'G' || arg[1] == 'X') {
+        alert_report(168, arg);
+        alert_report_once(529);
+        return;
+    }
     switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
     case '8': o.e_two_group = true; return;
     case 'A':
@@ -142,6 +148,7 @@ void letter_option(const char *arg) {
         } else if (number_at(rest, n)) {
             o.e_format = true;
             o.e_number = n;
+            o.e_number_given = true;
         } else {
             FILE *f = std::fopen(rest, "a");
             if (!f) {
@@ -195,7 +202,12 @@ void letter_option(const char *arg) {
         [[fallthrough]];
     case 'P':
         o.p_format = true;
-        if (*rest && !number_at(rest, o.p_number)) alert_report(409);
+        if (*rest) {
+            if (number_at(rest, o.p_number))
+                o.p_number_given = true;
+            else
+                alert_report(409);
+        }
         return;
     case 'S':
         if (!*rest) {
@@ -223,7 +235,7 @@ void letter_option(const char *arg) {
             if (!*rest)
                 o.u_value = 336;
             else if (iequal(rest, "T"))
-                o.u_value = 408;
+                o.u_value = 408, o.u_tag_t = true;
             else if (!number_at(rest, o.u_value))
                 alert_report(407);
         }
@@ -243,7 +255,7 @@ void letter_option(const char *arg) {
 
 bool option_conflict() {
     const FendrelOptions &o = fs.opt;
-    const bool symbols = o.symbol_file_given || o.symbols_in_p;
+    const bool symbols = o.symbol_file_given;
     const bool p_with_symbols = o.p_format && !o.n_format;
     const bool e = o.e_format || o.e_two_group;
     return (symbols && (o.motorola_symbols || o.a_format || o.u_format || p_with_symbols)) ||
@@ -326,17 +338,20 @@ int fendrel_main(int argc, char **argv) {
     if (o.p_format && o.reloc) o.reloc_l = true;
     if (option_conflict()) alert_report(410);
 
-    // Formats, checksum files and relocation tables whose writers this
-    // program does not have yet are refused before any file is made.
-    if (!format_available(format) || o.checksums || o.reloc || o.symbols_in_p) {
-        alert_report(3308, !format_available(format) ? format_name(format) : o.checksums ? "-C" : o.reloc ? "-R" : "-S");
-        return 1;
+    // The header formats that carry symbols keep them in their own tables:
+    // no symbol file is written beside them.
+    if (o.x_format || o.a_format || o.u_format || (o.p_format && !o.n_format)) {
+        o.symbol_file_given = false;
+        o.symbol_file.clear();
     }
     for (const std::string *out : {&o.output, &o.symbol_file}) {
         if (out->empty()) continue;
-        if (*out == o.input || same_file(out->c_str(), o.input.c_str())) {
-            alert_report(3305, *out);
-            return 1;
+        for (const std::string *in : {&o.input, &o.checksum_file}) {
+            if (in->empty()) continue;
+            if (*out == *in || same_file(out->c_str(), in->c_str())) {
+                alert_report(3305, *out);
+                return 1;
+            }
         }
     }
     if (o.symbol_file_given && (o.symbol_file == o.output || same_file(o.symbol_file.c_str(), o.output.c_str()))) {
@@ -344,6 +359,7 @@ int fendrel_main(int argc, char **argv) {
         return 1;
     }
 
+    if (o.checksums && !read_checksum_specs()) return 1;
     std::vector<uint8_t> object;
     if (!read_file(o.input, object)) {
         alert_report(141, "input", o.input);

@@ -15,59 +15,55 @@ const char *const kLinkerSymbols[] = {
     "__Ltext", "__Lbss",  "__Btext", "large_code", "large_data", "is386", "atxsegadr_", "__L_TEXT", "__B_TEXT",
 };
 
-void linker_symbol(const char *name, uint32_t value) {
+void set_linker_symbol(const std::string &name, uint32_t value) {
     for (const char *n : kLinkerSymbols)
-        if (std::strcmp(n, name) == 0) fs.linker_symbols[n] = value;
+        if (name == n) fs.linker_symbols[n] = value;
 }
 
 void put(OutFile &f, const std::string &s) { std::fputs(s.c_str(), f.stream()); }
 
 void sym_record(const RecBody &body) {
+    // The layout symbols are taken whatever the output: every header
+    // format reads them.
     const FendrelOptions &o = fs.opt;
-    const bool symbol_file = fs.symbols.is_open();
-    if (!symbol_file && !o.motorola_symbols && !o.segments_table) return;
+    // Lines of the symbol file are written whole, and only where no output
+    // takes the symbols instead.
+    const bool lines = fs.symbols.is_open() && !o.motorola_symbols && !o.tagged;
     BodyCursor cur(body, fs.order);
     while (!cur.at_end()) {
         const uint32_t value = cur.u32();
-        cur.u16();  // flags
-        cur.name();  // psect
+        const uint16_t flags = uint16_t(cur.u16());
+        const std::string psect = cur.name_string();
         const std::string name = cur.name_string();
         if (cur.short_read) break;
-        if (symbol_file) put(fs.symbols, fmt("%04lx ", value));
-        linker_symbol(name.c_str(), value);
+        if (o.reloc && name == o.reloc_symbol) fs.reloc_position = value;
+        set_linker_symbol(name, value);
         if (o.motorola_symbols)
             put(fs.output, fmt("SA %s %lX 0 -17 1 1\n", name, value));
-        else if (symbol_file)
-            put(fs.symbols, name + "\n");
+        else if (o.tagged)
+            tagged_symbol(value, flags, psect, name);
+        else if (o.u_format)
+            u_symbol(value, flags, psect, name);
+        else if (o.p_format && o.symbols_in_p)
+            p_symbol(value, psect, name);
+        else if (lines)
+            put(fs.symbols, fmt("%04lx %s\n", value, name));
     }
 }
 
 void xsym_record(const RecBody &body) {
+    const FendrelOptions &o = fs.opt;
     BodyCursor cur(body, fs.order);
     while (!cur.at_end()) {
         const uint32_t value = cur.u32();
-        cur.u16();   // flags
-        cur.u16();   // selector
-        cur.name();  // psect
+        const uint16_t flags = uint16_t(cur.u16());
+        const uint16_t selector = uint16_t(cur.u16());
+        const std::string psect = cur.name_string();
         const std::string name = cur.name_string();
         if (cur.short_read) break;
-        linker_symbol(name.c_str(), value);
+        set_linker_symbol(name, value);
+        if (o.x_format || o.a_format) xsym_symbol(value, flags, selector, psect, name);
     }
-}
-
-// SEGMENT entries: 16 bytes of size, base, selector and link address, then the psect name.
-bool segment_record(const RecBody &body) {
-    BodyCursor cur(body, fs.order);
-    while (!cur.at_end()) {
-        cur.skip(16);
-        cur.name();
-        if (cur.short_read) break;
-        if (++fs.segments > 128) {
-            alert_report(421);
-            return false;
-        }
-    }
-    return true;
 }
 
 bool text_record(const RecBody &body) {
@@ -116,6 +112,7 @@ bool read_object(const std::vector<uint8_t> &object) {
         case REC_TEXT:
             if (!text_record(body)) return false;
             break;
+        case REC_RELOC: collect_relocs(body.bytes, body.length); break;
         case REC_SYM: sym_record(body); break;
         case REC_START: fs.start = BodyCursor(body, fs.order).u32(); break;
         case REC_IDENT: {
@@ -127,10 +124,11 @@ bool read_object(const std::vector<uint8_t> &object) {
             fs.order = info.order;
             fs.machine = info.machine;
             fs.image.set_fill(fs.opt.fill_value, fs.order);
+            if (fs.opt.tagged) tagged_header();
             break;
         }
         case REC_SEGMENT:
-            if (fs.opt.segments_table && !segment_record(body)) {
+            if (fs.opt.segments_table && !segment_record(body.bytes, body.length)) {
                 fs.stopped = true;
                 return false;
             }
@@ -139,8 +137,13 @@ bool read_object(const std::vector<uint8_t> &object) {
             if (fs.opt.segments_table) xsym_record(body);
             break;
         case REC_SEGSTART: fs.start_segment = BodyCursor(body, fs.order).u32(); break;
-        case REC_END: return true;
+        case REC_END: return !fs.stopped;
         default: break;
         }
     }
+}
+
+uint32_t linker_symbol(const char *name) {
+    auto it = fs.linker_symbols.find(name);
+    return it == fs.linker_symbols.end() ? 0 : it->second;
 }

@@ -133,30 +133,46 @@ void motorola_end(Writer &w, uint32_t start) {
 
 struct FormatRow {
     OutFormat format;
-    const char *name;        // the option that selects it
-    bool binary;
-    unsigned max_record;     // longest record before -n lowers it
+    const char *name;         // the option that selects it
+    bool binary_file;         // written byte for byte, no final newline
+    bool dense;               // records cover unstored bytes too (the page's fill)
+    unsigned max_record;      // longest record before -n lowers it
+    int64_t (*header)();      // writes the header, returns the binary base (may be null)
+    void (*whole)();          // writes the whole file: no record loop (may be null)
     void (*begin)(Writer &);  // after the header, before the records (may be null)
     void (*data)(Writer &, uint32_t address, const uint8_t *bytes, unsigned length);
     void (*end)(Writer &, uint32_t start);
 };
 
-// Formats without writers are listed with null operations; a run that
-// chooses one is refused before any file is made.
+int64_t e_headers() { return fs.opt.e_two_group ? write_two_group_header() : write_e_header(); }
+int64_t p_headers() { return fs.opt.n_format ? write_n_header() : write_p_header(); }
+int64_t x_header() { return write_x_image(); }
+
+void bin_data(Writer &, uint32_t a, const uint8_t *d, unsigned n) { binary_data(a, d, n); }
+void bin_end(Writer &, uint32_t) { binary_end(); }
+void ub_data(Writer &, uint32_t a, const uint8_t *d, unsigned n) { tagged_data(a, d, n); }
+void ub_end(Writer &, uint32_t start) { tagged_end(start); }
+void t_data(Writer &w, uint32_t a, const uint8_t *d, unsigned n) { tek_data(w.out, a, d, n); }
+void t_end(Writer &w, uint32_t start) { tek_end(w.out, start); }
+void te_data(Writer &w, uint32_t a, const uint8_t *d, unsigned n) { tek_ext_data(w.out, a, d, n); }
+void te_end(Writer &w, uint32_t start) { tek_ext_end(w.out, start); }
+
+// One row per output format, in the order the header priority and the
+// record loop test them.
 const FormatRow kFormats[] = {
-    {OutFormat::INTEL, "-I", false, 32, nullptr, intel_data, intel_end},
-    {OutFormat::MOTOROLA, "-M", false, 32, motorola_begin, motorola_data, motorola_end},
-    {OutFormat::TEK, "-T", false, 30, nullptr, nullptr, nullptr},
-    {OutFormat::TEK_EXT, "-TE", false, 32, nullptr, nullptr, nullptr},
-    {OutFormat::BINARY, "-B", true, 1024, nullptr, nullptr, nullptr},
-    {OutFormat::TAGGED, "-UB", true, 255, nullptr, nullptr, nullptr},
-    {OutFormat::A_FORMAT, "-A", true, 1024, nullptr, nullptr, nullptr},
-    {OutFormat::D_FORMAT, "-D", true, 1024, nullptr, nullptr, nullptr},
-    {OutFormat::E_FORMAT, "-E", true, 1024, nullptr, nullptr, nullptr},
-    {OutFormat::H_FORMAT, "-H", true, 1024, nullptr, nullptr, nullptr},
-    {OutFormat::P_FORMAT, "-P", true, 1024, nullptr, nullptr, nullptr},
-    {OutFormat::U_FORMAT, "-U", true, 1024, nullptr, nullptr, nullptr},
-    {OutFormat::X_FORMAT, "-x", true, 1024, nullptr, nullptr, nullptr},
+    {OutFormat::INTEL, "-I", false, false, 32, nullptr, nullptr, nullptr, intel_data, intel_end},
+    {OutFormat::MOTOROLA, "-M", false, false, 32, nullptr, nullptr, motorola_begin, motorola_data, motorola_end},
+    {OutFormat::TEK, "-T", false, false, 30, nullptr, nullptr, nullptr, t_data, t_end},
+    {OutFormat::TEK_EXT, "-TE", false, false, 32, nullptr, nullptr, nullptr, te_data, te_end},
+    {OutFormat::BINARY, "-B", true, true, 1024, nullptr, nullptr, nullptr, bin_data, bin_end},
+    {OutFormat::TAGGED, "-UB", true, false, 255, nullptr, nullptr, nullptr, ub_data, ub_end},
+    {OutFormat::A_FORMAT, "-A", true, true, 1024, nullptr, write_a_image, nullptr, nullptr, nullptr},
+    {OutFormat::D_FORMAT, "-D", true, true, 1024, nullptr, write_d_image, nullptr, nullptr, nullptr},
+    {OutFormat::E_FORMAT, "-E", true, true, 1024, e_headers, nullptr, nullptr, bin_data, bin_end},
+    {OutFormat::H_FORMAT, "-H", true, true, 1024, write_h_header, nullptr, nullptr, bin_data, bin_end},
+    {OutFormat::P_FORMAT, "-P", true, true, 1024, p_headers, nullptr, nullptr, bin_data, bin_end},
+    {OutFormat::U_FORMAT, "-U", true, true, 1024, write_u_header, nullptr, nullptr, bin_data, bin_end},
+    {OutFormat::X_FORMAT, "-x", true, true, 1024, x_header, nullptr, nullptr, bin_data, bin_end},
 };
 
 const FormatRow &row(OutFormat f) {
@@ -214,49 +230,49 @@ OutFormat chosen_format() {
     return OutFormat::INTEL;
 }
 
-const char *format_name(OutFormat f) { return row(f).name; }
-bool format_available(OutFormat f) { return row(f).data != nullptr; }
-bool format_is_binary(OutFormat f) { return row(f).binary; }
+bool format_is_binary(OutFormat f) { return row(f).binary_file; }
 
-void write_image() {
-    const FormatRow &format = row(chosen_format());
-    Writer w;
-    w.out = fs.output.stream();
-    const std::vector<int> pages = fs.image.sorted_pages();
-    if (!fs.start) {
-        fs.start = 0;
-        for (int index : pages)
-            if (fs.image.page(index).has_data()) {
-                fs.start = uint32_t(fs.image.page(index).low);
-                break;
-            }
-    }
-    if (format.begin) format.begin(w);
+uint32_t lowest_stored_address() {
+    for (int index : fs.image.sorted_pages())
+        if (fs.image.page(index).has_data()) return uint32_t(fs.image.page(index).low);
+    return 0;
+}
 
+namespace {
+
+// The records of every listed page that holds data.
+void record_loop(const FormatRow &format, Writer &w) {
     unsigned max = format.max_record;
     if (fs.opt.record_length_given) {
         const unsigned n = fs.opt.record_length == 0 ? 16 : fs.opt.record_length;
         if (n < max) max = n;
     }
     const unsigned align = fs.opt.align;
+    // A tagged data record holds its length in one byte: a record lengthened
+    // to the alignment must still fit it.
+    if (format.format == OutFormat::TAGGED && align) max -= max % align;
+    const std::vector<int> pages = fs.image.sorted_pages();
     std::vector<uint8_t> bytes;
     for (size_t k = 0; k < pages.size() && !fs.stopped; ++k) {
         ImagePage *page = &fs.image.page(pages[k]);
         if (!page->has_data()) continue;
         page = fs.image.select(page->number);
-        if (!page) return;
+        if (!page) {
+            fs.stopped = true;
+            return;
+        }
         uint64_t a = page->low;
         if (align && a % align) a -= a % align;
         uint64_t r = page->high - a;
         uint64_t p = a - uint64_t(page->number) * kPageBytes;
-        while (r > 0) {
-            if (!format.binary && (p >= kPageBytes || !page->flags()[p])) {
+        while (r > 0 && !fs.stopped) {
+            if (!format.dense && (p >= kPageBytes || !page->flags()[p])) {
                 ++a, ++p, --r;
                 continue;
             }
             const unsigned limit = unsigned(std::min<uint64_t>(max, r));
             unsigned length = 0;
-            if (format.binary) {
+            if (format.dense) {
                 length = limit;
             } else {
                 while (length < limit && p + length < kPageBytes && page->flags()[p + length]) ++length;
@@ -265,7 +281,10 @@ void write_image() {
                 length += align - length % align;
                 if (length > r) r = length;
             }
-            if (!record_bytes(pages, k, uint32_t(a), uint32_t(p), length, bytes)) return;
+            if (!record_bytes(pages, k, uint32_t(a), uint32_t(p), length, bytes)) {
+                fs.stopped = true;
+                return;
+            }
             page = &fs.image.page(pages[k]);
             format.data(w, uint32_t(a), bytes.data(), length);
             a += length;
@@ -273,7 +292,43 @@ void write_image() {
             r -= length;
         }
     }
-    format.end(w, *fs.start);
+}
+
+}  // namespace
+
+void write_image() {
+    const FendrelOptions &o = fs.opt;
+    const FormatRow &format = row(chosen_format());
+    Writer w;
+    w.out = fs.output.stream();
+    const bool late_relocs = o.p_format || (o.e_two_group && o.reloc_l);
+    if (!o.a_format && !late_relocs) write_reloc_table();
+    if (fs.stopped || !apply_checksums()) {
+        fs.stopped = true;
+        return;
+    }
+    if (!fs.start) fs.start = lowest_stored_address();
+    if (linker_symbol("__H_TEXT") > linker_symbol("__Htext")) {
+        fs.linker_symbols["__Htext"] = linker_symbol("__H_TEXT");
+        fs.linker_symbols["__Ltext"] = linker_symbol("__L_TEXT");
+        fs.linker_symbols["__Btext"] = linker_symbol("__B_TEXT");
+    }
+    if (linker_symbol("atxsegadr_") && !fs.segments.empty()) store_segment_table();
+    if (fs.stopped) return;
+
+    const uint32_t lowest = lowest_stored_address();
+    fs.base = o.base_given ? int64_t(o.base) : int64_t(lowest);
+    binary_reset(lowest);
+    if (format.header) fs.base = format.header();
+    if (format.begin) format.begin(w);
+    if (format.whole)
+        format.whole();
+    else
+        record_loop(format, w);
+    if (fs.stopped) return;
+    if (format.end) format.end(w, *fs.start);
     fs.image.release();
-    if (!format.binary) std::fputc('\n', w.out);
+    append_symbols();
+    if (late_relocs && fs.reloc_count) write_reloc_table();
+    if (!format.binary_file) std::fputc('\n', w.out);
 }

@@ -1,11 +1,31 @@
 // Include search, the include list and the dependency rule.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "include.h"
 #include "osdep.h"
+#include "output.h"
 #include "prexel_run.h"
 
 using namespace prexeltest;
+
+namespace {
+
+// Runs prexel in this process (a child of the test) in `dir`; at its exit
+// the number of include files it opened goes to standard error.
+[[noreturn]] void run_counting_opens(const fs::path &dir, std::vector<std::string> args) {
+    fs::current_path(dir);
+    std::atexit([] { std::fprintf(stderr, "opened %u\n", include_files_opened()); });
+    args.insert(args.begin(), "prexel");
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    prexel_main(static_cast<int>(args.size()), argv.data());
+}
+
+}  // namespace
 
 TEST(PrexelInclude, QuotedNamesTryTheIncludingDirectoryFirstAngleNamesOnlyTheDirectories) {
     PrexelRun p;
@@ -153,5 +173,43 @@ TEST(PrexelInclude, ADirectiveWithoutANameKeepsItsLineEnd) {
         EXPECT_EQ(r.status, 1) << line;
         EXPECT_TRUE(reported(r, 109)) << r.err;
         EXPECT_NE(r.out.find("a\n\nb\n"), std::string::npos) << line << ": " << r.out;
+    }
+}
+
+TEST(PrexelInclude, WhollyGuardedHeadersAreNotOpenedAgainWhileTheirMacroIsDefined) {
+    const std::string guarded = "/* h */\n\n#ifndef G\n#define G\nint g;\n#endif /* G */\n\n";
+    const std::string thrice = "#include \"h.h\"\n#include \"h.h\"\n#include \"h.h\"\n";
+    struct Case {
+        const char *what;
+        std::string header, main;
+        std::vector<std::string> options;
+        unsigned opened;
+    };
+    const Case cases[] = {
+        {"guarded", guarded, thrice, {}, 1},
+        {"#if !defined form", "// h\n# if ! defined ( G )\n#define G\n#endif\n", thrice, {}, 1},
+        {"guard removed", guarded, "#include \"h.h\"\n#undef G\n#include \"h.h\"\n#include \"h.h\"\n", {}, 2},
+        {"another path", guarded, "#include \"h.h\"\n#include \"./h.h\"\n#include \"./h.h\"\n#include \"h.h\"\n", {}, 2},
+        {"macro never defined", "#ifndef G\nint g;\n#endif\n", thrice, {}, 3},
+        {"text after the group", "#ifndef G\n#define G\n#endif\nint t;\n", thrice, {}, 3},
+        {"text before the group", "int t;\n#ifndef G\n#define G\n#endif\n", thrice, {}, 3},
+        {"directive after the group", "#ifndef G\n#define G\n#endif\n#define T\n", thrice, {}, 3},
+        {"#else of the guard", "#ifndef G\n#define G\n#else\nint e;\n#endif\n", thrice, {}, 3},
+        {"#ifdef", "#ifdef G\n#else\n#define G\n#endif\n", thrice, {}, 3},
+        {"other #if", "#if !defined(G) && 1\n#define G\n#endif\n", thrice, {}, 3},
+        {"comments kept", guarded, thrice, {"-C"}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PrexelRun p;
+        p.file("h.h", c.header);
+        p.file("m.c", c.main);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-Llist", "m.c", "out.pre"});
+        const std::string expected = "opened " + std::to_string(c.opened) + "\n";
+        EXPECT_EXIT(run_counting_opens(p.dir.path(), args), testing::ExitedWithCode(0), expected);
+        if (std::string(c.what) == "another path") {
+            EXPECT_EQ(p.read("list"), "./h.h\nh.h\n");
+        }
     }
 }

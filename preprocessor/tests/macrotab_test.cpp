@@ -1,6 +1,10 @@
 // The macro table and its page.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "macropage.h"
 #include "macrotab.h"
 #include "testsupport.h"
@@ -50,4 +54,43 @@ TEST(PrexelMacroTable, PageRowsShowParametersMarkersAndEscapedText) {
                         "<tr><td><code>__LINE__</code></td><td>none</td><td><i>dynamic replacement</i></td></table>\n"),
               std::string::npos)
         << text;
+}
+
+TEST(PrexelMacroTable, ManyNamesStayFoundThroughRemovalsAndTheChainsHoldExactlyTheLiveOnes) {
+    // Enough names to grow the index several times, removed and defined
+    // again in the middle of its probe runs.
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 5000; ++i) {
+        std::u16string n = u"REG_";
+        for (char c : std::to_string(i * 7919 % 10007)) n.push_back(static_cast<char16_t>(c));
+        names.push_back(n);
+    }
+    for (const auto &n : names) macro_define_object(n, n);
+    for (size_t i = 0; i < names.size(); i += 3) EXPECT_NE(macro_table_find(names[i], MacroFind::Delete), nullptr);
+    for (size_t i = 0; i < names.size(); i += 6) macro_define_object(names[i], u"again");
+    std::set<std::u16string> live;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const MacroDef *m = macro_table_find(names[i], MacroFind::Lookup);
+        if (i % 3 == 0 && i % 6 != 0) {
+            EXPECT_EQ(m, nullptr);
+            continue;
+        }
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->text, i % 6 == 0 ? std::u16string(u"again") : names[i]);
+        live.insert(names[i]);
+    }
+    std::set<std::u16string> chained;
+    for (unsigned b = 0; b < kMacroBuckets; ++b) {
+        const MacroDef *prev = nullptr;
+        for (const MacroDef *m = macro_bucket(b); m; m = m->next) {
+            EXPECT_EQ(static_cast<uint32_t>(m->key) % kMacroBuckets, b);
+            if (prev && prev->key == m->key) {
+                EXPECT_LT(prev->name, m->name);
+            }
+            if (m->name.rfind(u"REG_", 0) == 0) chained.insert(m->name);
+            prev = m;
+        }
+    }
+    EXPECT_EQ(chained, live);
+    for (const auto &n : live) macro_table_find(n, MacroFind::Delete);
 }

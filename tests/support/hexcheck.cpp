@@ -52,4 +52,14 @@ std::string independent_readback(const std::filesystem::path &image, const ByteM
     return compare("objcopy", read_bytes(bin2), expected, base);
 }
 
+std::string srec_cat_readback(const std::filesystem::path &image, const std::string &format, const ByteMap &expected) {
+    const uint32_t base = expected.empty() ? 0 : expected.begin()->first;
+    const std::filesystem::path bin = image.string() + ".srec_cat.bin";
+    RunResult r = run_program("/bin/sh", {"-c", "srec_cat \"$0\" " + format + " -offset -" + std::to_string(base) +
+                                                    " -o \"$1\" -binary",
+                                          image.string(), bin.string()});
+    if (r.status != 0) return "srec_cat failed: " + r.err;
+    return compare("srec_cat", read_bytes(bin), expected, base);
+}
+
 }  // namespace qeltest

@@ -40,6 +40,11 @@ void exit_hook(int status) {
 
 void output_hook(const char *line) { std::printf("HOOK:%s", line); }
 void pre_hook() { std::printf("PRE\n"); }
+// A pre-report hook that makes a position current, as a program does that
+// keeps its own source position.
+std::string g_hook_file;
+unsigned g_hook_line = 0;
+void position_hook() { alert_set_position(g_hook_file.c_str(), &g_hook_line, nullptr, nullptr); }
 
 std::vector<std::string> split(const std::string &s) {
     std::vector<std::string> out;
@@ -94,6 +99,10 @@ int main(int argc, char **argv) {
             alert_set_output_hook(output_hook);
         } else if (op == "prehook") {
             alert_set_pre_hook(pre_hook);
+        } else if (op == "poshook") {
+            g_hook_file = field(1);
+            g_hook_line = num(field(2));
+            alert_set_pre_hook(position_hook);
         } else if (op == "edf") {
             std::printf("edf %d\n", alert_load_msgfile(opt(field(1))) ? 1 : 0);
         } else if (op == "lang") {

@@ -8,57 +8,20 @@
 #include <filesystem>
 
 #include "fendrel.h"
-#include "hexcheck.h"
-#include "objbuilder.h"
-#include "testsupport.h"
+#include "fendrel_support.h"
 
 using objb::Bytes;
 using objb::ObjModule;
 using qeltest::ByteMap;
 using qeltest::RunResult;
 using qeltest::ScratchDir;
+using namespace fendreltest;
 
 namespace {
-
-RunResult fendrel(const ScratchDir &dir, const std::vector<std::string> &args) {
-    qeltest::RunOptions o;
-    o.cwd = dir.path();
-    o.timeout_seconds = 60;
-    return qeltest::run_program(qeltest::stage_program("fendrel"), args, o);
-}
-
-// A linked object: TEXT records of at most 256 bytes for each run of the map.
-ObjModule linked(const ByteMap &bytes, std::optional<uint32_t> start = 0, objb::ByteOrder order = objb::ByteOrder::little()) {
-    ObjModule m(order);
-    m.ident("QEL14");
-    for (auto it = bytes.begin(); it != bytes.end();) {
-        const uint32_t a = it->first;
-        Bytes data;
-        while (it != bytes.end() && it->first == a + data.size() && data.size() < 256) data.push_back((it++)->second);
-        m.text(a, "text", data);
-    }
-    if (start) m.start(*start, "text");
-    m.end();
-    return m;
-}
-
-ByteMap run_of(uint32_t start, const Bytes &bytes) {
-    ByteMap m;
-    for (size_t i = 0; i < bytes.size(); ++i) m[start + uint32_t(i)] = bytes[i];
-    return m;
-}
 
 void expect_readback(const std::filesystem::path &image, const ByteMap &expected, bool srecord = false) {
     if (!qeltest::have_srec_cat() || !qeltest::have_objcopy()) GTEST_SKIP() << "srec_cat or objcopy missing";
     EXPECT_EQ(qeltest::independent_readback(image, expected, srecord), "");
-}
-
-std::vector<std::string> lines(const std::string &text) {
-    std::vector<std::string> out;
-    size_t p = 0;
-    for (size_t e; (e = text.find('\n', p)) != std::string::npos; p = e + 1) out.push_back(text.substr(p, e - p));
-    if (p < text.size()) out.push_back(text.substr(p));
-    return out;
 }
 
 }  // namespace
@@ -263,11 +226,13 @@ TEST(FendrelRun, OptionsAndFiles) {
         {{"-W!"}, {393}, 1},
         {{"-W-12"}, {523}, 1},
         {{"-Q"}, {168, 529}, 1},
+        {{"-G"}, {168, 529}, 1},  // -g and -x are lower case only
         {{"l.obj", "a.hex", "b.hex"}, {529}, 1},
         {{"-B0x10000"}, {}, 0},            // nine characters from a hex digit to a hex digit: ignored
-        {{"-b", "l.obj", "x.bin"}, {3308}, 1},
-        {{"-t", "l.obj", "x.tek"}, {3308}, 1},
-        {{"-E1.log"}, {3308}, 1},          // a number: the E format
+        {{"-E1.log", "l.obj", "e.exe"}, {}, 0},  // a number: the E format
+        {{"-Cmissing.txt", "l.obj", "x.bin"}, {141}, 1},
+        {{"-Cl.obj", "l.obj", "x.bin"}, {427}, 1},
+        {{"-Cx.hex", "l.obj", "x.hex"}, {3305}, 1},
         {{"-Fzz"}, {402}, 1},
         {{"-i", "l.obj", "l.obj"}, {3305}, 1},
         {{"-i", "l.obj", "./l.obj"}, {3305}, 1},
@@ -285,7 +250,7 @@ TEST(FendrelRun, OptionsAndFiles) {
     // Defaults: l.obj to l.hex; no stray files from refused runs.
     EXPECT_TRUE(std::filesystem::exists(dir / "l.hex"));
     EXPECT_FALSE(std::filesystem::exists(dir / "x.bin"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "x.tek"));
+    EXPECT_EQ(qeltest::read_bytes(dir / "e.exe").size(), 258u);  // a 256-byte header, then the two bytes
     std::vector<std::string> files = qeltest::list_files(dir.path());
     EXPECT_TRUE(std::none_of(files.begin(), files.end(), [](const std::string &f) { return f[0] == '.'; }));
 

@@ -1,4 +1,5 @@
-/* e2e: initialisation: static and global data, cleared data, automatic
+/* e2e: runs=always
+   initialisation: static and global data, cleared data, automatic
    initialisers, static locals that keep their values */
 #include "e2e.h"
 

@@ -1,4 +1,4 @@
-/* e2e: families=qel14,qel14e interrupt=2000 an interrupt raised by the
+/* e2e: runs=always families=qel14,qel14e interrupt=2000 an interrupt raised by the
    simulator 2000 cycles into main runs the interrupt function, which
    changes state that main sees */
 #include "e2e.h"

@@ -1,4 +1,4 @@
-/* e2e: calls inside the arguments of calls and results kept across calls:
+/* e2e: runs=always calls inside the arguments of calls and results kept across calls:
    an argument already stored in the callee's parameter area, or the result
    of a call, must survive a later call of the same function or of one that
    shares its frame memory */

@@ -1,0 +1,62 @@
+// The classic COFF family beside the Velmora layout: the processor variants of
+// the generic COFF unit, and what its reader, the ICOFF unit and the .COD unit
+// share (a bounded view of an input, the class and flag names).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A bounded view of an input file: every table is taken through `at`, which
+// never gives bytes past the end of the file.
+class ByteView {
+public:
+    explicit ByteView(const std::vector<uint8_t> &bytes) : b_(bytes) {}
+    // The bytes at [offset, offset + n) or null when they run past the end.
+    const uint8_t *at(uint64_t offset, uint64_t n) const {
+        if (offset > b_.size() || n > b_.size() - offset) return nullptr;
+        return b_.data() + offset;
+    }
+    uint64_t size() const { return b_.size(); }
+
+private:
+    const std::vector<uint8_t> &b_;
+};
+
+// Names the Velmora printer gives storage classes, header flag bits (0 to 12)
+// and section flag bits (1 to 16); null where there is none.
+const char *velcoff_class_name(int klass);
+const char *velcoff_header_flag(int bit);
+const char *velcoff_section_flag(int bit);
+
+namespace coff {
+
+struct Variant {
+    const char *name;
+    uint32_t magic;
+    uint32_t header_flags;
+    uint32_t big_endian;
+    const uint32_t *sizes;  // by base type code 0 to 16
+    uint32_t pointer_size;
+    uint32_t line_entry;
+    uint32_t program_unit;
+    uint32_t data_unit;
+};
+
+// Row 0 stands for no variant; the rows after it end with a row without a name.
+const Variant *variants();
+// The variant in use (0: none yet). The probe sets it; the writer picks one
+// from -p only while it is 0.
+int variant();
+void set_variant(int row);
+// The first row whose name holds `text` without regard to case; 0 when none.
+int variant_for(const std::string &text);
+// Variants of the 24- and 30-bit signal controllers (magic 0x3612).
+bool is_ds(int row);
+
+}  // namespace coff
+
+namespace icoff {
+int variant();
+void set_variant(int row);
+}  // namespace icoff

@@ -1,0 +1,475 @@
+// ICOFF: a reduced big-endian COFF written from the symbol database alone.
+// Sections from the segments, their data from the data blocks, a file-name
+// entry before each file's symbols, line numbers per section and one sorted
+// string table at the end of the file.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+#include "alert.h"
+#include "byteorder.h"
+#include "coff.h"
+#include "format.h"
+#include "formats.h"
+#include "osdep.h"
+#include "symdb.h"
+
+namespace icoff {
+
+namespace {
+
+struct Row {
+    const char *name;
+    uint32_t magic;
+    uint32_t header_flags;
+    uint32_t big_endian;
+};
+
+const Row kRows[] = {{nullptr, 0, 0, 0}, {"Introl ICOFF", 0x181, 0, 1}, {nullptr, 0, 0, 0}};
+int g_variant = 0;
+
+}  // namespace
+
+int variant() { return g_variant; }
+void set_variant(int row) { g_variant = row; }
+
+}  // namespace icoff
+
+namespace {
+
+constexpr uint32_t kFileHeader = 20;
+constexpr uint32_t kSectionHeader = 40;
+constexpr uint32_t kEntry = 18;
+constexpr uint32_t kLineEntry = 6;
+constexpr size_t kMaxFileEntries = 8192;
+constexpr uint64_t kMaxSectionRoom = uint64_t{1} << 24;
+
+struct Header {
+    uint16_t magic = 0, nsections = 0, opthdr = 0, flags = 0;
+    uint32_t stamp = 0, symptr = 0, nsyms = 0;
+};
+
+Header header_of(const uint8_t *p) {
+    Header h;
+    h.magic = static_cast<uint16_t>(p[0] << 8 | p[1]);
+    h.nsections = get16(p + 2);
+    h.stamp = get32(p + 4);
+    h.symptr = get32(p + 8);
+    h.nsyms = get32(p + 12);
+    h.opthdr = get16(p + 16);
+    h.flags = get16(p + 18);
+    return h;
+}
+
+int icoff_compare(const void *a, const void *b) {
+    return std::strcmp(*static_cast<const char *const *>(a), *static_cast<const char *const *>(b));
+}
+
+uint64_t strings_at(const Header &h) { return static_cast<uint64_t>(h.symptr) + uint64_t{kEntry} * h.nsyms; }
+
+// The string table: everything from the end of the symbol table to the end of the file.
+struct StringTable {
+    const uint8_t *base = nullptr;
+    uint64_t length = 0;
+    // The text at an offset; false when the offset lies outside the table.
+    bool text(uint32_t offset, std::string &out) const {
+        out.clear();
+        if (offset >= length) return false;
+        for (uint64_t i = offset; i < length && base[i]; ++i) out += static_cast<char>(base[i]);
+        return true;
+    }
+};
+
+bool read_strings(const ByteView &v, const Header &h, StringTable &st) {
+    const uint64_t at = strings_at(h);
+    if (at > v.size()) {
+        alert_report(1037, "COFF string table");
+        return false;
+    }
+    st.length = v.size() - at;
+    st.base = v.at(at, st.length);
+    return true;
+}
+
+std::string name_at(const StringTable &st, uint32_t offset, const std::string &path) {
+    std::string s;
+    if (!st.text(offset, s)) alert_report(3607, static_cast<unsigned long>(offset), path);
+    return s;
+}
+
+std::string section_name(const uint8_t *s) {
+    std::string n;
+    for (int i = 0; i < 8 && s[i]; ++i) n += static_cast<char>(s[i]);
+    return n;
+}
+
+const std::map<int, const char *> &class_names() {
+    static const std::map<int, const char *> names = {
+        {1, "global symbol "}, {2, "non-global symbol "}, {3, "label "}, {4, "physical end of function "},
+        {5, "function entry point "}, {6, "function exit point "}, {7, "block begin "}, {8, "block end "},
+        {9, "section size symbol "}, {20, "simple type "}, {21, "subrange type "}, {22, "enumeration type "},
+        {23, "array of . . . "}, {24, "pointer to . . . "}, {25, "tag type "}, {26, "set of "},
+        {27, "type of "}, {28, "function or procedure "}, {29, "record type "}, {30, "union type "},
+        {31, "C array type "}, {50, "local variable "}, {51, "parameter "}, {52, "record member "},
+        {53, "bit field "}, {54, "enumeration literal "}, {55, "file name "}};
+    return names;
+}
+
+const char *const kBaseNames[11] = {"", "char", "uchar", "signed_8", "signed_16", "signed_32",
+                                    "unsigned_8", "unsigned_16", "unsigned_32", "float", "double"};
+const struct {
+    uint32_t mask;
+    const char *text;
+} kAttributes[] = {{0x10, "register "},       {0x20, "VAR parameter "},  {0x40, "ALIAS parameter "},
+                   {0x10, "function begin"}, {0x20, "weak definition"}, {0x80, "used internally "}};
+
+std::string type_text(uint8_t type) {
+    const uint32_t base = type & 0xF;
+    std::string out = base <= 10 ? kBaseNames[base] : "??type";
+    for (const auto &a : kAttributes)
+        if (type & a.mask) out += std::string(" ") + a.text;
+    return out;
+}
+
+}  // namespace
+
+bool icoff_probe(const InputFile &in) {
+    ByteView v(in.bytes);
+    const uint8_t *p = v.at(0, kFileHeader);
+    if (!p) return false;
+    const uint32_t magic = static_cast<uint32_t>(p[0] << 8 | p[1]);
+    int row = 0;
+    for (int r = 1; icoff::kRows[r].name; ++r)
+        if (icoff::kRows[r].magic == magic) {
+            row = r;
+            break;
+        }
+    if (!row) return false;
+    bo_set(icoff::kRows[row].big_endian ? 1 : 0);
+    Header h = header_of(p);
+    if (h.nsections > 1000 || static_cast<int32_t>(h.symptr) < 0 || static_cast<int32_t>(h.nsyms) < 0) return false;
+    icoff::set_variant(row);
+    return true;
+}
+
+int icoff_write(std::string &out, const std::string &path) {
+    (void)path;
+    using icoff::kRows;
+    if (!icoff::variant()) icoff::set_variant(1);
+    const icoff::Row &row = kRows[icoff::variant()];
+    bo_set(row.big_endian ? 1 : 0);
+    SymbolDatabase &d = db();
+    const uint32_t nsections = static_cast<uint32_t>(d.segments.size());
+    std::string file(kFileHeader + kSectionHeader * size_t{nsections}, '\0');
+    std::vector<uint32_t> scnptr(nsections), lnnoptr(nsections), nlines(nsections), flags(nsections);
+
+    // Raw data: each section's blocks at their place within it, zeros between.
+    uint32_t offset = static_cast<uint32_t>(file.size());
+    for (uint32_t i = 0; i < nsections; ++i) {
+        const SegmentEntry &seg = *d.segments[i];
+        scnptr[i] = offset;
+        uint64_t end = 0, total = 0;
+        for (const DataBlock &b : d.blocks) {
+            if (b.segment != i + 1 || b.bytes.empty()) continue;
+            const uint64_t at = static_cast<uint64_t>(b.address) - seg.address;
+            if (b.address < seg.address || at > kMaxSectionRoom) continue;  // a block that cannot lie in its section
+            if (file.size() < offset + at + b.length()) file.resize(offset + at + b.length(), '\0');
+            std::memcpy(file.data() + offset + at, b.bytes.data(), b.length());
+            end = std::max<uint64_t>(end, at + b.length());
+            total += b.length();
+        }
+        if (total) {
+            // The section's room is its size; a size no image could fill (a damaged
+            // symbol file) gives way to the bytes actually held.
+            uint64_t span = std::max<uint64_t>(seg.size, total);
+            if (span > kMaxSectionRoom) span = total;
+            offset = static_cast<uint32_t>(offset + std::max(span, end));
+            file.resize(offset, '\0');
+            flags[i] = find_nocase(seg.name, "text") != std::string::npos ? 0x4020 : 0x4040;
+        } else {
+            flags[i] = 0x4080;
+        }
+    }
+    // The index of each file's name entry.
+    uint32_t running = 0;
+    for (auto &f : d.files) {
+        f->file_entry = 0;
+        if (f->symbols.empty()) continue;
+        f->file_entry = running;
+        running += static_cast<uint32_t>(f->symbols.size()) + 1;
+    }
+    // Line numbers, grouped by section, each file's lines behind a marker.
+    for (uint32_t i = 0; i < nsections; ++i) {
+        lnnoptr[i] = offset;
+        uint32_t count = 0;
+        for (auto &f : d.files) {
+            bool marked = false;
+            for (const LineEntry *l : f->lines) {
+                if (l->segment != i + 1) continue;
+                uint8_t rec[kLineEntry];
+                if (!marked) {
+                    put32(rec, f->file_entry);
+                    put16(rec + 4, 0);
+                    file.append(reinterpret_cast<const char *>(rec), kLineEntry);
+                    ++count;
+                    marked = true;
+                }
+                put32(rec, l->start);
+                put16(rec + 4, l->line);
+                file.append(reinterpret_cast<const char *>(rec), kLineEntry);
+                ++count;
+            }
+        }
+        nlines[i] = count;
+        offset += kLineEntry * count;
+    }
+    // The sorted string table.
+    std::vector<const char *> names;
+    for (auto &f : d.files) names.push_back(f->name.c_str());
+    for (auto &s : d.symbols) names.push_back(s->name.c_str());
+    os_qsort(names.data(), names.size(), sizeof(const char *), icoff_compare);
+    std::map<std::string, uint32_t> string_at;
+    std::string strings(1, '\0');
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (k && std::strcmp(names[k], names[k - 1]) == 0) continue;
+        string_at.emplace(names[k], static_cast<uint32_t>(strings.size()));
+        strings += names[k];
+        strings += '\0';
+    }
+    // The symbol table.
+    const uint32_t symptr = offset;
+    for (auto &f : d.files) {
+        if (f->symbols.empty()) continue;
+        uint8_t e[kEntry] = {};
+        put32(e, string_at[f->name]);
+        e[16] = 55;
+        file.append(reinterpret_cast<const char *>(e), kEntry);
+        for (const SymbolEntry *s : f->symbols) {
+            std::memset(e, 0, kEntry);
+            put32(e, string_at[s->name]);
+            put32(e + 4, s->value);
+            put32(e + 12, s->flags & SYM_ABSOLUTE ? 0xFFFFFFFFu : s->segment);
+            e[16] = s->flags & SYM_LOCAL ? 2 : 1;
+            e[17] = s->flags & SYM_FUNCTION ? 0x1C : 0;
+            file.append(reinterpret_cast<const char *>(e), kEntry);
+        }
+    }
+    file += strings;
+
+    uint8_t *p = reinterpret_cast<uint8_t *>(file.data());
+    time_t now = std::time(nullptr);
+    if (const char *epoch = std::getenv("SOURCE_DATE_EPOCH")) now = static_cast<time_t>(std::strtoll(epoch, nullptr, 10));
+    p[0] = static_cast<uint8_t>(row.magic >> 8);
+    p[1] = static_cast<uint8_t>(row.magic);
+    put16(p + 2, nsections);
+    put32(p + 4, static_cast<uint32_t>(now));
+    put32(p + 8, symptr);
+    put32(p + 12, running);
+    put16(p + 16, 0);
+    put16(p + 18, row.header_flags | 0x1003);
+    uint8_t *h = p + kFileHeader;
+    for (uint32_t i = 0; i < nsections; ++i, h += kSectionHeader) {
+        const SegmentEntry &seg = *d.segments[i];
+        std::memcpy(h, seg.name.data(), std::min<size_t>(8, seg.name.size()));
+        put32(h + 8, seg.address);
+        put32(h + 12, seg.address);
+        put32(h + 16, seg.size);
+        put32(h + 20, scnptr[i]);
+        put32(h + 28, lnnoptr[i]);
+        put16(h + 34, nlines[i]);
+        put32(h + 36, flags[i]);
+    }
+    out = std::move(file);
+    return 1;
+}
+
+int icoff_read(const InputFile &in) {
+    ByteView v(in.bytes);
+    if (!icoff::variant() && !icoff_probe(in)) {
+        alert_report(1037, "COFF header");
+        return 0;
+    }
+    bo_set(1);
+    const uint8_t *hp = v.at(0, kFileHeader);
+    if (!hp) {
+        alert_report(1037, "COFF header");
+        return 0;
+    }
+    const Header h = header_of(hp);
+    const uint8_t *sh = v.at(uint64_t{kFileHeader} + h.opthdr, uint64_t{kSectionHeader} * h.nsections);
+    if (!sh) {
+        alert_report(1037, "COFF section header");
+        return 0;
+    }
+    const uint32_t first_segment = static_cast<uint32_t>(db().segments.size());
+    for (uint32_t i = 0; i < h.nsections; ++i) {
+        const uint8_t *s = sh + kSectionHeader * i;
+        db_add_segment(section_name(s), get32(s + 8), get32(s + 16), get32(s + 8), i);
+    }
+    for (uint32_t i = 0; i < h.nsections; ++i) {
+        const uint8_t *s = sh + kSectionHeader * i;
+        const uint32_t size = get32(s + 16), scnptr = get32(s + 20);
+        if ((get32(s + 36) & 0x80) || size == 0) continue;
+        for (uint32_t off = 0; off < size; off += 16384) {
+            const uint32_t n = std::min<uint32_t>(16384, size - off);
+            const uint8_t *data = v.at(uint64_t{scnptr} + off, n);
+            if (!data) {
+                alert_report(1037, "COFF data");
+                return 0;
+            }
+            db_add_data(get32(s + 8) + off, data, n, first_segment + i + 1);
+        }
+    }
+    StringTable st;
+    if (!read_strings(v, h, st)) return 0;
+    const uint8_t *syms = v.at(h.symptr, uint64_t{kEntry} * h.nsyms);
+    if (!syms) {
+        alert_report(1037, "COFF symbol table");
+        return 0;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> file_entries;  // symbol index, database file
+    uint32_t current = 0;
+    for (uint32_t i = 0; i < h.nsyms; ++i) {
+        const uint8_t *e = syms + uint64_t{kEntry} * i;
+        const int klass = static_cast<int8_t>(e[16]);
+        switch (klass) {
+        case 1: case 2: case 3: {
+            const int32_t section = static_cast<int32_t>(get32(e + 12));
+            uint32_t seg = section < 0 ? 0 : static_cast<uint32_t>(section);
+            if (seg) seg += first_segment;
+            db_add_symbol(name_at(st, get32(e), in.path), get32(e + 4), seg, current, 0);
+            break;
+        }
+        case 55:
+            current = db_file_index(name_at(st, get32(e), in.path));
+            if (file_entries.size() < kMaxFileEntries) file_entries.emplace_back(i, current);
+            break;
+        case 4: case 5: case 6: case 7: case 8: case 9:
+        case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31:
+        case 50: case 51: case 52: case 53: case 54:
+            break;
+        default: alert_report(633, klass); break;
+        }
+    }
+    for (uint32_t i = 0; i < h.nsections; ++i) {
+        const uint8_t *s = sh + kSectionHeader * i;
+        const uint32_t count = get16(s + 34), at = get32(s + 28);
+        if (!count) continue;
+        const uint8_t *lines = v.at(at, uint64_t{kLineEntry} * count);
+        if (!lines) {
+            alert_report(1037, "COFF line number");
+            return 0;
+        }
+        current = 0;
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint8_t *l = lines + uint64_t{kLineEntry} * k;
+            const uint32_t address = get32(l), line = get16(l + 4);
+            if (line) {
+                db_add_line(line, address, 0, current, 0);
+            } else {
+                for (const auto &f : file_entries)
+                    if (f.first == address) {
+                        current = f.second;
+                        break;
+                    }
+            }
+        }
+    }
+    return 1;
+}
+
+bool icoff_print(const InputFile &in) {
+    ByteView v(in.bytes);
+    FILE *out = stdout;
+    const int verbose = run().verbose;
+    bo_set(1);
+    const uint8_t *hp = v.at(0, kFileHeader);
+    if (!hp) {
+        alert_report(1037, "COFF header");
+        return false;
+    }
+    const Header h = header_of(hp);
+    time_t stamp = static_cast<time_t>(h.stamp);
+    const char *date = std::ctime(&stamp);
+    std::fprintf(out, "COFF header:\n\tMagic:\t0%o\n\tSections:\t%u\n\tDated:\t%s\tSymptr:\t%lX\n\tNsyms:\t%ld\n"
+                      "\tOpthdr:\t%u\n\tFlags:\t0x%X",
+                 h.magic, h.nsections, date ? date : "?\n", static_cast<unsigned long>(h.symptr),
+                 static_cast<long>(static_cast<int32_t>(h.nsyms)), h.opthdr, h.flags);
+    for (int b = 0; b < 13; ++b)
+        if (h.flags & (1u << b)) std::fprintf(out, " %s", velcoff_header_flag(b));
+    std::fprintf(out, "\n\n");
+    const uint8_t *sh = v.at(uint64_t{kFileHeader} + h.opthdr, uint64_t{kSectionHeader} * h.nsections);
+    if (!sh) {
+        alert_report(1037, "COFF section header");
+        return false;
+    }
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < h.nsections; ++i) {
+        const uint8_t *s = sh + kSectionHeader * i;
+        names.push_back(section_name(s));
+        std::fprintf(out, "Section %d: %s: @%lX size %lX lines %u flags %lX\n", static_cast<int>(i),
+                     names.back().c_str(), static_cast<unsigned long>(get32(s + 8)),
+                     static_cast<unsigned long>(get32(s + 16)), get16(s + 34),
+                     static_cast<unsigned long>(get32(s + 36)));
+    }
+    StringTable st;
+    if (!read_strings(v, h, st)) return false;
+    std::fprintf(out, "String table: %ld bytes\n", static_cast<long>(st.length));
+    if (verbose > 1) {
+        uint64_t off = 0;
+        while (off < st.length) {
+            std::string s;
+            st.text(static_cast<uint32_t>(off), s);
+            std::fprintf(out, "%5d:\t%s\n", static_cast<int>(off), s.c_str());
+            off += s.size() + 1;
+        }
+        std::fputc('\n', out);
+    }
+    if (verbose == 0) return true;
+    const uint8_t *syms = v.at(h.symptr, uint64_t{kEntry} * h.nsyms);
+    if (!syms) {
+        alert_report(1037, "COFF symbol table");
+        return false;
+    }
+    size_t file_names = 0;
+    for (uint32_t i = 0; i < h.nsyms; ++i) {
+        const uint8_t *e = syms + uint64_t{kEntry} * i;
+        const uint8_t klass = e[16];
+        const uint32_t value = get32(e + 4);
+        const int32_t section = static_cast<int32_t>(get32(e + 12));
+        std::string name;
+        st.text(get32(e), name);
+        auto cn = class_names().find(klass);
+        std::fprintf(out, "%5u: %5u:\t%20.20s\t", i, get32(e), cn != class_names().end() ? cn->second : "??Unknown");
+        const std::string stext =
+            section >= 1 && static_cast<uint32_t>(section) <= names.size() ? names[section - 1] : "(abs)";
+        switch (klass) {
+        case 1: case 2: case 3:
+            std::fprintf(out, "%s = %lX:%s %s\n", name.c_str(), static_cast<unsigned long>(value), stext.c_str(),
+                         type_text(e[17]).c_str());
+            break;
+        case 4: case 5: case 6: case 7: case 8:
+            std::fprintf(out, "%s = %lX:%s\n", name.c_str(), static_cast<unsigned long>(value), stext.c_str());
+            break;
+        case 9:
+            std::fprintf(out, "%s, value=%lX, section=%ld\n", name.c_str(), static_cast<unsigned long>(value),
+                         static_cast<long>(section));
+            break;
+        case 20: std::fprintf(out, "%s %s\n", name.c_str(), type_text(e[17]).c_str()); break;
+        case 50: case 51:
+            std::fprintf(out, "%s = %lX:%s\n", name.c_str(), static_cast<unsigned long>(value), type_text(e[17]).c_str());
+            break;
+        case 55:
+            if (++file_names == kMaxFileEntries + 1) alert_report(625);
+            std::fprintf(out, "%s\n", name.c_str());
+            break;
+        default: std::fputc('\n', out); break;
+        }
+    }
+    for (uint32_t i = 0; i < h.nsections; ++i)
+        if (get16(sh + kSectionHeader * i + 34)) std::fprintf(out, "Section %d line numbers:\n", static_cast<int>(i));
+    return true;
+}
