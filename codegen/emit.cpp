@@ -839,10 +839,14 @@ void run(Interp &in) {
                 if (st.shareCount == 0) st.shareCount = static_cast<int16_t>(nodeSize(n));
             }
             break;
-        case 'D':
-            if (!noWrite) say("%d", shareOffset(n ? nodeSize(n) : 0));
+        case 'D': {
+            // The shares divide the value read: a narrowed call result
+            // reads its low bytes.
+            uint32_t size = st.shareSize != 0 ? st.shareSize : (n ? nodeSize(n) : 0);
+            if (!noWrite) say("%d", shareOffset(size));
             if (!m.keep) resetShares();
             break;
+        }
         case 'E': {
             int r = expandEscape(n, static_cast<unsigned>(m.f), st.shareIndex, s.level);
             st.shareIndex = static_cast<int16_t>(r);

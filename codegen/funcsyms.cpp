@@ -181,7 +181,11 @@ void funcFrameSyms(Symbol *fn) {
     a->flags |= SF_NO_PREFIX;
     a->kind = 'F';
 
-    p->type = valueSym(fn)->type;
+    // The area holds the result, but the pointer it may be is sized with the
+    // area's own targets (the arguments stored there): a type of its own.
+    TypeNode *result = valueSym(fn)->type;
+    TypeNode *ru = typeUnqual(result);
+    p->type = ru && ru->kind == TK_POINTER ? typeDerive(ru->inner, TK_POINTER) : result;
     setVarRegion(p);
     setVarRegion(a);
 }

@@ -42,6 +42,8 @@ ExprNode *simplifyNode(void *ctx, ExprNode *node, bool conditional, bool second,
 bool operandsOverlap(ExprNode *node);
 // The rules for a plain assignment "=".
 ExprNode *simplifyAssign(ExprNode *node);
+// An address (&x, &x + k) used with a pointer of another size takes its size.
+void sizeAddressAs(ExprNode *addr, ExprNode *pointer);
 
 // ---- statement expansion ----
 bool expandStatement(ExprNode *stmt, Vector *out);

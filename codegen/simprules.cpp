@@ -204,6 +204,10 @@ ExprNode *operatorRules(ExprNode *n) {
     case OP_LE:
     case OP_GT:
     case OP_GE:
+        // Pointers compared with an address: both in the pointer's size.
+        sizeAddressAs(n->right, n->left);
+        sizeAddressAs(n->left, n->right);
+        return compareRules(n);
     case OP_LAND:
     case OP_LOR:
     case OP_NOT:

@@ -100,6 +100,23 @@ uint32_t opAssignOf(uint32_t op) {
 
 }  // namespace
 
+// An address (&x or &x + k) used with a pointer takes the pointer's size:
+// the two sizes are settled apart (the pointer with its targets, the address
+// with its object) and may differ once the pointer graph is complete. The
+// address is a link-time constant, written in either size.
+void sizeAddressAs(ExprNode *addr, ExprNode *pointer) {
+    if (!typeIsPointer(pointer->type) || !typeIsPointer(addr->type) || typeSize(pointer->type) == typeSize(addr->type))
+        return;
+    if (addr->op != OP_ADDR && !(addr->op == OP_ADD && addr->left->op == OP_ADDR && addr->right->op == OP_CONST)) return;
+    TypeNode *sized = typeCopy(addr->type);
+    TypeNode *p = typeUnqual(sized);
+    if (p == nullptr || p->kind != TK_POINTER) return;
+    p->size = typeSize(pointer->type);
+    addr->type = sized;
+    if (addr->op == OP_ADD) addr->left->type = sized;
+    gen.treeChanged = true;
+}
+
 bool operandsOverlap(ExprNode *n) {
     if (n->flags & 0x200) return true;
     if ((n->flags & 0x400) || ic_op_arity(static_cast<int>(n->op)) != OPP_BINARY) return false;
@@ -154,6 +171,18 @@ ExprNode *simplifyAssign(ExprNode *n) {
         freeTree(r);
         dropNode(n);
         return l;
+    }
+    sizeAddressAs(r, l);
+    // A pointer converted to another pointer type and stored into a pointer
+    // of its own size: the bytes are copied as they are.
+    if (r->op == OP_CONV && r->left != nullptr && typeIsPointer(l->type) && typeIsPointer(r->type) &&
+        typeIsPointer(r->left->type) && typeSize(r->left->type) == typeSize(l->type) &&
+        typeSize(r->type) != typeSize(l->type)) {
+        n->right = r->left;
+        freeNode(r->right);
+        dropNode(r);
+        gen.treeChanged = true;
+        return n;
     }
     // A conversion that keeps the size of the source.
     if (r->op == OP_CONV && r->left != nullptr) {

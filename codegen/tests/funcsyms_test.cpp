@@ -115,6 +115,12 @@ TEST(FuncSyms, ValueCompanionOfAFunctionReturningAPointer) {
     ASSERT_EQ(t->kind, TK_POINTER);
     EXPECT_NE(t, typeUnqual(typeUnqual(f->type)->inner));  // a fresh pointer node
     EXPECT_EQ(t->inner, typeNamed("uc"));
+    // The parameter area holds the result too, but its pointer is sized with
+    // the arguments stored there: the two never share one type record.
+    TypeNode *area = typeUnqual(funcParamSym(f)->type);
+    ASSERT_EQ(area->kind, TK_POINTER);
+    EXPECT_NE(area, t);
+    EXPECT_EQ(area->inner, typeNamed("uc"));
 }
 
 TEST(FuncSyms, LayoutPutsTheFirstByteParameterInARegister) {
