@@ -59,7 +59,7 @@ const NameClass kAt{"AT",
                      {0x39, "decl_column"}, {0x3a, "decl_file"}, {0x3b, "decl_line"}, {0x3c, "declaration"},
                      {0x3d, "discr_list"}, {0x3e, "encoding"}, {0x3f, "external"}, {0x40, "frame_base"},
                      {0x41, "friend"}, {0x42, "identifier_case"}, {0x43, "macro_info"}, {0x44, "namelist_item"},
-                     {0x45, "priority"}, {0x46, "segment"}, {0x47, "specification"}, {0x48, "static_link"},
+                     {0x45, "priority"}, {0x46, "segment"}, {0x47, "declaration_ref"}, {0x48, "static_link"},
                      {0x49, "type"}, {0x4a, "use_location"}, {0x4b, "variable_parameter"}, {0x4c, "virtuality"},
                      {0x4d, "vtable_elem_location"}},
                     true, 0x2000, 0x3FFF};

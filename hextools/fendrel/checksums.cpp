@@ -1,4 +1,4 @@
-// fendrel's checksums: specifications read from a text (-C), each one a byte
+// fendrel's checksums: entries read from a text (-C), each one a byte
 // range summed and the sum stored into the image before any output.
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 
 namespace {
 
-// The text of the specifications and a cursor over it.
+// The text of the entries and a cursor over it.
 struct SpecText {
     std::string text;
     size_t pos = 0;

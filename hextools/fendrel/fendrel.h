@@ -133,7 +133,7 @@ struct RelocEntry {
     uint16_t cls = 0;
 };
 
-// One checksum specification: the bytes of [start, end] summed from the
+// One checksum entry: the bytes of [start, end] summed from the
 // initial value and stored over [dest, dest_end].
 struct ChecksumSpec {
     uint32_t start = 0, end = 0, dest = 0, dest_end = 0, initial = 0;
