@@ -31,6 +31,14 @@ const char *velcoff_section_flag(int bit);
 
 namespace coff {
 
+// The 20-byte file header the generic COFF and the ICOFF readers start from:
+// the magic always big-endian, the other fields in the current byte order.
+struct Header {
+    uint16_t magic = 0, nsections = 0, opthdr = 0, flags = 0;
+    uint32_t stamp = 0, symptr = 0, nsyms = 0;
+};
+Header header_of(const uint8_t *p);
+
 struct Variant {
     const char *name;
     uint32_t magic;

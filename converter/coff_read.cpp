@@ -14,19 +14,7 @@
 
 using namespace coff;
 
-namespace {
-
-constexpr uint32_t kFileHeader = 20;
-constexpr uint32_t kSectionHeader = 40;
-constexpr uint32_t kEntry = 18;
-constexpr uint32_t kAoutHeader = 28;
-
-struct Header {
-    uint16_t magic = 0, nsections = 0, opthdr = 0, flags = 0;
-    uint32_t stamp = 0, symptr = 0, nsyms = 0;
-};
-
-Header header_of(const uint8_t *p) {
+coff::Header coff::header_of(const uint8_t *p) {
     Header h;
     h.magic = static_cast<uint16_t>(p[0] << 8 | p[1]);
     h.nsections = get16(p + 2);
@@ -37,6 +25,13 @@ Header header_of(const uint8_t *p) {
     h.flags = get16(p + 18);
     return h;
 }
+
+namespace {
+
+constexpr uint32_t kFileHeader = 20;
+constexpr uint32_t kSectionHeader = 40;
+constexpr uint32_t kEntry = 18;
+constexpr uint32_t kAoutHeader = 28;
 
 struct StringTable {
     const uint8_t *base = nullptr;

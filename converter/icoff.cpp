@@ -47,22 +47,8 @@ constexpr uint32_t kLineEntry = 6;
 constexpr size_t kMaxFileEntries = 8192;
 constexpr uint64_t kMaxSectionRoom = uint64_t{1} << 24;
 
-struct Header {
-    uint16_t magic = 0, nsections = 0, opthdr = 0, flags = 0;
-    uint32_t stamp = 0, symptr = 0, nsyms = 0;
-};
-
-Header header_of(const uint8_t *p) {
-    Header h;
-    h.magic = static_cast<uint16_t>(p[0] << 8 | p[1]);
-    h.nsections = get16(p + 2);
-    h.stamp = get32(p + 4);
-    h.symptr = get32(p + 8);
-    h.nsyms = get32(p + 12);
-    h.opthdr = get16(p + 16);
-    h.flags = get16(p + 18);
-    return h;
-}
+using coff::Header;
+using coff::header_of;
 
 int icoff_compare(const void *a, const void *b) {
     return std::strcmp(*static_cast<const char *const *>(a), *static_cast<const char *const *>(b));
