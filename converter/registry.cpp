@@ -23,9 +23,9 @@ bool list_missing(const InputFile &) { return false; }
 
 const FormatEntry kRows[kFormatRows] = {
     {sym_probe, sym_read, sym_write, list_none, "Zarvo Software", "zarvo", "sym", 0},
-    {probe_none, read_zero, write_missing, list_none, "P&E", "pe", "pe", 1},
-    {probe_none, read_zero, write_missing, list_missing, "Extended OMF-51", "eomf51", "abs", 1},
-    {probe_none, read_zero, write_missing, list_missing, "OMF-51", "omf51", "omf", 1},
+    {pe_probe, pe_read, pe_write, list_none, "P&E", "pe", "pe", 1},
+    {eomf51_probe, eomf51_read, eomf51_write, eomf51_list, "Extended OMF-51", "eomf51", "abs", 1},
+    {omf51_probe, omf51_read, omf51_write, omf51_list, "OMF-51", "omf51", "omf", 1},
     {ihex_probe, ihex_read, ihex_write, list_none, "Intel HEX", "ihex", "hex", 0},
     {s19_probe, s19_read, s19_write, list_none, "Motorola HEX", "s19", "hex", 0},
     {cod_probe, cod_read, cod_write, cod_print, ".COD", "cod", "cod", 1},
@@ -36,7 +36,7 @@ const FormatEntry kRows[kFormatRows] = {
     {probe_none, read_one, write_one, list_missing, "UBROF", "ubrof", "d43", 1},
     {probe_none, read_zero, write_missing, list_missing, "Holtek DBG", "htk", "dbg", 1},
     {probe_none, read_zero, write_missing, list_missing, "Holtek TSK", "tsk", "tsk", 1},
-    {probe_none, read_one, write_missing, list_missing, "TI-.TXT", "titxt", "txt", 0},
+    {titxt_probe, titxt_read, titxt_write, titxt_list, "TI-.TXT", "titxt", "txt", 0},
 };
 
 }  // namespace
