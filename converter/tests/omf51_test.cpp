@@ -657,4 +657,58 @@ TEST_F(TiTxtFiles, Listing) {
               " 10000 :  EE\n");
 }
 
+// ---- The rows on dravin's command line -------------------------------------------
+
+class NewRowsProgram : public ::testing::Test {
+protected:
+    qeltest::RunResult dravin(const std::vector<std::string> &args) {
+        qeltest::RunOptions o;
+        o.cwd = dir_.path();
+        o.timeout_seconds = 60;
+        o.env_set = {{"TZ", "UTC"}};
+        std::vector<std::string> all{"--edf=" + (qeltest::stage_bin().parent_path() / "dat" / "en_msgs.txt").string()};
+        all.insert(all.end(), args.begin(), args.end());
+        return qeltest::run_program(qeltest::stage_program("dravin"), all, o);
+    }
+    qeltest::ScratchDir dir_;
+};
+
+TEST_F(NewRowsProgram, WrittenByKeyProbedAndReadBack) {
+    for (const char *ext : {".hex", ".sym", ".sdb"})
+        qeltest::write_file(dir_ / (std::string("main") + ext),
+                            qeltest::read_file(fs::path(QEL_TEST_DATA) / "qel14" / (std::string("main") + ext)));
+    qeltest::RunResult w = dravin({"-PQL14D84,14D8,QEL14", "-NCONST,CODE,STRCODE,ENTRY,STRING", "main.hex", "main.sym",
+                                   "-oomf", "-oeo", "-ope", "-oti"});
+    ASSERT_EQ(w.status, 0) << w.err;
+    for (const char *name : {"main.omf", "main.abs", "main.pe", "main.txt"})
+        EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+
+    // Each written file is recognised as its own row (the plain module by the
+    // extended row, which comes first), and the readable ones are read.
+    struct Case {
+        const char *file, *confirmed;
+    } cases[] = {{"main.omf", "Extended OMF-51"}, {"main.abs", "Extended OMF-51"}, {"main.pe", "P&E"},
+                 {"main.txt", "TI-.TXT"}};
+    for (const Case &c : cases) {
+        qeltest::RunResult r = dravin({"-v", c.file, "-ozarvo", "back.sym"});
+        EXPECT_EQ(r.status, 0) << c.file << r.err;
+        EXPECT_NE(r.err.find(std::string("Confirmed as ") + c.confirmed), std::string::npos) << c.file << r.err;
+    }
+    qeltest::RunResult back = dravin({"main.abs", "-ozarvo", "back.sym"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(qeltest::read_file(dir_ / "back.sym").find("count 20"), std::string::npos)
+        << qeltest::read_file(dir_ / "back.sym");
+
+    qeltest::RunResult pe = dravin({"-d", "main.pe"});  // a P&E map file has no listing
+    EXPECT_EQ(pe.status, 1);
+    EXPECT_EQ(qeltest::message_numbers(pe.err), std::vector<unsigned>{634});
+
+    std::string damaged = qeltest::read_file(dir_ / "main.omf");
+    damaged[20] = static_cast<char>(damaged[20] ^ 0x55);
+    qeltest::write_file(dir_ / "bad.omf", damaged);
+    qeltest::RunResult bad = dravin({"-iomf51", "bad.omf", "-ozarvo", "bad.sym"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(qeltest::message_numbers(bad.err), std::vector<unsigned>{1040});
+}
+
 }  // namespace
