@@ -476,6 +476,21 @@ TEST_F(EomfTree, TypeNumbersPastTheLastStartANewRecord) {
     EXPECT_EQ(recs[5].body[5], 0x20 + 39);  // the sixth, numbered afresh from 20
 }
 
+TEST_F(EomfTree, LongMemberNamesAreCutAndStartANewMemberList) {
+    const uint32_t data = db_add_segment("DATA", 0, 0x80, 0, 2);
+    db_add_symbol("_w", 0x30, data, 0, 0);
+    const std::string a(250, 'a'), b(250, 'b');
+    ASSERT_TRUE(debug8051("[p NOTREGPAR ]\n\"1 m.c\n[s S1 . 2 `uc 1 " + a + " 1 0 `uc 1 " + b + " 1 1 ]\n"
+                          "[v _w `S1 1 e 2 0 ]\n"));
+    db_finish();
+    const auto recs = records(written(eomf51_write));
+    ASSERT_EQ(types_of(recs), "02 10 20 22 10 04 ");
+    EXPECT_EQ(recs[2].body, cat({{0x20, 0x01, 0x00, 0x00, 0x00, 0x03}, name(a.substr(0, 200)),
+                                 {0x20, 0x01, 0x00, 0x01, 0x00, 0x03}, name(b.substr(0, 200)),
+                                 {0x25, 0x02, 0x00, 0x20, 0x00}}));
+    EXPECT_EQ(recs[3].body, cat({{1}, {0, 2, 0x30, 0x00, 0x21}, name("w")}));
+}
+
 TEST_F(OmfFormats, ExtendedFlatFormKeepsSymbolCaseAndWritesNoKeilRecords) {
     const uint32_t f = db_file_index("dir.x/Main.c");
     db_add_symbol("_Foo", 0x10, 0, f, 0);
