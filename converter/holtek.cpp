@@ -465,6 +465,12 @@ void list_record(FILE *out, const Record &r, ListState &st) {
         pos += 1 + n;
         return true;
     };
+    // The file number and section byte that begin symbol and line records.
+    auto file_and_section = [&](uint32_t &file) {
+        if (get_compact(b, pos, file) && pos < b.size()) return true;
+        std::fputs("Record length error\n", out);
+        return false;
+    };
     switch (r.type) {
     case R_HEADER: {
         std::fputs("Header: ", out);
@@ -488,10 +494,7 @@ void list_record(FILE *out, const Record &r, ListState &st) {
         break;
     case R_SYMBOLS: {
         uint32_t file = 0;
-        if (!get_compact(b, pos, file) || pos >= b.size()) {
-            std::fputs("Record length error\n", out);
-            break;
-        }
+        if (!file_and_section(file)) break;
         std::fprintf(out, "File index = %u, ", file);
         std::fprintf(out, "Section = %s\n", section_name(b[pos++]));
         while (pos < b.size()) {
@@ -511,10 +514,7 @@ void list_record(FILE *out, const Record &r, ListState &st) {
     }
     case R_LINES: {
         uint32_t file = 0;
-        if (!get_compact(b, pos, file) || pos >= b.size()) {
-            std::fputs("Record length error\n", out);
-            break;
-        }
+        if (!file_and_section(file)) break;
         if (file >= 1 && file <= st.files.size())
             std::fprintf(out, "File = %s, ", st.files[file - 1].c_str());
         else

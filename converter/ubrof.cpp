@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "alert.h"
+#include "format.h"
 #include "formats.h"
 
 namespace {
@@ -81,10 +82,17 @@ private:
         s.assign(n, '\0');
         return take(n, reinterpret_cast<uint8_t *>(s.data()));
     }
-    bool date(Date &d) {
+    // A date as year/month/day hh:mm:ss; an invalid one draws `message`.
+    bool date(unsigned message, std::string &text) {
         uint8_t b[6];
         if (!take(6, b)) return false;
-        d = Date{b[0], b[1], b[2], b[3], b[4], b[5]};
+        const Date d{b[0], b[1], b[2], b[3], b[4], b[5]};
+        if (!d.valid()) {
+            alert_report(message, in_.path);
+            return false;
+        }
+        text = fmt("%d/%d/%d %02d:%02d:%02d", d.year + 1900, int{d.month}, int{d.day}, int{d.hour}, int{d.min},
+                   int{d.sec});
         return true;
     }
     void restart() {
@@ -243,13 +251,9 @@ bool UbrofLister::record(uint8_t tag, size_t at, bool &done) {
         std::string name;
         if (!counted(name)) return false;
         std::fprintf(out_, "\"%s\" ", name.c_str());
-        Date d;
-        if (!date(d)) return false;
-        if (!d.valid()) {
-            alert_report(1050, in_.path);
-            return false;
-        }
-        std::fprintf(out_, "modified %d/%d/%d %02d:%02d:%02d\n", d.year + 1900, d.month, d.day, d.hour, d.min, d.sec);
+        std::string when;
+        if (!date(1050, when)) return false;
+        std::fprintf(out_, "modified %s\n", when.c_str());
         return true;
     }
     case 0x53: {
@@ -307,13 +311,9 @@ bool UbrofLister::list() {
         alert_report(1047, in_.path);
         return false;
     }
-    Date d;
-    if (!date(d)) return false;
-    if (!d.valid()) {
-        alert_report(1048, in_.path);
-        return false;
-    }
-    std::fprintf(out_, "UBROF file: %d/%d/%d %02d:%02d:%02d ", d.year + 1900, d.month, d.day, d.hour, d.min, d.sec);
+    std::string when;
+    if (!date(1048, when)) return false;
+    std::fprintf(out_, "UBROF file: %s ", when.c_str());
     for (;;) {
         if (pos_ >= in_.bytes.size()) return false;
         const size_t at = pos_;
