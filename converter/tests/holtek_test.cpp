@@ -142,6 +142,27 @@ TEST_F(HoltekFormats, DbgLinesFillSeveralRecords) {
     EXPECT_EQ(Bytes(lines[1].body.begin() + 2, lines[1].body.begin() + 6), (Bytes{0, 1, 0, 2}));  // line 256
 }
 
+TEST_F(HoltekFormats, DbgLongNamesAreCutAndRecordsNeverOverflow) {
+    const uint32_t f = db_file_index("l.sym");
+    for (int k = 0; k < 10; ++k) db_add_symbol(std::string(300, static_cast<char>('a' + k)), k, 0, f, 0);
+    db_finish();
+    const std::string out = written();
+    size_t pos = 0, names = 0;
+    htk::Record r;
+    const Bytes b(out.begin(), out.end());
+    while (htk::read_record(b, pos, r, true) == htk::ReadStatus::ok) {
+        EXPECT_LE(r.body.size(), 1024u);
+        if (r.type != 0x78) continue;
+        EXPECT_EQ(Bytes(r.body.begin(), r.body.begin() + 2), (Bytes{0, 1}));  // file 0, CODE
+        for (size_t at = 2; at < r.body.size(); at += 1 + 255 + 3, ++names) {
+            ASSERT_EQ(r.body[at], 255u);
+            EXPECT_EQ(r.body[at + 1 + 255 + 2], 1u);  // far label
+        }
+    }
+    EXPECT_EQ(names, 10u);
+    EXPECT_EQ(pos, out.size());
+}
+
 TEST_F(HoltekFormats, DbgCompactNumbers) {
     for (uint32_t v : {0u, 0x7Fu, 0x80u, 0x1234u, 0x7FFFu}) {
         std::string s;
