@@ -33,9 +33,9 @@ const FormatEntry kRows[kFormatRows] = {
     {coff_probe, coff_read, coff_write, coff_print, "COFF", "coff", "cof", 1},
     {icoff_probe, icoff_read, icoff_write, icoff_print, "ICOFF", "icoff", "cof", 1},
     {elf_probe, read_zero, elf_write, elf_list, "ELF/DWARF", "elf", "elf", 1},
-    {probe_none, read_one, write_one, list_missing, "UBROF", "ubrof", "d43", 1},
-    {probe_none, read_zero, write_missing, list_missing, "Holtek DBG", "htk", "dbg", 1},
-    {probe_none, read_zero, write_missing, list_missing, "Holtek TSK", "tsk", "tsk", 1},
+    {ubrof_probe, read_one, write_one, ubrof_list, "UBROF", "ubrof", "d43", 1},
+    {htk_probe, htk_read, htk_write, htk_list, "Holtek DBG", "htk", "dbg", 1},
+    {tsk_probe, tsk_read, tsk_write, tsk_list, "Holtek TSK", "tsk", "tsk", 1},
     {titxt_probe, titxt_read, titxt_write, titxt_list, "TI-.TXT", "titxt", "txt", 0},
 };
 
