@@ -7,19 +7,10 @@
 
 namespace {
 
-bool probe_none(const InputFile &) { return false; }
 int read_zero(const InputFile &) { return 0; }
 int read_one(const InputFile &) { return 1; }
 bool list_none(const InputFile &) { return false; }
 int write_one(std::string &, const std::string &) { return 1; }
-
-// Formats whose units this converter does not carry yet: never recognised as
-// input, and asking for them as output is reported.
-int write_missing(std::string &, const std::string &path) {
-    alert_report(3603, path);
-    return kNoOutput;
-}
-bool list_missing(const InputFile &) { return false; }
 
 const FormatEntry kRows[kFormatRows] = {
     {sym_probe, sym_read, sym_write, list_none, "Zarvo Software", "zarvo", "sym", 0},
