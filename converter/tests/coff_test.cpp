@@ -1,8 +1,5 @@
 // Generic COFF and its processor variants, ICOFF and .COD: files written from
 // the fixtures and read back, their fields, their listings, damaged inputs.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <functional>
 #include <map>

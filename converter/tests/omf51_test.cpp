@@ -1,9 +1,6 @@
 // 8051 object modules, plain and extended: record framing and checksums,
 // written files read back, the typed debug items and type definitions of the
 // extended form, listings, and damaged or lying records.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
 
@@ -14,25 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-class StdoutCapture {
-public:
-    explicit StdoutCapture(const std::string &path) {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        close(fd);
-    }
-    ~StdoutCapture() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
 
 // A record as the format frames it, built here without the converter's code.
 std::string frame(uint8_t type, const Bytes &body) {
@@ -94,13 +72,7 @@ std::string types_of(const std::vector<Rec> &recs) {
 class OmfFormats : public ConverterTest {
 protected:
     std::string listed(bool (*list)(const InputFile &), const std::string &file, int verbose = 0) {
-        run().verbose = verbose;
-        {
-            StdoutCapture to((dir_ / "listing").string());
-            list(input(Bytes(file.begin(), file.end()), "in.omf"));
-        }
-        run().verbose = 0;
-        return qeltest::read_file(dir_ / "listing");
+        return printed(list, input(Bytes(file.begin(), file.end()), "in.omf"), verbose);
     }
     static std::string written(int (*write)(std::string &, const std::string &), const std::string &path = "out.abs") {
         std::string out;
@@ -652,19 +624,7 @@ TEST_F(TiTxtFiles, ProbeLooksAtTheFirstLine) {
 TEST_F(TiTxtFiles, Listing) {
     const std::string text = "@1FF0\n00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10\nAB CD x1\n"
                              "garbage\n@10000\nEE\nq\n11\n";
-    std::fflush(stdout);
-    std::string listing;
-    {
-        int saved = dup(1);
-        int fd = open((dir_ / "l").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        close(fd);
-        titxt_list(input(text));
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-        listing = qeltest::read_file(dir_ / "l");
-    }
+    const std::string listing = printed(titxt_list, input(text), 0);
     EXPECT_EQ(listing,
               "TI-.txt file dump:\n\n"
               " 1FF0 :  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n"
