@@ -1,8 +1,9 @@
 /* e2e: runs=always
    pointers kept in program memory: a constant pointer and a constant
    structure whose member points into a constant table, each read back and
-   followed with a variable index; a function that expects bank 0 called
-   right after a read from the table */
+   followed with a variable index; a table of such pointers indexed by a
+   constant and by a variable; a function that expects bank 0 called right
+   after a read from the table */
 #include "e2e.h"
 
 /* Long enough that the index of its last entries sets FSR bit 5, which
@@ -19,6 +20,8 @@ typedef struct {
 } view;
 
 const view whole = {table, sizeof table};
+static const unsigned char *const marks[] = {table, &table[4], &table[39]};
+volatile unsigned char two = 2;
 unsigned char bank0_byte;
 
 static void store(unsigned char v)
@@ -44,7 +47,11 @@ void main(void)
     for (k = 0; k < whole.count; k++)
         total += p[k];
     CHECK(3, total == 879);
-    store(p[39]);
-    CHECK(4, bank0_byte == 42);
+    p = marks[1];
+    CHECK(4, p[0] == 5);
+    p = marks[two];
+    CHECK(5, p[0] == 42);
+    store(p[0]);
+    CHECK(6, bank0_byte == 42);
     e2e_finish();
 }
