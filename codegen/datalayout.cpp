@@ -11,6 +11,7 @@
 #include "funcentry.h"
 #include "genmar.h"
 #include "pointers.h"
+#include "predicates.h"
 #include "regions.h"
 #include "stringcache.h"
 #include "symtypes.h"
@@ -365,6 +366,24 @@ bool writeValueBytes(ExprNode *def) {
     }
     std::string name;
     if (addressText(k, name)) {
+        // A pointer into program memory holds what the code rules load for
+        // the same address: one byte counts from the string table's base
+        // (on Qel14E from the table itself); two bytes mark program memory
+        // in bit 15, and count from the base too while the string table is
+        // short.
+        constexpr unsigned kPtrToConst = 118;
+        if ((size == 1 || size == 2) && (evalPredicate(v, kPtrToConst) || evalPredicate(k, kPtrToConst))) {
+            if (size == 1 && (gen.mFlags & MF_QEL14E)) {
+                byte("low(" + name + "-__stringtab)");
+            } else if (size == 1 || ((gen.mFlags & MF_QELREGULAR) && smallConstData())) {
+                byte("low(" + name + "-__stringbase)");
+                if (size == 2) byte("128");
+            } else {
+                byte("low(" + name + ")");
+                byte("high(" + name + ")|128");
+            }
+            return true;
+        }
         static const char *const kPart[4] = {"low(%s)", "high(%s)", "low highword(%s)", "high highword(%s)"};
         for (uint32_t i = 0; i < size; ++i) {
             std::string part = i < 4 ? kPart[i] : "0";

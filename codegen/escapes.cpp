@@ -518,6 +518,9 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
         if (gen.curFunc) gen.curFunc->locFlags |= 0x10000000;
         if (multiLevel) entrystate().levelCallMade = true;
         asmwriter().stringTableRequested = true;
+        // The string table reads through FSR, whose high bits select the
+        // data bank on Qel12: the bank is unknown after the call.
+        if (fam == kQel12) bankForget(0xfff000e0);
         break;
     case 87: out(node && node->value > 0 ? "00h" : "0ffh"); break;
     case 90:

@@ -79,6 +79,34 @@ TypeNode *callResultType(TypeNode *calleeType) {
     return typeVoid();
 }
 
+// The scale of pointer arithmetic is the size of the pointed-to type. When
+// that type is itself a pointer, its size is known only once the pointer
+// analysis has sized the pointers: the scale then takes the operand's own
+// pointed-to type, which the analysis resizes with its object, in place of
+// the equal copy written in the expression.
+void shareScaleType(ExprNode *scale, TypeNode *pointee) {
+    if (pointee == nullptr || !typeIsPointer(pointee)) return;
+    for (int depth = 0; scale != nullptr && depth < 8; ++depth) {
+        if (scale->op == OP_SIZEOF) {
+            if (scale->left != nullptr && typeIsPointer(scale->left->type) &&
+                typesEqual(typeUnqual(scale->left->type), typeUnqual(pointee)))
+                scale->left->type = pointee;
+            return;
+        }
+        if (scale->op == OP_MUL) {
+            if (scale->right != nullptr && scale->right->op != OP_CONST) {
+                shareScaleType(scale->right, pointee);
+                if (scale->left == nullptr || scale->left->op == OP_CONST) return;
+            }
+            scale = scale->left;
+        } else if (scale->op == OP_CONV) {
+            scale = scale->left;
+        } else {
+            return;
+        }
+    }
+}
+
 ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
     switch (n->op) {
     case OP_SIZEOF_TYPE:
@@ -169,6 +197,9 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
                 n->targets = right->targets;
                 n->level = right->level;
             }
+            shareScaleType(left, typeInner(typeUnqual(right->type)));
+        } else if (typeIsPointer(left->type)) {
+            shareScaleType(right, typeInner(typeUnqual(left->type)));
         }
         break;
     case OP_SUB:

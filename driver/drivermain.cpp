@@ -28,6 +28,7 @@
 #include "registry.h"
 #include "startup.h"
 #include "stringcache.h"
+#include "usbdesc.h"
 #include "util.h"
 
 #include "qel_version.h"
@@ -79,13 +80,6 @@ void scan_objects() {
     d.objects = std::move(unmade);
     for (unsigned i = 0; i < vec_size(scanned); ++i) d.objects.push_back(static_cast<const char *>(vec_get(scanned, i)));
     vec_free(scanned);
-}
-
-// The C source made from a USB descriptor file. No descriptor compiler yet:
-// the file is reported and its compilation fails.
-bool usb_compile(const char *input, const char *) {
-    alert_report(1519, input);
-    return false;
 }
 
 // ---- Small helpers ------------------------------------------------------------------

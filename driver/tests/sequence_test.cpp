@@ -162,6 +162,32 @@ TEST_F(Sequence, PassesGetTheFilesOfTheSequence) {
     EXPECT_EQ(moskel, (Strings{"main.hex", "data.hex", "-Omain.hex"}));
 }
 
+// A USB description (any case of the extension) becomes a C source in a
+// temporary file, which the preprocessor reads in its place; the parser's
+// output keeps the description's name. A bad description is reported with
+// its line and compiles no further.
+TEST_F(Sequence, UsbDescriptionsBecomeCSources) {
+    qeltest::write_file(work_ / "dev.USB", "DEVICE=dev\nCONFIG=c\nENDCONFIG\nENDDEVICE\n");
+    auto r = korrin({"-C", "dev.USB"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(passes(), (Strings{"prexel", "tov", "genmar", "genmar", "vessik"}));
+    const Strings prexel = args_of("prexel");
+    ASSERT_GE(prexel.size(), 2u);
+    const std::string source = prexel[prexel.size() - 2];
+    EXPECT_TRUE(source.starts_with(temp_.path().string())) << shown(prexel);
+    EXPECT_EQ(prexel.back(), "dev.pre");
+    EXPECT_TRUE(has("dev.obj"));
+    EXPECT_TRUE(fs::is_empty(temp_.path()));
+
+    fs::remove(tree_.root() / "standin.log");
+    qeltest::write_file(work_ / "bad.usb", "DEVICE=dev\nSPEED=high\nCONFIG=c\nENDCONFIG\nENDDEVICE\n");
+    r = korrin({"-C", "bad.usb"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(qeltest::message_numbers(r.out), std::vector<unsigned>{1235}) << r.out;
+    EXPECT_TRUE(contains(r.out, "bad.usb: 2: (1235)")) << r.out;
+    EXPECT_EQ(passes(), Strings{});
+}
+
 TEST_F(Sequence, FailedPassStopsTheSequenceAtTheNextCheck) {
     const struct {
         std::string program, ending;
@@ -291,7 +317,7 @@ TEST_F(Sequence, ChecksBeforeThePasses) {
         // the object file of the single source stays.
         {{"x.as", "notes.txt"}, 0, {894}},
         {{"notes.txt"}, 1, {894, 836}},
-        {{"main.usb"}, 1, {1519}},
+        {{"missing.usb"}, 1, {140}},
         // One message for a processor that is not described.
         {{"--chip=NOPE", "main.c"}, 1, {922, 902}},
     };

@@ -10,6 +10,8 @@
 //   cycles=<n>                   cycle limit (default 5000000)
 //   error=<number>               the build must fail with this message
 //   runs=always                  runs also when the suite is off (QEL_E2E)
+//   with=<file>,<file>           further inputs from programs/ built with it,
+//                                after the program (a ".usb" description, ...)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +41,7 @@ struct Directives {
     uint64_t cycles = 5'000'000;
     unsigned error = 0;
     bool always = false;
+    std::vector<std::string> with;
 };
 
 Directives read_directives(const std::string &text) {
@@ -52,10 +55,10 @@ Directives read_directives(const std::string &text) {
         const size_t eq = w.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = w.substr(0, eq), value = w.substr(eq + 1);
-        if (key == "families") {
+        if (key == "families" || key == "with") {
             std::stringstream list(value);
             std::string f;
-            while (std::getline(list, f, ',')) d.families.push_back(f);
+            while (std::getline(list, f, ',')) (key == "with" ? d.with : d.families).push_back(f);
         } else if (key == "interrupt") {
             d.interrupt_after = std::stoull(value);
         } else if (key == "cycles") {
@@ -111,6 +114,10 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     fs::copy_file(source, dir / (c.program + ".c"));
     fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / "e2e.h", dir / "e2e.h");
     std::vector<std::string> args = {std::string("--chip=") + c.chip->name, "--output=intel", c.program + ".c"};
+    for (const std::string &input : d.with) {
+        fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / input, dir / input);
+        args.push_back(input);
+    }
     if (!c.optimise) args.insert(args.begin() + 1, "--opt=none");
     RunOptions options;
     options.cwd = dir.path();
@@ -180,11 +187,13 @@ TEST_P(EndToEnd, ProgramChecksItself) {
 INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::ValuesIn(all_cases()), case_name);
 
 TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
-    const Directives d = read_directives("/* e2e: families=qel14,qel14e interrupt=2000 error=1089 cycles=7 text */");
+    const Directives d =
+        read_directives("/* e2e: families=qel14,qel14e interrupt=2000 error=1089 cycles=7 with=a.usb,b.c text */");
     EXPECT_EQ(d.families, (std::vector<std::string>{"qel14", "qel14e"}));
     EXPECT_EQ(d.interrupt_after, 2000u);
     EXPECT_EQ(d.error, 1089u);
     EXPECT_EQ(d.cycles, 7u);
+    EXPECT_EQ(d.with, (std::vector<std::string>{"a.usb", "b.c"}));
 }
 
 }  // namespace
