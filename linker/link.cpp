@@ -12,6 +12,7 @@
 #include "html.h"
 #include "io.h"
 #include "lib.h"
+#include "listfix.h"
 #include "lkhost.h"
 #include "map.h"
 #include "options.h"
@@ -91,7 +92,7 @@ const RecHandler kDispatch[DISPATCH_ROWS][PASS_COUNT] = {
     /* FNCONF     */ {fnconf_record, rec_skip_body, rec_skip_body},
     /* SEGSTART   */ {rec_skip_body, rec_skip_body, segstart_record},
     /* PSECTLIM   */ {psectlim_record, rec_skip_body, rec_skip_body},
-    /* LISTRELOC  */ {rec_skip_body, rec_skip_body, rec_skip_body},
+    /* LISTRELOC  */ {rec_skip_body, rec_skip_body, list_fixup},
     /* LISTTEXT   */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* LISTFIX    */ {rec_skip_body, rec_skip_body, rec_skip_body},
     /* CONDSKIP   */ {condskip_record, condskip_record, condskip_record},

@@ -356,6 +356,30 @@ bool fnconf_parse(std::span<const uint8_t> body, const ByteOrder &order, FnConfI
     return true;
 }
 
+bool listreloc_parse(std::span<const uint8_t> body, std::string &fixup, std::string &listing) {
+    BodyCursor cur(body.data(), static_cast<unsigned>(body.size()), kLittleEndian);
+    fixup = cur.name_string();
+    listing = cur.name_string();
+    return !cur.short_read;
+}
+
+bool listfix_parse(std::span<const uint8_t> body, ListFixInfo &info) {
+    info = ListFixInfo();
+    if (body.size() < ListFixInfo::kExprAt) return false;
+    std::memcpy(info.area, body.data(), 4);
+    info.position = body[4];
+    info.type = body[5];
+    info.digits = body[6];
+    return true;
+}
+
+std::vector<uint8_t> listfix_body(uint32_t area, const ByteOrder &order, uint8_t position, uint8_t type,
+                                  uint8_t digits, std::span<const uint8_t> expr) {
+    BodyBuilder b(order);
+    b.u32(area).u8(position).u8(type).u8(digits).bytes(expr);
+    return b.data();
+}
+
 FnInfoStatus fninfo_next(BodyCursor &cur, FnInfoEntry &entry) {
     entry = FnInfoEntry();
     if (cur.at_end()) return FnInfoStatus::End;

@@ -332,6 +332,25 @@ struct FnConfInfo {
 };
 bool fnconf_parse(std::span<const uint8_t> body, const ByteOrder &order, FnConfInfo &info);
 
+// A LISTRELOC body: the list fix-up file and the listing to make from it.
+// False when either name lacks its NUL inside the body.
+bool listreloc_parse(std::span<const uint8_t> body, std::string &fixup, std::string &listing);
+
+// A LISTFIX body of a list fix-up file: the field's 4-byte value area (in
+// the target order), its position in the area, its relocation type, the
+// hex digits to print (1 to 8) and the relocation expression from offset 7.
+struct ListFixInfo {
+    uint8_t area[4] = {};
+    uint8_t position = 0, type = 0, digits = 0;
+    static constexpr unsigned kExprAt = 7;
+};
+// False when the body is shorter than its fixed fields.
+bool listfix_parse(std::span<const uint8_t> body, ListFixInfo &info);
+// The body of a field whose area holds `area` (written in `order`); the
+// expression ends with its opcode 0.
+std::vector<uint8_t> listfix_body(uint32_t area, const ByteOrder &order, uint8_t position, uint8_t type,
+                                  uint8_t digits, std::span<const uint8_t> expr);
+
 // One FNINFO sub-record.
 struct FnInfoEntry {
     unsigned code = 0;

@@ -180,6 +180,27 @@ TEST(ObjFmtRoundTrip, EveryRecordKindInBothOrders) {
                 EXPECT_EQ(f.depth, 12u);
                 break;
             }
+            case REC_LISTRELOC: {
+                std::string fixup, listing;
+                ASSERT_TRUE(listreloc_parse(r.body, fixup, listing));
+                EXPECT_EQ(fixup, "a.lfx");
+                EXPECT_EQ(listing, "a.lst");
+                EXPECT_FALSE(listreloc_parse(r.body.first(4), fixup, listing));   // no NUL after the name
+                break;
+            }
+            case REC_LISTFIX: {
+                ListFixInfo f;
+                ASSERT_TRUE(listfix_parse(r.body, f));
+                EXPECT_EQ(std::vector<uint8_t>(f.area, f.area + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+                EXPECT_EQ(f.position, 1u);
+                EXPECT_EQ(f.type, 0x31u);
+                EXPECT_EQ(f.digits, 4u);
+                const auto expr = r.body.subspan(ListFixInfo::kExprAt);
+                EXPECT_EQ(listfix_body(order.get32(f.area), order, 1, 0x31, 4, expr),
+                          std::vector<uint8_t>(r.body.begin(), r.body.end()));
+                EXPECT_FALSE(listfix_parse(r.body.first(6), f));
+                break;
+            }
             case REC_RESERVE:
                 EXPECT_EQ(c.byte(), 1u);
                 EXPECT_EQ(c.u32(), 0x20u);

@@ -799,6 +799,7 @@ void Assembler::process_lines(const std::vector<SourceLine> &lines, size_t &i, b
         line_pagesel = false;
         line_skip = false;
         bool top = !in_macro && pass == 2;
+        const bool active_before = cond_.empty() || cond_.back().active;
         if (top) {
             listing_.push_back({});
             ListLine &l = listing_.back();
@@ -817,6 +818,9 @@ void Assembler::process_lines(const std::vector<SourceLine> &lines, size_t &i, b
                 l.loc = static_cast<int64_t>(l.first_byte) / (cur_psect >= 0 ? psects[cur_psect].attrs.delta : 1);
                 l.has_addr = true;
             }
+            // A line of a branch not assembled; the lines that open and
+            // close the branch are not part of it.
+            l.skipped = !active_before && !(cond_.empty() || cond_.back().active);
             cur_list_ = nullptr;
         }
         // "pagesel x; btfsc ...; goto x": the skip leaves the page bits alone.

@@ -49,6 +49,30 @@ std::string hex(uint32_t v, int digits) {
     return buf;
 }
 
+// The contents of a field before relocation (little-endian, up to 4 bytes).
+uint32_t field_bytes(const Psect &p, const Fixup &fx) {
+    uint32_t v = 0;
+    const unsigned n = std::min(reloc_field_bytes(fx.type), 4u);
+    for (unsigned i = 0; i < n; ++i) {
+        auto b = p.bytes.find(fx.byte_offset + i);
+        if (b != p.bytes.end()) v |= uint32_t{b->second} << (8 * i);
+    }
+    return v;
+}
+
+// The whole-byte field that starts before `at` and covers it, if any.
+const Fixup *field_over(const Psect &p, uint32_t at) {
+    auto it = std::lower_bound(p.fixups.begin(), p.fixups.end(), at >= 3 ? at - 3 : 0,
+                               [](const Fixup &x, uint32_t o) { return x.byte_offset < o; });
+    for (; it != p.fixups.end() && it->byte_offset < at; ++it) {
+        const Fixup &fx = *it;
+        if (!reloc_size_in_bits(fx.type) && fx.code.size() > 1 && fx.byte_offset + reloc_field_bytes(fx.type) > at &&
+            reloc_field_bytes(fx.type) <= 4)
+            return &fx;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool Assembler::setup_chip() {
@@ -372,12 +396,39 @@ bool Assembler::write_listing() {
     auto field = [&](uint32_t raw, uint32_t area, unsigned digits, uint8_t type, const std::vector<uint8_t> &code) {
         text += hex(raw, static_cast<int>(digits));
         flush_piece();
+        w.write(REC_LISTFIX, listfix_body(area, kLittleEndian, 0, type, static_cast<uint8_t>(digits), code));
+    };
+    // Lines of branches that were not assembled stay in this listing; in the
+    // relocated one, CONDSKIP records with the value 1 and 0 around them
+    // leave them out.
+    bool hiding = false;
+    auto condskip = [&](bool hide) {
+        flush_piece();
         BodyBuilder b;
-        b.u32(area).u8(0).u8(type).u8(static_cast<uint8_t>(digits)).bytes(code);
-        w.write(REC_LISTFIX, b.data());
+        b.u8(3).u32(hide ? 1 : 0).u8(0);
+        w.write(REC_CONDSKIP, b.data());
+        hiding = hide;
+    };
+    // A byte of a data psect that a field starting before it covers: the
+    // field's relocated value shifted down to that byte.
+    auto later_byte = [&](Psect &p, const Fixup &fx, uint32_t at) {
+        const unsigned k = at - fx.byte_offset;
+        std::vector<uint8_t> code;
+        code.reserve(fx.code.size() + 12);
+        code.push_back(3);
+        for (int i = 0; i < 4; ++i) code.push_back(static_cast<uint8_t>((8 * k) >> (8 * i)));
+        code.insert(code.end(), fx.code.begin(), fx.code.end() - 1);
+        const uint32_t old = field_bytes(p, fx);
+        code.push_back(3);
+        for (int i = 0; i < 4; ++i) code.push_back(static_cast<uint8_t>(old >> (8 * i)));
+        code.push_back(4);
+        code.push_back(9);
+        code.push_back(0);
+        field(p.bytes.count(at) ? p.bytes[at] : 0, 0, 2, 0x31, code);
     };
     put(std::string("vessik listing of ") + opt.source + " (" + chip.name + ")\n\n");
     for (const ListLine &l : listing_) {
+        if (l.skipped != hiding) condskip(l.skipped);
         char num[16];
         std::snprintf(num, sizeof num, "%6u ", l.line);
         put(num);
@@ -419,7 +470,9 @@ bool Assembler::write_listing() {
                 auto f = std::lower_bound(p.fixups.begin(), p.fixups.end(), at,
                                           [](const Fixup &x, uint32_t o) { return x.byte_offset < o; });
                 const Fixup *fx = f != p.fixups.end() && f->byte_offset < at + unit ? &*f : nullptr;
-                if (fx && fx->byte_offset == at) field(v, v, word ? 4 : 2, fx->type, fx->code);
+                const Fixup *from = word ? nullptr : field_over(p, at);
+                if (fx && fx->byte_offset == at) field(v, word ? v : field_bytes(p, *fx), word ? 4 : 2, fx->type, fx->code);
+                else if (from) later_byte(p, *from, at);
                 else put(hex(v, word ? 4 : 2));
             }
             put(std::string((per_row - used) * (word ? 5 : 3) + 2, ' '));

@@ -116,6 +116,7 @@ struct ListLine {
     uint32_t first_byte = 0;   // byte offset of its first data byte
     uint32_t nbytes = 0;
     bool has_addr = false;
+    bool skipped = false;      // inside a conditional branch that is not assembled
 };
 
 // ---- The assembler ------------------------------------------------------

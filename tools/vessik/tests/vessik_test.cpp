@@ -389,7 +389,8 @@ TEST(VessikStartup, EveryStartupGoldenAssemblesSilently) {
         EXPECT_EQ(recs.back().type, unsigned{REC_END});
         bool fields = false;
         for (auto &r : recs) {
-            EXPECT_TRUE(r.type == REC_LISTTEXT || r.type == REC_LISTFIX || r.type == REC_END) << r.type;
+            EXPECT_TRUE(r.type == REC_LISTTEXT || r.type == REC_LISTFIX || r.type == REC_CONDSKIP || r.type == REC_END)
+                << r.type;
             fields = fields || r.type == REC_LISTFIX;
         }
         EXPECT_TRUE(fields) << entry.path();
@@ -397,6 +398,39 @@ TEST(VessikStartup, EveryStartupGoldenAssemblesSilently) {
         ++seen;
     }
     EXPECT_GE(seen, 7);
+}
+
+// ---- Listings ----------------------------------------------------------------------
+
+// The linker rewrites the listing from the fix-up file: every byte of a
+// relocated data word gets its final value, and the lines of a branch not
+// assembled, which the assembler's own listing shows, are left out.
+TEST(VessikListing, FixupFileGivesTheLinkedValues) {
+    ScratchDir dir;
+    Assembled a = assemble(dir, "QL14C80",
+                           "\tpsect\tcode,class=CODE,delta=2\n"
+                           "\tnop\n\tnop\n"
+                           "lab:\tgoto\tlab\n"
+                           "\tpsect\ttab,class=CONST,delta=1\n"
+                           "\tdw\tlab,0x1234\n"
+                           "\tif\t0\n\tdb\t1\t; not assembled\n\telse\n\tdb\tlow(lab)\n\tendif\n",
+                           {"-lt.lst"});
+    ASSERT_EQ(a.run.status, 0) << a.run.err;
+    const std::string own = read_file(dir / "t.lst");
+    EXPECT_NE(own.find(" 0002 2800 "), std::string::npos) << own;
+    EXPECT_NE(own.find(" 0000 00 00 34 12 "), std::string::npos) << own;
+    EXPECT_NE(own.find("not assembled"), std::string::npos) << own;
+
+    RunOptions o;
+    o.cwd = dir.path();
+    RunResult r = run_program(stage_program("brolk"), {"-Pcode=345h,tab=200h", "t.obj"}, o);
+    EXPECT_EQ(message_numbers(r.err), std::vector<unsigned>{528}) << r.err;   // no start address
+    const std::string linked = read_file(dir / "t.lst");
+    EXPECT_NE(linked.find(" 0347 2B47 "), std::string::npos) << linked;
+    EXPECT_NE(linked.find(" 0200 47 03 34 12 "), std::string::npos) << linked;
+    EXPECT_NE(linked.find(" 0204 47 "), std::string::npos) << linked;
+    EXPECT_EQ(linked.find("not assembled"), std::string::npos) << linked;
+    EXPECT_NE(linked.find("\telse\n"), std::string::npos) << linked;
 }
 
 // ---- Bad input ---------------------------------------------------------------------
