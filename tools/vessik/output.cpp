@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "chipconfig.h"
 #include "objfmt.h"
@@ -132,6 +134,21 @@ int Assembler::run() {
     if (alert_failed()) return 1;
     alert_set_position(nullptr, nullptr, nullptr, nullptr);
     if (!write_listing()) return 1;
+    if (opt.assembly_out) {
+        // The source assembled without a message is the output: there is no
+        // optimiser to rewrite it.
+        std::ifstream in(opt.source, std::ios::binary);
+        std::vector<uint8_t> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            alert_report(M_OPEN_SOURCE, opt.source);
+            return 1;
+        }
+        if (!write_whole(opt.object, text)) {
+            alert_report(M_WRITE, opt.object);
+            return 1;
+        }
+        return 0;
+    }
     if (!write_object()) return 1;
     return alert_failed() ? 1 : 0;
 }

@@ -153,6 +153,7 @@ struct Options {
     std::string chip;
     uint32_t rom = 0;      // -R
     bool rom_given = false;
+    bool assembly_out = false;  // -a: the output is the assembly text, checked, not an object
 };
 
 class Assembler {

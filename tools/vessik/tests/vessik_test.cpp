@@ -516,4 +516,21 @@ TEST(VessikErrors, CommandLineAndFiles) {
     EXPECT_EQ(message_numbers(r.err), (std::vector<unsigned>{3020}));
 }
 
+// -a (korrin -S with assembly optimisation): the checked assembly text is the
+// output, and a source with an error leaves no output.
+TEST(VessikAssemblyOutput, TextIsWrittenInsteadOfAnObject) {
+    ScratchDir dir;
+    RunOptions o;
+    o.cwd = dir.path();
+    const std::string text = "\tpsect\ttext,class=CODE,delta=2\nstart:\tnop\n\tgoto\tstart\n";
+    write_file(dir / "gen.tmp", text);
+    RunResult r = run_program(stage_program("vessik"), {"--chip=QL14C80", "-a", "-o", "-omain.as", "gen.tmp"}, o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "main.as"), text);
+    write_file(dir / "bad.tmp", "\tpsect\ttext,class=CODE,delta=2\n\tbogus\t1\n");
+    r = run_program(stage_program("vessik"), {"--chip=QL14C80", "-a", "-obad.as", "bad.tmp"}, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "bad.as"));
+}
+
 }  // namespace
