@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "alert.h"
 #include "exprnode.h"
@@ -153,7 +154,33 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         }
         n->targets = nullptr;
         n->level = 0;
-        if (typeIsPointer(n->type) && callee != nullptr) {
+        // The argument built-ins: va_start gives the address of the parameter
+        // area, va_arg the argument pointer's value (what the callers put
+        // there flows on through them).
+        bool builtin = false;
+        if (left->op == OP_ID && left->sym != nullptr && (left->sym->locFlags & 0x800) && left->sym->name != nullptr) {
+            std::string_view name = left->sym->name;
+            if ((name == "___va_start" || name == "_va_start") && gen.curFunc != nullptr) {
+                if (Symbol *frame = funcParamSym(gen.curFunc); frame != nullptr) {
+                    n->targets = symAddrInfo(frame);
+                    n->type = typeWithPointerSize(n->type, rec(n));
+                    builtin = true;
+                }
+            }
+            if (name == "___va_arg" || name == "_va_arg") {
+                ExprNode *a = n->right;
+                while (a != nullptr && (a->op == OP_ARGS || (a->op >= OP_ARGS1 && a->op <= OP_ARGS4))) a = a->left;
+                if (a != nullptr && a->op == OP_COMMA) a = a->left;
+                while (a != nullptr && (a->op == OP_ARGS || (a->op >= OP_ARGS1 && a->op <= OP_ARGS4) || a->op == OP_CONV))
+                    a = a->left;
+                if (a != nullptr) {
+                    n->targets = a->targets;
+                    n->level = a->level;
+                }
+                builtin = true;
+            }
+        }
+        if (!builtin && typeIsPointer(n->type) && callee != nullptr) {
             if (Symbol *v = valueSym(callee); v != nullptr) {
                 n->targets = symPointerInfo(v);
                 n->type = typeWithPointerSize(v->type, rec(n));

@@ -398,7 +398,7 @@ void prepareFunctions(std::vector<Symbol *> &funcs, bool early) {
     for (Symbol *f : funcs) {
         f->retExtra = 0;
         uint32_t size = layoutParams(f);
-        f->argSize = size;
+        f->argSize = std::max(size, f->callArgBytes);
         uint32_t result = resultSize(f);
         if ((f->flags & SF_RESULT_USED) && resultInMemory(f, result)) {
             if ((f->locFlags & LOC_REENTRANT) && size < result) {
@@ -440,6 +440,8 @@ void prepareFunctions(std::vector<Symbol *> &funcs, bool early) {
         }
     }
     gen.curLevelMask = savedMask;
+    // Calls lowered in this round may pass more than the named parameters.
+    for (Symbol *f : funcs) f->argSize = std::max(f->argSize, f->callArgBytes);
     noteFrameUses(funcs);
     for (const auto &[name, ref] : gen.objRefTable) {
         if (Symbol *s = symFind(name.c_str())) s->useCount += ref.count;

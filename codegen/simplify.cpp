@@ -4,6 +4,7 @@
 // run until the tree stops changing.
 #include "simplify.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "alert.h"
@@ -70,6 +71,11 @@ struct CallLowering {
     unsigned placed = 0;
 };
 
+bool isFunctionType(TypeNode *t) {
+    TypeNode *u = typeUnqual(t);
+    return u != nullptr && u->kind == TK_FUNCTION;
+}
+
 void lowerArgument(CallLowering &cl, ExprNode *arg) {
     TypeNode *valueType = nullptr;
     Symbol *target = cl.frame;
@@ -78,6 +84,14 @@ void lowerArgument(CallLowering &cl, ExprNode *arg) {
         valueType = typeUnqual(target->type);
     } else {
         valueType = typeUnqual(arg->type);
+        // An unnamed pointer argument is passed in two bytes, the form that
+        // holds any target: va_arg reads it so whatever each caller's
+        // pointer size is. The assignment below widens it for its targets.
+        if (valueType != nullptr && valueType->kind == TK_POINTER && !isFunctionType(valueType->inner) &&
+            typeSize(valueType) != 2) {
+            valueType = typeCopy(valueType);
+            valueType->size = 2;
+        }
     }
     unsigned reg = 0;
     if (target != cl.frame) {
@@ -106,7 +120,9 @@ void lowerArgument(CallLowering &cl, ExprNode *arg) {
     if (arg->targets != nullptr) {
         addPointerFlow(symPointerInfo(target), 1, static_cast<PointerInfo *>(arg->targets), arg->level);
     }
-    if (typeSize(arg->type) != typeSize(valueType) || typeArith(arg->type) != typeArith(valueType)) {
+    bool pointerToPointer = target == cl.frame && typeIsPointer(arg->type) && valueType->kind == TK_POINTER;
+    if (!pointerToPointer &&
+        (typeSize(arg->type) != typeSize(valueType) || typeArith(arg->type) != typeArith(valueType))) {
         arg = convertTo(arg, valueType);
     }
     ExprNode *asg = newOpNode(OP_ASSIGN, dest, arg);
@@ -168,6 +184,7 @@ ExprNode *lowerCall(ExprNode *call) {
     CallLowering cl{call, args, callee, frame};
     lowerArgList(cl, oldArgs);
     symNoteUse(callee, static_cast<int>(cl.offset));
+    callee->callArgBytes = std::max(callee->callArgBytes, cl.offset);
     // The ".." leaf stays as the operand of CALLARGS: every unary node keeps
     // its LEFT for the generic tree code.
     // Statements that must run before the call stand in front of it.
@@ -184,7 +201,13 @@ ExprNode *lowerVaStart(ExprNode *call) {
     Symbol *frame = gen.curFunc != nullptr ? funcParamSym(gen.curFunc) : nullptr;
     if (frame == nullptr) return call;
     freeTree(call);
-    uint32_t size = typeSize(frame->type);
+    // The unnamed arguments follow the named ones placed in the area (the
+    // callers lay them out in lowerArgument).
+    uint32_t size = 0;
+    int index = 0;
+    for (Symbol *s : gen.curFunc->params) {
+        if (paramReg(gen.curFunc->locFlags, s->type, index++) == 0) size += typeSize(s->type);
+    }
     return newOpNode(OP_ADD, newOpNode(OP_ADDR, newIdNode(frame), nullptr), newConst(static_cast<int32_t>(size)));
 }
 
@@ -209,7 +232,9 @@ ExprNode *lowerVaArg(ExprNode *call) {
     ExprNode *p = a->op == OP_ADDR ? a->left : a;
     while (p != nullptr && (p->op == OP_CONV || isArgs(p))) p = p->left;
     if (p == nullptr) return call;
-    uint32_t step = typeSize(b->type);
+    // An unnamed pointer argument takes two bytes (see lowerArgument).
+    TypeNode *bt = typeUnqual(b->type);
+    uint32_t step = bt != nullptr && bt->kind == TK_POINTER && !isFunctionType(bt->inner) ? 2 : typeSize(b->type);
     ExprNode *ptr = copyTree(p);
     freeTree(call);
     ExprNode *k = newConst(static_cast<int32_t>(step));

@@ -4,11 +4,13 @@
 #include <set>
 
 #include "alert.h"
+#include "datadef.h"
 #include "exprnode.h"
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
 #include "opnode.h"
+#include "pointers.h"
 #include "simplify.h"
 #include "simprules.h"
 #include "symtypes.h"
@@ -117,6 +119,44 @@ void sizeAddressAs(ExprNode *addr, ExprNode *pointer) {
     gen.treeChanged = true;
 }
 
+namespace {
+
+bool isDataPointer(TypeNode *t) {
+    TypeNode *u = typeUnqual(t);
+    return u != nullptr && u->kind == TK_POINTER && !(u->inner != nullptr && typeUnqual(u->inner) != nullptr &&
+                                                       typeUnqual(u->inner)->kind == TK_FUNCTION);
+}
+
+// A pointer value stored into a pointer of another size. The low byte is the
+// same in the one- and the two-byte form: a two-byte pointer is cut to it, and
+// a one-byte pointer gets the high byte the two-byte form holds for its
+// targets: 0x80 for program space (the low byte counting from the string
+// table's base in both forms), the bank pair for data memory.
+ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
+    uint32_t from = typeSize(r->type), want = typeSize(to);
+    if (from == want || from == 0 || want == 0 || from > 2 || want > 2) return r;
+    if (want < from) return convertTo(r, to);
+    uint32_t high = 0;
+    if (r->targets != nullptr) {
+        PointerInfo *info = static_cast<PointerInfo *>(r->targets);
+        (void)pointerSize(info, r->type);
+        uint32_t flags = info->classFlags;
+        if (flags & kPtrCode) high = 0x80;
+        else if (flags & kPtrBankPairs) high = static_cast<uint32_t>(__builtin_ctz(flags & kPtrBankPairs));
+    }
+    ExprNode *wide = convertTo(r, basicTypeFor(2, AC_UNSIGNED));
+    if (high != 0) {
+        ExprNode *k = newConst(static_cast<int32_t>(high << 8));
+        k->type = basicTypeFor(2, AC_UNSIGNED);
+        wide = newOpNode(OP_OR, wide, k);
+    }
+    wide->type = to;
+    gen.treeChanged = true;
+    return wide;
+}
+
+}  // namespace
+
 bool operandsOverlap(ExprNode *n) {
     if (n->flags & 0x200) return true;
     if ((n->flags & 0x400) || ic_op_arity(static_cast<int>(n->op)) != OPP_BINARY) return false;
@@ -154,6 +194,12 @@ ExprNode *simplifyAssign(ExprNode *n) {
         typeSize(l->type) != typeSize(r->type)) {
         r->type = l->type;
         gen.treeChanged = true;
+    }
+    // A pointer of another size (the two sizes settled apart).
+    if (gen.pointGraphCompleted && r->op != OP_ADDR && r->op != OP_CONV && isDataPointer(l->type) &&
+        isDataPointer(r->type) && typeSize(l->type) != typeSize(r->type) &&
+        !(r->op == OP_ADD && r->left != nullptr && r->left->op == OP_ADDR)) {
+        n->right = r = resizePointerValue(r, l->type);
     }
     // A pointer widened by a conversion and stored into a pointer of its
     // own size is stored as it is.

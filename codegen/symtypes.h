@@ -106,6 +106,9 @@ struct Symbol {
     // a group's largest member imposes on the parameter area, the extra of a
     // returned value larger than the arguments.
     uint32_t autoSize = 0, tempSize = 0, argSize = 0, saveSize = 0, paramExtra = 0, retExtra = 0;
+    // The most argument bytes a call places in the parameter area (more than
+    // the named parameters take for a variadic function).
+    uint32_t callArgBytes = 0;
     // Hardware stack: own increment (and extra, frame-pointer extra), use,
     // the need of the callees, the stack base, own-path need, depth.
     uint32_t stackInc = 0, stackIncExtra = 0, fpExtra = 0;

@@ -418,6 +418,25 @@ TEST_P(CodeRulesAsmTest, EmittedStatementsCompute) {
                                           node(w.op, &uint_, node(OP_DEREF, &uint_, q), a)},
                                          {{x, w.start}, {a, w.operand}}, x, w.expect};
                          }});
+    // Stores through a two-byte data pointer held in memory (a pointer whose
+    // targets are not known keeps the two-byte size on every family).
+    TypeNode bytePtr2 = mkType(1, 2, 2, 0, 0, &uchar_, nullptr), wordPtr2 = mkType(1, 2, 2, 0, 0, &uint_, nullptr),
+             longPtr2 = mkType(1, 2, 2, 0, 0, &ulong_, nullptr);
+    struct ThroughWidePointer {
+        const char *name;
+        TypeNode *pointer, *value;
+        uint32_t expect;
+    };
+    for (const ThroughWidePointer &w : {ThroughWidePointer{"*bp2 = a", &bytePtr2, &uchar_, 0xa7},
+                                        ThroughWidePointer{"*wp2 = a", &wordPtr2, &uint_, 0xbeef},
+                                        ThroughWidePointer{"*lp2 = a", &longPtr2, &ulong_, 0x12345678}})
+        cases.push_back({w.name, [&, w] {
+                             ExprNode *x = id(w.value), *p = id(w.pointer), *a = id(w.value), *q = node(OP_ID, w.pointer);
+                             q->sym = p->sym;
+                             return Calc{{asg(w.pointer, p, node(OP_ADDR, w.pointer, x)),
+                                          asg(w.value, node(OP_DEREF, w.value, q), a)},
+                                         {{x, 0}, {a, w.expect}}, x, w.expect};
+                         }});
     // Every variable of these programs lies in bank 0.
     predicateHooks().symRegion = [](const Symbol *) {
         RegionFacts r;
@@ -439,7 +458,7 @@ TEST_P(CodeRulesAsmTest, EmittedStatementsCompute) {
         asmPrintf("done:\n\tgoto\tdone\nstringtab:\nfptable:\n\treturn\n");
         asmPrintf("\tpsect\ttemps,class=COMMON,space=1\nbtemp:\tds\t8\n");
         asmPrintf("\tpsect\tvars,class=BANK0,space=1\nTEMPREG:\tds\t4\n");
-        for (Symbol *v : vars_) asmPrintf("%s:\tds\t%u\n", v->asmName, v->type->kind == 1 ? 1u : v->type->size);
+        for (Symbol *v : vars_) asmPrintf("%s:\tds\t%u\n", v->asmName, std::max<uint32_t>(1, v->type->size));
         asmPrintf("\tend\tstart\n");
         std::string source = head + text().substr(start);
         qeltest::ScratchDir dir;
@@ -469,7 +488,7 @@ TEST_P(CodeRulesAsmTest, EmittedStatementsCompute) {
         for (const auto &[var, value] : c.inputs) {
             auto at = symbols.value(var->sym->asmName);
             ASSERT_TRUE(at.has_value());
-            for (uint32_t i = 0; i < std::max<uint32_t>(1, var->type->kind == 1 ? 1 : var->type->size); ++i)
+            for (uint32_t i = 0; i < std::max<uint32_t>(1, var->type->size); ++i)
                 ASSERT_TRUE(m.poke(*at + i, static_cast<uint8_t>(value >> (8 * i))));
         }
         qelsim::RunLimits limits;

@@ -53,8 +53,10 @@ TEST(GenmarCorpus, ReadsEveryIntermediateCodeFileTovWrites) {
     for (const fs::path &source : corpus()) {
         qeltest::ScratchDir dir;
         fs::copy_file(source, dir / source.filename());
-        fs::path header = source.parent_path() / "e2e.h";
-        if (fs::exists(header)) fs::copy_file(header, dir / "e2e.h");
+        // The headers beside it (e2e.h, case tables).
+        for (const fs::directory_entry &e : fs::directory_iterator(source.parent_path()))
+            if (e.path().extension() == ".h" && !fs::exists(dir / e.path().filename()))
+                fs::copy_file(e.path(), dir / e.path().filename());
         qeltest::RunOptions opts;
         opts.cwd = dir.path();
         auto front = qeltest::run_program(qeltest::stage_program("korrin"),

@@ -48,6 +48,13 @@ int main(void)
     CHECK(21, l == -1L);
     l = 0x12345678L;
     CHECK(22, (unsigned char)l == 0x78 && (unsigned int)l == 0x5678u && (unsigned int)(l >> 16) == 0x1234u);
+    /* the truth of a comparison stored into a long */
+    l = (la == lb);
+    CHECK(23, l == 0);
+    l = (lb == 12345L);
+    CHECK(24, l == 1L);
+    l = (la != lb);
+    CHECK(25, l == 1L);
     e2e_finish();
     return 0;
 }

@@ -1,30 +1,26 @@
-/* e2e: families=qel14,qel14e printf into a buffer (the buffer is larger than
-   a Qel12 bank) */
+/* e2e: runs=always families=qel14,qel14e printf into a buffer: every
+   conversion, flag, width and precision of printf_cases.h, whose texts the
+   suite checks against the host's printf (the buffer is larger than a Qel12
+   bank) */
 #include <stdio.h>
 #include <string.h>
 #include "e2e.h"
+#include "printf_cases.h"
 
 char buf[24];
 volatile int neg = -1234;
-volatile unsigned int hexv = 0xBEEF;
-volatile long lv = -123456L;
+
+/* Each case: the text and the count sprintf returns. */
+#define PF0(n, want, f) CHECK(n, sprintf(buf, f) == (int)sizeof(want) - 1 && strcmp(buf, want) == 0);
+#define PF1(n, want, f, a) CHECK(n, sprintf(buf, f, a) == (int)sizeof(want) - 1 && strcmp(buf, want) == 0);
+#define PF2(n, want, f, a, b) CHECK(n, sprintf(buf, f, a, b) == (int)sizeof(want) - 1 && strcmp(buf, want) == 0);
 
 int main(void)
 {
-    int n;
-
-    n = sprintf(buf, "%d|%u", neg, 65535u);
-    CHECK(1, strcmp(buf, "-1234|65535") == 0 && n == 11);
-    sprintf(buf, "%x %X %o", hexv, 255, 8);
-    CHECK(2, strcmp(buf, "beef FF 10") == 0);
-    sprintf(buf, "[%5d][%-4u][%03d]", 42, 7, 5);
-    CHECK(3, strcmp(buf, "[   42][7   ][005]") == 0);
-    sprintf(buf, "%s-%c%c", "qel", 'o', 'k');
-    CHECK(4, strcmp(buf, "qel-ok") == 0);
-    sprintf(buf, "%ld %lu", lv, 4000000000UL);
-    CHECK(5, strcmp(buf, "-123456 4000000000") == 0);
-    sprintf(buf, "100%%");
-    CHECK(6, strcmp(buf, "100%") == 0);
+    PRINTF_CASES
+    /* an argument read from a variable, and the buffer written again */
+    sprintf(buf, "[%d]", neg);
+    CHECK(100, strcmp(buf, "[-1234]") == 0);
     e2e_finish();
     return 0;
 }

@@ -18,7 +18,14 @@ union value {
     unsigned char c[4];
 };
 
+struct total {
+    unsigned char n;
+    long sum;
+};
+
 struct rect g_rect = {{1, 2}, {30, 40}, 7};
+struct total g_total = {0, 0x00FFFFFFL};
+volatile long step = 0x01020304L;
 volatile int offset = 5;
 
 static struct point add(struct point p, struct point q)
@@ -30,6 +37,15 @@ static struct point add(struct point p, struct point q)
 }
 
 static int area(const struct rect *r) { return (r->b.x - r->a.x) * (r->b.y - r->a.y); }
+
+/* a long member changed in place through the pointer: carries and borrows
+   through every byte */
+static void account(struct total *t, long add, long sub)
+{
+    t->sum += add;
+    t->sum -= sub;
+    ++t->n;
+}
 
 static void move(struct rect *r, int d)
 {
@@ -64,6 +80,10 @@ int main(void)
     v.i[1] = 0;
     CHECK(10, v.l == 0xCCDDUL);
     CHECK(11, sizeof v == 4);
+    account(&g_total, step, 0x10L);
+    CHECK(12, g_total.sum == 0x020202F3L && g_total.n == 1);
+    account(&g_total, 0x10L, 0x02020304L);
+    CHECK(13, g_total.sum == -1L);
     e2e_finish();
     return 0;
 }

@@ -112,7 +112,9 @@ TEST_P(EndToEnd, ProgramChecksItself) {
 
     ScratchDir dir;
     fs::copy_file(source, dir / (c.program + ".c"));
-    fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / "e2e.h", dir / "e2e.h");
+    // The shared headers (e2e.h, case tables) go beside it.
+    for (const fs::directory_entry &e : fs::directory_iterator(QEL_E2E_PROGRAMS))
+        if (e.path().extension() == ".h") fs::copy_file(e.path(), dir / e.path().filename());
     std::vector<std::string> args = {std::string("--chip=") + c.chip->name, "--output=intel", c.program + ".c"};
     for (const std::string &input : d.with) {
         fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / input, dir / input);
