@@ -127,15 +127,14 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     ASSERT_EQ(build.status, 0) << log;
 
     // The debug converter reads the program's symbolic-debug file, named by
-    // the module line of a copy of the symbol file, without a message.
-    std::string sym = read_file(dir / (c.program + ".sym"));
-    sym.insert(sym.find('\n') + 1, c.program + ".obj\n");
-    write_file(dir / "debug.sym", sym);
+    // the module line of the symbol file, without a message.
+    EXPECT_NE(read_file(dir / (c.program + ".sym")).find("\n" + c.program + ".obj\n"), std::string::npos)
+        << "the symbol file does not name the module " << c.program << ".obj";
     std::string family = c.chip->family;
     std::transform(family.begin(), family.end(), family.begin(), [](unsigned char ch) { return std::toupper(ch); });
     const RunResult conv = run_program(stage_program("dravin"),
                                        {"-k", "-m", std::string("-P") + c.chip->name + ",0," + family,
-                                        "-NCONST,CODE,STRCODE,ENTRY,STRING", c.program + ".hex", "debug.sym",
+                                        "-NCONST,CODE,STRCODE,ENTRY,STRING", c.program + ".hex", c.program + ".sym",
                                         "-ovelcof", "debug.cof"},
                                        options);
     EXPECT_EQ(conv.status, 0) << conv.out << conv.err;
