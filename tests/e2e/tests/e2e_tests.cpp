@@ -139,6 +139,9 @@ TEST_P(EndToEnd, ProgramChecksItself) {
                                        options);
     EXPECT_EQ(conv.status, 0) << conv.out << conv.err;
     EXPECT_TRUE(message_numbers(conv.out + conv.err).empty()) << conv.out << conv.err;
+    // Only the symbolic-debug file names the source.
+    EXPECT_NE(read_file(dir / "debug.cof").find(c.program + ".c"), std::string::npos)
+        << "the debug file lacks what " << c.program << ".sdb holds";
 
     std::string error;
     qelsim::ChipModel chip;
