@@ -194,6 +194,12 @@ void allocFrame(Symbol *f, int) {
     if (isReentrant(f) || noCode(f)) {
         return;
     }
+    // A function of another module keeps its frame there, unless that module
+    // gave only its sizes (-N).
+    if (f->funcInfo == nullptr && (f->asmName == nullptr || gen.funcSizeTable.count(f->asmName) == 0)) {
+        computeFrameBase(f);
+        return;
+    }
     computeFrameBase(f);
     std::vector<FrameSlot> &slots = slotsOf(f);
 
@@ -396,9 +402,13 @@ void allocCompiledStacks() {
         g_hwTotal += need;
     }
     gen.curLevelMask = 1;
-    Symbol *mainSym = symFind("_main");
-    if (mainSym != nullptr) {
-        layoutFrom(mainSym);
+    // Main-line roots share the base: none is active while another runs.
+    uint32_t mainNeed = 0;
+    for (Symbol *root : mainLineRoots()) {
+        if (root != nullptr) {
+            layoutFrom(root);
+            mainNeed = std::max(mainNeed, root->calleeStackNeed + root->stackUse);
+        }
     }
-    wpp().stackSize = g_hwTotal + (mainSym != nullptr ? mainSym->calleeStackNeed + mainSym->stackUse : 0);
+    wpp().stackSize = g_hwTotal + mainNeed;
 }

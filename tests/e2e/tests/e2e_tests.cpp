@@ -10,6 +10,9 @@
 //   cycles=<n>                   cycle limit (default 5000000)
 //   error=<number>               the build must fail with this message
 //   runs=always                  runs also when the suite is off (QEL_E2E)
+//   clib=object                  linked against the object C library (a copy
+//                                of the staged zvqel--c.lib) instead of the
+//                                p-code library
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +42,7 @@ struct Directives {
     uint64_t cycles = 5'000'000;
     unsigned error = 0;
     bool always = false;
+    bool object_clib = false;
 };
 
 Directives read_directives(const std::string &text) {
@@ -64,6 +68,8 @@ Directives read_directives(const std::string &text) {
             d.always = value == "always";
         } else if (key == "error") {
             d.error = static_cast<unsigned>(std::stoul(value));
+        } else if (key == "clib") {
+            d.object_clib = value == "object";
         }
     }
     return d;
@@ -112,6 +118,15 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / "e2e.h", dir / "e2e.h");
     std::vector<std::string> args = {std::string("--chip=") + c.chip->name, "--output=intel", c.program + ".c"};
     if (!c.optimise) args.insert(args.begin() + 1, "--opt=none");
+    if (d.object_clib) {
+        // The driver's object scan may reorder the library's modules in place.
+        const char *library = "zvqel--c.lib";
+        const fs::path staged = stage_bin().parent_path() / "lib" / library;
+        if (!fs::exists(staged)) GTEST_SKIP() << "the object C library is not built (QEL_CLIB_OBJECTS is off)";
+        fs::copy_file(staged, dir / library);
+        args.insert(args.begin() + 1, "--runtime=default,-clib");
+        args.push_back(library);
+    }
     RunOptions options;
     options.cwd = dir.path();
     options.timeout_seconds = 240;
@@ -182,11 +197,13 @@ TEST_P(EndToEnd, ProgramChecksItself) {
 INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::ValuesIn(all_cases()), case_name);
 
 TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
-    const Directives d = read_directives("/* e2e: families=qel14,qel14e interrupt=2000 error=1089 cycles=7 text */");
+    const Directives d =
+        read_directives("/* e2e: families=qel14,qel14e interrupt=2000 error=1089 cycles=7 clib=object text */");
     EXPECT_EQ(d.families, (std::vector<std::string>{"qel14", "qel14e"}));
     EXPECT_EQ(d.interrupt_after, 2000u);
     EXPECT_EQ(d.error, 1089u);
     EXPECT_EQ(d.cycles, 7u);
+    EXPECT_TRUE(d.object_clib);
 }
 
 }  // namespace
