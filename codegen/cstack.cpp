@@ -194,12 +194,6 @@ void allocFrame(Symbol *f, int) {
     if (isReentrant(f) || noCode(f)) {
         return;
     }
-    // A function of another module keeps its frame there, unless that module
-    // gave only its sizes (-N).
-    if (f->funcInfo == nullptr && (f->asmName == nullptr || gen.funcSizeTable.count(f->asmName) == 0)) {
-        computeFrameBase(f);
-        return;
-    }
     computeFrameBase(f);
     std::vector<FrameSlot> &slots = slotsOf(f);
 

@@ -392,11 +392,7 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
     }
     case 7: {
         int b = -3;
-        if (dry()) break;
-        if (!paramBank(node, b))
-            bankSuffix(-3, family() == kQel12);  // a frame of another module: bank unknown here
-        else if (b > 0)
-            out("^0%Xh", static_cast<unsigned>(b) * bankUnit());
+        if (!dry() && paramBank(node, b) && b > 0) out("^0%Xh", static_cast<unsigned>(b) * bankUnit());
         break;
     }
     case 11:
