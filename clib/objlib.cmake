@@ -1,6 +1,8 @@
 # Builds one object library of the C library: each source compiled alone by
 # the driver (-C), so that the linker takes from the library only the modules
 # a program needs, then all objects put into the library by the librarian.
+# The modules are compiled without the C library: a call to another library
+# function stays a reference that the linker resolves from this library.
 #   cmake -DKORRIN=<korrin> -DZEMLOR=<zemlor> -DLIBRARY=<.lib> -DWORK=<dir>
 #         -DOPTIONS=<driver options> -DSOURCES=<files> -P objlib.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -8,16 +10,25 @@ cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(objects)
+set(left_out)
 foreach(source IN LISTS SOURCES)
   get_filename_component(stem "${source}" NAME_WE)
-  execute_process(COMMAND "${KORRIN}" --chip=QL14C80 -Q --warn=3 ${OPTIONS} -C "-O${WORK}/${stem}.obj"
+  execute_process(COMMAND "${KORRIN}" --chip=QL14C80 -Q --warn=3 --runtime=default,-clib ${OPTIONS} -C "-O${WORK}/${stem}.obj"
                           "--objdir=${WORK}" "${source}"
-                  WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status)
+                  WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "compiling ${source} failed")
+    # A module that only the whole program can compile (pointer sizes,
+    # start-up data) stays in the p-code library alone; any other failure
+    # is a fault.
+    if(out MATCHES "\\((3914|3915)\\)")
+      list(APPEND left_out "${stem}")
+      continue()
+    endif()
+    message(FATAL_ERROR "compiling ${source} failed:\n${out}")
   endif()
   list(APPEND objects "${stem}.obj")
 endforeach()
+file(WRITE "${WORK}/left-out.txt" "${left_out}\n")
 get_filename_component(name "${LIBRARY}" NAME)
 file(REMOVE "${WORK}/${name}")
 execute_process(COMMAND "${ZEMLOR}" r "${name}" ${objects} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status)

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "genmar.h"
 #include "stringcache.h"
 
 PsectDesc psectTable[15] = {
@@ -215,7 +216,12 @@ void flushPsect(bool force) {
     }
     direct("psect\t" + name + "," + flags);
     w.asmWritten = false;
-    writeOut(fmt("global __p%s\n__p%s:\n", name.c_str(), name.c_str()));
+    // A library module's part of a psect starts at a label of its own: the
+    // program's module names the psect's start.
+    if (gen.libraryModule)
+        writeOut(fmt("__p%s:\n", name.c_str()));
+    else
+        writeOut(fmt("global __p%s\n__p%s:\n", name.c_str(), name.c_str()));
     if (kind == kRowStrings || kind == kRowStrings12 || kind == kRowStringText || kind == kRowStringText12) {
         if (name == p->nameFormat && (w.sizeStrings + w.sizeConst != 0 || w.stringTableRequested) &&
             !w.stringTableStarted)

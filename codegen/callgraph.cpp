@@ -262,7 +262,9 @@ void walkCallGraph(CgWalkFn fn, unsigned flags, unsigned mask) {
     gen.curLevelMask = 1;
     cgs().walkDeclMask = 1;
     cgFirstNode = true;
-    walkFromRoot(symFind("_main"), fn, 0, flags, mask);
+    for (Symbol *root : mainLineRoots()) {
+        walkFromRoot(root, fn, 0, flags, mask);
+    }
     cgFirstNode = true;
     for (IntLevel *l : wpp().intLevels) {
         cgs().walkDeclMask = 1;

@@ -396,9 +396,13 @@ void allocCompiledStacks() {
         g_hwTotal += need;
     }
     gen.curLevelMask = 1;
-    Symbol *mainSym = symFind("_main");
-    if (mainSym != nullptr) {
-        layoutFrom(mainSym);
+    // Main-line roots share the base: none is active while another runs.
+    uint32_t mainNeed = 0;
+    for (Symbol *root : mainLineRoots()) {
+        if (root != nullptr) {
+            layoutFrom(root);
+            mainNeed = std::max(mainNeed, root->calleeStackNeed + root->stackUse);
+        }
     }
-    wpp().stackSize = g_hwTotal + (mainSym != nullptr ? mainSym->calleeStackNeed + mainSym->stackUse : 0);
+    wpp().stackSize = g_hwTotal + mainNeed;
 }

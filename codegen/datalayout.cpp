@@ -824,10 +824,11 @@ void emitData() {
 
     if (gen.asmFileName != nullptr) emitLineDirective(0, gen.asmFileName, false);
 
-    // The start-up code that clears and initialises RAM.
-    emitStartInit();
+    // The start-up code that clears and initialises RAM. It belongs to the
+    // program's own module, which jumps to _main; a library module has none.
+    if (!gen.libraryModule) emitStartInit();
     emitRegionData(rt.all);
-    emitEndInit();
+    if (!gen.libraryModule) emitEndInit();
 }
 
 unsigned floatPoolIndex(ExprNode *fconst) {

@@ -275,7 +275,7 @@ void genFunctionCodeFor(Symbol *f, int mode) {
     b.changed = 0;
     b.known = f->bankEntryKnown;
     b.values = f->bankEntryValues;
-    if (f->asmName != nullptr && gen.objRefTable.count(f->asmName) != 0) {
+    if ((f->asmName != nullptr && gen.objRefTable.count(f->asmName) != 0) || isLibraryRoot(f)) {
         b.known = 0;
     }
     Symbol *savedFunc = gen.curFunc;

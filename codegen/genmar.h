@@ -104,6 +104,7 @@ struct GenState {
     int32_t optControlMask = -1;
     int8_t warnLevel = 0;
     bool fnListMode = false;
+    bool libraryModule = false;  // no _main: a module of a library, compiled alone
     bool asmComments = false;
     bool lineDirectives = false;
     FILE *sdbFile = nullptr;

@@ -470,7 +470,7 @@ bool dropUnusedObjects(std::vector<Symbol *> &list, bool remove) {
     for (Symbol *s : list) {
         bool keep = s->useCount != 0 || (s->locFlags & (LF_INT_ACCESS | LF_MULTI_TARGET)) || (s->flags & SF_KEEP) ||
                     (typeQualBits(s->type) & 0x2) || (s->locFlags & 0x10) || (s->asmName && gen.objRefTable.count(s->asmName)) ||
-                    (s->flags & SF_ABSOLUTE);
+                    (s->flags & SF_ABSOLUTE) || (gen.libraryModule && s->storage == 4);
         if (keep) {
             kept.push_back(s);
             continue;

@@ -268,6 +268,8 @@ bool hasCompiledStackFunc() {
 }
 
 bool g_anyProcessed = false;
+// The functions of other modules that the code written here calls.
+std::vector<Symbol *> g_calledExternals;
 
 void emitFnCalls(Symbol *f) {
     CallGraphNode *n = f->cgNode;
@@ -282,9 +284,27 @@ void emitFnCalls(Symbol *f) {
             continue;
         }
         asmPrintf("\tFNCALL\t%s,%s\n", symLabelOf(f), symLabelOf(c));
+        if (f->funcInfo != nullptr && c->funcInfo == nullptr &&
+            std::find(g_calledExternals.begin(), g_calledExternals.end(), c) == g_calledExternals.end()) {
+            g_calledExternals.push_back(c);
+        }
     }
     if (f->locFlags & LF_REENTRANT) {
         return;
+    }
+    // A function of another module keeps its frame there, unless that module
+    // gave only its sizes (-N): then the frame is laid out here.
+    if (f->funcInfo == nullptr && (f->asmName == nullptr || gen.funcSizeTable.count(f->asmName) == 0)) {
+        return;
+    }
+    // A library root's parameter area is named even when it is empty: its
+    // callers in other modules name it.
+    if (isLibraryRoot(f)) {
+        Symbol *params = funcParamSym(f), *autos = funcAutoSym(f);
+        if (params != nullptr && params->region == nullptr && autos != nullptr && autos->region != nullptr) {
+            params->region = autos->region;
+            params->address = autos->address;
+        }
     }
     auto add = [](Symbol *s) {
         if (s != nullptr && s->region != nullptr &&
@@ -363,6 +383,17 @@ const char *symLabelOf(const Symbol *s) {
     return asmNameOf(s);
 }
 
+std::vector<Symbol *> mainLineRoots() {
+    if (!g_wpp.libraryRoots.empty()) {
+        return g_wpp.libraryRoots;
+    }
+    return {symFind("_main")};
+}
+
+bool isLibraryRoot(const Symbol *func) {
+    return std::find(g_wpp.libraryRoots.begin(), g_wpp.libraryRoots.end(), func) != g_wpp.libraryRoots.end();
+}
+
 void genProgram() {
     WppState &w = g_wpp;
     DataLayout &d = datalayout();
@@ -383,6 +414,54 @@ void genProgram() {
             return;
         }
         alert_report(1091, "_main");
+        // A module without _main is a library module: every global function
+        // it defines is called from other modules, so each is a root.
+        w.libraryRoots.clear();
+        gen.libraryModule = true;
+        for (Symbol *f : w.allFuncs) {
+            if (f->funcInfo != nullptr && f->storage == 4 && f->copyOf == nullptr && !f->libraryDecl &&
+                (typeQualBits(f->type) & 0x10) == 0) {
+                w.libraryRoots.push_back(f);
+                // The size of a pointer follows what the whole program stores
+                // in it: callers compiled apart would lay it out otherwise.
+                TypeNode *ft = typeUnqual(f->type);
+                auto isPtr = [](TypeNode *t) { t = typeUnqual(t); return t != nullptr && t->kind == TK_POINTER; };
+                bool pointer = ft != nullptr && isPtr(ft->inner);
+                for (Symbol *p : f->params) {
+                    pointer = pointer || isPtr(p->type);
+                }
+                if (pointer) {
+                    setPosition(f);
+                    alert_report(3915, asmNameOf(f));
+                }
+                // Its callers are elsewhere: its result may be used.
+                f->flags |= SF_RESULT_USED;
+                callGraphNode(f)->flags |= CGN_RESULT_USED;
+            }
+        }
+        // The frames of library modules add up instead of sharing memory:
+        // a library module keeps them out of the small common memory and out
+        // of the first bank, which the program's own data fills first, and
+        // the modules, by their names, spread over the other banks.
+        std::vector<MemoryRegion *> banked;
+        for (MemoryRegion *r : w.autoSpaces) {
+            if (r->bank > 0) {
+                banked.push_back(r);
+            }
+        }
+        if (!banked.empty() && !w.libraryRoots.empty()) {
+            uint32_t hash = 0;
+            for (const char *c = asmNameOf(w.libraryRoots.front()); *c != '\0'; ++c) {
+                hash = hash * 31 + static_cast<unsigned char>(*c);
+            }
+            std::rotate(banked.begin(), banked.begin() + hash % banked.size(), banked.end());
+            for (MemoryRegion *r : w.autoSpaces) {
+                if (r->bank == 0) {
+                    banked.push_back(r);
+                }
+            }
+            w.autoSpaces = banked;
+        }
     } else if (gen.mainExit) {
         mainSym->flags |= SF_RESTART;
         mainSym->useCount = 1;
@@ -493,6 +572,16 @@ void genProgram() {
     for (auto *list : {&d.idataObjects, &d.nvObjects, &d.bssObjects}) {
         dropUnusedObjects(*list, true);
     }
+    // Only the program's own module clears and initialises RAM before _main:
+    // what a library module puts in its start-up code would never run.
+    if (gen.libraryModule) {
+        for (auto *list : {&d.idataObjects, &d.bssObjects}) {
+            for (Symbol *s : *list) {
+                setPosition(s);
+                alert_report(3914, asmNameOf(s));
+            }
+        }
+    }
     w.frameUseTotal = 0;
     for (auto *list : {&d.bssObjects, &d.nvObjects, &d.idataObjects}) {
         for (Symbol *s : *list) {
@@ -595,12 +684,26 @@ void genProgram() {
     }
     if (hasCompiledStackFunc()) {
         clearVisited();
+        g_calledExternals.clear();
         g_anyProcessed = false;
         gen.curLevelMask = 1;
         if (mainSym != nullptr) {
             walkFromRoot(mainSym, fnCallsFor, 0, 12, CG_CALL);
             if (g_anyProcessed) {
                 asmPrintf("\tFNROOT\t%s\n", asmNameOf(mainSym));
+            }
+        }
+        // A library module's roots give their calls; the program that calls
+        // them names the root.
+        for (Symbol *f : w.libraryRoots) {
+            walkFromRoot(f, fnCallsFor, 0, 12, CG_CALL);
+        }
+        // The functions of other modules that the code calls, and the
+        // parameter areas through which it passes arguments and results.
+        for (Symbol *x : g_calledExternals) {
+            asmPrintf("\tglobal\t%s\n", asmNameOf(x));
+            if ((x->locFlags & LF_REENTRANT) == 0) {
+                asmPrintf("\tglobal\t%s\n", asmNameOf(funcParamSym(x)));
             }
         }
         for (IntLevel *l : w.intLevels) {

@@ -89,6 +89,9 @@ struct WppState {
     bool haveAllocQueue = false;
     std::vector<Symbol *> redoList;
     std::vector<Symbol *> frameList;   // frame objects for the listing
+    // A module compiled without _main (a library module): its global
+    // functions with a body, each a main-line root that other modules call.
+    std::vector<Symbol *> libraryRoots;
     int phase = 0;
     int passCount = 0;
     bool frameRedirect = false;
@@ -101,6 +104,11 @@ struct WppState {
 };
 WppState &wpp();
 void wpp_reset();
+
+// The roots of the main line: the library roots of a module without _main,
+// else _main (null when there is none).
+std::vector<Symbol *> mainLineRoots();
+bool isLibraryRoot(const Symbol *func);
 
 // Installs genProgram, newFunc and addStatement in gen.phases.
 void installWholeProgramPhase();

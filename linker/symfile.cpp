@@ -41,13 +41,19 @@ void put(const std::string &text) { std::fputs(text.c_str(), g_link.sym_out); }
 // none outside the inputs.
 const char *input_path() { return g_link.current_library ? g_link.current_library : g_link.current_name; }
 
-// The long form's line: the input's path first whenever it changes.
-void long_line(const char *name, uint32_t value, uint32_t flags, const LinkSymbol *p) {
+// The long form's path line of the current input, when it differs from the
+// one written last.
+void path_line() {
     const char *path = input_path();
     if (path && *path && sf().last_path != path) {
         put(symf_path_line(path));
         sf().last_path = path;
     }
+}
+
+// The long form's line: the input's path first whenever it changes.
+void long_line(const char *name, uint32_t value, uint32_t flags, const LinkSymbol *p) {
+    path_line();
     SymfPsect psect;
     if (p && p->rec) {
         const PsectRecord *r = p->rec;
@@ -121,6 +127,9 @@ void symfile_write(const char *name, uint32_t value, uint32_t flags, LinkSymbol 
 void symfile_module_start() {
     InputRecord *m = current_module();
     if (!m) return;
+    // Every input names itself, locals or not: the debug converter finds a
+    // module's symbolic-debug file through this line.
+    if (form() == Form::Long && !g_opt.no_symbols) path_line();
     for (LinkSymbol *s : m->locals) {
         if (sym_namespace(s->flags)) continue;
         LinkSymbol *p = s->link;

@@ -107,7 +107,8 @@ TEST(SymbolFile, OnePathLinePerInput) {
     m.write(dir / "main.obj");
     ObjLibrary().add("one.obj", one).add("two.obj", two).write(dir / "lib.lib");
     RunResult r = run_brolk(dir, {"-Hsym.txt", "main.obj", "lib.lib"});
-    EXPECT_EQ(after(qeltest::read_file(dir / "sym.txt"), "%locals\n"), "lib.lib\none 5\ntwo 6\n") << r.err;
+    // main.obj has no locals and still has its line.
+    EXPECT_EQ(after(qeltest::read_file(dir / "sym.txt"), "%locals\n"), "main.obj\nlib.lib\none 5\ntwo 6\n") << r.err;
 }
 
 TEST(SymbolFile, ShortFormAndFilters) {

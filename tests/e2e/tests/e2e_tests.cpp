@@ -12,6 +12,9 @@
 //   runs=always                  runs also when the suite is off (QEL_E2E)
 //   with=<file>,<file>           further inputs from programs/ built with it,
 //                                after the program (a ".usb" description, ...)
+//   clib=object                  linked against the object C library (a copy
+//                                of the staged zvqel--c.lib) instead of the
+//                                p-code library
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +45,7 @@ struct Directives {
     unsigned error = 0;
     bool always = false;
     std::vector<std::string> with;
+    bool object_clib = false;
 };
 
 Directives read_directives(const std::string &text) {
@@ -67,6 +71,8 @@ Directives read_directives(const std::string &text) {
             d.always = value == "always";
         } else if (key == "error") {
             d.error = static_cast<unsigned>(std::stoul(value));
+        } else if (key == "clib") {
+            d.object_clib = value == "object";
         }
     }
     return d;
@@ -121,6 +127,15 @@ TEST_P(EndToEnd, ProgramChecksItself) {
         args.push_back(input);
     }
     if (!c.optimise) args.insert(args.begin() + 1, "--opt=none");
+    if (d.object_clib) {
+        // The driver's object scan may reorder the library's modules in place.
+        const char *library = "zvqel--c.lib";
+        const fs::path staged = stage_bin().parent_path() / "lib" / library;
+        if (!fs::exists(staged)) GTEST_SKIP() << "the object C library is not built (QEL_CLIB_OBJECTS is off)";
+        fs::copy_file(staged, dir / library);
+        args.insert(args.begin() + 1, "--runtime=default,-clib");
+        args.push_back(library);
+    }
     RunOptions options;
     options.cwd = dir.path();
     options.timeout_seconds = 240;
@@ -136,19 +151,21 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     ASSERT_EQ(build.status, 0) << log;
 
     // The debug converter reads the program's symbolic-debug file, named by
-    // the module line of a copy of the symbol file, without a message.
-    std::string sym = read_file(dir / (c.program + ".sym"));
-    sym.insert(sym.find('\n') + 1, c.program + ".obj\n");
-    write_file(dir / "debug.sym", sym);
+    // the module line of the symbol file, without a message.
+    EXPECT_NE(read_file(dir / (c.program + ".sym")).find("\n" + c.program + ".obj\n"), std::string::npos)
+        << "the symbol file does not name the module " << c.program << ".obj";
     std::string family = c.chip->family;
     std::transform(family.begin(), family.end(), family.begin(), [](unsigned char ch) { return std::toupper(ch); });
     const RunResult conv = run_program(stage_program("dravin"),
                                        {"-k", "-m", std::string("-P") + c.chip->name + ",0," + family,
-                                        "-NCONST,CODE,STRCODE,ENTRY,STRING", c.program + ".hex", "debug.sym",
+                                        "-NCONST,CODE,STRCODE,ENTRY,STRING", c.program + ".hex", c.program + ".sym",
                                         "-ovelcof", "debug.cof"},
                                        options);
     EXPECT_EQ(conv.status, 0) << conv.out << conv.err;
     EXPECT_TRUE(message_numbers(conv.out + conv.err).empty()) << conv.out << conv.err;
+    // Only the symbolic-debug file names the source.
+    EXPECT_NE(read_file(dir / "debug.cof").find(c.program + ".c"), std::string::npos)
+        << "the debug file lacks what " << c.program << ".sdb holds";
 
     std::string error;
     qelsim::ChipModel chip;
@@ -190,12 +207,13 @@ INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::ValuesIn(all_cases()), cas
 
 TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
     const Directives d =
-        read_directives("/* e2e: families=qel14,qel14e interrupt=2000 error=1089 cycles=7 with=a.usb,b.c text */");
+        read_directives("/* e2e: families=qel14,qel14e interrupt=2000 error=1089 cycles=7 with=a.usb,b.c clib=object text */");
     EXPECT_EQ(d.families, (std::vector<std::string>{"qel14", "qel14e"}));
     EXPECT_EQ(d.interrupt_after, 2000u);
     EXPECT_EQ(d.error, 1089u);
     EXPECT_EQ(d.cycles, 7u);
     EXPECT_EQ(d.with, (std::vector<std::string>{"a.usb", "b.c"}));
+    EXPECT_TRUE(d.object_clib);
 }
 
 }  // namespace
