@@ -1070,19 +1070,8 @@ ParseNode *parse_primary() {
         emit_unique_label(prefix, v);
         return node_int(v, B_INT);
     }
-    case T_LPAREN: {
-        int save = expr_mode;
-        expr_mode = 0;
-        ParseNode *e = parse_comma();
-        expr_mode = save;
-        if (!e) return nullptr;
-        int c = next_token();
-        if (c != T_RPAREN) {
-            alert_report(194);
-            push_back(c);
-        }
-        return e;
-    }
+    case T_LPAREN:
+        return parse_primary_paren();
     default:
         push_back(t);
         return fail();

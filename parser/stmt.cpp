@@ -610,7 +610,9 @@ void function_body() {
     tv.function = nullptr;
 }
 
-void asm_statement() {
+// The ("string") operand of asm and __config, with the messages for a missing
+// part; an empty string when there is none.
+static std::string string_operand_statement() {
     int t = next_token();
     if (t != T_LPAREN) {
         alert_report(317);
@@ -630,29 +632,16 @@ void asm_statement() {
         push_back(t);
     }
     expect_token(T_SEMI, ";");
+    return text;
+}
+
+void asm_statement() {
+    std::string text = string_operand_statement();
     if (!text.empty()) emit_asm_line(text);
 }
 
 void config_statement() {
-    int t = next_token();
-    if (t != T_LPAREN) {
-        alert_report(317);
-        push_back(t);
-    }
-    t = next_token();
-    std::string text;
-    if (t != T_STRING) {
-        alert_report(318);
-        push_back(t);
-    } else {
-        text = token_text;
-    }
-    t = next_token();
-    if (t != T_RPAREN) {
-        alert_report(194);
-        push_back(t);
-    }
-    expect_token(T_SEMI, ";");
+    std::string text = string_operand_statement();
     for (char &c : text)
         if (c == '&') c = ',';
     pragma_line(("config " + text).c_str());
