@@ -417,7 +417,9 @@ Symbol *copyLocal(Symbol *orig, Symbol *copy, unsigned level, bool autoVar) {
     n->useWeight = 0;
     if (autoVar) {
         n->locFlags &= ~0x3u;
-        n->region = findRegion(n);
+        // Without a memory map (the function-list run) there is nothing
+        // to place it in.
+        n->region = orig->region ? findRegion(n) : nullptr;
     }
     return n;
 }
@@ -446,7 +448,7 @@ Symbol *makeLevelCopy(Symbol *f, unsigned level) {
     c->argSize = f->argSize;
     c->autoSize = f->autoSize;
     c->copyOf = f;
-    c->region = findRegion(c);
+    c->region = f->region ? findRegion(c) : nullptr;
     for (Symbol *p : f->params) c->params.push_back(copyLocal(p, c, level, false));
     for (Symbol *a : f->autos) {
         if (std::find(f->hoistTemps.begin(), f->hoistTemps.end(), a) != f->hoistTemps.end()) continue;
