@@ -37,7 +37,28 @@ struct Header {
     uint16_t magic = 0, nsections = 0, opthdr = 0, flags = 0;
     uint32_t stamp = 0, symptr = 0, nsyms = 0;
 };
-Header header_of(const uint8_t *p);
+// The magic high byte first unless `magic_high_first` is false (then it is in
+// the current byte order like the rest).
+Header header_of(const uint8_t *p, bool magic_high_first = true);
+
+// A string table of a COFF-family file within the file's bytes.
+struct StringTable {
+    const uint8_t *base = nullptr;
+    uint64_t length = 0;
+    uint32_t first = 4;  // offsets below it hold no text (a counted table's length field)
+    // The text at an offset; false when the offset lies outside the table.
+    bool text(uint32_t offset, std::string &out) const;
+    // The text at an offset; message 3607 with the offset and `path` when it lies outside.
+    std::string name_at(uint32_t offset, const std::string &path) const;
+};
+// The table at `at` that begins with its own 32-bit length (messages 1037, 1038); false on failure.
+bool read_counted_strings(const ByteView &v, uint64_t at, StringTable &st);
+// The table from `at` to the end of the file (message 1037 when `at` lies past it); false on failure.
+bool read_trailing_strings(const ByteView &v, uint64_t at, StringTable &st);
+// Up to `max` characters, ending at the first 0.
+std::string inline_text(const uint8_t *p, int max);
+// A name field: up to 8 characters inline, or four zero bytes and a string table offset.
+std::string name_field(const uint8_t *field, const StringTable &st, const std::string &path);
 
 struct Variant {
     const char *name;

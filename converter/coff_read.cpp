@@ -14,18 +14,6 @@
 
 using namespace coff;
 
-coff::Header coff::header_of(const uint8_t *p) {
-    Header h;
-    h.magic = static_cast<uint16_t>(p[0] << 8 | p[1]);
-    h.nsections = get16(p + 2);
-    h.stamp = get32(p + 4);
-    h.symptr = get32(p + 8);
-    h.nsyms = get32(p + 12);
-    h.opthdr = get16(p + 16);
-    h.flags = get16(p + 18);
-    return h;
-}
-
 namespace {
 
 constexpr uint32_t kFileHeader = 20;
@@ -33,60 +21,13 @@ constexpr uint32_t kSectionHeader = 40;
 constexpr uint32_t kEntry = 18;
 constexpr uint32_t kAoutHeader = 28;
 
-struct StringTable {
-    const uint8_t *base = nullptr;
-    uint32_t length = 0;
-    bool text(uint32_t offset, std::string &out) const {
-        out.clear();
-        if (!base || offset < 4 || offset >= length) return false;
-        for (uint32_t i = offset; i < length && base[i]; ++i) out += static_cast<char>(base[i]);
-        return true;
-    }
-};
-
 uint64_t strings_at(const Header &h) { return static_cast<uint64_t>(h.symptr) + uint64_t{kEntry} * h.nsyms; }
-
-bool read_strings(const ByteView &v, const Header &h, StringTable &st) {
-    const uint8_t *len = v.at(strings_at(h), 4);
-    if (!len) {
-        alert_report(1037, "COFF string table size");
-        return false;
-    }
-    st.length = get32(len);
-    if (st.length < 4) {
-        alert_report(1038);
-        return false;
-    }
-    st.base = v.at(strings_at(h), st.length);
-    if (!st.base) {
-        alert_report(1037, "COFF string table");
-        return false;
-    }
-    return true;
-}
-
-std::string inline_text(const uint8_t *p, int max) {
-    std::string s;
-    for (int i = 0; i < max && p[i]; ++i) s += static_cast<char>(p[i]);
-    return s;
-}
-
-std::string name_of(const uint8_t *field, const StringTable &st, const std::string &path) {
-    if (get32(field) == 0 && get32(field + 4) != 0) {
-        std::string s;
-        if (!st.text(get32(field + 4), s)) alert_report(3607, static_cast<unsigned long>(get32(field + 4)), path);
-        return s;
-    }
-    return inline_text(field, 8);
-}
 
 // The name a ".file" auxiliary entry holds: inline up to 14 characters, else
 // through the string table.
-std::string file_name_of(const uint8_t *aux, const StringTable &st, const std::string &path) {
+std::string file_name_field(const uint8_t *aux, const StringTable &st, const std::string &path) {
     if (aux[0] || aux[1] || aux[2] || aux[3]) return inline_text(aux, 14);
-    std::string s;
-    if (!st.text(get32(aux + 4), s)) alert_report(3607, static_cast<unsigned long>(get32(aux + 4)), path);
-    return s;
+    return st.name_at(get32(aux + 4), path);
 }
 
 const Variant &current() { return variants()[variant()]; }
@@ -178,7 +119,7 @@ int coff_read(const InputFile &in) {
     }
     const Header h = header_of(hp);
     StringTable st;
-    if (!read_strings(v, h, st)) return 0;
+    if (!read_counted_strings(v, strings_at(h), st)) return 0;
     const uint8_t *sh = v.at(uint64_t{kFileHeader} + h.opthdr, uint64_t{kSectionHeader} * h.nsections);
     if (!sh) {
         alert_report(1037, "COFF section header");
@@ -219,11 +160,11 @@ int coff_read(const InputFile &in) {
             int16_t section = static_cast<int16_t>(get16(e + 12));
             uint32_t seg = section < 0 ? 0 : static_cast<uint32_t>(section);
             if (seg) seg += first_segment;
-            db_add_symbol(name_of(e, st, in.path), get32(e + 8), seg, current_file, 0);
+            db_add_symbol(name_field(e, st, in.path), get32(e + 8), seg, current_file, 0);
             break;
         }
         case 103:
-            current_file = db_file_index(naux ? file_name_of(e + kEntry, st, in.path) : name_of(e, st, in.path));
+            current_file = db_file_index(naux ? file_name_field(e + kEntry, st, in.path) : name_field(e, st, in.path));
             break;
         case 0: case 1: case 8: case 10: case 11: case 12: case 13: case 15: case 16: case 17: case 18: case 19:
         case 100: case 101: case 102:
@@ -297,7 +238,7 @@ bool coff_print(const InputFile &in) {
         }
     }
     StringTable st;
-    if (!read_strings(v, h, st)) return false;
+    if (!read_counted_strings(v, strings_at(h), st)) return false;
     const uint8_t *sh = v.at(uint64_t{kFileHeader} + h.opthdr, uint64_t{kSectionHeader} * h.nsections);
     if (!sh) {
         alert_report(1037, "COFF section header");
@@ -355,7 +296,7 @@ bool coff_print(const InputFile &in) {
         const uint8_t *aux = naux ? e + kEntry : nullptr;
         const uint8_t klass = e[16];
         const uint32_t type = get16(e + 14);
-        std::string name = name_of(e, st, in.path);
+        std::string name = name_field(e, st, in.path);
         const uint32_t value = get32(e + 8);
         const int16_t section = static_cast<int16_t>(get16(e + 12));
         const uint32_t base = type & 0xF, outer = (type >> 4) & 3;
@@ -398,7 +339,7 @@ bool coff_print(const InputFile &in) {
             if (aux) std::fprintf(out, ": size %u", get16(aux + 6));
             break;
         case 103:
-            if (aux) name = file_name_of(aux, st, in.path);
+            if (aux) name = file_name_field(aux, st, in.path);
             std::fprintf(out, "%s", name.c_str());
             break;
         case 0: std::fprintf(out, "%s", name.c_str()); break;

@@ -56,41 +56,9 @@ int icoff_compare(const void *a, const void *b) {
 
 uint64_t strings_at(const Header &h) { return static_cast<uint64_t>(h.symptr) + uint64_t{kEntry} * h.nsyms; }
 
-// The string table: everything from the end of the symbol table to the end of the file.
-struct StringTable {
-    const uint8_t *base = nullptr;
-    uint64_t length = 0;
-    // The text at an offset; false when the offset lies outside the table.
-    bool text(uint32_t offset, std::string &out) const {
-        out.clear();
-        if (offset >= length) return false;
-        for (uint64_t i = offset; i < length && base[i]; ++i) out += static_cast<char>(base[i]);
-        return true;
-    }
-};
+using coff::StringTable;
 
-bool read_strings(const ByteView &v, const Header &h, StringTable &st) {
-    const uint64_t at = strings_at(h);
-    if (at > v.size()) {
-        alert_report(1037, "COFF string table");
-        return false;
-    }
-    st.length = v.size() - at;
-    st.base = v.at(at, st.length);
-    return true;
-}
-
-std::string name_at(const StringTable &st, uint32_t offset, const std::string &path) {
-    std::string s;
-    if (!st.text(offset, s)) alert_report(3607, static_cast<unsigned long>(offset), path);
-    return s;
-}
-
-std::string section_name(const uint8_t *s) {
-    std::string n;
-    for (int i = 0; i < 8 && s[i]; ++i) n += static_cast<char>(s[i]);
-    return n;
-}
+std::string section_name(const uint8_t *s) { return coff::inline_text(s, 8); }
 
 const std::map<int, const char *> &class_names() {
     static const std::map<int, const char *> names = {
@@ -310,7 +278,7 @@ int icoff_read(const InputFile &in) {
         }
     }
     StringTable st;
-    if (!read_strings(v, h, st)) return 0;
+    if (!read_trailing_strings(v, strings_at(h), st)) return 0;
     const uint8_t *syms = v.at(h.symptr, uint64_t{kEntry} * h.nsyms);
     if (!syms) {
         alert_report(1037, "COFF symbol table");
@@ -326,11 +294,11 @@ int icoff_read(const InputFile &in) {
             const int32_t section = static_cast<int32_t>(get32(e + 12));
             uint32_t seg = section < 0 ? 0 : static_cast<uint32_t>(section);
             if (seg) seg += first_segment;
-            db_add_symbol(name_at(st, get32(e), in.path), get32(e + 4), seg, current, 0);
+            db_add_symbol(st.name_at(get32(e), in.path), get32(e + 4), seg, current, 0);
             break;
         }
         case 55:
-            current = db_file_index(name_at(st, get32(e), in.path));
+            current = db_file_index(st.name_at(get32(e), in.path));
             if (file_entries.size() < kMaxFileEntries) file_entries.emplace_back(i, current);
             break;
         case 4: case 5: case 6: case 7: case 8: case 9:
@@ -402,7 +370,7 @@ bool icoff_print(const InputFile &in) {
                      static_cast<unsigned long>(get32(s + 36)));
     }
     StringTable st;
-    if (!read_strings(v, h, st)) return false;
+    if (!read_trailing_strings(v, strings_at(h), st)) return false;
     std::fprintf(out, "String table: %ld bytes\n", static_cast<long>(st.length));
     if (verbose > 1) {
         uint64_t off = 0;

@@ -6,6 +6,7 @@
 
 #include "alert.h"
 #include "byteorder.h"
+#include "coff.h"
 #include "formats.h"
 #include "symdb.h"
 #include "velcoff.h"
@@ -14,79 +15,13 @@ using namespace velcoff;
 
 namespace {
 
-// A bounded view of the file.
-class View {
-public:
-    explicit View(const InputFile &in) : b_(in.bytes) {}
-    // The bytes at [offset, offset + n) or null when they run past the end.
-    const uint8_t *at(uint64_t offset, uint64_t n) const {
-        if (offset > b_.size() || n > b_.size() - offset) return nullptr;
-        return b_.data() + offset;
-    }
+using coff::Header;
+using coff::StringTable;
 
-private:
-    const std::vector<uint8_t> &b_;
-};
+coff::Header header_of(const uint8_t *p) { return coff::header_of(p, false); }
 
-struct Header {
-    uint16_t magic = 0, nsections = 0, opthdr = 0, flags = 0;
-    uint32_t stamp = 0, symptr = 0, nsyms = 0;
-};
-
-Header header_of(const uint8_t *p) {
-    Header h;
-    h.magic = get16(p);
-    h.nsections = get16(p + 2);
-    h.stamp = get32(p + 4);
-    h.symptr = get32(p + 8);
-    h.nsyms = get32(p + 12);
-    h.opthdr = get16(p + 16);
-    h.flags = get16(p + 18);
-    return h;
-}
-
-struct StringTable {
-    const uint8_t *base = nullptr;
-    uint32_t length = 0;
-    // The text at an offset; false when the offset lies outside the table.
-    bool text(uint32_t offset, std::string &out) const {
-        out.clear();
-        if (!base || offset < 4 || offset >= length) return false;
-        for (uint32_t i = offset; i < length && base[i]; ++i) out += static_cast<char>(base[i]);
-        return true;
-    }
-};
-
-// Reads the string table (messages 1037 and 1038); false on failure.
-bool read_strings(const View &v, const Header &h, StringTable &st) {
-    uint64_t at = static_cast<uint64_t>(h.symptr) + uint64_t{kSymbolEntry} * h.nsyms;
-    const uint8_t *len = v.at(at, 4);
-    if (!len) {
-        alert_report(1037, "COFF string table size");
-        return false;
-    }
-    st.length = get32(len);
-    if (st.length < 4) {
-        alert_report(1038);
-        return false;
-    }
-    st.base = v.at(at, st.length);
-    if (!st.base) {
-        alert_report(1037, "COFF string table");
-        return false;
-    }
-    return true;
-}
-
-std::string name_of(const uint8_t *field, const StringTable &st, const char *path) {
-    if (get32(field) == 0 && get32(field + 4) != 0) {
-        std::string s;
-        if (!st.text(get32(field + 4), s)) alert_report(3607, static_cast<unsigned long>(get32(field + 4)), path);
-        return s;
-    }
-    std::string s;
-    for (int i = 0; i < 8 && field[i]; ++i) s += static_cast<char>(field[i]);
-    return s;
+std::string name_of(const uint8_t *field, const StringTable &st, const std::string &path) {
+    return coff::name_field(field, st, path);
 }
 
 void set_units(Target &t) {
@@ -159,7 +94,7 @@ std::string velcoff_type_text(uint32_t type, const uint8_t *aux) {
 }
 
 bool velcoff_probe(const InputFile &in) {
-    View v(in);
+    ByteView v(in.bytes);
     const uint8_t *p = v.at(0, kFileHeader);
     if (!p || p[0] != 0x40 || p[1] != 0x12) return false;
     bo_set(0);
@@ -168,7 +103,7 @@ bool velcoff_probe(const InputFile &in) {
 }
 
 int velcoff_read(const InputFile &in) {
-    View v(in);
+    ByteView v(in.bytes);
     bo_set(0);
     const char *path = in.path.c_str();
     const uint8_t *hp = v.at(0, kFileHeader);
@@ -193,7 +128,7 @@ int velcoff_read(const InputFile &in) {
     if (t.rom_width == 0 || t.ram_width == 0) alert_report(639);
     set_units(t);
     StringTable st;
-    if (!read_strings(v, h, st)) return 0;
+    if (!coff::read_counted_strings(v, uint64_t{h.symptr} + uint64_t{kSymbolEntry} * h.nsyms, st)) return 0;
     const uint8_t *sh = v.at(uint64_t{kFileHeader} + h.opthdr, uint64_t{kSectionHeader} * h.nsections);
     if (!sh) {
         alert_report(1037, "COFF section header");
@@ -247,7 +182,7 @@ int velcoff_read(const InputFile &in) {
             std::string name;
             if (naux) {
                 const uint8_t *aux = e + kSymbolEntry;
-                if (!st.text(get32(aux), name)) alert_report(3607, static_cast<unsigned long>(get32(aux)), path);
+                name = st.name_at(get32(aux), path);
             } else {
                 name = name_of(e, st, path);
             }
@@ -290,7 +225,7 @@ int velcoff_read(const InputFile &in) {
 }
 
 bool velcoff_print(const InputFile &in) {
-    View v(in);
+    ByteView v(in.bytes);
     bo_set(0);
     const int verbose = run().verbose;
     FILE *out = stdout;
@@ -332,7 +267,7 @@ bool velcoff_print(const InputFile &in) {
         }
     }
     StringTable st;
-    if (!read_strings(v, h, st)) return false;
+    if (!coff::read_counted_strings(v, uint64_t{h.symptr} + uint64_t{kSymbolEntry} * h.nsyms, st)) return false;
     const uint8_t *sh = v.at(uint64_t{kFileHeader} + h.opthdr, uint64_t{kSectionHeader} * h.nsections);
     if (!sh) {
         alert_report(1037, "COFF section header");
@@ -341,7 +276,7 @@ bool velcoff_print(const InputFile &in) {
     std::vector<std::string> section_names;
     for (uint32_t i = 0; i < h.nsections; ++i) {
         const uint8_t *s = sh + kSectionHeader * i;
-        section_names.push_back(name_of(s, st, in.path.c_str()));
+        section_names.push_back(name_of(s, st, in.path));
         std::fprintf(out, "Section %d: %s: @%lX", static_cast<int>(i), section_names.back().c_str(),
                      static_cast<unsigned long>(get32(s + 8)));
         if (verbose >= 2)
@@ -398,7 +333,7 @@ bool velcoff_print(const InputFile &in) {
             }
             uint8_t klass = e[18];
             uint32_t type = get32(e + 14);
-            std::string name = name_of(e, st, in.path.c_str());
+            std::string name = name_of(e, st, in.path);
             uint32_t value = get32(e + 8);
             uint16_t section = get16(e + 12);
             uint32_t base = type & 0x1F;
@@ -445,7 +380,7 @@ bool velcoff_print(const InputFile &in) {
             case 103:
                 if (aux) {
                     std::string file;
-                    if (!st.text(get32(aux), file)) alert_report(3607, static_cast<unsigned long>(get32(aux)), in.path);
+                    file = st.name_at(get32(aux), in.path);
                     std::fprintf(out, "%s [%u]", file.c_str(), static_cast<unsigned>(get32(aux + 4)));
                     name = file;
                 }

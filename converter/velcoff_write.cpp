@@ -13,6 +13,7 @@
 #include "alert.h"
 #include "format.h"
 #include "byteorder.h"
+#include "coff_builder.h"
 #include "debuginfo.h"
 #include "formats.h"
 #include "symdb.h"
@@ -43,22 +44,14 @@ using namespace velcoff;
 
 namespace {
 
-using Entry = std::array<uint8_t, 20>;
+using coffw::Builder;
+using coffw::Entry;
+using coffw::Layout;
+using coffw::Location;
+using coffw::Section;
+using coffw::TypeWord;
 
-struct Section {
-    std::string name;
-    uint32_t paddr = 0, size = 0, scnptr = 0, lnnoptr = 0, nlines = 0, flags = 0;
-};
-
-struct Location {
-    uint32_t address = 0, segment = 0;
-};
-
-struct TypeWord {
-    uint32_t word = 0;
-    bool has_aux = false;
-    Entry aux{};
-};
+constexpr Layout kLayout = {20, 4, 5, 3, 0, 0, 1, kOptHeader, true, false};
 
 struct BitRecord {
     DebugSymbol *entry;
@@ -66,27 +59,28 @@ struct BitRecord {
     bool merged = false;
 };
 
-class Writer {
+class Writer : public Builder {
 public:
-    explicit Writer(const std::string &path) : path_(path) {}
+    explicit Writer(const std::string &path) : Builder(kLayout), path_(path) {}
     bool write(std::string &out);
 
 private:
-    bool set_target();
-    void build_sections(std::string &out);
-    uint32_t section_of(Location loc) const;
-    bool is_program_class(uint32_t class_index) const;
-    std::string strip(const std::string &name) const;
-    void put_name(uint8_t *field, const std::string &name);
-    uint32_t string_offset(const std::string &s);
-    size_t add(const std::string &name, uint32_t value, int16_t section, uint32_t type, uint8_t klass, uint8_t naux);
-    size_t add_aux(const Entry &aux);
-    size_t add_aux() { return add_aux(Entry{}); }
-    uint8_t *at(size_t index) { return entries_[index].data(); }
+    uint32_t basic_word(uint32_t klass, uint32_t size) const override {
+        switch (klass) {
+        case 0: return 1;
+        case 1: return size == 1 ? 2 : size == 2 ? 4 : size == 3 ? 17 : size == 4 ? 5 : 0;
+        case 2: return size == 1 ? 12 : size == 2 ? 14 : size == 3 ? 18 : size == 4 ? 15 : 0;
+        case 3: return size == 3 ? 6 : 7;
+        default: return 0;
+        }
+    }
+    uint32_t base_size(uint32_t code) const override { return velcoff::base_size(code); }
+    uint32_t pointer_size() const override { return target().pointer_size; }
+    uint32_t program_unit() const override { return target().program_unit; }
+    uint32_t data_unit() const override { return target().data_unit; }
 
-    TypeWord type_word(const TypeChain &chain);
-    void write_tags(const TypeChain &chain);
-    void fill_pending();
+    bool set_target();
+    std::string strip(const std::string &name) const;
     uint32_t float_fix(uint32_t word, uint32_t size) const;
 
     void scope(DebugSymbol *s, const Location *fn);
@@ -103,21 +97,8 @@ private:
     uint32_t line_entries(std::string &out, ModuleFile *f, const LineEntry &e, DebugSymbol *s);
 
     std::string path_;
-    std::vector<Section> sections_;
-    std::vector<bool> dropped_;  // per database segment
-    uint32_t blocks_first_ = 0;  // section number of "_text0"
-    std::vector<Entry> entries_;
-    std::vector<std::string> strings_;
-    std::unordered_map<std::string, uint32_t> string_at_;
-    uint32_t string_length_ = 4;
-    std::vector<DebugSymbol *> functions_;
-    TypeTable tags_;
-    std::deque<TypeChain> tag_keys_;
-    std::vector<std::pair<TypeElement, size_t>> pending_;
     std::map<uint32_t, BitRecord> bits_;
     bool have_source_ = false;
-    int counter_ = 0;
-    uint32_t offset_ = 0;
 };
 
 void store16(uint8_t *p, uint32_t v) { put16(p, v); }
@@ -165,209 +146,15 @@ bool Writer::set_target() {
     return true;
 }
 
-bool Writer::is_program_class(uint32_t class_index) const {
-    if (!class_index) return false;
-    const SegmentEntry *s = db_segment_at_index(class_index);
-    if (!s) return false;
-    for (const std::string &n : run().sections)
-        if (n == s->name) return true;
-    return false;
-}
-
-uint32_t Writer::section_of(Location loc) const {
-    const auto &blocks = db().blocks;
-    if (is_program_class(loc.segment)) {
-        uint64_t a = static_cast<uint64_t>(loc.address) * target().program_unit;
-        for (size_t j = 0; j < blocks.size(); ++j)
-            if (a >= blocks[j].address && a < static_cast<uint64_t>(blocks[j].address) + blocks[j].length())
-                return blocks_first_ + static_cast<uint32_t>(j);
-        return loc.segment + 1;
-    }
-    uint32_t n = db_segment_at(loc.address, loc.segment, target().data_unit);
-    uint32_t drop = 0;
-    for (uint32_t i = 0; i < n && i < dropped_.size(); ++i)
-        if (dropped_[i]) ++drop;
-    return n + 1 - drop;
-}
-
 std::string Writer::strip(const std::string &name) const {
     if (run().strip_underscore && !name.empty() && name[0] == '_') return name.substr(1);
     return name;
-}
-
-uint32_t Writer::string_offset(const std::string &s) {
-    auto it = string_at_.find(s);
-    if (it != string_at_.end()) return it->second;
-    uint32_t off = string_length_;
-    string_at_.emplace(s, off);
-    strings_.push_back(s);
-    string_length_ += static_cast<uint32_t>(s.size() + 1);
-    return off;
-}
-
-void Writer::put_name(uint8_t *field, const std::string &name) {
-    std::fill(field, field + 8, 0);
-    if (name.size() <= 8) {
-        std::copy(name.begin(), name.end(), field);
-    } else {
-        store32(field + 4, string_offset(name));
-    }
-}
-
-size_t Writer::add(const std::string &name, uint32_t value, int16_t section, uint32_t type, uint8_t klass,
-                   uint8_t naux) {
-    Entry e{};
-    put_name(e.data(), name);
-    store32(e.data() + 8, value);
-    store16(e.data() + 12, static_cast<uint16_t>(section));
-    store32(e.data() + 14, type);
-    e[18] = klass;
-    e[19] = naux;
-    entries_.push_back(e);
-    return entries_.size() - 1;
-}
-
-size_t Writer::add_aux(const Entry &aux) {
-    entries_.push_back(aux);
-    return entries_.size() - 1;
 }
 
 uint32_t Writer::float_fix(uint32_t word, uint32_t size) const {
     if (word == 7 && size == 3) return 6;
     if (word == 6 && size == 4) return 7;
     return word;
-}
-
-// Tag definitions a chain needs, outer structures before the ones they hold.
-void Writer::write_tags(const TypeChain &start) {
-    std::vector<const TypeChain *> work{&start};
-    while (!work.empty()) {
-        const TypeChain *chain = work.back();
-        work.pop_back();
-        const TypeElement *found = nullptr;
-        for (size_t i = chain->size(); i-- > 0;) {
-            const TypeElement &e = (*chain)[i];
-            if (e.kind == TY_POINTER || e.kind == TY_FUNCTION || e.kind == TY_ARRAY || e.kind == TY_QUALIFIER) continue;
-            if (e.kind == TY_STRUCT) found = &e;
-            break;
-        }
-        if (!found || !found->ref) continue;
-        tag_keys_.emplace_back(1, *found);
-        const TypeChain &key = tag_keys_.back();
-        if (tags_.get(key, 0)) {
-            tag_keys_.pop_back();
-            continue;
-        }
-        DebugSymbol *s = found->ref;
-        std::string name = s->has_tag ? s->tag : fmt(".u%d", counter_++);
-        size_t tag = add(name, 0, 0, 0, C_STRTAG, 1);
-        size_t tag_aux = add_aux();
-        store16(at(tag_aux) + 6, s->size);
-        tags_.put(key, 0, static_cast<uint32_t>(tag));
-        s->tag_index = static_cast<uint32_t>(tag);
-        for (const StructMember &m : s->members) {
-            if (m.bit_width) {
-                add(m.name, m.bit_offset + m.offset * 8, 0, 12, C_FIELD, 1);
-                size_t a = add_aux();
-                store16(at(a) + 6, m.bit_width);
-            } else {
-                TypeWord w = type_word(m.type);
-                add(m.name, m.offset, 0, w.word, C_MOS, w.has_aux ? 1 : 0);
-                if (w.has_aux) {
-                    size_t a = add_aux(w.aux);
-                    for (auto &p : pending_)
-                        if (p.second == SIZE_MAX) p.second = a;
-                }
-            }
-        }
-        add(".eos", 0, 0, 0, C_EOS, 1);
-        size_t eos_aux = add_aux();
-        store32(at(eos_aux), static_cast<uint32_t>(tag));
-        store16(at(eos_aux) + 6, s->size);
-        store32(at(tag_aux) + 12, static_cast<uint32_t>(eos_aux));
-        for (size_t k = s->members.size(); k-- > 0;) work.push_back(&s->members[k].type);
-    }
-}
-
-void Writer::fill_pending() {
-    for (auto &p : pending_) {
-        TypeChain key(1, p.first);
-        const uint32_t *v = tags_.get(key, 0);
-        if (v && p.second < entries_.size()) store32(at(p.second), *v);
-    }
-    pending_.clear();
-}
-
-// The type word and auxiliary entry of a chain, from the base outwards.
-TypeWord Writer::type_word(const TypeChain &chain) {
-    TypeWord w;
-    if (chain.empty()) return w;
-    const TypeElement &base = chain[0];
-    uint32_t below_size = 0;  // size of the element type below the arrays
-    uint64_t product = 1;
-    bool in_arrays = false;
-    switch (base.kind) {
-    case TY_BASIC: {
-        uint32_t size = base.v2 & 0xFF;
-        switch (base.v1) {
-        case 0: w.word = 1; break;
-        case 1: w.word = size == 1 ? 2 : size == 2 ? 4 : size == 3 ? 17 : size == 4 ? 5 : 0; break;
-        case 2: w.word = size == 1 ? 12 : size == 2 ? 14 : size == 3 ? 18 : size == 4 ? 15 : 0; break;
-        case 3: w.word = size == 3 ? 6 : 7; break;
-        default: w.word = 0; break;
-        }
-        break;
-    }
-    case TY_ENUM: w.word = 2; break;
-    case TY_STRUCT: {
-        w.word = 8;
-        w.has_aux = true;
-        store16(w.aux.data() + 6, base.ref ? base.ref->size : 0);
-        TypeChain key(1, base);
-        if (const uint32_t *v = tags_.get(key, 0))
-            store32(w.aux.data(), *v);
-        else
-            pending_.emplace_back(base, SIZE_MAX);  // the entry's index is filled in by the caller
-        break;
-    }
-    default: break;
-    }
-    const TypeElement *prev = &base;
-    for (size_t i = base.kind == TY_BASIC || base.kind == TY_ENUM || base.kind == TY_STRUCT ? 1 : 0; i < chain.size(); ++i) {
-        const TypeElement &e = chain[i];
-        uint32_t code = 0;
-        switch (e.kind) {
-        case TY_POINTER: code = 1; break;
-        case TY_FUNCTION: code = 2; break;
-        case TY_ARRAY: code = 3; break;
-        default: continue;
-        }
-        uint32_t derivs = w.word >> 5;
-        w.word = (w.word & 0x1F) | ((derivs << 3 | code) << 5);
-        if (e.kind == TY_ARRAY) {
-            if (!in_arrays) {
-                product = 1;
-                if (prev->kind == TY_STRUCT)
-                    below_size = prev->ref ? prev->ref->size : 0;
-                else if (prev->kind == TY_POINTER)
-                    below_size = target().pointer_size;
-                else
-                    below_size = base_size(w.word & 0x1F);
-            }
-            in_arrays = true;
-            product *= e.v1;
-            if (product > 0xFFFFFFFFu) product = 0xFFFFFFFFu;
-            w.has_aux = true;
-            uint8_t *dims = w.aux.data() + 8;
-            std::memmove(dims + 2, dims, 6);
-            store16(dims, e.v1);
-            store16(w.aux.data() + 6, static_cast<uint32_t>((product * below_size) & 0xFFFF));
-        } else {
-            in_arrays = false;
-        }
-        prev = &e;
-    }
-    return w;
 }
 
 bool Writer::entry_addr(const std::string &name, DebugSymbol *s, bool by_file, uint32_t &address) {
@@ -408,14 +195,7 @@ void Writer::variable(DebugSymbol *v, DebugSymbol *s) {
     TypeWord w = type_word(v->type);
     w.word = float_fix(w.word, v->size);
     uint8_t klass = v->kind == SK_STATIC ? C_STAT : (v->size != 0 || is_function_type(v->type) ? C_EXT : C_EXTDEF);
-    size_t index = add(strip(v->name), loc.address, static_cast<int16_t>(section_of(loc)), w.word, klass, w.has_aux);
-    v->coff_index = static_cast<uint32_t>(index);
-    if (w.has_aux) {
-        size_t a = add_aux(w.aux);
-        for (auto &p : pending_)
-            if (p.second == SIZE_MAX) p.second = a;
-    }
-    fill_pending();
+    v->coff_index = static_cast<uint32_t>(add_typed(strip(v->name), loc.address, static_cast<int16_t>(section_of(loc)), w, klass));
     if (SymbolEntry *sym = db_symbol(v->name)) sym->flags |= SYM_COVERED;
 }
 
@@ -425,14 +205,7 @@ void Writer::local(DebugSymbol *s, DebugSymbol *e) {
     write_tags(e->type);
     TypeWord w = type_word(e->type);
     w.word = float_fix(w.word, e->size);
-    add(strip(e->name), loc.address, static_cast<int16_t>(section_of(loc)), w.word, e->kind == SK_REG ? C_REG : C_STAT,
-        w.has_aux);
-    if (w.has_aux) {
-        size_t a = add_aux(w.aux);
-        for (auto &p : pending_)
-            if (p.second == SIZE_MAX) p.second = a;
-    }
-    fill_pending();
+    add_typed(strip(e->name), loc.address, static_cast<int16_t>(section_of(loc)), w, e->kind == SK_REG ? C_REG : C_STAT);
 }
 
 void Writer::block(DebugSymbol *b, const Location *fn) {
@@ -463,14 +236,8 @@ void Writer::function(DebugSymbol *f) {
             if (!skip) {
                 uint8_t klass =
                     fe->kind == SK_STATIC ? C_STAT : (fe->size != 0 || is_function_type(fe->type) ? C_EXT : C_EXTDEF);
-                size_t index = add(strip(fe->name), loc.address, static_cast<int16_t>(section_of(loc)), w.word, klass,
-                                   w.has_aux);
-                fe->coff_index = static_cast<uint32_t>(index);
-                if (w.has_aux) {
-                    size_t a = add_aux(w.aux);
-                    for (auto &p : pending_)
-                        if (p.second == SIZE_MAX) p.second = a;
-                }
+                fe->coff_index = static_cast<uint32_t>(
+                    add_typed(strip(fe->name), loc.address, static_cast<int16_t>(section_of(loc)), w, klass));
                 if (SymbolEntry *sym = db_symbol(fe->name)) sym->flags |= SYM_COVERED;
             }
             fill_pending();
@@ -508,7 +275,7 @@ void Writer::scope(DebugSymbol *s, const Location *fn) {
         switch (e->kind) {
         case SK_FILENAME:
             if (have_source_) {
-                if (entries_.size() >= 2 && entries_[entries_.size() - 2][18] == C_FILE)
+                if (entries_.size() >= 2 && klass_at(entries_.size() - 2) == C_FILE)
                     entries_.resize(entries_.size() - 2);
                 else
                     eof();
@@ -573,19 +340,9 @@ void Writer::rest() {
         for (SymbolEntry *s : f->symbols)
             if (!(s->flags & (SYM_LOCAL | SYM_COVERED))) add(strip(s->name), s->value, 0, 0, C_LABEL, 0);
     const PsectEntry *jmp = db_psect("jmp_tab");
-    for (DebugSymbol *f : functions_) {
-        if (f->first_line == 0) continue;
-        uint32_t last = f->last_line ? f->last_line : f->first_line;
-        for (auto &file : db().files) {
-            if (!f->has_second || file->name != f->second) continue;
-            for (LineEntry *l : file->lines) {
-                if (!is_program_class(l->segment)) continue;
-                if (l->line < f->first_line || l->line > last) continue;
-                if (target().rom_width == 12 && jmp && l->start >= jmp->low && l->start <= jmp->high) continue;
-                f->coff_lines.push_back(l);
-            }
-        }
-    }
+    collect_function_lines([&](const LineEntry &l) {
+        return !(target().rom_width == 12 && jmp && l.start >= jmp->low && l.start <= jmp->high);
+    });
     for (auto &f : db().files) {
         const std::string &n = f->name;
         bool as = n.size() >= 3 && std::tolower(static_cast<unsigned char>(n[n.size() - 1])) == 's' &&
@@ -644,36 +401,10 @@ void Writer::lines(std::string &out) {
     }
 }
 
-void Writer::build_sections(std::string &out) {
-    SymbolDatabase &d = db();
-    sections_.push_back(Section{"ABS", 0, 0, 0, 0, 0, STYP_ABS});
-    std::map<std::string, int> seen;
-    for (auto &s : d.segments) {
-        int &count = seen[s->name];
-        bool drop = is_program_class(s->space);
-        dropped_.push_back(drop);
-        std::string name = count ? fmt("%s.%d", s->name, count) : s->name;
-        ++count;
-        if (drop) continue;
-        if (name.size() > 8) string_offset(name);
-        sections_.push_back(Section{name, s->address / target().data_unit, s->size, 0, 0, 0, STYP_BSS});
-    }
-    blocks_first_ = static_cast<uint32_t>(sections_.size() + 1);
-    offset_ = kFileHeader + kOptHeader + kSectionHeader * static_cast<uint32_t>(sections_.size() + d.blocks.size());
-    out.resize(offset_);
-    for (size_t j = 0; j < d.blocks.size(); ++j) {
-        const DataBlock &b = d.blocks[j];
-        if (fmt("_text%d", static_cast<int>(j)).size() > 8) string_offset(fmt("_text%d", static_cast<int>(j)));
-        sections_.push_back(Section{fmt("_text%d", static_cast<int>(j)), b.address / target().program_unit,
-                                    b.length(), offset_, 0, 0, STYP_TEXT});
-        out.append(reinterpret_cast<const char *>(b.bytes.data()), b.bytes.size());
-        offset_ += b.length();
-    }
-}
-
 bool Writer::write(std::string &out) {
     if (!set_target()) return false;
-    build_sections(out);
+    const Section abs{"ABS", 0, 0, 0, 0, 0, STYP_ABS};
+    build_sections(out, &abs);
     if (DebugSymbol *root = scope_root())
         for (DebugSymbol *m : root->entries)
             if (m->kind == SK_MODULE) scope(m, nullptr);
@@ -681,52 +412,20 @@ bool Writer::write(std::string &out) {
     rest();
     lines(out);
     const uint32_t symptr = offset_;
-    for (const Entry &e : entries_) out.append(reinterpret_cast<const char *>(e.data()), e.size());
-    uint8_t len[4];
-    store32(len, string_length_);
-    out.append(reinterpret_cast<const char *>(len), 4);
-    for (const std::string &s : strings_) {
-        out += s;
-        out += '\0';
-    }
+    append_symbols(out);
     // Header, optional header and section headers at the front.
     uint8_t *p = reinterpret_cast<uint8_t *>(out.data());
-    time_t now = std::time(nullptr);
-    if (const char *epoch = std::getenv("SOURCE_DATE_EPOCH")) now = static_cast<time_t>(std::strtoll(epoch, nullptr, 10));
     store16(p, kMagic);
-    store16(p + 2, static_cast<uint32_t>(sections_.size()));
-    store32(p + 4, static_cast<uint32_t>(now));
-    store32(p + 8, symptr);
-    store32(p + 12, static_cast<uint32_t>(entries_.size()));
-    store16(p + 16, kOptHeader);
-    store16(p + 18, 2);
     uint8_t *o = p + kFileHeader;
     store16(o, kOptMagic);
     store32(o + 2, kVersion);
     store32(o + 6, target().procid);
     store32(o + 10, target().rom_width);
     store32(o + 14, target().ram_width);
-    uint8_t *h = o + kOptHeader;
-    for (const Section &s : sections_) {
-        std::fill(h, h + kSectionHeader, 0);
-        put_name(h, s.name);
-        store32(h + 8, s.paddr);
-        store32(h + 16, s.size);
-        store32(h + 20, s.scnptr);
-        store32(h + 28, s.lnnoptr);
-        store16(h + 34, s.nlines);
-        store32(h + 36, s.flags);
-        h += kSectionHeader;
-    }
+    put_headers(out, symptr, 2);
     return true;
 }
 
 }  // namespace
 
-int velcoff_write(std::string &out, const std::string &path) {
-    Writer w(path);
-    std::string bytes;
-    if (!w.write(bytes)) return 0;
-    out = std::move(bytes);
-    return 1;
-}
+int velcoff_write(std::string &out, const std::string &path) { return coffw::write_file<Writer>(out, path); }

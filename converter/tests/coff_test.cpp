@@ -1,8 +1,5 @@
 // Generic COFF and its processor variants, ICOFF and .COD: files written from
 // the fixtures and read back, their fields, their listings, damaged inputs.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -16,26 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Standard output goes to a file while the object lives.
-class StdoutToFile {
-public:
-    explicit StdoutToFile(const std::string &path) {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        close(fd);
-    }
-    ~StdoutToFile() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
 
 // Fields of a file in either byte order.
 struct Fields {
@@ -133,15 +110,6 @@ protected:
     void debug(const std::string &text) {
         qeltest::write_file(dir_ / "m.sdb", text);
         ASSERT_TRUE(sdb_read((dir_ / "m.obj").string()));
-    }
-    std::string printed(bool (*print)(const InputFile &), const InputFile &in, int verbose) {
-        run().verbose = verbose;
-        {
-            StdoutToFile to((dir_ / "listing").string());
-            print(in);
-        }
-        run().verbose = 0;
-        return qeltest::read_file(dir_ / "listing");
     }
     using Lines = std::set<std::tuple<uint32_t, uint32_t>>;
     static Lines lines_of_db() {

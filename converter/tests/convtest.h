@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +17,26 @@
 #include "formats.h"
 #include "symdb.h"
 #include "testsupport.h"
+
+// Standard output goes to a file while the object lives.
+class StdoutToFile {
+public:
+    explicit StdoutToFile(const std::string &path) {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        close(fd);
+    }
+    ~StdoutToFile() {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
 
 inline std::string &captured_messages() {
     static std::string text;
@@ -51,6 +74,19 @@ protected:
         in.path = path;
         in.bytes = bytes;
         return in;
+    }
+
+    // What a list operation prints on the standard output at a verbose level
+    // (and, given `result`, what it answers).
+    std::string printed(bool (*print)(const InputFile &), const InputFile &in, int verbose, bool *result = nullptr) {
+        run().verbose = verbose;
+        {
+            StdoutToFile to((dir_ / "listing").string());
+            const bool answer = print(in);
+            if (result) *result = answer;
+        }
+        run().verbose = 0;
+        return qeltest::read_file(dir_ / "listing");
     }
 
     qeltest::ScratchDir dir_;

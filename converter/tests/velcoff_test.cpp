@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -11,26 +8,6 @@
 #include "velcoff.h"
 
 namespace {
-
-// Standard output goes to a file while the object lives.
-class StdoutToFile {
-public:
-    explicit StdoutToFile(const std::string &path) {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        close(fd);
-    }
-    ~StdoutToFile() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
 
 struct Sym {
     std::string name;

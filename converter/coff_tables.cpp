@@ -1,0 +1,75 @@
+// What the COFF-family readers share: the file header and the string table.
+#include "alert.h"
+#include "byteorder.h"
+#include "coff.h"
+
+namespace coff {
+
+Header header_of(const uint8_t *p, bool magic_high_first) {
+    Header h;
+    h.magic = magic_high_first ? static_cast<uint16_t>(p[0] << 8 | p[1]) : get16(p);
+    h.nsections = get16(p + 2);
+    h.stamp = get32(p + 4);
+    h.symptr = get32(p + 8);
+    h.nsyms = get32(p + 12);
+    h.opthdr = get16(p + 16);
+    h.flags = get16(p + 18);
+    return h;
+}
+
+bool StringTable::text(uint32_t offset, std::string &out) const {
+    out.clear();
+    if (!base || offset < first || offset >= length) return false;
+    for (uint64_t i = offset; i < length && base[i]; ++i) out += static_cast<char>(base[i]);
+    return true;
+}
+
+std::string StringTable::name_at(uint32_t offset, const std::string &path) const {
+    std::string s;
+    if (!text(offset, s)) alert_report(3607, static_cast<unsigned long>(offset), path);
+    return s;
+}
+
+bool read_counted_strings(const ByteView &v, uint64_t at, StringTable &st) {
+    const uint8_t *len = v.at(at, 4);
+    if (!len) {
+        alert_report(1037, "COFF string table size");
+        return false;
+    }
+    st.length = get32(len);
+    st.first = 4;
+    if (st.length < 4) {
+        alert_report(1038);
+        return false;
+    }
+    st.base = v.at(at, st.length);
+    if (!st.base) {
+        alert_report(1037, "COFF string table");
+        return false;
+    }
+    return true;
+}
+
+bool read_trailing_strings(const ByteView &v, uint64_t at, StringTable &st) {
+    if (at > v.size()) {
+        alert_report(1037, "COFF string table");
+        return false;
+    }
+    st.length = v.size() - at;
+    st.first = 0;
+    st.base = v.at(at, st.length);
+    return true;
+}
+
+std::string inline_text(const uint8_t *p, int max) {
+    std::string s;
+    for (int i = 0; i < max && p[i]; ++i) s += static_cast<char>(p[i]);
+    return s;
+}
+
+std::string name_field(const uint8_t *field, const StringTable &st, const std::string &path) {
+    if (get32(field) == 0 && get32(field + 4) != 0) return st.name_at(get32(field + 4), path);
+    return inline_text(field, 8);
+}
+
+}  // namespace coff
