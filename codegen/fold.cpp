@@ -260,6 +260,18 @@ ExprNode *foldConvert(ExprNode *c) {
         dropNode(c);
         return x;
     }
+    // The address of an object widened to a larger pointer is that address
+    // at the larger size: a one-byte pointer leaves out the bank bits that
+    // the larger one holds.
+    bool offsetAddr = x->op == OP_ADD && x->left != nullptr && x->left->op == OP_ADDR && x->right != nullptr &&
+                      x->right->op == OP_CONST;
+    if (xPtr && tPtr && (x->op == OP_ADDR || offsetAddr) && typeSize(x->type) < b && isConstAddr(x)) {
+        x->type = T;
+        if (offsetAddr) x->left->type = T;
+        freeNode(t);
+        dropNode(c);
+        return x;
+    }
     uint32_t xs = typeSize(x->type);
     switch (x->op) {
     case OP_SEQ: {

@@ -394,7 +394,9 @@ Symbol *absTargetSym(uint32_t address, TypeNode *type, TypeNode *, int) {
 Symbol *callTargetSym(ExprNode *call) {
     if (!call || !call->left) return nullptr;
     ExprNode *operand = call->left;
-    if (operand->op == OP_ID) return operand->sym;
+    // A function that runs at several interrupt levels is called in the copy
+    // of the caller's level.
+    if (operand->op == OP_ID) return symForLevel(operand->sym, gen.curLevelMask);
     ExprNode *pointer = operand->left;
     Symbol *psym = pointer && pointer->op == OP_ID ? pointer->sym : nullptr;
     auto *record = static_cast<PointerInfo *>(pointer ? pointer->targets : nullptr);

@@ -19,6 +19,7 @@
 #include "icode.h"
 #include "pending_wpp2.h"
 #include "pointers.h"
+#include "regions.h"
 #include "regmodel.h"
 #include "stringcache.h"
 #include "symtypes.h"
@@ -113,6 +114,8 @@ bool droppedStore(Vector *seq, const ExprNode *tree) {
     return tree->op != root->op && nodeEffects(const_cast<ExprNode *>(tree)) == 0;
 }
 
+ExprNode *copyLocalsInto(Symbol *copy, ExprNode *tree);
+
 // Statements rebuilt from the node sequences as read.
 void rebuildStatements(Symbol *f, FuncInfo *fi) {
     freeStatements(fi);
@@ -122,6 +125,7 @@ void rebuildStatements(Symbol *f, FuncInfo *fi) {
         const char *comment = seqComment(seq);
         ExprNode *tree = copyTree(seqToTree(seq));
         if (!tree) continue;
+        if (f->copyOf) tree = copyLocalsInto(f, tree);
         if (droppedStore(seq, tree)) {
             freeTree(tree);
             continue;
@@ -136,7 +140,6 @@ void rebuildStatements(Symbol *f, FuncInfo *fi) {
         if (tree) built.push_back(tree);
     }
     setStatements(fi, built);
-    (void)f;
 }
 
 // Return statements of a function that returns a value.
@@ -379,7 +382,172 @@ ExprNode *markWrites(void *ctx, ExprNode *node, bool conditional, bool second, b
     return markWalk(&m, node, conditional, second, valueUsed);
 }
 
-bool makeLevelCopies(std::vector<Symbol *> &) { return false; }
+namespace {
+
+constexpr uint32_t kMaxLevels = 16;
+
+bool singleBit(uint32_t mask) { return mask != 0 && (mask & (mask - 1)) == 0; }
+
+const char *levelName(unsigned level, const char *name) { return sc_printf("i%u%s", level, name ? name : ""); }
+
+// A parameter or auto of a function, copied for the function's copy at
+// another interrupt level: its own symbol, with none of the uses or
+// pointer records that the original gathered.
+Symbol *copyLocal(Symbol *orig, Symbol *copy, unsigned level, bool autoVar) {
+    Symbol *n = symNew(levelName(level, orig->name));
+    const uint32_t serial = n->serial;
+    const char *name = n->name;
+    *n = *orig;
+    n->serial = serial;
+    n->name = name;
+    n->asmName = n->labelName = levelName(level, orig->asmName ? orig->asmName : orig->name);
+    n->debugName = orig->debugName;
+    n->owner = copy;
+    n->levelMask = copy->levelMask;
+    n->srcFile = copy->srcFile;
+    n->srcLine = copy->srcLine;
+    n->chain = nullptr;
+    n->ptrInfo = n->addrInfo = nullptr;
+    n->valueCompanion = nullptr;
+    n->memberGroups.clear();
+    n->users.clear();
+    n->dependents.clear();
+    n->useCount = n->savedUseCount = 0;
+    n->firstUse = n->lastUse = 0;
+    n->useWeight = 0;
+    if (autoVar) {
+        n->locFlags &= ~0x3u;
+        // Without a memory map (the function-list run) there is nothing
+        // to place it in.
+        n->region = orig->region ? findRegion(n) : nullptr;
+    }
+    return n;
+}
+
+// A function's copy for interrupt level `level`: its own symbol, frame,
+// parameters, autos and call-graph node; its statements are built from
+// the same node sequences as the function's.
+Symbol *makeLevelCopy(Symbol *f, unsigned level) {
+    Symbol *c = symNew(levelName(level, f->name));
+    c->levelMask = static_cast<uint16_t>(1u << level);
+    c->rootLevel = c->levelMask;
+    c->type = typeCopy(f->type);
+    c->kind = f->kind;
+    c->storage = f->storage;
+    c->blockLevel = f->blockLevel;
+    c->asmName = c->labelName = c->name;
+    c->debugName = c->name;
+    c->srcFile = f->srcFile;
+    c->srcLine = f->srcLine;
+    c->endLine = f->endLine;
+    c->paramCount = f->paramCount;
+    c->funcDefined = f->funcDefined;
+    c->libraryDecl = f->libraryDecl;
+    c->flags = f->flags & SF_MADE;
+    c->locFlags = f->locFlags & (LF_REENTRANT | LF_NO_CODE);
+    c->argSize = f->argSize;
+    c->autoSize = f->autoSize;
+    c->copyOf = f;
+    c->region = f->region ? findRegion(c) : nullptr;
+    for (Symbol *p : f->params) c->params.push_back(copyLocal(p, c, level, false));
+    for (Symbol *a : f->autos) {
+        if (std::find(f->hoistTemps.begin(), f->hoistTemps.end(), a) != f->hoistTemps.end()) continue;
+        c->autos.push_back(copyLocal(a, c, level, true));
+    }
+    c->localStatics = f->localStatics;
+
+    auto owned = std::make_unique<FuncInfo>();
+    FuncInfo *info = owned.get();
+    wpp().infoStore.push_back(std::move(owned));
+    FuncInfo *from = f->funcInfo;
+    info->webs = vec_new();
+    info->finishedWebs = vec_new();
+    info->trackedVars = vec_new();
+    info->usedRegs = set_new(set_member_cmp);
+    info->clobberedRegs = set_new(set_member_cmp);
+    info->func = c;
+    info->levelMask = c->levelMask;
+    info->declLevelMask = from->declLevelMask;
+    info->statements = vec_new();
+    info->nodeSeqs = vec_copy(from->nodeSeqs);
+    c->funcInfo = info;
+    callGraphNode(c);
+    funcFrameSyms(c);
+    return c;
+}
+
+// The symbols of a level copy's own parameters and autos in place of the
+// function's in a tree built from the function's node sequences.
+struct LocalMap {
+    std::map<Symbol *, Symbol *> to;
+};
+
+ExprNode *mapLocals(void *ctx, ExprNode *node, bool, bool, bool) {
+    auto *m = static_cast<LocalMap *>(ctx);
+    if (node->op == OP_ID && node->sym) {
+        auto it = m->to.find(node->sym);
+        if (it != m->to.end()) node->sym = it->second;
+    }
+    return node;
+}
+
+ExprNode *copyLocalsInto(Symbol *copy, ExprNode *tree) {
+    Symbol *f = copy->copyOf;
+    LocalMap m;
+    for (size_t i = 0; i < f->params.size() && i < copy->params.size(); ++i) m.to[f->params[i]] = copy->params[i];
+    size_t k = 0;
+    for (Symbol *a : f->autos) {
+        if (std::find(f->hoistTemps.begin(), f->hoistTemps.end(), a) != f->hoistTemps.end()) continue;
+        if (k < copy->autos.size()) m.to[a] = copy->autos[k++];
+    }
+    if (f->paramArea && copy->paramArea) m.to[f->paramArea] = copy->paramArea;
+    if (f->autoArea && copy->autoArea) m.to[f->autoArea] = copy->autoArea;
+    return walkTree(kWalkNodeLeftRight, &m, tree, mapLocals, false, false, false);
+}
+
+}  // namespace
+
+bool makeLevelCopies(std::vector<Symbol *> &funcs) {
+    walkCallGraph(clearLevelMask, 12, CG_CALL);
+    walkCallGraph(setLevelMask, 12, CG_CALL);
+    bool made = false;
+    const bool allList = &funcs == &wpp().allFuncs;
+    for (size_t n = 0; n < funcs.size(); ++n) {
+        Symbol *f = funcs[n];
+        FuncInfo *fi = f->funcInfo;
+        if (!fi || (f->flags & SF_ABSOLUTE) || (f->locFlags & LF_NO_CODE) || f->copyOf) continue;
+        const uint32_t mask = f->levelMask;
+        if (mask == 0 || singleBit(mask)) continue;
+        if (!f->levelCopies.empty() && std::find(f->levelCopies.begin(), f->levelCopies.end(), f) == f->levelCopies.end())
+            continue;
+        if (f->levelCopies.size() < kMaxLevels) f->levelCopies.resize(kMaxLevels, nullptr);
+        std::vector<Symbol *> &slots = f->levelCopies;
+        const uint32_t declMask = fi->declLevelMask;
+        bool first = true;
+        for (unsigned i = 0; i < kMaxLevels; ++i) {
+            if (!(mask & (1u << i))) continue;
+            if (first) {
+                first = false;
+                f->levelMask = fi->levelMask = static_cast<uint16_t>(1u << i);
+                f->rootLevel = static_cast<uint16_t>(1u << i);
+                slots[i] = f;
+                continue;
+            }
+            if (!singleBit(declMask) && (declMask & (1u << i))) continue;
+            if (slots[i]) continue;
+            Symbol *c = makeLevelCopy(f, i);
+            slots[i] = c;
+            funcs.push_back(c);
+            if (!allList) wpp().allFuncs.push_back(c);
+            made = true;
+        }
+        // Every function of the set shares the one list of slots.
+        for (Symbol *c : slots)
+            if (c && c != f) c->levelCopies = slots;
+        if (std::count_if(slots.begin(), slots.end(), [](Symbol *c) { return c != nullptr; }) <= 1) slots.clear();
+    }
+    return made;
+}
 
 void noteFrameUses(std::vector<Symbol *> &funcs) {
     for (Symbol *f : funcs) {

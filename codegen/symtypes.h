@@ -99,7 +99,8 @@ struct Symbol {
     CallGraphNode *cgNode = nullptr;
     uint16_t rootLevel = 0;
     Symbol *copyOf = nullptr;            // a level copy: the symbol it copies
-    std::vector<Symbol *> levelCopies;   // copies of a function for other levels
+    std::vector<Symbol *> levelCopies;   // a function run at several interrupt levels: the function
+                                         // of each level by slot (shared by the function and its copies)
     std::vector<Symbol *> paramGroup;    // functions sharing one parameter area
     uint32_t externIndex = 0;            // 1-based position in the externals list
     // Frame sizes: auto area, temporaries, argument area, save area, the extra

@@ -152,9 +152,13 @@ Symbol *symForLevel(Symbol *sym, uint32_t levelMask) {
     if (sym == nullptr) {
         return nullptr;
     }
-    for (Symbol *c : sym->levelCopies) {
-        if (c->levelMask & levelMask) {
-            return c;
+    // The copies list has one slot per level, shared by the function and
+    // its copies; the lowest level of the mask that has a copy picks it.
+    for (size_t i = 0; i < sym->levelCopies.size(); ++i) {
+        if ((levelMask >> i) & 1u) {
+            if (Symbol *c = sym->levelCopies[i]; c != nullptr) {
+                return c;
+            }
         }
     }
     return sym;
