@@ -15,7 +15,12 @@ namespace {
 template <typename... Args>
 void expectHostText(int n, const char *want, const char *format, Args... args) {
     char host[64];
+    // Every case passes a literal format; the template only hides it from the compiler.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const int count = std::snprintf(host, sizeof host, format, args...);
+#pragma GCC diagnostic pop
     EXPECT_EQ(std::string(host), want) << "case " << n << ": " << format;
     EXPECT_EQ(count, static_cast<int>(std::string(want).size())) << "case " << n;
 }
