@@ -573,6 +573,10 @@ void genProgram() {
     for (Symbol *f : w.redoList) {
         walkStatements(f, WALK_NODE_RIGHT_LEFT, markWrites, f);
     }
+    // The initial values of the objects kept so far use the objects they
+    // name (a pointer initialised with &s keeps s).
+    markDataWrites(d.constObjects);
+    markDataWrites(d.idataObjects);
     for (auto *list : {&d.idataObjects, &d.nvObjects, &d.bssObjects}) {
         dropUnusedObjects(*list, true);
     }

@@ -19,6 +19,9 @@ struct pair {
     int b;
 } ipair = {7, -7};
 static unsigned char file_static = 42;
+/* reached only through the initial value of another object */
+struct pair hidden = {3, 300};
+struct pair *hidden_ptr = &hidden;
 bank1 unsigned char b1init = 0x5A;
 bank1 unsigned char b1zero;
 
@@ -58,6 +61,8 @@ int main(void)
     str[0] = 'z';
     ic++;
     CHECK(12, str[0] == 'z' && ic == 0xC4);
+    hidden_ptr->a++;
+    CHECK(13, hidden_ptr->a == 4 && hidden_ptr->b == 300);
     e2e_finish();
     return 0;
 }
