@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ bool read_trailing_strings(const ByteView &v, uint64_t at, StringTable &st);
 std::string inline_text(const uint8_t *p, int max);
 // A name field: up to 8 characters inline, or four zero bytes and a string table offset.
 std::string name_field(const uint8_t *field, const StringTable &st, const std::string &path);
+// The listing's description of a symbol entry of the classes both COFF
+// printers describe alike (variables, labels, functions, blocks, tags and
+// members, bit fields); false, with nothing printed, for any other class.
+bool print_entry_detail(std::FILE *out, unsigned klass, const std::string &name, uint32_t value,
+                        const std::string &section, const std::string &type, const uint8_t *aux);
 
 struct Variant {
     const char *name;

@@ -315,35 +315,15 @@ bool coff_print(const InputFile &in) {
         std::fprintf(out, "%5u: (%ld)\t%24.24s %u %lu[%lu]\t", i, static_cast<long>(section), cname.c_str(), naux,
                      static_cast<unsigned long>(size), static_cast<unsigned long>(count));
         const std::string ttext = type_text(type, aux);
-        switch (klass) {
-        case 2: case 3: case 6: case 127:
-            std::fprintf(out, "%s = %lX: %s %s", name.c_str(), static_cast<unsigned long>(value),
-                         section_text(section).c_str(), ttext.c_str());
-            break;
-        case 1: case 4: case 8: case 9: case 11: case 13: case 16: case 17: case 19:
-            std::fprintf(out, "%s = %lX: %s", name.c_str(), static_cast<unsigned long>(value), ttext.c_str());
-            break;
-        case 100: case 101:
-            std::fprintf(out, "%s = %lX: %s", name.c_str(), static_cast<unsigned long>(value),
-                         section_text(section).c_str());
-            if (aux) std::fprintf(out, ": line %u, index %lu", get16(aux + 4), static_cast<unsigned long>(get32(aux + 12)));
-            break;
-        case 10: case 12: case 15: case 102:
-            std::fprintf(out, "%s", name.c_str());
-            if (aux)
-                std::fprintf(out, ": tag %lu, size %u, index %lu", static_cast<unsigned long>(get32(aux)), get16(aux + 6),
-                             static_cast<unsigned long>(get32(aux + 12)));
-            break;
-        case 18:
-            std::fprintf(out, "%s = %lX", name.c_str(), static_cast<unsigned long>(value));
-            if (aux) std::fprintf(out, ": size %u", get16(aux + 6));
-            break;
-        case 103:
-            if (aux) name = file_name_field(aux, st, in.path);
-            std::fprintf(out, "%s", name.c_str());
-            break;
-        case 0: std::fprintf(out, "%s", name.c_str()); break;
-        default: break;
+        if (!coff::print_entry_detail(out, klass, name, value, section_text(section), ttext, aux)) {
+            switch (klass) {
+            case 103:
+                if (aux) name = file_name_field(aux, st, in.path);
+                std::fprintf(out, "%s", name.c_str());
+                break;
+            case 0: std::fprintf(out, "%s", name.c_str()); break;
+            default: break;
+            }
         }
         std::fputc('\n', out);
         listed[i] = name;

@@ -72,4 +72,33 @@ std::string name_field(const uint8_t *field, const StringTable &st, const std::s
     return inline_text(field, 8);
 }
 
+bool print_entry_detail(std::FILE *out, unsigned klass, const std::string &name, uint32_t value,
+                        const std::string &section, const std::string &type, const uint8_t *aux) {
+    const unsigned long v = value;
+    switch (klass) {
+    case 2: case 3: case 6: case 127:
+        std::fprintf(out, "%s = %lX: %s %s", name.c_str(), v, section.c_str(), type.c_str());
+        return true;
+    case 1: case 4: case 8: case 9: case 11: case 13: case 16: case 17: case 19:
+        std::fprintf(out, "%s = %lX: %s", name.c_str(), v, type.c_str());
+        return true;
+    case 100: case 101:
+        std::fprintf(out, "%s = %lX: %s", name.c_str(), v, section.c_str());
+        if (aux) std::fprintf(out, ": line %u, index %lu", get16(aux + 4), static_cast<unsigned long>(get32(aux + 12)));
+        return true;
+    case 10: case 12: case 15: case 102:
+        std::fprintf(out, "%s", name.c_str());
+        if (aux)
+            std::fprintf(out, ": tag %lu, size %u, index %lu", static_cast<unsigned long>(get32(aux)), get16(aux + 6),
+                         static_cast<unsigned long>(get32(aux + 12)));
+        return true;
+    case 18:
+        std::fprintf(out, "%s = %lX", name.c_str(), v);
+        if (aux) std::fprintf(out, ": size %u", get16(aux + 6));
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace coff
