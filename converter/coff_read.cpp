@@ -174,29 +174,17 @@ int coff_read(const InputFile &in) {
         if (current_file) file_at[i] = current_file;
         i += naux;
     }
-    const uint32_t entry_size = var.line_entry;
-    for (uint32_t i = 0; i < h.nsections; ++i) {
-        const uint8_t *s = sh + kSectionHeader * i;
-        const uint32_t count = get16(s + 34), at = get32(s + 28);
-        if (!count) continue;
-        const uint8_t *lines = v.at(at, uint64_t{entry_size} * count);
-        if (!lines) {
-            alert_report(1037, "COFF line number");
-            return 0;
-        }
-        current_file = 0;
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint8_t *l = lines + uint64_t{entry_size} * k;
-            const uint32_t address = get32(l);
-            const uint32_t line = entry_size == 6 ? get16(l + 4) : get32(l + 4);
+    const bool read = coff::for_each_line_entry(
+        v, sh, h.nsections, var.line_entry, [&](uint32_t, uint32_t, uint32_t) { current_file = 0; },
+        [&](uint32_t address, uint32_t line) {
             if (line) {
                 db_add_line(line, address, 0, current_file, 0);
             } else {
                 auto f = file_at.find(address);
                 if (f != file_at.end()) current_file = f->second;
             }
-        }
-    }
+        });
+    if (!read) return 0;
     return 1;
 }
 
@@ -330,21 +318,13 @@ bool coff_print(const InputFile &in) {
         i += naux;
     }
     const uint32_t entry_size = variant() ? current().line_entry : 8;
-    for (uint32_t i = 0; i < h.nsections; ++i) {
-        const uint8_t *s = sh + kSectionHeader * i;
-        const uint32_t count = get16(s + 34), at = get32(s + 28);
-        if (!count) continue;
-        const uint8_t *lines = v.at(at, uint64_t{entry_size} * count);
-        if (!lines) {
-            alert_report(1037, "COFF line number");
-            return false;
-        }
-        std::fprintf(out, "Section %d line numbers: %lu, file offset 0x%lX\n", static_cast<int>(i),
-                     static_cast<unsigned long>(count), static_cast<unsigned long>(at));
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint8_t *l = lines + uint64_t{entry_size} * k;
-            const uint32_t address = get32(l);
-            const uint32_t line = entry_size == 6 ? get16(l + 4) : get32(l + 4);
+    const bool listed_lines = coff::for_each_line_entry(
+        v, sh, h.nsections, entry_size,
+        [&](uint32_t section, uint32_t count, uint32_t at) {
+            std::fprintf(out, "Section %d line numbers: %lu, file offset 0x%lX\n", static_cast<int>(section),
+                         static_cast<unsigned long>(count), static_cast<unsigned long>(at));
+        },
+        [&](uint32_t address, uint32_t line) {
             if (line == 0) {
                 auto it = listed.find(address);
                 std::fprintf(out, "Symbol: %s (%lu)\n", it != listed.end() ? it->second.c_str() : "??",
@@ -352,7 +332,7 @@ bool coff_print(const InputFile &in) {
             } else {
                 std::fprintf(out, "%5.5ld:\t%lX\n", static_cast<long>(line), static_cast<unsigned long>(address));
             }
-        }
-    }
+        });
+    if (!listed_lines) return false;
     return true;
 }

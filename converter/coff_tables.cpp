@@ -72,6 +72,28 @@ std::string name_field(const uint8_t *field, const StringTable &st, const std::s
     return inline_text(field, 8);
 }
 
+bool for_each_line_entry(const ByteView &v, const uint8_t *headers, uint32_t nsections, uint32_t entry_size,
+                         const std::function<void(uint32_t, uint32_t, uint32_t)> &start,
+                         const std::function<void(uint32_t, uint32_t)> &entry) {
+    constexpr uint32_t kSectionHeaderSize = 40;
+    for (uint32_t i = 0; i < nsections; ++i) {
+        const uint8_t *s = headers + kSectionHeaderSize * i;
+        const uint32_t count = get16(s + 34), at = get32(s + 28);
+        if (!count) continue;
+        const uint8_t *lines = v.at(at, uint64_t{entry_size} * count);
+        if (!lines) {
+            alert_report(1037, "COFF line number");
+            return false;
+        }
+        start(i, count, at);
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint8_t *l = lines + uint64_t{entry_size} * k;
+            entry(get32(l), entry_size == 6 ? get16(l + 4) : get32(l + 4));
+        }
+    }
+    return true;
+}
+
 bool print_entry_detail(std::FILE *out, unsigned klass, const std::string &name, uint32_t value,
                         const std::string &section, const std::string &type, const uint8_t *aux) {
     const unsigned long v = value;
