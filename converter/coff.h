@@ -77,6 +77,13 @@ bool for_each_line_entry(const ByteView &v, const uint8_t *headers, uint32_t nse
                          const std::function<void(uint32_t section, uint32_t count, uint32_t offset)> &start,
                          const std::function<void(uint32_t address, uint32_t line)> &entry);
 
+// The listing's text of a type word: derived types (pointer, function, array)
+// from `base_bits` up in fields of `derived_bits` (codes 1, 2, 3), then the
+// base type's name (`base_name` gives it, null for an unknown code); with an
+// auxiliary entry, array bounds, a function's line pointer and a structure's size.
+std::string type_text(uint32_t type, const uint8_t *aux, int base_bits, int derived_bits,
+                      const char *(*base_name)(uint32_t code));
+
 struct Variant {
     const char *name;
     uint32_t magic;

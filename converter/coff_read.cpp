@@ -53,35 +53,7 @@ const uint8_t *symbol_table(const ByteView &v, const Header &h) {
 const char *const kBaseNames[16] = {"null", "void", "char", "short", "int", "long", "float", "double",
                                     "struct", "union", "enum", "moe", "uchar", "ushort", "uint", "ulong"};
 
-std::string type_text(uint32_t type, const uint8_t *aux) {
-    std::string out;
-    const uint32_t t = type & 0xFFFF;
-    int dims = 0;
-    for (int shift = 4; shift < 16 && ((t >> shift) & 3); shift += 2) {
-        switch ((t >> shift) & 3) {
-        case 1: out += "pointer to "; break;
-        case 2:
-            out += "function ";
-            if (aux)
-                out += fmt("[lineptr %lX, endndx %ld] ", get32(aux + 8), static_cast<long>(static_cast<int32_t>(get32(aux + 12))));
-            out += "returning ";
-            break;
-        default:
-            out += "array ";
-            if (aux && dims < 4) {
-                out += fmt("[%u] of ", get16(aux + 8 + 2 * dims));
-                ++dims;
-            } else {
-                out += "[] of ";
-            }
-            break;
-        }
-    }
-    const uint32_t base = t & 0xF;
-    out += kBaseNames[base];
-    if (aux && (base == 8 || base == 9 || base == 10)) out += fmt(" [%lu]", get32(aux));
-    return out;
-}
+const char *base_name(uint32_t code) { return code < 16 ? kBaseNames[code] : nullptr; }
 
 }  // namespace
 
@@ -302,7 +274,7 @@ bool coff_print(const InputFile &in) {
         std::string cname = cn ? cn : fmt("??Unknown (%u)", klass);
         std::fprintf(out, "%5u: (%ld)\t%24.24s %u %lu[%lu]\t", i, static_cast<long>(section), cname.c_str(), naux,
                      static_cast<unsigned long>(size), static_cast<unsigned long>(count));
-        const std::string ttext = type_text(type, aux);
+        const std::string ttext = coff::type_text(type, aux, 4, 2, base_name);
         if (!coff::print_entry_detail(out, klass, name, value, section_text(section), ttext, aux)) {
             switch (klass) {
             case 103:

@@ -2,6 +2,7 @@
 #include "alert.h"
 #include "byteorder.h"
 #include "coff.h"
+#include "format.h"
 
 namespace coff {
 
@@ -92,6 +93,41 @@ bool for_each_line_entry(const ByteView &v, const uint8_t *headers, uint32_t nse
         }
     }
     return true;
+}
+
+std::string type_text(uint32_t type, const uint8_t *aux, int base_bits, int derived_bits,
+                      const char *(*base_name)(uint32_t code)) {
+    std::string out;
+    const uint32_t t = type & 0xFFFF, field = (1u << derived_bits) - 1;
+    int dims = 0;
+    for (int shift = base_bits; shift < 16 && ((t >> shift) & field); shift += derived_bits) {
+        switch ((t >> shift) & field) {
+        case 1: out += "pointer to "; break;
+        case 2:
+            out += "function ";
+            if (aux)
+                out += fmt("[lineptr %lX, endndx %ld] ", get32(aux + 8), static_cast<long>(static_cast<int32_t>(get32(aux + 12))));
+            out += "returning ";
+            break;
+        case 3:
+            out += "array ";
+            if (aux && dims < 4) {
+                out += fmt("[%u] of ", get16(aux + 8 + 2 * dims));
+                ++dims;
+            } else {
+                out += "[] of ";
+            }
+            break;
+        default: break;
+        }
+    }
+    const uint32_t base = t & ((1u << base_bits) - 1);
+    if (const char *n = base_name(base))
+        out += n;
+    else
+        out += fmt("type 0x%lX", static_cast<unsigned long>(base));
+    if (aux && (base == 8 || base == 9 || base == 10)) out += fmt(" [%lu]", static_cast<unsigned long>(get32(aux)));
+    return out;
 }
 
 bool print_entry_detail(std::FILE *out, unsigned klass, const std::string &name, uint32_t value,
