@@ -218,15 +218,14 @@ ExprNode *narrowRules(ExprNode *n) {
     if (a != nullptr && b != nullptr && typeArith(a->type) == typeArith(b->type) &&
         !(division && typeArith(a->type) == AC_SIGNED) &&
         !(shift && typeArith(a->type) == AC_SIGNED && !isSigned)) {
-        TypeNode *w = typeSize(b->type) > typeSize(a->type) ? b->type : a->type;
-        w = basicTypeFor(typeSize(w), typeArith(w));
+        TypeNode *w = typeUnqual(typeSize(b->type) > typeSize(a->type) ? b->type : a->type);
         if (!shift || countFits(w)) return narrowTo(n, w);
     }
     // "&" of a value widened by zeros, or of a widened value and a constant
     // in its range.
     if (n->op == OP_AND && a != nullptr &&
         (typeArith(a->type) == AC_UNSIGNED || constFits(n->right, a->type))) {
-        return narrowTo(n, basicTypeFor(typeSize(a->type), typeArith(a->type)));
+        return narrowTo(n, typeUnqual(a->type));
     }
     // A value widened by zeros with a constant in its range, or with a
     // narrower value widened by zeros.

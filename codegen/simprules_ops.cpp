@@ -775,7 +775,8 @@ ExprNode *compareRules(ExprNode *n) {
     // Two values of one class widened alike: compared in the wider of
     // their own types. Signed values widened into an unsigned type are
     // ordered otherwise than in their own type (-1 becomes the largest):
-    // only their equality is kept.
+    // only their equality is kept. Two values read through pointers stay
+    // widened: the code rules compare them in their widened form.
     {
         ExprNode *a = n->left;
         ExprNode *b = n->right;
@@ -783,18 +784,12 @@ ExprNode *compareRules(ExprNode *n) {
         if (a->op == OP_CONV && b->op == OP_CONV && a->left != nullptr && b->left != nullptr &&
             typesEqual(typeUnqual(a->type), typeUnqual(b->type)) && intWidening(a) && intWidening(b) &&
             typeArith(a->left->type) == typeArith(b->left->type) &&
-            (equality || typeArith(a->left->type) == AC_UNSIGNED || typeArith(a->type) == AC_SIGNED)) {
+            (equality || typeArith(a->left->type) == AC_UNSIGNED || typeArith(a->type) == AC_SIGNED) &&
+            skipConv(a->left)->op != OP_DEREF && skipConv(b->left)->op != OP_DEREF) {
             TypeNode *w = typeUnqual(typeSize(b->left->type) > typeSize(a->left->type) ? b->left->type : a->left->type);
-            for (ExprNode **side : {&n->left, &n->right}) {
-                ExprNode *c = *side;
-                if (typeSize(c->left->type) == typeSize(w)) {
-                    *side = c->left;
-                    freeNode(c->right);
-                    dropNode(c);
-                } else {
-                    c->type = w;
-                    c->right->type = w;
-                }
+            for (ExprNode *c : {a, b}) {
+                c->type = w;
+                c->right->type = w;
             }
             gen.treeChanged = true;
             return n;

@@ -353,8 +353,8 @@ TEST(SimplifierRules, ComparisonsAgainstTypeLimits) {
         // The prologue: floating zero tests, values widened alike, and
         // constants against a widened value.
         {"== -> f:f #d 0:d", "== f:f 0:f"},
-        {"== -> a:c #i -> b:c #i", "== a:c b:c"},
-        {"< -> a:uc #l -> b:uc #l", "< a:uc b:uc"},
+        {"== -> a:c #i -> b:c #i", "== -> a:c #c -> b:c #c"},
+        {"< -> a:uc #l -> b:uc #l", "< -> a:uc #uc -> b:uc #uc"},
         {"< -> a:c #ul -> b:c #ul", "< -> a:c #ul -> b:c #ul"},
         {"== -> n:uc #i 300:i", "0:b", 766},
         {"!= 300:i -> n:uc #i", "1:b"},
