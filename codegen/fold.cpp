@@ -287,6 +287,12 @@ ExprNode *foldConvert(ExprNode *c) {
         return newOpNode(OP_SEQ, l, conv);
     }
     case OP_SHL:
+        // The low bits of a left shift are the shift of the low bits, but a
+        // constant count of the narrow width or more leaves none of them:
+        // the wide shift stays (its low bits are 0).
+        if (x->right != nullptr && x->right->op == OP_CONST && static_cast<uint32_t>(x->right->value) >= 8 * b) {
+            return c;
+        }
         if (xs >= b && tc != AC_FLOAT) {
             ExprNode *l = x->left;
             ExprNode *r = x->right;

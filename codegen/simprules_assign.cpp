@@ -168,7 +168,10 @@ bool operandsOverlap(ExprNode *n) {
         n->flags |= v ? 0x200 : 0x400;
         return v;
     };
-    // An unknown pointer on either side may reach anything the other names.
+    // A side that names no object and reads through no pointer touches
+    // nothing the other side could; otherwise an unknown pointer on either
+    // side may reach anything the other names.
+    if ((left.empty() && !(lf & 1)) || (right.empty() && !(rf & 1))) return answer(false);
     if ((lf & 1) || (rf & 1)) return answer(true);
     if (left.empty() || right.empty()) return answer(false);
     if ((lf & 4) && (rf & 2)) return answer(true);
