@@ -24,6 +24,12 @@ constexpr unsigned kMsgAlwaysSigned = 766;
 constexpr unsigned kMsgConstCond = 763;
 
 bool isK(const ExprNode *n) { return n != nullptr && n->op == OP_CONST; }
+
+// A constant, also under conversions.
+bool isConstLike(const ExprNode *n) {
+    while (n != nullptr && n->op == OP_CONV) n = n->left;
+    return isK(n);
+}
 bool isFloatNode(const ExprNode *n) { return typeArith(n->type) == AC_FLOAT; }
 
 uint32_t kBits(const ExprNode *k, uint32_t mask) { return static_cast<uint32_t>(k->value) & mask; }
@@ -188,7 +194,9 @@ ExprNode *sumRules(ExprNode *n) {
             gen.treeChanged = true;
             return n;
         }
-        if (l->op == OP_NEG && r->op == OP_NEG) {
+        // -a + -b is -(a + b), but for two constants, whose sum may not fit
+        // where each negated one does (-32767 - 1).
+        if (l->op == OP_NEG && r->op == OP_NEG && !(isConstLike(l->left) && isConstLike(r->left))) {
             ExprNode *a = l->left;
             ExprNode *b = r->left;
             dropNode(l);

@@ -3,6 +3,7 @@
 // (int 16 bits, long 32, char 8).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -356,6 +357,17 @@ TEST(Simplifier, ProductsDivisionsAndSums) {
     EXPECT_EQ(text(t), "_i");
     EXPECT_NE(run.messages().find("753"), std::string::npos);
     freeTree(t);
+    // The smallest int written as -32767 - 1 fits: no 751.
+    for (bool converted : {false, true}) {
+        g_lines.clear();
+        SimpRun::nextLine();
+        ExprNode *a = converted ? conv(newConst(32767), "i") : k(32767, "i");
+        ExprNode *b = converted ? conv(newConst(1), "i") : k(1, "i");
+        t = simplify(foldTree(simplify(op(OP_SUB, op(OP_NEG, a), b))));
+        EXPECT_EQ(text(t), "-32768");
+        EXPECT_EQ(run.messages(), "");
+        freeTree(t);
+    }
 }
 
 TEST(Simplifier, ComparisonsKeepOnlyLessAndGreaterOrEqual) {
@@ -518,8 +530,17 @@ TEST(StatementExpansion, ValuesIncrementsAndDroppedParts) {
     EXPECT_EQ(got[2].substr(0, 2), "$U");
     EXPECT_EQ(got[4], ") 1");
     EXPECT_EQ(got[3].substr(3), got[0].substr(10)) << "the true branch is the jump's target";
+    // x -= c ? 2 : 0 subtracts on one branch only: the other stores nothing
+    // and is no dropped statement.
+    bool dropped = true;
+    got = expand(op(OP_ASG_SUB, var("_x", "i"), op(OP_COND, var("_c", "b"), op(OP_COLON, k(2, "i"), k(0, "i")))),
+                 &dropped);
+    EXPECT_FALSE(dropped);
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string &g) { return g.find("_x") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(got);
     // A bare read of a plain variable vanishes and is reported as dropped.
-    bool dropped = false;
+    dropped = false;
     got = expand(var("_x", "i"), &dropped);
     EXPECT_TRUE(got.empty());
     EXPECT_TRUE(dropped);
