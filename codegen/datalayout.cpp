@@ -760,6 +760,7 @@ void emitData() {
         emitLabel(s);
         prepare(s);
         writeValue(s);
+        endStringTextPiece();
         offset += size;
     }
     for (Symbol *s : d.constObjects) {

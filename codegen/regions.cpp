@@ -390,6 +390,9 @@ void setupRegions() {
     // The target's part: constants live in program space.
     rt.code->qualifiers = kQualConst;
     rt.code->psects[RP_DATA] = rt.code->psects[RP_IDATA] = &psectTable[constPsectRow()];
+    // On Qel12 a constant that the short table cannot hold goes into a psect
+    // of its own in the first half of a page, where the long read reaches it.
+    if (targetmodel().family == kQel12) asmwriter().stringTextRow = kRowStringText12;
     installPlacementFacts();
     requestRuntimeNames();
 }
