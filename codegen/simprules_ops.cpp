@@ -736,6 +736,86 @@ ExprNode *widenedAgainstConst(ExprNode *n) {
     return replaceCompare(n, v);
 }
 
+// A comparison of two widened integers is made in the narrower types when
+// that keeps its outcome for every value: both unsigned (then in the wider
+// of the two unsigned types), or, in a signed comparison, both signed (the
+// wider signed type) or an unsigned one narrower than a signed one (the
+// signed type).
+ExprNode *widenedBoth(ExprNode *n) {
+    ExprNode *a = n->left;
+    ExprNode *b = n->right;
+    auto narrow = [](const ExprNode *w) -> bool {
+        if (w->op != OP_CONV || w->left == nullptr || typeIsPointer(w->type) || typeIsPointer(w->left->type)) {
+            return false;
+        }
+        uint8_t wc = typeArith(w->type);
+        uint8_t xc = typeArith(w->left->type);
+        uint32_t xs = typeSize(w->left->type);
+        return (wc == AC_SIGNED || wc == AC_UNSIGNED) && (xc == AC_SIGNED || xc == AC_UNSIGNED) && xs >= 1 &&
+               xs < typeSize(w->type);
+    };
+    if (!narrow(a) || !narrow(b) || typeSize(a->type) != typeSize(b->type)) return n;
+    TypeNode *ta = a->left->type;
+    TypeNode *tb = b->left->type;
+    uint8_t ca = typeArith(ta);
+    uint8_t cb = typeArith(tb);
+    uint32_t sa = typeSize(ta);
+    uint32_t sb = typeSize(tb);
+    TypeNode *t = nullptr;
+    if (typeArith(a->type) == AC_UNSIGNED && (ca != AC_UNSIGNED || cb != AC_UNSIGNED)) {
+        // A sign-extended value compared unsigned: only the wide order holds.
+        return n;
+    }
+    if (ca == cb) {
+        t = sa >= sb ? ta : tb;
+    } else if (ca == AC_SIGNED && sb < sa) {
+        t = ta;
+    } else if (cb == AC_SIGNED && sa < sb) {
+        t = tb;
+    } else {
+        return n;
+    }
+    for (ExprNode **side : {&n->left, &n->right}) {
+        ExprNode *w = *side;
+        ExprNode *x = w->left;
+        freeNode(w->right);
+        dropNode(w);
+        *side = typeSize(x->type) == typeSize(t) && typeArith(x->type) == typeArith(t) ? x : convertTo(x, t);
+    }
+    gen.treeChanged = true;
+    return n;
+}
+
+// A widened integer masked by a constant: the mask is taken in the narrow
+// type and the result widened, when the bits the widening adds come out as
+// zeros either way (an unsigned value, or a mask without the sign bit).
+ExprNode *narrowMask(ExprNode *n) {
+    ExprNode *w = n->left;
+    ExprNode *r = n->right;
+    if (!isK(r) || w->op != OP_CONV || w->left == nullptr || typeIsPointer(n->type) || typeIsPointer(w->left->type)) {
+        return n;
+    }
+    ExprNode *x = w->left;
+    uint8_t nc = typeArith(n->type);
+    uint8_t xc = typeArith(x->type);
+    uint32_t xs = typeSize(x->type);
+    if ((nc != AC_SIGNED && nc != AC_UNSIGNED) || (xc != AC_SIGNED && xc != AC_UNSIGNED) || xs < 1 ||
+        xs >= typeSize(n->type) || typeSize(w->type) != typeSize(n->type)) {
+        return n;
+    }
+    uint32_t c = kBits(r, typeMask(n->type));
+    if (xc == AC_SIGNED && c > (typeMask(x->type) >> 1)) return n;
+    TypeNode *wide = n->type;
+    freeNode(w->right);
+    dropNode(w);
+    n->left = x;
+    r->type = x->type;
+    r->value = fitValue(static_cast<int32_t>(c & typeMask(x->type)), x->type);
+    n->type = x->type;
+    gen.treeChanged = true;
+    return convertTo(n, wide);
+}
+
 }  // namespace
 
 namespace simp {
@@ -839,6 +919,10 @@ ExprNode *compareRules(ExprNode *n) {
         ExprNode *m = widenedAgainstConst(n);
         if (m != n || ic_op_arity(static_cast<int>(m->op)) != OPP_BINARY) return m;
     }
+    if (!isFloatNode(n->left) && !isFloatNode(n->right)) {
+        ExprNode *m = widenedBoth(n);
+        if (m != n) return m;
+    }
     if (n->op == OP_EQ || n->op == OP_NE) return equalityRules(n);
     return orderRules(n);
 }
@@ -870,6 +954,7 @@ ExprNode *bitRules(ExprNode *n) {
         if (ExprNode *m = bitConversions(n, OP_LAND); m != n) return m;
         // A bit widened has no bit but the lowest.
         if (isK(r) && (r->value & 1) == 0 && bitWidened(l)) return zeroConstOf(n);
+        if (ExprNode *m = narrowMask(n); m != n) return m;
         return zeroEnding(n);
     case OP_ASG_AND:
         return zeroEnding(n);

@@ -435,6 +435,36 @@ TEST(Simplifier, ComparisonsKeepOnlyLessAndGreaterOrEqual) {
     ExprNode *t = simplify(op(OP_LT, conv(var("_n", "c"), "ui"), k(300, "ui")));
     EXPECT_EQ(text(t), "< -> _n T 300");
     freeTree(t);
+    // Two widened values: compared in the narrow types where every outcome
+    // stays the same.
+    struct Both {
+        uint32_t op;
+        const char *a;
+        const char *b;
+        const char *wide;
+        const char *expect;
+    };
+    const Both both[] = {
+        {OP_LT, "uc", "uc", "i", "< _a _b"},
+        {OP_EQ, "uc", "uc", "ui", "== _a _b"},
+        {OP_LT, "c", "c", "i", "< _a _b"},
+        {OP_LT, "uc", "ui", "l", "< -> _a T _b"},
+        {OP_LT, "uc", "i", "l", "< -> _a T _b"},
+        {OP_LT, "c", "i", "l", "< -> _a T _b"},
+        // Sign-extended values compared unsigned, or an unsigned value not
+        // narrower than the signed one: the wide comparison stays.
+        {OP_LT, "c", "c", "ui", "< -> _a T -> _b T"},
+        {OP_LT, "uc", "c", "i", "< -> _a T -> _b T"},
+        {OP_LT, "ui", "i", "l", "< -> _a T -> _b T"},
+    };
+    for (const Both &w : both) {
+        SimpRun::nextLine();
+        ExprNode *x = conv(var("_a", w.a), w.wide);
+        ExprNode *y = conv(var("_b", w.b), w.wide);
+        t = simplify(op(w.op, x, y));
+        EXPECT_EQ(text(t), w.expect) << w.a << " " << w.b << " " << w.wide;
+        freeTree(t);
+    }
     // Two variables: "<=" and ">" swap into ">=" and "<".
     t = simplify(op(OP_LE, var("_a", "i"), var("_b", "i")));
     EXPECT_EQ(text(t), ">= _b _a");
