@@ -445,12 +445,13 @@ TEST(Simplifier, ComparisonsKeepOnlyLessAndGreaterOrEqual) {
         const char *expect;
     };
     const Both both[] = {
-        {OP_LT, "uc", "uc", "i", "< _a _b"},
-        {OP_EQ, "uc", "uc", "ui", "== _a _b"},
-        {OP_LT, "c", "c", "i", "< _a _b"},
-        {OP_LT, "uc", "ui", "l", "< -> _a T _b"},
+        // Two of one class: both conversions take the wider of their own types.
+        {OP_LT, "uc", "uc", "i", "< -> _a T -> _b T"},
+        {OP_EQ, "uc", "uc", "ui", "== -> _a T -> _b T"},
+        {OP_LT, "c", "c", "i", "< -> _a T -> _b T"},
+        {OP_LT, "uc", "ui", "l", "< -> _a T -> _b T"},
         {OP_LT, "uc", "i", "l", "< -> _a T _b"},
-        {OP_LT, "c", "i", "l", "< -> _a T _b"},
+        {OP_LT, "c", "i", "l", "< -> _a T -> _b T"},
         // Sign-extended values compared unsigned, or an unsigned value not
         // narrower than the signed one: the wide comparison stays.
         {OP_LT, "c", "c", "ui", "< -> _a T -> _b T"},

@@ -315,7 +315,9 @@ TEST(RuleTables, InstructionsStayWithinTheirFamilies) {
             bool word = at != std::string::npos && (at == 0 || !std::isalnum(static_cast<unsigned char>(s[at - 1]))) &&
                         !std::isalnum(static_cast<unsigned char>(s[at + std::strlen(need.mnemonic)]));
             if (word) {
-                EXPECT_EQ(ruleRow(n).w[kMode] & need.mode, need.mode) << "rule " << n << ": " << s;
+                // A rule for Qel14E alone may use what every Qel14 has.
+                const uint32_t mode = ruleRow(n).w[kMode] | ((ruleRow(n).w[kMode] & 0x400) ? 0x200 : 0);
+                EXPECT_EQ(mode & need.mode, need.mode) << "rule " << n << ": " << s;
             }
         }
     }
