@@ -260,13 +260,13 @@ __pmaintext:
 _main:
 	opt	stack 1
 ; Regs used in _main: []
-l1256:
-l1258:
+l1252:
+l1254:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l1264
-l1260:
+	goto	l1260
+l1256:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
@@ -284,14 +284,14 @@ l1260:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l1262:
+l1258:
 	incf	main@j,f
-l1264:
+l1260:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l1260
-l1266:
+	goto	l1256
+l1262:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	entry__first
@@ -385,16 +385,16 @@ entry__scale:
 psect	text32
 ;scale@n stored from wreg
 	movwf	scale@n
+l1210:
 l1212:
-l1214:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l1220
-l1216:
+	goto	l1218
+l1214:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -402,29 +402,14 @@ l1216:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l1218:
+l1216:
 	incf	scale@i,f
-l1220:
+l1218:
 	movf	scale@n,w
-	movwf	btemp+6
-	clrf	btemp+7
-	movf	scale@i,w
-	movwf	btemp+4
-	clrf	btemp+5
-	movf	btemp+5,w
-	xorlw	128
-	movwf	btemp+0
-	movf	btemp+7,w
-	xorlw	128
-	subwf	btemp+0,w
-	skipz
-	goto	u12260
-	movf	btemp+6,w
-	subwf	btemp+4,w
-u12260:
+	subwf	scale@i,w
 	skipc
-	goto	l1216
-l1222:
+	goto	l1214
+l1220:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -484,25 +469,25 @@ entry__pick:
 psect	text34
 ;pick@c stored from wreg
 	movwf	pick@c
-l1228:
+l1224:
 ;funcs.c: 24: switch (c) {
-	goto	l1248
-l1230:
+	goto	l1244
+l1226:
 	movlw	0Ah
 	movwf	?_pick
 	goto	l17
-l1234:
+l1230:
 	movlw	014h
 	movwf	?_pick
 	goto	l17
-l1238:
+l1234:
 	movlw	032h
 	movwf	?_pick
 	goto	l17
-l1242:
+l1238:
 	clrf	?_pick
 	goto	l17
-l1248:
+l1244:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -513,14 +498,14 @@ l1248:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l1230
+	goto	l1226
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l1234
+	goto	l1230
 	xorlw	5^2	; case 5
 	skipnz
+	goto	l1234
 	goto	l1238
-	goto	l1242
 l17:
 	retlw 0
 	opt stack 0
@@ -576,8 +561,8 @@ entry__first:
 psect	text36
 ;first@p stored from wreg
 	movwf	first@p
-l1250:
-l1252:
+l1246:
+l1248:
 ;funcs.c: 34: return *p;
 	movf	first@p,w
 	movwf	fsr0

@@ -40,9 +40,9 @@ pclath	equ	10
 ;funcs.c: 9: unsigned char ticks;
 ;funcs.c: 10: unsigned char table[3];
 ;funcs.c: 11: unsigned int total;
-psect	text42,local,class=CODE,delta=2
-global __ptext42
-__ptext42:
+psect	text32,local,class=CODE,delta=2
+global __ptext32
+__ptext32:
 	FNCALL	_main,_pick
 	FNCALL	_main,_scale
 	FNCALL	_main,_first
@@ -58,26 +58,31 @@ _INTCON	set	11
 psect cinit,class=CODE,delta=2
 global start_initialization
 start_initialization:
-psect	bssBANK0,class=BANK0,space=1
-global __pbssBANK0
-__pbssBANK0:
+psect	bssCOMMON,class=COMMON,space=1
+global __pbssCOMMON
+__pbssCOMMON:
 _total:
        ds      2
-
-_table:
-       ds      3
 
 _ticks:
        ds      1
 
+psect	bssBANK0,class=BANK0,space=1
+global __pbssBANK0
+__pbssBANK0:
+_table:
+       ds      3
+
+; Clear objects allocated to COMMON
+psect cinit,class=CODE,delta=2
+	clrf	((__pbssCOMMON)+0)&07Fh
+	clrf	((__pbssCOMMON)+1)&07Fh
+	clrf	((__pbssCOMMON)+2)&07Fh
 ; Clear objects allocated to BANK0
 psect cinit,class=CODE,delta=2
 	clrf	((__pbssBANK0)+0)&07Fh
 	clrf	((__pbssBANK0)+1)&07Fh
 	clrf	((__pbssBANK0)+2)&07Fh
-	clrf	((__pbssBANK0)+3)&07Fh
-	clrf	((__pbssBANK0)+4)&07Fh
-	clrf	((__pbssBANK0)+5)&07Fh
 psect cinit,class=CODE,delta=2
 global end_of_initialization
 ;End of C runtime variable initialization code
@@ -108,16 +113,21 @@ scale@k:	; 2 bytes @ 0x1
 first@p:	; 1 bytes @ 0x2
 	ds	1
 	global	??_scale
-??_scale:	; 4 bytes @ 0x3
-	ds	4
+??_scale:	; 0 bytes @ 0x3
 	global	scale@n
-scale@n:	; 1 bytes @ 0x7
+scale@n:	; 1 bytes @ 0x3
 	ds	1
 	global	scale@acc
-scale@acc:	; 2 bytes @ 0x8
+scale@acc:	; 2 bytes @ 0x4
 	ds	2
 	global	scale@i
-scale@i:	; 1 bytes @ 0xA
+scale@i:	; 1 bytes @ 0x6
+	ds	1
+	global	_main$702
+_main$702:	; 2 bytes @ 0x7
+	ds	2
+	global	main@j
+main@j:	; 1 bytes @ 0x9
 	ds	1
 psect	cstackBANK0,class=BANK0,space=1
 global __pcstackBANK0
@@ -125,16 +135,10 @@ __pcstackBANK0:
 	global	??_main
 ??_main:	; 5 bytes @ 0x0
 	ds	5
-	global	_main$702
-_main$702:	; 2 bytes @ 0x5
-	ds	2
-	global	main@j
-main@j:	; 1 bytes @ 0x7
-	ds	1
 ;;Data sizes: Strings 0, constant 0, data 0, bss 6, persistent 0 stack 0
 ;;Auto spaces:   Size  Autos    Used
-;; COMMON          13     11      11
-;; BANK0           80      8      14
+;; COMMON          13     10      13
+;; BANK0           80      5       8
 ;; BANK1           80      0       0
 ;; BANK3           96      0       0
 ;; BANK2           96      0       0
@@ -142,10 +146,10 @@ main@j:	; 1 bytes @ 0x7
 ;;
 ;; Pointer list with targets:
 ;; ?_first	unsigned char  size(1) Largest target is 3
-;;		 -> _table(BANK0[3]), _ticks(BANK0[1]), 
+;;		 -> _table(BANK0[3]), _ticks(COMMON[1]), 
 ;;
 ;; first@p	PTR const unsigned char  size(1) Largest target is 3
-;;		 -> _table(BANK0[3]), _ticks(BANK0[1]), 
+;;		 -> _table(BANK0[3]), _ticks(COMMON[1]), 
 ;;
 
 ;;
@@ -201,13 +205,14 @@ main@j:	; 1 bytes @ 0x7
 ;; (Depth) Function   	        Calls       Base Space   Used Autos Params    Refs
 ;; ---------------------------------------------------------------------------------
 ;; (0) _main                                                 5     5      0     104
-;;                                              0 BANK0      8     8      0
+;;                                              7 COMMON     3     3      0
+;;                                              0 BANK0      5     5      0
 ;;                               _pick
 ;;                              _scale
 ;;                              _first
 ;; ---------------------------------------------------------------------------------
-;; (1) _scale                                                6     4      2      52
-;;                                              1 COMMON    10     8      2
+;; (1) _scale                                                2     0      2      52
+;;                                              1 COMMON     6     4      2
 ;;                               _pick (ARG)
 ;; ---------------------------------------------------------------------------------
 ;; (1) _pick                                                 0     0      0       8
@@ -242,7 +247,7 @@ main@j:	; 1 bytes @ 0x7
 ;;EEDATA             100      0       0       0        0.0%
 ;;NULL                 0      0       0       0        0.0%
 ;;CODE                 0      0       0       0        0.0%
-;;COMMON               D      B       B       1       84.6%
+;;COMMON               D      A       D       1      100.0%
 ;;BITSFR0              0      0       0       1        0.0%
 ;;SFR0                 0      0       0       1        0.0%
 ;;BITSFR1              0      0       0       2        0.0%
@@ -252,7 +257,7 @@ main@j:	; 1 bytes @ 0x7
 ;;BITBANK0            50      0       0       4        0.0%
 ;;BITSFR3              0      0       0       4        0.0%
 ;;SFR3                 0      0       0       4        0.0%
-;;BANK0               50      8       E       5       17.5%
+;;BANK0               50      5       8       5       10.0%
 ;;BITSFR2              0      0       0       5        0.0%
 ;;SFR2                 0      0       0       5        0.0%
 ;;BITBANK1            50      0       0       6        0.0%
@@ -261,7 +266,7 @@ main@j:	; 1 bytes @ 0x7
 ;;BANK3               60      0       0       9        0.0%
 ;;BITBANK2            60      0       0      10        0.0%
 ;;BANK2               60      0       0      11        0.0%
-;;DATA                 0      0      19      12        0.0%
+;;DATA                 0      0      15      12        0.0%
 
 	global	_main
 psect	maintext,global,class=CODE,delta=2
@@ -274,7 +279,7 @@ __pmaintext:
 ;; Parameters:    Size  Location     Type
 ;;		None
 ;; Auto vars:     Size  Location     Type
-;;  j               1    7[BANK0 ] unsigned char 
+;;  j               1    9[COMMON] unsigned char 
 ;; Return value:  Size  Location     Type
 ;;                  2    0[None  ] int 
 ;; Registers used:
@@ -285,9 +290,9 @@ __pmaintext:
 ;;		Unchanged: 80/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK3   BANK2
 ;;      Params:         0       0       0       0       0
-;;      Locals:         0       3       0       0       0
+;;      Locals:         3       0       0       0       0
 ;;      Temps:          0       5       0       0       0
-;;      Totals:         0       8       0       0       0
+;;      Totals:         3       5       0       0       0
 ;;Total ram usage:        8 bytes
 ;; Hardware stack levels required when called:    2
 ;; This function calls:
@@ -303,13 +308,13 @@ __pmaintext:
 _main:
 	opt	stack 6
 ; Regs used in _main: []
-l1285:
-l1287:
+l1281:
+l1283:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l1293
-l1289:
+	goto	l1289
+l1285:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
@@ -321,33 +326,29 @@ l1289:
 	fcall	_scale
 	pagesel	$
 	movf	(?_scale+0),w
-	bcf	status, 5	;RP0=0, select bank0
-	bcf	status, 6	;RP1=0, select bank0
 	addwf	_total,f
 	skipnc
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l1291:
+l1287:
 	incf	main@j,f
-l1293:
+l1289:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l1289
-l1295:
+	goto	l1285
+l1291:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	_first
 	pagesel	$
+	bcf	status, 5	;RP0=0, select bank0
+	bcf	status, 6	;RP1=0, select bank0
 	movwf	(??_main+0)
 	movf	(??_main+0),w
-	movwf	(??_main+1)
-	clrf	(??_main+1)+1
-	movf	(??_main+1),w
 	movwf	_main$702
-	movf	(??_main+1)+1,w
-	movwf	_main$702+1
+	clrf	_main$702+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
@@ -372,7 +373,7 @@ l1295:
 	incf	_total+1,f
 	movf	(??_main+3)+1,w
 	addwf	_total+1,f
-l1297:
+l1293:
 ;funcs.c: 51: INTCON |= 0x80;
 	bsf	11,7
 l35:
@@ -385,9 +386,9 @@ GLOBAL	__end_of_main
 
 	signat	_main,66
 	global	_scale
-psect	text45,local,class=CODE,delta=2
-global __ptext45
-__ptext45:
+psect	text35,local,class=CODE,delta=2
+global __ptext35
+__ptext35:
 
 ;; *************** function _scale *****************
 ;; Defined at:
@@ -396,22 +397,22 @@ __ptext45:
 ;;  n               1    wreg     unsigned char 
 ;;  k               2    1[COMMON] unsigned int 
 ;; Auto vars:     Size  Location     Type
-;;  acc             2    8[COMMON] unsigned int 
-;;  i               1   10[COMMON] unsigned char 
+;;  acc             2    4[COMMON] unsigned int 
+;;  i               1    6[COMMON] unsigned char 
 ;; Return value:  Size  Location     Type
 ;;                  2    1[COMMON] unsigned int 
 ;; Registers used:
 ;;		wreg
 ;; Tracked objects:
-;;		On entry : 60/0
+;;		On entry : 0/0
 ;;		On exit  : 0/0
-;;		Unchanged: 19F/0
+;;		Unchanged: 1FF/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK3   BANK2
 ;;      Params:         2       0       0       0       0
 ;;      Locals:         4       0       0       0       0
-;;      Temps:          4       0       0       0       0
-;;      Totals:        10       0       0       0       0
-;;Total ram usage:       10 bytes
+;;      Temps:          0       0       0       0       0
+;;      Totals:         6       0       0       0       0
+;;Total ram usage:        6 bytes
 ;; Hardware stack levels used:    1
 ;; Hardware stack levels required when called:    1
 ;; This function calls:
@@ -427,16 +428,16 @@ _scale:
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
+l1235:
 l1237:
-l1239:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l1245
-l1241:
+	goto	l1243
+l1239:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -444,29 +445,14 @@ l1241:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l1243:
+l1241:
 	incf	scale@i,f
-l1245:
+l1243:
 	movf	scale@n,w
-	movwf	(??_scale+0)
-	clrf	(??_scale+0)+1
-	movf	scale@i,w
-	movwf	(??_scale+2)
-	clrf	(??_scale+2)+1
-	movf	(??_scale+2)+1,w
-	xorlw	128
-	movwf	btemp+1
-	movf	(??_scale+0)+1,w
-	xorlw	128
-	subwf	btemp+1,w
-	skipz
-	goto	u12510
-	movf	(??_scale+0),w
-	subwf	(??_scale+2),w
-u12510:
+	subwf	scale@i,w
 	skipc
-	goto	l1241
-l1247:
+	goto	l1239
+l1245:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -481,9 +467,9 @@ GLOBAL	__end_of_scale
 
 	signat	_scale,8298
 	global	_pick
-psect	text47,local,class=CODE,delta=2
-global __ptext47
-__ptext47:
+psect	text37,local,class=CODE,delta=2
+global __ptext37
+__ptext37:
 
 ;; *************** function _pick *****************
 ;; Defined at:
@@ -497,9 +483,9 @@ __ptext47:
 ;; Registers used:
 ;;		wreg
 ;; Tracked objects:
-;;		On entry : 60/0
-;;		On exit  : 60/0
-;;		Unchanged: 19F/0
+;;		On entry : 0/0
+;;		On exit  : 0/0
+;;		Unchanged: 1FF/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK3   BANK2
 ;;      Params:         0       0       0       0       0
 ;;      Locals:         1       0       0       0       0
@@ -521,22 +507,22 @@ _pick:
 ; Regs used in _pick: [wreg]
 ;pick@c stored from wreg
 	movwf	pick@c
-l1253:
+l1249:
 ;funcs.c: 24: switch (c) {
-	goto	l1273
-l1255:
+	goto	l1269
+l1251:
 	movlw	0Ah
 	goto	l19
-l1259:
+l1255:
 	movlw	014h
 	goto	l19
-l1263:
+l1259:
 	movlw	032h
 	goto	l19
-l1267:
+l1263:
 	movlw	0
 	goto	l19
-l1273:
+l1269:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -548,14 +534,14 @@ l1273:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l1255
+	goto	l1251
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l1259
+	goto	l1255
 	xorlw	5^2	; case 5
 	skipnz
+	goto	l1259
 	goto	l1263
-	goto	l1267
 l19:
 	return
 	opt stack 0
@@ -565,9 +551,9 @@ GLOBAL	__end_of_pick
 
 	signat	_pick,4201
 	global	_first
-psect	text49,local,class=CODE,delta=2
-global __ptext49
-__ptext49:
+psect	text39,local,class=CODE,delta=2
+global __ptext39
+__ptext39:
 
 ;; *************** function _first *****************
 ;; Defined at:
@@ -582,9 +568,9 @@ __ptext49:
 ;; Registers used:
 ;;		wreg
 ;; Tracked objects:
-;;		On entry : 60/0
-;;		On exit  : 160/0
-;;		Unchanged: 9F/0
+;;		On entry : 0/0
+;;		On exit  : 100/0
+;;		Unchanged: FF/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK3   BANK2
 ;;      Params:         2       0       0       0       0
 ;;      Locals:         1       0       0       0       0
@@ -606,8 +592,8 @@ _first:
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
 	movwf	first@p
-l1275:
-l1277:
+l1271:
+l1273:
 ;funcs.c: 34: return *p;
 	movf	first@p,w
 	movwf	fsr0
@@ -622,9 +608,9 @@ GLOBAL	__end_of_first
 
 	signat	_first,4201
 	global	_isr
-psect	text51,local,class=CODE,delta=2
-global __ptext51
-__ptext51:
+psect	text41,local,class=CODE,delta=2
+global __ptext41
+__ptext41:
 
 ;; *************** function _isr *****************
 ;; Defined at:
@@ -639,8 +625,8 @@ __ptext51:
 ;;		None
 ;; Tracked objects:
 ;;		On entry : 0/0
-;;		On exit  : 60/0
-;;		Unchanged: 19F/0
+;;		On exit  : 0/0
+;;		Unchanged: 1FF/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK3   BANK2
 ;;      Params:         0       0       0       0       0
 ;;      Locals:         0       0       0       0       0
@@ -672,12 +658,10 @@ interrupt_function:
 	movf	pclath,w
 	movwf	(??_isr+1)
 	ljmp	_isr
-psect	text51
-i1l1281:
-i1l1283:
+psect	text41
+i1l1277:
+i1l1279:
 ;funcs.c: 40: ticks++;
-	bcf	status, 5	;RP0=0, select bank0
-	bcf	status, 6	;RP1=0, select bank0
 	incf	_ticks,f
 i1l29:
 	movf	(??_isr+1),w

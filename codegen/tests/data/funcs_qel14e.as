@@ -115,33 +115,32 @@ scale@k:	; 2 bytes @ 0x1
 first@p:	; 1 bytes @ 0x2
 	ds	1
 	global	??_scale
-??_scale:	; 4 bytes @ 0x3
-	ds	4
+??_scale:	; 0 bytes @ 0x3
 	global	scale@n
-scale@n:	; 1 bytes @ 0x7
+scale@n:	; 1 bytes @ 0x3
 	ds	1
 	global	scale@acc
-scale@acc:	; 2 bytes @ 0x8
+scale@acc:	; 2 bytes @ 0x4
 	ds	2
 	global	scale@i
-scale@i:	; 1 bytes @ 0xA
+scale@i:	; 1 bytes @ 0x6
 	ds	1
-	global	_main$702
-_main$702:	; 2 bytes @ 0xB
-	ds	2
-	global	main@j
-main@j:	; 1 bytes @ 0xD
-	ds	1
+	global	??_main
+??_main:	; 5 bytes @ 0x7
+	ds	5
 psect	cstackBANK0,class=BANK0,space=1
 global __pcstackBANK0
 __pcstackBANK0:
-	global	??_main
-??_main:	; 5 bytes @ 0x0
-	ds	5
+	global	_main$702
+_main$702:	; 2 bytes @ 0x0
+	ds	2
+	global	main@j
+main@j:	; 1 bytes @ 0x2
+	ds	1
 ;;Data sizes: Strings 0, constant 0, data 0, bss 6, persistent 0 stack 0
 ;;Auto spaces:   Size  Autos    Used
-;; COMMON          14     14      14
-;; BANK0           80      5      11
+;; COMMON          14     12      12
+;; BANK0           80      3       9
 ;; BANK1           80      0       0
 ;; BANK2           80      0       0
 ;; BANK3           80      0       0
@@ -289,14 +288,14 @@ __pcstackBANK0:
 ;; (Depth) Function   	        Calls       Base Space   Used Autos Params    Refs
 ;; ---------------------------------------------------------------------------------
 ;; (0) _main                                                 5     5      0     104
-;;                                             11 COMMON     3     3      0
-;;                                              0 BANK0      5     5      0
+;;                                              7 COMMON     5     5      0
+;;                                              0 BANK0      3     3      0
 ;;                               _pick
 ;;                              _scale
 ;;                              _first
 ;; ---------------------------------------------------------------------------------
-;; (1) _scale                                                6     4      2      52
-;;                                              1 COMMON    10     8      2
+;; (1) _scale                                                2     0      2      52
+;;                                              1 COMMON     6     4      2
 ;;                               _pick (ARG)
 ;; ---------------------------------------------------------------------------------
 ;; (1) _pick                                                 0     0      0       8
@@ -334,7 +333,7 @@ __pcstackBANK0:
 ;;BITCOMMON            E      0       0       1        0.0%
 ;;BITSFR0              0      0       0       1        0.0%
 ;;SFR0                 0      0       0       1        0.0%
-;;COMMON               E      E       E       2      100.0%
+;;COMMON               E      C       C       2       85.7%
 ;;BITSFR1              0      0       0       2        0.0%
 ;;SFR1                 0      0       0       2        0.0%
 ;;BITSFR2              0      0       0       3        0.0%
@@ -346,7 +345,7 @@ __pcstackBANK0:
 ;;BITBANK0            50      0       0       5        0.0%
 ;;BITSFR4              0      0       0       5        0.0%
 ;;SFR4                 0      0       0       5        0.0%
-;;BANK0               50      5       B       6       13.8%
+;;BANK0               50      3       9       6       11.2%
 ;;BITSFR5              0      0       0       6        0.0%
 ;;SFR5                 0      0       0       6        0.0%
 ;;BITBANK1            50      0       0       7        0.0%
@@ -387,7 +386,7 @@ __pcstackBANK0:
 ;;BANK11              50      0       0      28        0.0%
 ;;BITBANK12           30      0       0      29        0.0%
 ;;BANK12              30      0       0      30        0.0%
-;;DATA                 0      0      19      31        0.0%
+;;DATA                 0      0      15      31        0.0%
 
 	global	_main
 psect	maintext,global,class=CODE,delta=2
@@ -400,7 +399,7 @@ __pmaintext:
 ;; Parameters:    Size  Location     Type
 ;;		None
 ;; Auto vars:     Size  Location     Type
-;;  j               1   13[COMMON] unsigned char 
+;;  j               1    2[BANK0 ] unsigned char 
 ;; Return value:  Size  Location     Type
 ;;                  2    0[None  ] int 
 ;; Registers used:
@@ -411,9 +410,9 @@ __pmaintext:
 ;;		Unchanged: 80/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK2   BANK3   BANK4   BANK5   BANK6   BANK7   BANK8   BANK9  BANK10  BANK11  BANK12
 ;;      Params:         0       0       0       0       0       0       0       0       0       0       0       0       0       0
-;;      Locals:         3       0       0       0       0       0       0       0       0       0       0       0       0       0
-;;      Temps:          0       5       0       0       0       0       0       0       0       0       0       0       0       0
-;;      Totals:         3       5       0       0       0       0       0       0       0       0       0       0       0       0
+;;      Locals:         0       3       0       0       0       0       0       0       0       0       0       0       0       0
+;;      Temps:          5       0       0       0       0       0       0       0       0       0       0       0       0       0
+;;      Totals:         5       3       0       0       0       0       0       0       0       0       0       0       0       0
 ;;Total ram usage:        8 bytes
 ;; Hardware stack levels required when called:    2
 ;; This function calls:
@@ -429,13 +428,13 @@ __pmaintext:
 _main:
 	opt	stack 14
 ; Regs used in _main: []
-l1285:
-l1287:
+l1281:
+l1283:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l1293
-l1289:
+	goto	l1289
+l1285:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
@@ -451,26 +450,22 @@ l1289:
 	addwf	_total,f
 	movf	(?_scale+1),w
 	addwfc	_total+1,f
-l1291:
+l1287:
 	incf	main@j,f
-l1293:
+l1289:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l1289
-l1295:
+	goto	l1285
+l1291:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	_first
 	pagesel	$
 	movwf	(??_main+0)
 	movf	(??_main+0),w
-	movwf	(??_main+1)
-	clrf	(??_main+1)+1
-	movf	(??_main+1),w
 	movwf	_main$702
-	movf	(??_main+1)+1,w
-	movwf	_main$702+1
+	clrf	_main$702+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
@@ -491,7 +486,7 @@ l1295:
 	addwf	_total,f
 	movf	(??_main+3)+1,w
 	addwfc	_total+1,f
-l1297:
+l1293:
 ;funcs.c: 51: INTCON |= 0x80;
 	bsf	11,7
 l35:
@@ -515,8 +510,8 @@ __ptext45:
 ;;  n               1    wreg     unsigned char 
 ;;  k               2    1[COMMON] unsigned int 
 ;; Auto vars:     Size  Location     Type
-;;  acc             2    8[COMMON] unsigned int 
-;;  i               1   10[COMMON] unsigned char 
+;;  acc             2    4[COMMON] unsigned int 
+;;  i               1    6[COMMON] unsigned char 
 ;; Return value:  Size  Location     Type
 ;;                  2    1[COMMON] unsigned int 
 ;; Registers used:
@@ -528,9 +523,9 @@ __ptext45:
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK2   BANK3   BANK4   BANK5   BANK6   BANK7   BANK8   BANK9  BANK10  BANK11  BANK12
 ;;      Params:         2       0       0       0       0       0       0       0       0       0       0       0       0       0
 ;;      Locals:         4       0       0       0       0       0       0       0       0       0       0       0       0       0
-;;      Temps:          4       0       0       0       0       0       0       0       0       0       0       0       0       0
-;;      Totals:        10       0       0       0       0       0       0       0       0       0       0       0       0       0
-;;Total ram usage:       10 bytes
+;;      Temps:          0       0       0       0       0       0       0       0       0       0       0       0       0       0
+;;      Totals:         6       0       0       0       0       0       0       0       0       0       0       0       0       0
+;;Total ram usage:        6 bytes
 ;; Hardware stack levels used:    1
 ;; Hardware stack levels required when called:    1
 ;; This function calls:
@@ -546,44 +541,29 @@ _scale:
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
+l1235:
 l1237:
-l1239:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l1245
-l1241:
+	goto	l1243
+l1239:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
 	movf	scale@k+1,w
 	addwfc	scale@acc+1,f
-l1243:
+l1241:
 	incf	scale@i,f
-l1245:
+l1243:
 	movf	scale@n,w
-	movwf	(??_scale+0)
-	clrf	(??_scale+0)+1
-	movf	scale@i,w
-	movwf	(??_scale+2)
-	clrf	(??_scale+2)+1
-	movf	(??_scale+2)+1,w
-	xorlw	128
-	movwf	btemp+1
-	movf	(??_scale+0)+1,w
-	xorlw	128
-	subwf	btemp+1,w
-	skipz
-	goto	u12510
-	movf	(??_scale+0),w
-	subwf	(??_scale+2),w
-u12510:
+	subwf	scale@i,w
 	skipc
-	goto	l1241
-l1247:
+	goto	l1239
+l1245:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -638,22 +618,22 @@ _pick:
 ; Regs used in _pick: [wreg]
 ;pick@c stored from wreg
 	movwf	pick@c
-l1253:
+l1249:
 ;funcs.c: 24: switch (c) {
-	goto	l1273
-l1255:
+	goto	l1269
+l1251:
 	movlw	0Ah
 	goto	l19
-l1259:
+l1255:
 	movlw	014h
 	goto	l19
-l1263:
+l1259:
 	movlw	032h
 	goto	l19
-l1267:
+l1263:
 	movlw	0
 	goto	l19
-l1273:
+l1269:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -665,14 +645,14 @@ l1273:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l1255
+	goto	l1251
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l1259
+	goto	l1255
 	xorlw	5^2	; case 5
 	skipnz
+	goto	l1259
 	goto	l1263
-	goto	l1267
 l19:
 	return
 	opt stack 0
@@ -723,8 +703,8 @@ _first:
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
 	movwf	first@p
-l1275:
-l1277:
+l1271:
+l1273:
 ;funcs.c: 34: return *p;
 	movf	first@p,w
 	movwf	fsr0l
@@ -775,8 +755,8 @@ _isr:
 	opt	stack 13
 ; Regs used in _isr: []
 	pagesel	$
-i1l1281:
-i1l1283:
+i1l1277:
+i1l1279:
 ;funcs.c: 40: ticks++;
 	movlb 0	; select bank0
 	incf	_ticks,f
