@@ -2,14 +2,15 @@
 // program for one chip per family against goldens, the bank selects the
 // tracker lets through, and the HTML information pages.
 //
-// The goldens live in tests/data (funcs_<family>.as, made from funcs.c);
-// after a deliberate change of the output, run the test with
-// QEL_UPDATE_GOLDENS=1 to write them again.
+// The goldens live in tests/data (funcs_<family>.as, made from funcs.c) and
+// are compared with local label numbers set aside; after a deliberate change
+// of the output, run the test with QEL_UPDATE_GOLDENS=1 to write them again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +54,26 @@ std::string data(const std::string &name) { return std::string(QEL_TEST_DATA) + 
 
 bool has(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
 
+// The text with its local labels (l123, u4567, i1l89) numbered afresh in
+// the order they first appear: the numbers shift with every change of the
+// C library or the rules, the places the labels mark do not.
+std::string renumberLabels(const std::string &text) {
+    static const std::regex label("\\b(i[0-9]+)?([lu])([0-9]+)\\b");
+    std::map<std::string, std::string> names;
+    std::string out;
+    auto last = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), label), end; it != end; ++it) {
+        const std::smatch &m = *it;
+        out.append(last, m[0].first);
+        auto [at, fresh] = names.emplace(m[0].str(), "");
+        if (fresh) at->second = m[1].str() + m[2].str() + "#" + std::to_string(names.size());
+        out += at->second;
+        last = m[0].second;
+    }
+    out.append(last, text.cend());
+    return out;
+}
+
 // The text of one function: from its header comment to its signature.
 std::string functionText(const std::string &assembly, const std::string &asmName) {
     const size_t from = assembly.find(";; *************** function " + asmName + " *****************");
@@ -76,7 +97,7 @@ TEST(FunctionEmission, AssemblyMatchesTheGoldens) {
 
         const std::string golden = data(std::string("funcs_") + chip.family + ".as");
         if (std::getenv("QEL_UPDATE_GOLDENS")) write_file(golden, first.assembly);
-        EXPECT_EQ(first.assembly, read_file(golden))
+        EXPECT_EQ(renumberLabels(first.assembly), renumberLabels(read_file(golden)))
             << "the assembly differs from " << golden << " (QEL_UPDATE_GOLDENS=1 writes it again)";
 
         std::vector<std::string> funcs = {"_main", "_scale", "_pick", "_first"};
