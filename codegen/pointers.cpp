@@ -503,6 +503,26 @@ std::vector<Symbol *> resizePointers() {
             result.push_back(r->sym);
         }
     }
+    // A pointer to pointers: the pointers it reaches have their sizes now,
+    // and its own pointed-to type (the scale of its arithmetic, the size of
+    // what it reads) takes theirs.
+    for (PointerInfo *r : tables().global) {
+        if (r->targets.empty() || !r->sym) continue;
+        TypeNode *p = typeUnqual(stripArraysAndFunctions(r->sym->type));
+        if (!p || p->kind != TK_POINTER) continue;
+        TypeNode *inner = typeUnqual(p->inner);
+        if (!inner || inner->kind != TK_POINTER || isKind(inner->inner, TK_FUNCTION)) continue;
+        uint32_t want = 0;
+        for (PointerInfo *x : r->targets) {
+            if (!x->sym) continue;
+            TypeNode *xt = typeUnqual(stripArraysAndFunctions(x->sym->type));
+            if (xt && xt->kind == TK_POINTER) want = std::max(want, xt->size);
+        }
+        if (want != 0 && want != inner->size) {
+            inner->size = want;
+            result.push_back(r->sym);
+        }
+    }
     for (TypeNode *st : pointerStructTypes()) layoutStruct(st);
     return result;
 }
