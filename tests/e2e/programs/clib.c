@@ -1,8 +1,5 @@
 /* e2e: the C library: strings, memory, conversions
-   e2e: runs=always families=qel14,qel14e (atoi reaches the long multiply
-   five calls below main, more than the two return-stack levels of Qel12, and
-   the two arrays with the library's frames need more than its 72 bytes of
-   RAM) */
+   e2e: runs=always */
 #include <stdlib.h>
 #include <string.h>
 #include <ctype.h>
