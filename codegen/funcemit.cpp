@@ -331,7 +331,7 @@ void genFunctionCodeFor(Symbol *f, int mode) {
         }
         b.changed = 0;
         for (Symbol *v : flow.tracked) {
-            v->locFlags = (v->locFlags & ~LOC_STATE_MASK) | 0x9;
+            v->locFlags = (v->locFlags & ~LF_STATE_MASK) | 0x9;
         }
         for (size_t j = 0; j < blk->stmts.size(); ++j) {
             ExprNode *t = blk->stmts[j];

@@ -30,7 +30,6 @@ bool isFunc(const Symbol *s) { return s->type != nullptr && typeUnqual(s->type)-
 bool skipFunc(const Symbol *s) { return (s->locFlags & (LF_UNREACHED | LF_NO_CODE)) != 0; }
 
 // Symbol flag of a function's frame symbol.
-constexpr uint32_t kFrameSymbolFlag = 0x8000;
 
 const char *kDashes = ";; ---------------------------------------------------------------------------------\n";
 
@@ -81,7 +80,7 @@ void frameListing() {
     uint32_t pos = 0;
     uint32_t pending = 0;
     for (Symbol *s : list) {
-        bool frameSym = (s->flags & kFrameSymbolFlag) != 0;
+        bool frameSym = (s->flags & SF_FRAME) != 0;
         bool inUse = (s->locFlags & LF_IN_USE) != 0;
         if (!inUse && !frameSym) {
             continue;
@@ -161,7 +160,7 @@ void pointerList() {
     asmPrintf("\n;;\n;; Pointer list with targets:\n");
     for (PointerInfo *info : allPointerInfos()) {
         Symbol *s = pointerInfoSym(info);
-        if (s == nullptr || !(typeIsPointer(s->type) || (s->flags & kFrameSymbolFlag)) || !ownerReached(s)) {
+        if (s == nullptr || !(typeIsPointer(s->type) || (s->flags & SF_FRAME)) || !ownerReached(s)) {
             continue;
         }
         asmPrintf(";; %s\t", asmNameOf(s));
