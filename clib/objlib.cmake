@@ -3,8 +3,9 @@
 # a program needs, then all objects put into the library by the librarian.
 # The modules are compiled without the C library: a call to another library
 # function stays a reference that the linker resolves from this library.
+# Any chip of the family will do: the library code reads no chip macro.
 #   cmake -DKORRIN=<korrin> -DZEMLOR=<zemlor> -DLIBRARY=<.lib> -DWORK=<dir>
-#         -DOPTIONS=<driver options> -DSOURCES=<files> -P objlib.cmake
+#         -DCHIP=<chip> -DOPTIONS=<driver options> -DSOURCES=<files> -P objlib.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -13,7 +14,7 @@ set(objects)
 set(left_out)
 foreach(source IN LISTS SOURCES)
   get_filename_component(stem "${source}" NAME_WE)
-  execute_process(COMMAND "${KORRIN}" --chip=QL14C80 -Q --warn=3 --runtime=default,-clib ${OPTIONS} -C "-O${WORK}/${stem}.obj"
+  execute_process(COMMAND "${KORRIN}" --chip=${CHIP} -Q --warn=3 --runtime=default,-clib ${OPTIONS} -C "-O${WORK}/${stem}.obj"
                           "--objdir=${WORK}" "${source}"
                   WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT status EQUAL 0)
@@ -35,4 +36,9 @@ execute_process(COMMAND "${ZEMLOR}" r "${name}" ${objects} WORKING_DIRECTORY "${
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the librarian failed on ${name}")
 endif()
-file(COPY_FILE "${WORK}/${name}" "${LIBRARY}")
+# Put in place whole: a library left half-copied under its name would be
+# taken for a good one.
+get_filename_component(libdir "${LIBRARY}" DIRECTORY)
+file(MAKE_DIRECTORY "${libdir}")
+file(COPY_FILE "${WORK}/${name}" "${LIBRARY}.new")
+file(RENAME "${LIBRARY}.new" "${LIBRARY}")

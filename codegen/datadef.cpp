@@ -354,14 +354,14 @@ char ptrClassLetter(PointerInfo *info) {
 
 // ---- template helpers ----
 
-void pseudoRegText(ExprNode *node, unsigned reg) {
+void pseudoRegText(ExprNode *node, unsigned reg, int offset) {
     int fb = entrystate().frameBank;
     Symbol *area = gen.curFunc ? autoAreaOf(gen.curFunc) : nullptr;
     // A frame whose bank the assembler chooses is selected by its own name.
     if (fb == kBankAssembler) selectFrameArea(area, fb);
     else bankSelect(node, fb);
     if (dry()) return;
-    asmPrintf("%s", frameOperandText(area, static_cast<int>(reg) - 44, fb).c_str());
+    asmPrintf("%s", frameOperandText(area, static_cast<int>(reg) - 44 + offset, fb).c_str());
 }
 
 const char *bytePrefix(int i, int k) {

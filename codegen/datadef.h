@@ -43,7 +43,7 @@ PointerClass classifyPointer(Symbol *pointerSym, const std::vector<Symbol *> &ta
 char classLetterOf(uint32_t flags, uint32_t size);
 
 // Operand text of pseudo register reg (above 43) for the template interpreter.
-void pseudoRegText(ExprNode *node, unsigned reg);
+void pseudoRegText(ExprNode *node, unsigned reg, int offset = 0);
 // Text helpers of template expansion.
 const char *bytePrefix(int byteIndex, int selectorKind);
 const char *simpleRegName(unsigned reg);

@@ -343,9 +343,13 @@ void writeRegister(char letter, const Sel &s, const char *digits, bool indirect)
         int off = shareOffset(s.node ? nodeSize(s.node) : 0);
         resetShares();
         // Outside a function (fixed sequences, tests) a temporary is written
-        // against TEMPREG.
-        if (gen.curFunc) pseudoRegText(s.node, r);
-        else say("(TEMPREG+%d)", static_cast<int>(r - qeltarget::kFirstPseudo));
+        // against TEMPREG. The byte offset goes inside the frame operand,
+        // ahead of the bank bits stripped from it.
+        if (gen.curFunc) {
+            pseudoRegText(s.node, r, off + digitOffset);
+            return;
+        }
+        say("(TEMPREG+%d)", static_cast<int>(r - qeltarget::kFirstPseudo));
         if (off) say("%+d", off);
         if (digitOffset) say("+%d", digitOffset);
         return;

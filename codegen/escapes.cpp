@@ -289,21 +289,22 @@ void delay(ExprNode *node) {
     tmpl(el, "opt asmopt_on\n");
 }
 
+void bankSuffix(int b, bool qel12) {
+    if (b < -1) out(qel12 ? "&01fh" : "&07fh");
+    else if (b > 0) out("^0%Xh", static_cast<unsigned>(b) * bankUnit());
+}
+
 // ---- escape 77: W into the called function's parameter area ----
 void storeWArg(ExprNode *node) {
     Symbol *f = calledFunction(callNode(node));
     Symbol *p = f ? paramAreaOf(f) : nullptr;
     int b = -3;
     regionBank(p, b);
-    bankSelect(nullptr, b);
+    selectFrameArea(p, b);
     int offset = f ? f->wArgOffset : 0;
-    if (b == -1) out("\tmovwf\t(%s+%d)\n", asmNameOf(p), offset);
-    else out("\tmovwf\t(%s+%d)^0%Xh\n", asmNameOf(p), offset, static_cast<unsigned>(b) * bankUnit());
-}
-
-void bankSuffix(int b, bool qel12) {
-    if (b < -1) out(qel12 ? "&01fh" : "&07fh");
-    else if (b > 0) out("^0%Xh", static_cast<unsigned>(b) * bankUnit());
+    out("\tmovwf\t(%s+%d)", asmNameOf(p), offset);
+    if (b != -1 && b != 0) bankSuffix(b, family() == kQel12);
+    out("\n");
 }
 
 }  // namespace
@@ -381,8 +382,11 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
     }
     case 3: case 4: case 55: case 75: break;
     case 5: {
+        // A callee of another module keeps its frame there, in a bank only
+        // the assembler knows: its area is selected by name.
         int b = -3;
         if (paramBank(node, b)) bankSelect(nullptr, b);
+        else if (Symbol *f = calledFunction(callNode(node))) selectFrameArea(paramAreaOf(f), kBankAssembler);
         break;
     }
     case 6: {
@@ -392,7 +396,12 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
     }
     case 7: {
         int b = -3;
-        if (!dry() && paramBank(node, b) && b > 0) out("^0%Xh", static_cast<unsigned>(b) * bankUnit());
+        if (dry()) break;
+        if (!paramBank(node, b)) {
+            if (targetmodel().bankCount > 1) out("&0%Xh", bankUnit() - 1);
+        } else if (b > 0) {
+            out("^0%Xh", static_cast<unsigned>(b) * bankUnit());
+        }
         break;
     }
     case 11:

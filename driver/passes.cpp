@@ -42,9 +42,19 @@ bool optimise(uint32_t keyword) { return (static_cast<uint32_t>(opts().opt) & ke
 
 // A library named with -L, in the form of `form` (clib_name, plib_name) in
 // the installation's lib directory; an absolute name is the library itself.
+// Object code differs between the families: an object library that the
+// chip's family directory (lib/qel12, lib/qel14, lib/qel14e) holds is taken
+// before one of the same name in lib.
 InternedString library_file(const char *name, InternedString (*form)(const char *), const char *extension) {
     if (sc_is_absolute(name)) return sc_printf("%s.%s", name, extension);
     const char *file = sc_printf("%s.%s", form(name), extension);
+    const uint32_t arch = current_chip ? current_chip->arch : CHIP_ARCH_NONE;
+    const char *family = arch == CHIP_ARCH_QEL12 ? "qel12" : arch == CHIP_ARCH_QEL14 ? "qel14"
+                         : arch == CHIP_ARCH_QEL14E ? "qel14e" : nullptr;
+    if (family && std::strcmp(extension, "lib") == 0) {
+        InternedString own = install_path(INSTALL_LIB, sc_printf("%s/%s", family, file));
+        if (own && os_exists(own)) return own;
+    }
     InternedString path = install_path(INSTALL_LIB, file);
     return path ? path : file;
 }

@@ -170,6 +170,27 @@ TEST_F(PassCommands, GoldenCommandLines) {
     }
 }
 
+// An object library named with -L is taken from the chip's family directory
+// of lib when that holds it, else from lib itself.
+TEST_F(PassCommands, ObjectLibraryOfTheChipsFamilyFirst) {
+    fs::create_directories(tree_.root() / "lib" / "qel14");
+    qeltest::write_file(tree_.root() / "lib" / "qel14" / "zvqel--c.lib", "");
+    const struct {
+        const char *chip;
+        const char *library;
+    } kCases[] = {{"--chip=QL14D84", "<inst>/lib/qel14/zvqel--c.lib"}, {"--chip=QL12C20", "<inst>/lib/zvqel--c.lib"}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.chip);
+        RunResult r = korrin({"-Q", "-V", "--noexec", c.chip, "-Lc", "main.c"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string shown = shown_commands(r.out);
+        const size_t linker = shown.rfind("brolk\n");
+        ASSERT_NE(linker, std::string::npos) << shown;
+        EXPECT_NE(shown.find(std::string("    ") + c.library + "\n", linker), std::string::npos) << shown;
+    }
+    fs::remove_all(tree_.root() / "lib" / "qel14");
+}
+
 // Every authored chip builds a C source through every pass, in order; for
 // the chips of the golden files the passes are given exactly the words that
 // -V showed.

@@ -1,4 +1,4 @@
-/* e2e: families=qel14 clib=object
+/* e2e: families=qel14,qel14e clib=object runs=always
    The object C library instead of the p-code one: the library functions and
    the run-time routines that the code calls come from modules compiled
    without main. */

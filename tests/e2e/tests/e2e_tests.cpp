@@ -13,8 +13,8 @@
 //   with=<file>,<file>           further inputs from programs/ built with it,
 //                                after the program (a ".usb" description, ...)
 //   clib=object                  linked against the object C library (a copy
-//                                of the staged zvqel--c.lib) instead of the
-//                                p-code library
+//                                of the staged <family>/zvqel--c.lib) instead
+//                                of the p-code library
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,7 +148,7 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     if (d.object_clib) {
         // The driver's object scan may reorder the library's modules in place.
         const char *library = "zvqel--c.lib";
-        const fs::path staged = stage_bin().parent_path() / "lib" / library;
+        const fs::path staged = stage_bin().parent_path() / "lib" / c.chip->family / library;
         if (!fs::exists(staged)) GTEST_SKIP() << "the object C library is not built (QEL_CLIB_OBJECTS is off)";
         fs::copy_file(staged, dir / library);
         args.insert(args.begin() + 1, "--runtime=default,-clib");
