@@ -20,7 +20,9 @@ PsectDesc psectTable[15] = {
     {"absconst", 2, "", "local,class=CODE,delta=2", 11, {}, nullptr},
     {"functab", 2, "", "class=ENTRY,delta=2", 12, {}, nullptr},
     {"stringtext", 2, "", "class=STRCODE,delta=2,reloc=256", 13, {}, nullptr},
-    {"stringtext%u", 2, "", "class=ENTRY,delta=2", 14, {}, nullptr},
+    // Qel12: each piece lies wholly in the first half of a page, the only
+    // part that a write to the program counter reaches.
+    {"stringtext%u", 2, "", "class=STRING,delta=2", 14, {}, nullptr},
 };
 
 namespace {
@@ -164,7 +166,12 @@ void selectPsect(const PsectSubject *subject, PsectDesc *desc) {
 void flushPsect(bool force) {
     AsmWriter &w = asmwriter();
     if (w.dryRun || w.fnListMode || !w.pendingPsect) return;
-    if (!stringTableFits() && w.stringTableStarted && (w.pendingKind & kPsectKindMask) == kRowStrings)
+    // Without the short table the strings go to the string text psects; on
+    // Qel12 each string there is a piece of its own (the line writer forces
+    // a new one after it), so no piece outgrows half a page.
+    unsigned pendingRow = w.pendingKind & kPsectKindMask;
+    if (!stringTableFits() && w.stringTableStarted &&
+        (pendingRow == kRowStrings || (pendingRow == kRowStrings12 && w.stringTextRow == kRowStringText12)))
         selectPsect(nullptr, rowOf(w.stringTextRow));
     PsectDesc *p = w.pendingPsect;
     unsigned kind = w.pendingKind & kPsectKindMask;
@@ -310,6 +317,12 @@ void emitStringRetlw(const uint8_t *bytes, unsigned count) {
         else asmPrintf("\tretlw\t%d\n", v);
     }
     flushPsect(true);
+}
+
+void endStringTextPiece() {
+    AsmWriter &w = asmwriter();
+    if (w.stringTextRow == kRowStringText12 && w.pendingPsect && (w.pendingKind & kPsectKindMask) == kRowStringText12)
+        flushPsect(true);
 }
 
 void emitFloatConst(unsigned poolIndex, const char *text) {

@@ -107,3 +107,6 @@ unsigned constPsectRow();
 // Bytes as retlw lines, then the string psect re-stated.
 void emitStringRetlw(const uint8_t *bytes, unsigned count);
 void emitFloatConst(unsigned poolIndex, const char *text);
+// Ends the current Qel12 string text piece after a constant object, so that
+// the next one is placed on its own.
+void endStringTextPiece();

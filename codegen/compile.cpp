@@ -71,7 +71,7 @@ void rescanBlocks(FuncFlow &flow) {
 
 void setInMem(Symbol *s) {
     s->reg = 0;
-    s->locFlags = (s->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
+    s->locFlags = (s->locFlags & ~LF_STATE_MASK) | LF_MEMORY_STATE;
 }
 
 // Replaces the statement at `index` of a block by what the tree expands to.
@@ -550,7 +550,7 @@ void compileFunction(Symbol *f) {
     gen.curFunc = f;
     buildFlowBlocks(flow);
     for (Symbol *a : f->autos)
-        if (a->useCount) a->locFlags |= LOC_IN_USE;
+        if (a->useCount) a->locFlags |= LF_IN_USE;
 
     optimiseFlow(flow);
     std::vector<Symbol *> keep;
@@ -574,7 +574,7 @@ void compileFunction(Symbol *f) {
     regmodel().tempCursor = 0;
     genFunctionCode(fi, 2);
     settleBankState(fi);
-    if (f->locFlags & LOC_REENTRANT) f->stackInc = 0;
+    if (f->locFlags & LF_REENTRANT) f->stackInc = 0;
     f->tempSize = regmodel().maxTempUse;
     gen.curFunc = savedFunc;
 }

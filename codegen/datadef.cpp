@@ -23,11 +23,6 @@ namespace {
 constexpr unsigned kMsgBigConst = 1391;
 constexpr unsigned kMsgSizeLetter = 685;
 
-constexpr uint32_t kFlagDefined = 0x1;
-constexpr uint32_t kFlagAbsolute = 0x80;
-constexpr uint32_t kFlagLinearPlaced = 0x1000000;
-constexpr uint32_t kFlagPointerWide = 0x10000;
-constexpr uint32_t kFlagDeclaredOnly = 0x10000;
 
 bool dry() { return gen.dryRun || asmwriter().dryRun; }
 
@@ -109,7 +104,7 @@ uint32_t sizeOf(const Symbol *s) { return s && s->type ? typeSize(s->type) : 0; 
 PsectSubject subjectOf(const Symbol *s) {
     PsectSubject p;
     p.asmName = nameOf(s);
-    p.absolute = (s->flags & kFlagAbsolute) != 0;
+    p.absolute = (s->flags & SF_ABSOLUTE) != 0;
     const MemoryRegion *r = regionOf(s);
     p.absConstInCode = p.absolute && r && r->space == 0 && hasInit(s);
     p.inConstObjects = onConstList(s);
@@ -128,9 +123,9 @@ void emitGlobalDecl(Symbol *sym) {
     if (refCount(sym) == 0 && r && (r->flags & kRegionSfr)) return;
     const char *name = nameOf(sym);
     std::string text = fmt("\tglobal\t%s\n", name);
-    if ((sym->flags & kFlagAbsolute) && (sym->flags & kFlagDeclaredOnly))
+    if ((sym->flags & SF_ABSOLUTE) && (sym->flags & SF_UNDEFINED))
         text += fmt("%s\tset\t0x%lX\n", name, static_cast<unsigned long>(sym->address));
-    if ((sym->flags & kFlagAbsolute) && r && r->space == 0 && hasInit(sym))
+    if ((sym->flags & SF_ABSOLUTE) && r && r->space == 0 && hasInit(sym))
         text += fmt("\tglobal\t%s_absaddr\n%s_absaddr\tset\t0x%lX\n", name, name, static_cast<unsigned long>(sym->address));
     flushPsect(false);
     asmDirect(text);
@@ -141,7 +136,7 @@ void emitLabel(Symbol *sym) {
     uint32_t size = sizeOf(sym);
     if (targetmodel().family == kQel12 && onConstList(sym) && size >= 256)
         alert_report_once(kMsgBigConst, size, 255u);
-    sym->flags |= kFlagDefined;
+    sym->flags |= SF_LABEL_WRITTEN;
     asmPrintf("%s:\n", nameOf(sym));
 }
 
@@ -168,11 +163,11 @@ void emitObjectDef(Symbol *sym) {
     EntryState &st = entrystate();
     int list = dataListOf(sym);
     const MemoryRegion *r = regionOf(sym);
-    bool absolute = (sym->flags & kFlagAbsolute) != 0;
+    bool absolute = (sym->flags & SF_ABSOLUTE) != 0;
     auto regionPsect = [&](int which) { return regionPsectOf(sym, which); };
 
     PsectDesc *p = nullptr;
-    bool ordinary = !absolute || (sym->flags & kFlagLinearPlaced);
+    bool ordinary = !absolute || (sym->flags & SF_LINEAR_PLACED);
     if (absolute && list == kListIdata) {
         p = stringTableFits() ? &psectTable[constPsectRow()] : &psectTable[asmwriter().stringTextRow];
         ordinary = false;
@@ -192,7 +187,7 @@ void emitObjectDef(Symbol *sym) {
         selectPsect(&s, p);
         flushPsect(false);
     } else if (p && linear) {
-        if (list == kListData || (list == kListBss && (sym->flags & kFlagLinearPlaced))) {
+        if (list == kListData || (list == kListBss && (sym->flags & SF_LINEAR_PLACED))) {
             const char *mapped = asmwriter().mapPsectName ? asmwriter().mapPsectName(p->nameFormat) : p->nameFormat;
             std::string pname = mapped;
             auto &eq = st.absPsectEquates[list == kListData ? 0 : 1];
@@ -216,12 +211,12 @@ void emitObjectDef(Symbol *sym) {
             unsigned long size = bit ? 1 : sizeOf(sym);
             asmPrintf("\tDABS\t%d,%lu,%u\t;%s\n\n", r->space, bit ? a / 8 : a, static_cast<unsigned>(size), nameOf(sym));
         }
-        sym->flags |= kFlagDefined;
+        sym->flags |= SF_LABEL_WRITTEN;
         return;
     }
     uint32_t size = sizeOf(sym);
     if (list == kListIdata && size > 255 && targetmodel().family == kQel12) alert_report_once(kMsgBigConst, size, 255u);
-    sym->flags |= kFlagDefined;
+    sym->flags |= SF_LABEL_WRITTEN;
     asmPrintf("%s:\n", nameOf(sym));
     if (r && r->space == 2) {
         for (uint32_t i = 0; i < size; ++i) asmPrintf("\tdb 0h\n");
@@ -287,7 +282,7 @@ PointerClass classifyPointer(Symbol *ptrSym, const std::vector<Symbol *> &target
             }
             if (r->space == 0) {
                 flags |= kPtrCode;
-                if ((s->flags & kFlagAbsolute) && hasInit(s)) flags |= kPtrAbsCode;
+                if ((s->flags & SF_ABSOLUTE) && hasInit(s)) flags |= kPtrAbsCode;
             } else if (r->space == 2) {
                 flags |= kPtrEeprom;
             } else if (r == regiontables().null) {
@@ -299,7 +294,7 @@ PointerClass classifyPointer(Symbol *ptrSym, const std::vector<Symbol *> &target
             } else if (spaceOf(r) == 2) {
                 flags |= kPtrEeprom;
             } else if (spaceOf(r) == 1) {
-                if (s->flags & kFlagAbsolute) {
+                if (s->flags & SF_ABSOLUTE) {
                     if (m.family != kQel12 || s->address < 256) {
                         int b = bankOfSymbol(s);
                         if (b >= 0 && b / 2 < 16) flags |= 1u << (b / 2);
@@ -316,7 +311,7 @@ PointerClass classifyPointer(Symbol *ptrSym, const std::vector<Symbol *> &target
     if (!flags) flags = kPtrNullOnly;
     pc.flags = flags;
     unsigned pairs = __builtin_popcount(flags & 0xffff);
-    if (ptrSym && (ptrSym->flags & kFlagPointerWide)) pc.size = 2;
+    if (ptrSym && (ptrSym->flags & SF_UNDEFINED)) pc.size = 2;
     else if (flags & kPtrCode) pc.size = (flags & 0x3ffff & ~kPtrCode) ? 2 : (stringTableFits() && !(flags & kPtrAbsCode)) ? 1 : 2;
     else if (m.family == kQel12) pc.size = 1;
     else if (pc.largest > 255) pc.size = 2;

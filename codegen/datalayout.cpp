@@ -15,6 +15,7 @@
 #include "regions.h"
 #include "stringcache.h"
 #include "symtypes.h"
+#include "targetmem.h"
 #include "exprnode.h"
 #include "icode.h"
 #include "matcher.h"
@@ -38,12 +39,7 @@ bool callGraphHasEdges(Symbol *func);
 
 namespace {
 
-constexpr uint32_t kAbsolute = 0x80;
-constexpr uint32_t kUndefined = 0x10000;
-constexpr uint32_t kLinearPlaced = 0x1000000;
-constexpr uint32_t kQualConstBit = 0x80000;
 constexpr uint32_t kQualPersistent = 0x20;
-constexpr uint32_t kAddressTaken = 0x100;  // location flag
 
 constexpr unsigned kMsgConstNoInit = 746;
 
@@ -63,7 +59,7 @@ uint32_t alignMaskOf(TypeNode *t) {
     return t != nullptr ? t->alignMask : 0;
 }
 
-bool isAbsoluteObject(const Symbol *s) { return (s->flags & kAbsolute) && !(s->flags & kLinearPlaced); }
+bool isAbsoluteObject(const Symbol *s) { return (s->flags & SF_ABSOLUTE) && !(s->flags & SF_LINEAR_PLACED); }
 
 const char *nameOf(const Symbol *s) {
     if (s->debugName) return s->debugName;
@@ -111,7 +107,7 @@ void addGlobalObject(Symbol *sym) {
 }
 
 int compareDataObjects(const Symbol *a, const Symbol *b) {
-    bool ta = a->locFlags & kAddressTaken, tb = b->locFlags & kAddressTaken;
+    bool ta = a->locFlags & LF_ADDRESS_TAKEN, tb = b->locFlags & LF_ADDRESS_TAKEN;
     if (ta != tb) return ta ? 1 : -1;
     if (a->region && b->region && a->region->serial != b->region->serial)
         return a->region->serial < b->region->serial ? -1 : 1;
@@ -140,10 +136,10 @@ void layoutData() {
             s->dataList = DL_NONE;
             continue;
         }
-        if (qualBits(s->type) & kQualConstBit) {
+        if (qualBits(s->type) & kQualConst) {
             s->type = typeStripQual(s->type, kQualPersistent);
             if (!s->initList) s->initList = vec_new();
-            if (vec_size(s->initList) == 0 && !(s->flags & (kUndefined | kAbsolute)))
+            if (vec_size(s->initList) == 0 && !(s->flags & (SF_UNDEFINED | SF_ABSOLUTE)))
                 reportAt(s, kMsgConstNoInit, nameOf(s));
             s->dataList = DL_CONST;
             d.constObjects.push_back(s);
@@ -176,7 +172,7 @@ void layoutData() {
     sortList(d.constObjects);
     uint32_t offset = 0;
     for (Symbol *s : d.constObjects) {
-        if ((s->flags & kUndefined) || isAbsoluteObject(s)) continue;
+        if ((s->flags & SF_UNDEFINED) || isAbsoluteObject(s)) continue;
         uint32_t size = typeSize(s->type);
         if (size == 0) continue;
         uint32_t mask = alignMaskOf(s->type);
@@ -197,9 +193,6 @@ void layoutData() {
 
 namespace {
 
-constexpr uint32_t kLabelWritten = 0x1;
-constexpr uint32_t kLinearAddress = 0x400000;
-constexpr uint32_t kNoPointerTarget = 0x20;  // location flag: never referenced
 
 constexpr unsigned kMsgTooMany = 240;
 constexpr unsigned kMsgNoTree = 713;
@@ -254,7 +247,7 @@ PsectDesc *regionPsect(Symbol *s, unsigned which) { return regionOf(s)->psects[w
 PsectSubject subjectOf(Symbol *s) {
     PsectSubject p;
     p.asmName = s->asmName;
-    p.absolute = (s->flags & kAbsolute) != 0;
+    p.absolute = (s->flags & SF_ABSOLUTE) != 0;
     p.inConstObjects = s->dataList == DL_CONST;
     p.absConstInCode = p.absolute && s->initList != nullptr && vec_size(s->initList) != 0 &&
                        regionOf(s)->space == 0;
@@ -272,7 +265,7 @@ void select(Symbol *s, PsectDesc *desc) {
 void prepare(Symbol *s) {
     useSymbolPosition(s);
     if (s->levelMask != 0 && !gen.dryRun) gen.curLevelMask = s->levelMask;
-    s->flags |= kLabelWritten;
+    s->flags |= SF_LABEL_WRITTEN;
 }
 
 void writeValue(Symbol *s) {
@@ -592,11 +585,11 @@ uint32_t walkInitializer(TypeNode *type, ExprNode *node, bool emit, bool nested,
         c = ut != nullptr && ut->kind == TK_POINTER ? typeSize(type) : valueSize(node);
         if (isFunctionPointer(type) && node->op == OP_ADDR && node->left != nullptr && node->left->op == OP_ID &&
             node->left->sym != nullptr)
-            node->left->sym->locFlags |= kAddressTaken;
+            node->left->sym->locFlags |= LF_ADDRESS_TAKEN;
         if (emit) {
             ExprNode *value = node;
             if (isFunctionPointer(type) && value->op == OP_ADDR && value->left != nullptr &&
-                value->left->sym != nullptr && (value->left->sym->locFlags & kNoPointerTarget)) {
+                value->left->sym != nullptr && (value->left->sym->locFlags & LF_NEVER_READ)) {
                 TypeNode *vt = value->type;
                 freeTree(value);
                 value = newTypedConst(0, vt);
@@ -674,7 +667,7 @@ void emitRegionData(const std::vector<MemoryRegion *> &regions) {
         bytes = bits = 0;
         for (Symbol *s : r->init) {
             if (isBitType(s->type)) continue;
-            if ((s->flags & kAbsolute) && !(s->flags & (kLinearAddress | kLinearPlaced)))
+            if ((s->flags & SF_ABSOLUTE) && !(s->flags & (SF_LINEAR_ADDRESS | SF_LINEAR_PLACED)))
                 alert_report(kMsgAbsInit, s->asmName);
             select(s, r->psects[RP_DATA]);
             useSymbolPosition(s);
@@ -719,7 +712,7 @@ void emitData() {
             addOnce(r->init, s);
             continue;
         }
-        if ((s->flags & kAbsolute) && !(s->flags & (kLinearAddress | kLinearPlaced))) {
+        if ((s->flags & SF_ABSOLUTE) && !(s->flags & (SF_LINEAR_ADDRESS | SF_LINEAR_PLACED))) {
             alert_report(kMsgAbsInit, s->asmName);
             continue;
         }
@@ -742,7 +735,7 @@ void emitData() {
 
     // Constants in program memory.
     for (Symbol *s : d.constObjects) {
-        if ((s->flags & (kUndefined | kAbsolute)) || typeSize(s->type) != 0) continue;
+        if ((s->flags & (SF_UNDEFINED | SF_ABSOLUTE)) || typeSize(s->type) != 0) continue;
         select(s, regionPsect(s, RP_IDATA));
         useSymbolPosition(s);
         lineAt(s, true);
@@ -755,7 +748,7 @@ void emitData() {
     uint32_t offset = 0;
     for (Symbol *s : d.constObjects) {
         uint32_t size = typeSize(s->type);
-        if ((s->flags & (kUndefined | kAbsolute)) || size == 0) continue;
+        if ((s->flags & (SF_UNDEFINED | SF_ABSOLUTE)) || size == 0) continue;
         uint32_t mask = alignMaskOf(s->type);
         for (; (offset & mask) != 0; ++offset) {
             TypeNode *uc = typeNamed("uc");
@@ -767,10 +760,11 @@ void emitData() {
         emitLabel(s);
         prepare(s);
         writeValue(s);
+        endStringTextPiece();
         offset += size;
     }
     for (Symbol *s : d.constObjects) {
-        if (!(s->flags & kAbsolute) || (s->flags & kUndefined)) continue;
+        if (!(s->flags & SF_ABSOLUTE) || (s->flags & SF_UNDEFINED)) continue;
         if (s->initList == nullptr || vec_size(s->initList) == 0) {
             emitObjectDef(s);
             continue;
@@ -789,7 +783,7 @@ void emitData() {
             if (s->storage == 5 && !isBitType(s->type) && typeSize(s->type) == 0)
                 alert_report(kMsgStaticSizeZero, s->asmName);
             if (s->storage == 4 || s->storage == 5) emitGlobalDecl(s);
-            if (s->flags & kUndefined) continue;
+            if (s->flags & SF_UNDEFINED) continue;
             if (pass == 0) addOnce(regionOf(s)->uninit, s);
             else emitObjectDef(s);
         }

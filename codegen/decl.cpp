@@ -11,6 +11,7 @@
 
 #include "alert.h"
 #include "datalayout.h"
+#include "targetmem.h"
 #include "regions.h"
 #include "sdbwriter.h"
 #include "simplify.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kUndefined = 0x10000;
-constexpr uint32_t kQualConst = 0x80000;
 
 struct DeclTables {
     std::multimap<std::string, Symbol *> structDefs;  // key: member name text
@@ -136,11 +135,11 @@ void merge(Symbol *e, Symbol *n) {
         e->flags |= 0x80;
         e->address = n->address;
     }
-    if ((e->flags & kUndefined) != 0 && (typeQualBits(e->type) & kQualConst) == 0 &&
+    if ((e->flags & SF_UNDEFINED) != 0 && (typeQualBits(e->type) & kQualConst) == 0 &&
         (typeQualBits(n->type) & kQualConst) != 0) {
         e->type = n->type;
     }
-    if ((n->flags & kUndefined) != 0 && (typeQualBits(n->type) & kQualConst) == 0 &&
+    if ((n->flags & SF_UNDEFINED) != 0 && (typeQualBits(n->type) & kQualConst) == 0 &&
         (typeQualBits(e->type) & kQualConst) != 0) {
         n->type = typeQualify(n->type, kQualConst);
     }
@@ -149,8 +148,8 @@ void merge(Symbol *e, Symbol *n) {
     if (differ) {
         alert_report(1098, e->name, e->srcFile != nullptr ? e->srcFile : "", e->srcLine);
     }
-    if ((n->flags & kUndefined) == 0) {
-        e->flags &= ~kUndefined;
+    if ((n->flags & SF_UNDEFINED) == 0) {
+        e->flags &= ~SF_UNDEFINED;
         e->srcFile = gen.curSrcFile;
         e->srcLine = gen.curSrcLine;
         if (isFunction(e->type)) {
@@ -349,7 +348,7 @@ void readVarRecord(PcodeReader &r) {
             }
         }
         if (!definition) {
-            n->flags |= kUndefined;
+            n->flags |= SF_UNDEFINED;
         }
     }
     if (gen.libraryCode && (n->storage == 4 || n->storage == 5)) {
@@ -415,7 +414,7 @@ void readVarRecord(PcodeReader &r) {
             auto text = mapped->second.find("text");
             if (text != mapped->second.end()) result->ownPsect = sc_intern(text->second.c_str());
         }
-        result->flags &= ~kUndefined;
+        result->flags &= ~SF_UNDEFINED;
         result->srcFile = gen.curSrcFile;
         result->srcLine = gen.curSrcLine;
     }

@@ -445,7 +445,9 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
         out("stringtab");
         asmwriter().stringTableCalled = true;
         bool has = false;
-        uint32_t cls = targetClass(node, has);
+        // A byte read through a pointer comes from the pointer's targets:
+        // on Qel12 one that may lie in data memory comes back in btemp.
+        uint32_t cls = targetClass(node && node->op == OP_DEREF && node->left ? node->left : node, has);
         if (fam == kQel12 && has && (cls & 0x3ffff)) out("\n\taddwf\tbtemp,w");
         bankForget(0x100);
         break;

@@ -98,13 +98,24 @@ ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, E
         vec_push(list, labelDef(e));
         return x;
     }
+    // A branch that adds, subtracts, ors or xors a zero changes nothing and
+    // stores nothing (it is no statement of the program's own).
+    auto branch = [&](ExprNode *v) {
+        bool identity = isZeroConst(v) && typeArith(v->type) != AC_FLOAT && x != nullptr && !isVolatileNode(x) &&
+                        (op == OP_ASG_ADD || op == OP_ASG_SUB || op == OP_ASG_OR || op == OP_ASG_XOR);
+        if (identity) {
+            freeTree(v);
+            return;
+        }
+        vec_push(list, storeOf(op, x != nullptr ? copyTree(x) : nullptr, walkSplit(v, list)));
+    };
     uint32_t t = newLabel();
     uint32_t e = newLabel();
     expandStatement(jumpIf(c, t), list);
-    vec_push(list, storeOf(op, x != nullptr ? copyTree(x) : nullptr, walkSplit(z, list)));
+    branch(z);
     vec_push(list, jump(e));
     vec_push(list, labelDef(t));
-    vec_push(list, storeOf(op, x != nullptr ? copyTree(x) : nullptr, walkSplit(y, list)));
+    branch(y);
     if (op == OP_RETURN) return labelDef(e);
     vec_push(list, labelDef(e));
     return x;

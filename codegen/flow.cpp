@@ -296,7 +296,7 @@ bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> 
         Symbol *freed = nullptr;
         if (params && needed) {
             for (Symbol *p : *params) {
-                if (p->reg && (p->locFlags & LOC_STATE_MASK) == LOC_IN_REGISTER && set_intersects(regSet(p->reg), needed)) {
+                if (p->reg && (p->locFlags & LF_STATE_MASK) == LF_IN_REGISTER && set_intersects(regSet(p->reg), needed)) {
                     freed = p;
                     break;
                 }
@@ -306,7 +306,7 @@ bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> 
         set_union(avail, regSet(freed->reg));
         set_diff(live, regSet(freed->reg));
         freed->reg = 0;
-        freed->locFlags = (freed->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
+        freed->locFlags = (freed->locFlags & ~LF_STATE_MASK) | LF_MEMORY_STATE;
     }
     set_free(avail);
     return covered;
@@ -360,7 +360,7 @@ void buildFlowBlocks(FuncFlow &flow) {
     // code generation.
     for (Symbol *p : fn->params) {
         p->reg = 0;
-        p->locFlags = (p->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
+        p->locFlags = (p->locFlags & ~LF_STATE_MASK) | LF_MEMORY_STATE;
     }
     for (ExprNode *s : flow.statements) findNode(s, &flow.excluded, addressTaken);
 
@@ -480,7 +480,7 @@ bool computeBlockRegs(FlowBlock *b) {
     set_clear(live);
     for (Symbol *v : flow.tracked) {
         v->reg = 0;
-        v->locFlags = (v->locFlags & ~LOC_STATE_MASK) | LOC_MEMORY_STATE;
+        v->locFlags = (v->locFlags & ~LF_STATE_MASK) | LF_MEMORY_STATE;
     }
     RegisterSet *collected = regset_new();
     std::vector<ExprNode *> kept;

@@ -21,6 +21,12 @@ constexpr unsigned kMsgConstCompare = 768;
 
 bool isFloat(TypeNode *t) { return typeArith(t) == AC_FLOAT; }
 
+bool pointsToFunction(TypeNode *t) {
+    TypeNode *u = typeUnqual(t);
+    TypeNode *inner = u != nullptr && u->kind == TK_POINTER ? typeUnqual(u->inner) : nullptr;
+    return inner != nullptr && inner->kind == TK_FUNCTION;
+}
+
 bool libraryCode() { return gen.curFunc != nullptr && (gen.curFunc->flags & 0x100) != 0; }
 
 // Frees a node whose children were moved elsewhere.
@@ -272,6 +278,16 @@ ExprNode *foldConvert(ExprNode *c) {
         dropNode(c);
         return x;
     }
+    // Any other one-byte data pointer widened to two bytes: the high byte
+    // is that of its targets' banks (a zero would point into the first bank
+    // pair whatever the pointer reached).
+    if (gen.pointGraphCompleted && xPtr && tPtr && typeSize(x->type) == 1 && b == 2 && !pointsToFunction(x->type) &&
+        !pointsToFunction(T)) {
+        c->left = nullptr;
+        freeNode(t);
+        dropNode(c);
+        return resizePointerValue(x, T);
+    }
     uint32_t xs = typeSize(x->type);
     switch (x->op) {
     case OP_SEQ: {
@@ -287,6 +303,12 @@ ExprNode *foldConvert(ExprNode *c) {
         return newOpNode(OP_SEQ, l, conv);
     }
     case OP_SHL:
+        // The low bits of a left shift are the shift of the low bits, but a
+        // constant count of the narrow width or more leaves none of them:
+        // the wide shift stays (its low bits are 0).
+        if (x->right != nullptr && x->right->op == OP_CONST && static_cast<uint32_t>(x->right->value) >= 8 * b) {
+            return c;
+        }
         if (xs >= b && tc != AC_FLOAT) {
             ExprNode *l = x->left;
             ExprNode *r = x->right;

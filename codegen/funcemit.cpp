@@ -22,6 +22,7 @@
 #include "icode.h"
 #include "matcher.h"
 #include "pagesplit.h"
+#include "pointers.h"
 #include "regions.h"
 #include "regmodel.h"
 #include "regstmt.h"
@@ -58,7 +59,9 @@ const char *regionName(const Symbol *s) {
 
 bool isCompilerMade(const Symbol *s) { return (s->flags & 0x400) != 0; }
 
-// ";;  name   size location type" of one parameter or auto.
+// ";;  name   size location type" of one parameter or auto: a parameter that
+// arrives in a register shows the register, one in memory its address; an
+// auto in use its address, any other auto the register it is kept in.
 void varLine(Symbol *v, bool isAuto) {
     const char *cname = v->debugName != nullptr ? v->debugName : (v->name ? v->name : "");
     if (*cname != '\0') {
@@ -66,15 +69,27 @@ void varLine(Symbol *v, bool isAuto) {
     }
     asmPrintf(";;  %-12.12s ", cname);
     asmPrintf("%4ld ", static_cast<long>(typeSize(v->type)));
-    bool inUse = (v->locFlags & LF_IN_USE) != 0 || !isAuto;
-    if (inUse && v->region != nullptr) {
+    bool inMemory = isAuto ? (v->locFlags & LF_IN_USE) != 0 : v->paramReg == 0;
+    if (!inMemory) {
+        unsigned reg = isAuto ? v->reg : v->paramReg;
+        asmPrintf("   %-9.7s", reg != 0 ? regName(reg) : "");
+    } else if (v->region != nullptr) {
         asmPrintf(" %3d[%-6.6s] ", static_cast<int>(v->address), regionName(v));
-    } else if (inUse) {
-        asmPrintf("(no storage) ");
     } else {
-        asmPrintf("   %-9.7s", "");
+        asmPrintf("(no storage) ");
     }
-    asmPrintf("%.24s\n", typeText(v->type));
+    asmPrintf("%.24s", typeText(v->type));
+    // A pointer lists what it may point to, four targets a line.
+    if (v->ptrInfo != nullptr && typeIsPointer(v->type)) {
+        int n = 0;
+        for (Symbol *t : pointerTargetSyms(v->ptrInfo)) {
+            if (n++ % 4 == 0) {
+                asmPrintf("\n;;\t\t -> ");
+            }
+            asmPrintf("%s(%ld), ", asmNameOf(t), static_cast<long>(typeSize(t->type)));
+        }
+    }
+    asmPrintf("\n");
 }
 
 void writeHeader(Symbol *f) {
@@ -115,7 +130,7 @@ void writeHeader(Symbol *f) {
         asmPrintf(";;\t\tNone               void\n");
     }
     asmPrintf(";; Registers used:\n");
-    IntSet *used = f->funcInfo != nullptr ? f->funcInfo->usedRegs : nullptr;
+    IntSet *used = f->usedRegs;
     bool anyReg = false;
     if (used != nullptr) {
         set_iter_end(used);
@@ -331,7 +346,7 @@ void genFunctionCodeFor(Symbol *f, int mode) {
         }
         b.changed = 0;
         for (Symbol *v : flow.tracked) {
-            v->locFlags = (v->locFlags & ~LOC_STATE_MASK) | 0x9;
+            v->locFlags = (v->locFlags & ~LF_STATE_MASK) | 0x9;
         }
         for (size_t j = 0; j < blk->stmts.size(); ++j) {
             ExprNode *t = blk->stmts[j];

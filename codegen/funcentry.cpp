@@ -23,13 +23,6 @@ constexpr unsigned kMsgRestartStack = 1393;
 constexpr unsigned kMsgQel12Interrupt = 691;
 constexpr unsigned kMsgSecondInterrupt = 1375;
 
-constexpr uint32_t kFlagAbsolute = 0x80;
-constexpr uint32_t kFlagRestart = 0x40000;
-constexpr uint32_t kLocThroughPointer = 0x100;
-constexpr uint32_t kLocArgInW = 0x8000000;
-constexpr uint32_t kLocStringLevel = 0x10000000;
-constexpr uint32_t kLocEntryStub = 0x20000000;  // also called by name
-constexpr uint32_t kLocUnreached = 0x400;
 
 bool dry() { return gen.dryRun || asmwriter().dryRun; }
 
@@ -83,9 +76,9 @@ PsectSubject subjectOf(Symbol *fn) {
     PsectSubject s;
     s.asmName = nameOf(fn);
     s.interruptFunc = isInterruptFunc(fn);
-    s.absolute = (fn->flags & kFlagAbsolute) != 0;
-    s.restartMark = (fn->flags & kFlagRestart) != 0;
-    s.calledThroughPointer = (fn->locFlags & kLocThroughPointer) != 0;
+    s.absolute = (fn->flags & SF_ABSOLUTE) != 0;
+    s.restartMark = (fn->flags & SF_RESTART) != 0;
+    s.calledThroughPointer = (fn->locFlags & LF_ADDRESS_TAKEN) != 0;
     return s;
 }
 
@@ -124,14 +117,14 @@ void emitFuncEntry(Symbol *fn) {
     TargetModel &m = targetmodel();
     const char *name = nameOf(fn);
     bool interrupt = isInterruptFunc(fn);
-    bool restart = (fn->flags & kFlagRestart) != 0;
+    bool restart = (fn->flags & SF_RESTART) != 0;
     long required = f.levelsRequired ? f.levelsRequired(fn) : 0;
     long depth = f.stackDepth ? f.stackDepth(fn) : 0;
 
     if (restart && !dry() && required > static_cast<long>(m.hwStackDepth))
         alert_report_once(kMsgRestartStack, static_cast<unsigned>(required));
     long d = static_cast<long>(m.hwStackDepth) - depth - required;
-    if (d == 0 && (fn->locFlags & kLocStringLevel)) {
+    if (d == 0 && (fn->locFlags & LF_STRING_LEVEL)) {
         asmPrintf(";; using string table level\n");
         d = 1;
     }
@@ -144,10 +137,10 @@ void emitFuncEntry(Symbol *fn) {
     st.frameBank = regionBank(autoAreaOf(fn));
     st.contextSaveBytes = 0;
 
-    if ((fn->flags & kFlagAbsolute) && !interrupt)
+    if ((fn->flags & SF_ABSOLUTE) && !interrupt)
         asmPrintf("\tglobal %s_absaddr\n\t%s_absaddr equ 0x%X\n", name, name, fn->address);
     if (restart) bankSetEntry(fn, 0x17f, 0);
-    if ((fn->locFlags & kLocThroughPointer) && !dry()) {
+    if ((fn->locFlags & LF_ADDRESS_TAKEN) && !dry()) {
         st.haveFpFuncs = true;
         auto at = std::lower_bound(st.fpFuncs.begin(), st.fpFuncs.end(), fn,
                                    [](const Symbol *a, const Symbol *b) { return a->serial < b->serial; });
@@ -183,13 +176,13 @@ void emitFuncEntry(Symbol *fn) {
             flushPsect(false);
         }
     } else {
-        if ((fn->locFlags & kLocArgInW) && !(fn->locFlags & kLocThroughPointer)) {
+        if ((fn->locFlags & LF_ARG_IN_W) && !(fn->locFlags & LF_ADDRESS_TAKEN)) {
             Symbol *p = paramAreaOf(fn);
             int b = regionBank(p);
             selectFrameArea(p, b);
             asmPrintf("\tmovwf\t%s\n", frameOperandText(p, wArgOffset(fn), b).c_str());
         }
-        if (!dry() && m.family == kQel12 && (fn->locFlags & 0x28000100) == kLocEntryStub && !restart) {
+        if (!dry() && m.family == kQel12 && (fn->locFlags & 0x28000100) == LF_ENTRY_STUB && !restart) {
             PsectSubject s = subjectOf(fn);
             selectPsect(&s, &psectTable[kRowJmpTab]);
             flushPsect(false);
@@ -209,10 +202,10 @@ void entryFillAsmEnd(AsmEnd &end) {
         for (Symbol *f : st.fpFuncs) {
             FpFunc fp;
             fp.asmName = nameOf(f);
-            fp.unreached = (f->locFlags & kLocUnreached) != 0;
-            fp.calledByName = (f->locFlags & kLocEntryStub) != 0;
+            fp.unreached = (f->locFlags & LF_UNREACHED) != 0;
+            fp.calledByName = (f->locFlags & LF_ENTRY_STUB) != 0;
             fp.jumpTableReturn = hwStackMarks(f).jumpTableReturn;
-            fp.restartMark = (f->flags & kFlagRestart) != 0;
+            fp.restartMark = (f->flags & SF_RESTART) != 0;
             end.fpFuncs.push_back(std::move(fp));
         }
     }
@@ -281,14 +274,14 @@ void emitFuncReturn(Symbol *fn) {
             restoreContextReg(kRegWreg, fn);
         }
         asmPrintf("\tretfie\n");
-    } else if (fn->flags & kFlagRestart) {
+    } else if (fn->flags & SF_RESTART) {
         asmPrintf("\tglobal\tstart\n\tljmp\tstart\n");
     } else if (hwStackMarks(fn).jumpTableReturn) {
         Symbol *p = paramAreaOf(fn);
         int b = regionBank(p);
         selectFrameArea(p, b);
         std::string table = w.mapPsectName ? w.mapPsectName(psectTable[kRowJmpTab].nameFormat) : psectTable[kRowJmpTab].nameFormat;
-        if (!(fn->locFlags & kLocThroughPointer) && fam != kQel12) table += std::string("_") + nameOf(fn);
+        if (!(fn->locFlags & LF_ADDRESS_TAKEN) && fam != kQel12) table += std::string("_") + nameOf(fn);
         if (fam == kQel14E) asmPrintf("\tmovlp\thigh __p%s\n", table.c_str());
         else if (fam == kQel14) asmPrintf("\tmovlw\thigh __p%s\n\tmovwf pclath\n", table.c_str());
         else asmPrintf("\tpagesel\t__p%s\n", table.c_str());
@@ -315,8 +308,8 @@ void checkHwStack(Symbol *fn) {
     unsigned below = f.levelsBelow ? f.levelsBelow(fn) : 0;
     HwStackMarks &mk = st.marks[fn];
     mk.jumpReturnLevel = 0;
-    mk.ownLevels = ((fn->locFlags & kLocStringLevel) && below == 0) ? 1 : 0;
-    if (fn->flags & kFlagRestart) return;
+    mk.ownLevels = ((fn->locFlags & LF_STRING_LEVEL) && below == 0) ? 1 : 0;
+    if (fn->flags & SF_RESTART) return;
     if (static_cast<long>(below) >= levels && m.stackJumpReturns) mk.jumpTableReturn = true;
     std::vector<Symbol *> co;
     if (f.coTargets) f.coTargets(fn, co);

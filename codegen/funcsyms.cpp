@@ -42,7 +42,7 @@ bool isFunctionType(TypeNode *t) {
     return u && u->kind == TK_FUNCTION;
 }
 
-bool isReentrant(const Symbol *fn) { return (fn->locFlags & LOC_REENTRANT) != 0; }
+bool isReentrant(const Symbol *fn) { return (fn->locFlags & LF_REENTRANT) != 0; }
 
 bool isConstExternOrStatic(Symbol *s) {
     return (s->storage == 4 || s->storage == 5) && (typeQualBits(s->type) & kQualConst) != 0;
@@ -160,7 +160,7 @@ void funcFrameSyms(Symbol *fn) {
     p->storage = 1;
     p->blockLevel = fn->blockLevel;
     if (isReentrant(fn)) {
-        p->locFlags |= LOC_REENTRANT;
+        p->locFlags |= LF_REENTRANT;
         p->offset = 0;
     } else if (fn->flags & SF_ABS_ADDR) {
         p->flags |= fn->flags & SF_ABSOLUTE;
@@ -175,7 +175,7 @@ void funcFrameSyms(Symbol *fn) {
     a->owner = fn;
     a->storage = 2;
     a->blockLevel = fn->blockLevel;
-    a->locFlags |= p->locFlags & LOC_REENTRANT;
+    a->locFlags |= p->locFlags & LF_REENTRANT;
     a->region = frameRegion(fn, a);
     nameFrameSym(fn, a, "??", label);
     a->flags |= SF_NO_PREFIX;
@@ -269,7 +269,7 @@ uint32_t layoutParams(Symbol *fn) {
     uint32_t size = 0;
     int index = 0;
     for (Symbol *s : fn->params) {
-        s->locFlags |= LOC_PARAM;
+        s->locFlags |= LF_PARAM;
         s->flags |= SF_PARAM;
         s->flags &= ~SF_MEM_PARAM;
         s->storage = 1;
@@ -277,7 +277,7 @@ uint32_t layoutParams(Symbol *fn) {
         s->reg = r;
         if (r == 0) {
             s->flags |= SF_MEM_PARAM;
-            s->locFlags = (s->locFlags & ~0x6u) | LOC_IN_MEMORY;
+            s->locFlags = (s->locFlags & ~0x6u) | LF_IN_MEMORY;
             uint32_t mask = alignMaskOf(s->type);
             size = (size + mask) & ~mask;
             if (!isReentrant(fn)) {
@@ -290,7 +290,7 @@ uint32_t layoutParams(Symbol *fn) {
             }
             size += typeSize(s->type);
         } else {
-            s->locFlags |= LOC_IN_REGISTER;
+            s->locFlags |= LF_IN_REGISTER;
             set_union(fn->usedRegs, regSet(r));
             if (regmodel().funcUsedRegs) set_union(regmodel().funcUsedRegs, regSet(r));
             s->storage = 2;
@@ -322,10 +322,10 @@ void makeUnnamedParams(Symbol *fn) {
 
 void makeReentrant(Symbol *fn) {
     if (!fn) return;
-    fn->locFlags |= LOC_REENTRANT;
+    fn->locFlags |= LF_REENTRANT;
     funcFrameSyms(fn);
     for (Symbol *area : {fn->paramArea, fn->autoArea}) {
-        area->locFlags |= LOC_REENTRANT;
+        area->locFlags |= LF_REENTRANT;
         area->region = regiontables().stack;
     }
     fn->paramArea->offset = 0;

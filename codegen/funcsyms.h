@@ -9,30 +9,11 @@
 
 #include <cstdint>
 
+#include "symtypes.h"
+
 struct ExprNode;
 struct Symbol;
 struct TypeNode;
-
-// Symbol flags used here.
-enum : uint32_t {
-    SF_PARAM = 0x40,
-    SF_ABSOLUTE = 0x80,
-    SF_MADE = 0x400,          // compiler-made: never written to the debug file
-    SF_MEM_PARAM = 0x4000,    // parameter passed in memory
-    SF_NO_PREFIX = 0x8000,    // assembly name without the global name prefix
-    SF_STRING = 0x80000,
-    SF_ABS_ADDR = 0x100000,   // absolute address given by the program
-};
-// Location flags used here.
-enum : uint32_t {
-    LOC_STATE_MASK = 0xf,
-    LOC_IN_MEMORY = 0x1,
-    LOC_IN_REGISTER = 0x6,
-    LOC_MEMORY_STATE = 0x9,   // the state a variable kept in memory has
-    LOC_PARAM = 0x40,
-    LOC_IN_USE = 0x200,       // a frame variable some statement uses
-    LOC_REENTRANT = 0x4000,
-};
 
 // A zeroed compiler-made symbol at the current source position.
 Symbol *newMadeSym();

@@ -181,7 +181,12 @@ std::vector<size_t> chooseCuts(const Parsed &p, const PageSplitTarget &t, uint32
         if (seenInsn && l.op.empty() && isCodeLabel(l.label) && i > pieceStart) {
             int prev = p.prevInsn[i];
             if (prev < 0 || !isSkip(p.lines[static_cast<size_t>(prev)].op)) {
-                cand = static_cast<int>(i);
+                // Every label of the same address goes with the cut: one left
+                // behind would name the end of the piece, not its code.
+                size_t c = i;
+                while (c - 1 > pieceStart && p.lines[c - 1].home && p.lines[c - 1].op.empty()) --c;
+                while (p.lines[c].label.empty()) ++c;
+                cand = static_cast<int>(c);
                 accAtCand = acc;
             }
         }

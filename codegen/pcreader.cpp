@@ -695,7 +695,10 @@ void readPragma(PcodeReader &r) {
 }
 
 void readString(PcodeReader &r) {
+    // The offset is the module's: string records may follow the functions
+    // that use them, and file-scope initializers name strings too.
     uint32_t label = static_cast<uint32_t>(constantOf(readExpr(r))) + gen.labelBase;
+    gen.maxLabel = std::max(gen.maxLabel, label);
     gen.stringStore.push_back(std::make_unique<StringConst>());
     StringConst *sc = gen.stringStore.back().get();
     sc->label = label;

@@ -39,7 +39,7 @@ RegionFacts regionFacts(const Symbol *s) {
 }
 
 unsigned symRegister(const Symbol *s) {
-    return s != nullptr && (s->locFlags & LOC_STATE_MASK) == LOC_IN_REGISTER ? s->reg : 0;
+    return s != nullptr && (s->locFlags & LF_STATE_MASK) == LF_IN_REGISTER ? s->reg : 0;
 }
 
 PointerInfo *nodeTargets(const ExprNode *n) { return n != nullptr ? static_cast<PointerInfo *>(n->targets) : nullptr; }

@@ -22,13 +22,6 @@ Symbol *valueSym(Symbol *sym);
 
 namespace {
 
-constexpr uint32_t kAbsolute = 0x80;
-constexpr uint32_t kCompilerMade = 0x400;
-constexpr uint32_t kOutsideTargets = 0x800;
-constexpr uint32_t kUndefined = 0x10000;
-constexpr uint32_t kFixedAddress = 0x100000;
-constexpr uint32_t kMemberCopy = 0x2000000;
-constexpr uint32_t kAddressTaken = 0x100;  // location flag
 
 using FlowKey = std::tuple<PointerInfo *, PointerInfo *, int, int>;
 
@@ -154,7 +147,7 @@ Symbol *makePlaceholder(const char *name, uint32_t count, bool isConst, MemoryRe
     proto.type = arr;
     proto.kind = 'F';
     proto.storage = 5;
-    proto.flags = kAbsolute | kFixedAddress | kCompilerMade;
+    proto.flags = SF_ABSOLUTE | SF_ABS_ADDR | SF_MADE;
     proto.address = address;
     proto.region = region;
     Symbol *s = newSymbolCopy(proto);
@@ -214,7 +207,7 @@ PointerInfo *symAddrInfo(Symbol *sym) {
     if (sym->addrInfo) return sym->addrInfo;
     PointerInfo *a = newPointerInfo();
     uint32_t size = typeSize(sym->type);
-    a->size = size == 0 && (sym->flags & kUndefined) ? 0xffff : size;
+    a->size = size == 0 && (sym->flags & SF_UNDEFINED) ? 0xffff : size;
     a->next = symPointerInfo(sym);
     a->targets.insert(a->next);
     a->hasTargets = true;
@@ -266,7 +259,7 @@ Symbol *memberCopy(Symbol *variable, Symbol *member, int level) {
         for (size_t i = 0; st->members && i < vec_size(st->members); ++i) {
             auto *m = static_cast<Symbol *>(vec_get(st->members, i));
             Symbol *c = newSymbolCopy(*m);
-            c->flags |= kMemberCopy;
+            c->flags |= SF_MEMBER_COPY;
             c->memberGroups.clear();
             c->ptrInfo = nullptr;
             c->addrInfo = nullptr;
@@ -385,7 +378,7 @@ int addPointerFlow(PointerInfo *to, int toLevel, PointerInfo *from, int fromLeve
     if (gen.pointGraphCompleted || !to || !from) return 0;
     // The address of a member within a structure variable: the flow takes
     // the address of the variable that holds it.
-    while (fromLevel == 0 && from->sym && (from->sym->flags & kMemberCopy) && from->sym->owner)
+    while (fromLevel == 0 && from->sym && (from->sym->flags & SF_MEMBER_COPY) && from->sym->owner)
         from = symPointerInfo(from->sym->owner);
     PointerTables &t = tables();
     FlowKey key{from, to, fromLevel, toLevel};
@@ -439,12 +432,12 @@ bool pointerAnalysis() {
                 Symbol *p = s->params[i];
                 if (!isPointer(p->type)) continue;
                 for (PointerInfo *x : r->targets) {
-                    if (!x->sym || (x->sym->flags & kFixedAddress) || x->sym->params.empty()) continue;
+                    if (!x->sym || (x->sym->flags & SF_ABS_ADDR) || x->sym->params.empty()) continue;
                     if (i < x->sym->params.size()) addPointerFlow(symPointerInfo(x->sym->params[i]), 1, symPointerInfo(p), 1);
                 }
             }
         }
-        if ((s->flags & kMemberCopy) && s->owner) {
+        if ((s->flags & SF_MEMBER_COPY) && s->owner) {
             std::vector<MemberCopyGroup *> g = groupsByKey(s->owner);
             for (size_t i = 0; i < g.size(); ++i)
                 for (size_t j = i + 1; j < g.size(); ++j) {
@@ -476,18 +469,18 @@ bool pointerAnalysis() {
     // Sizing.
     for (PointerInfo *r : t.global) {
         Symbol *s = r->sym;
-        if (s && isPointer(s->type) && (s->storage == 1 || s->storage == 2) && !(s->flags & kOutsideTargets) &&
+        if (s && isPointer(s->type) && (s->storage == 1 || s->storage == 2) && !(s->flags & SF_OUTSIDE_TARGETS) &&
             s->owner && std::find(s->owner->params.begin(), s->owner->params.end(), s) != s->owner->params.end() &&
             s->owner->asmName && gen.objRefTable.count(s->owner->asmName) != 0) {
             addPointerFlow(r, 1, symPointerInfo(baseObject(typeUnqual(s->type)->inner, nullptr, 0, false)), 0);
-            s->flags |= kOutsideTargets;
+            s->flags |= SF_OUTSIDE_TARGETS;
         }
         r->hasTargets = !r->targets.empty();
         uint32_t largest = 0;
         for (PointerInfo *x : r->targets) {
             if (!x->sym) continue;
             largest = std::max(largest, typeSize(x->sym->type));
-            x->sym->locFlags |= kAddressTaken;
+            x->sym->locFlags |= LF_ADDRESS_TAKEN;
         }
         r->size = largest;
     }
@@ -507,6 +500,26 @@ std::vector<Symbol *> resizePointers() {
         uint32_t b = pointerSize(r, p);
         if (b != p->size) {
             p->size = b;
+            result.push_back(r->sym);
+        }
+    }
+    // A pointer to pointers: the pointers it reaches have their sizes now,
+    // and its own pointed-to type (the scale of its arithmetic, the size of
+    // what it reads) takes theirs.
+    for (PointerInfo *r : tables().global) {
+        if (r->targets.empty() || !r->sym) continue;
+        TypeNode *p = typeUnqual(stripArraysAndFunctions(r->sym->type));
+        if (!p || p->kind != TK_POINTER) continue;
+        TypeNode *inner = typeUnqual(p->inner);
+        if (!inner || inner->kind != TK_POINTER || isKind(inner->inner, TK_FUNCTION)) continue;
+        uint32_t want = 0;
+        for (PointerInfo *x : r->targets) {
+            if (!x->sym) continue;
+            TypeNode *xt = typeUnqual(stripArraysAndFunctions(x->sym->type));
+            if (xt && xt->kind == TK_POINTER) want = std::max(want, xt->size);
+        }
+        if (want != 0 && want != inner->size) {
+            inner->size = want;
             result.push_back(r->sym);
         }
     }

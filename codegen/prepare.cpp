@@ -34,7 +34,6 @@ namespace {
 constexpr unsigned kMsgNoStatement = 759;
 constexpr unsigned kMsgExpandFailed = 760;
 constexpr unsigned kMsgUnused = 1090;
-constexpr uint32_t kNeverRead = 0x20;  // location flag: stores into the object are dropped
 constexpr unsigned kWalkNodeRightLeft = 0124;
 constexpr unsigned kWalkNodeLeftRight = 0214;
 constexpr unsigned kWalkPostRightFirst = 0412;
@@ -190,7 +189,7 @@ void rewriteReturns(Symbol *f, FuncInfo *fi, bool early) {
 // A second expansion of every statement, after simplification and rewrites.
 void expandStatements(Symbol *f, FuncInfo *fi) {
     for (auto *list : {&f->params, &f->autos})
-        for (Symbol *s : *list) s->locFlags &= ~LOC_IN_REGISTER;
+        for (Symbol *s : *list) s->locFlags &= ~LF_IN_REGISTER;
     std::vector<ExprNode *> out;
     for (ExprNode *s : allStatements(fi)) {
         gen.curSrcLine = s->srcLine;
@@ -558,7 +557,7 @@ void noteFrameUses(std::vector<Symbol *> &funcs) {
         for (auto *list : {&f->params, &f->autos}) {
             for (Symbol *s : *list) {
                 s->savedUseCount = s->useCount;
-                if (s->useCount) s->locFlags |= LOC_IN_USE;
+                if (s->useCount) s->locFlags |= LF_IN_USE;
                 wpp().frameUseTotal += s->useCount;
             }
         }
@@ -573,7 +572,7 @@ void prepareFunctions(std::vector<Symbol *> &funcs, bool early) {
         f->argSize = std::max(size, f->callArgBytes);
         uint32_t result = resultSize(f);
         if ((f->flags & SF_RESULT_USED) && resultInMemory(f, result)) {
-            if ((f->locFlags & LOC_REENTRANT) && size < result) {
+            if ((f->locFlags & LF_REENTRANT) && size < result) {
                 f->retExtra = result - size;
                 layoutParams(f);
             }
@@ -654,7 +653,7 @@ bool dropUnusedObjects(std::vector<Symbol *> &list, bool remove) {
         // A variable that is never read: the statements rebuilt from now on
         // leave out the stores into it (operator-node construction), so
         // no code refers to the object that is no longer defined.
-        if (!function) s->locFlags |= kNeverRead;
+        if (!function) s->locFlags |= LF_NEVER_READ;
         bool quietParam = (s->flags & SF_PARAM) && gen.warnLevel >= -1;
         if (!function && !quietParam) {
             useSymbolPosition(s);

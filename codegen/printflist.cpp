@@ -18,7 +18,6 @@ uint32_t chainOf(const char *name) {
     return h % 101;
 }
 
-constexpr uint32_t kResultUsed = 0x20;      // symbol flag: the function's value is used
 constexpr uint32_t kRetValue = 0x1000000;   // the RETVALUE feature
 
 }  // namespace
@@ -36,7 +35,7 @@ void listPrintfFunctions() {
         return ca != cb ? ca < cb : a->serial < b->serial;
     });
     for (Symbol *s : funcs) {
-        if ((s->flags & kResultUsed) != 0) {
+        if ((s->flags & SF_INDEX_OPERAND) != 0) {
             s->printfMask |= kRetValue;
         }
         std::printf("%s\t%lu\n", s->asmName, static_cast<unsigned long>(s->printfMask));

@@ -26,13 +26,6 @@ bool regionHasRoom(MemoryRegion *region, uint32_t bytes);
 
 namespace {
 
-constexpr uint32_t kAbsolute = 0x80;
-constexpr uint32_t kCompilerMade = 0x400;
-constexpr uint32_t kUndefined = 0x10000;
-constexpr uint32_t kLinearAddress = 0x400000;
-constexpr uint32_t kLinearPlaced = 0x1000000;
-constexpr uint32_t kPropagating = 0x8000000;
-constexpr uint32_t kPlaced = 0x4000000;  // location flag
 
 constexpr unsigned kMsgCannotPlace = 1250;
 constexpr unsigned kMsgOutsideData = 1262;
@@ -243,7 +236,7 @@ bool onList(const std::vector<Symbol *> &list, const Symbol *s) {
 
 int32_t placementPriority(Symbol *s) {
     uint32_t size = typeSize(s->type);
-    if ((s->flags & kAbsolute) || size == 0) return 0;
+    if ((s->flags & SF_ABSOLUTE) || size == 0) return 0;
     int64_t w = static_cast<int64_t>(typeAccessWidth(s->type)) * s->useWeight;
     if (s->type && s->type->kind == TK_QUALIFIER) {
         uint32_t q = s->type->qualifiers;
@@ -397,6 +390,9 @@ void setupRegions() {
     // The target's part: constants live in program space.
     rt.code->qualifiers = kQualConst;
     rt.code->psects[RP_DATA] = rt.code->psects[RP_IDATA] = &psectTable[constPsectRow()];
+    // On Qel12 a constant that the short table cannot hold goes into a psect
+    // of its own in the first half of a page, where the long read reaches it.
+    if (targetmodel().family == kQel12) asmwriter().stringTextRow = kRowStringText12;
     installPlacementFacts();
     requestRuntimeNames();
 }
@@ -428,7 +424,7 @@ uint32_t regionUsed(MemoryRegion *r) {
 void collectAbsObjects() {
     RegionTables &rt = regiontables();
     for (Symbol *s : datalayout().globalObjects)
-        if ((s->flags & kAbsolute) && !onList(rt.absObjects, s)) rt.absObjects.push_back(s);
+        if ((s->flags & SF_ABSOLUTE) && !onList(rt.absObjects, s)) rt.absObjects.push_back(s);
 }
 
 void nestRegions() {
@@ -463,7 +459,7 @@ void carveAbsRegions() {
     RegionTables &rt = regiontables();
     if (rt.absCarved) return;
     for (Symbol *s : rt.absObjects) {
-        if (!(s->flags & kAbsolute)) continue;
+        if (!(s->flags & SF_ABSOLUTE)) continue;
         if ((s->storage == 4 || s->storage == 5) && isConstQualified(s->type)) {
             s->region = rt.code;
             continue;
@@ -601,7 +597,7 @@ bool placeGlobals(Vector *changed, bool firstPass) {
     std::vector<Symbol *> cands;
     for (auto *list : {&d.nvObjects, &d.bssObjects, &d.idataObjects})
         for (Symbol *s : *list) {
-            if (s->flags & (kAbsolute | kUndefined)) continue;
+            if (s->flags & (SF_ABSOLUTE | SF_UNDEFINED)) continue;
             if (firstPass && !(s->type && s->type->kind == TK_QUALIFIER && (s->type->qualifiers & ~0xf3u))) continue;
             cands.push_back(s);
         }
@@ -610,7 +606,7 @@ bool placeGlobals(Vector *changed, bool firstPass) {
     for (Symbol *s : cands) {
         uint32_t size = typeSize(s->type);
         MemoryRegion *region = nullptr;
-        if (!(s->locFlags & kPlaced)) {
+        if (!(s->locFlags & LF_PLACED)) {
             for (Symbol *f : s->users) {
                 if (f->frameSize[0] != 0 && f->region && regionFits(f->region, s)) {
                     region = f->region;
@@ -632,7 +628,7 @@ bool placeGlobals(Vector *changed, bool firstPass) {
             propagateRegion(s);
             if (changed && vec_index(changed, s) < 0) vec_push(changed, s);
         }
-        s->locFlags |= kPlaced;
+        s->locFlags |= LF_PLACED;
         if (isBitType(s->type)) {
             if (s->dataList == DL_NV) ++region->nvBits;
             else ++region->bits;
@@ -650,19 +646,19 @@ void regionTotals() {
 }
 
 void propagateRegion(Symbol *sym) {
-    if (sym->flags & kPropagating) return;
-    sym->flags |= kPropagating;
+    if (sym->flags & SF_PROPAGATING) return;
+    sym->flags |= SF_PROPAGATING;
     for (MemberCopyGroup *g : sym->memberGroups)
         for (Symbol *c : g->copies) {
             c->region = sym->region;
             propagateRegion(c);
         }
-    sym->flags &= ~kPropagating;
+    sym->flags &= ~SF_PROPAGATING;
 }
 
 bool regionAccepts(MemoryRegion *region, Symbol *sym) {
     if (!region) return false;
-    if (typeSize(sym->type) > targetmodel().largestBankSize && !(sym->flags & kCompilerMade) &&
+    if (typeSize(sym->type) > targetmodel().largestBankSize && !(sym->flags & SF_MADE) &&
         targetmodel().largestBankSize != 0)
         return (region->flags & RF_LINEAR) != 0;
     return !(region->flags & RF_LINEAR) && region->space != 2;
@@ -729,7 +725,7 @@ void placeAbsObjects() {
         return a->serial > b->serial;
     });
     std::stable_sort(rt.linearObjects.begin(), rt.linearObjects.end(), [](const Symbol *a, const Symbol *b) {
-        bool fa = a->flags & kLinearAddress, fb = b->flags & kLinearAddress;
+        bool fa = a->flags & SF_LINEAR_ADDRESS, fb = b->flags & SF_LINEAR_ADDRESS;
         if (fa != fb) return fa;
         uint32_t sa = typeSize(a->type), sb = typeSize(b->type);
         if (sa != sb) return sa > sb;
@@ -739,8 +735,8 @@ void placeAbsObjects() {
         if (space->number == 1) ms_clear_used(space);
     const size_t n = rt.linearBanks.size();
     for (Symbol *s : rt.linearObjects) {
-        bool fixed = (s->flags & kLinearAddress) != 0;
-        if (fixed) s->flags |= kAbsolute;
+        bool fixed = (s->flags & SF_LINEAR_ADDRESS) != 0;
+        if (fixed) s->flags |= SF_ABSOLUTE;
         uint32_t size = typeSize(s->type);
         uint32_t c = fixed ? linearToBanked(s->address + size - 1) : 0;
         bool placed = false;
@@ -794,7 +790,7 @@ void placeAbsObjects() {
             }
             if (!fixed) {
                 s->address = bankedToLinear(lastStart);
-                s->flags |= kAbsolute | kLinearPlaced;
+                s->flags |= SF_ABSOLUTE | SF_LINEAR_PLACED;
             }
             placed = true;
         }
@@ -821,17 +817,17 @@ void setVarRegion(Symbol *s) {
     RegionTables &rt = regiontables();
     if (isFunctionType(s->type)) return;
     if (!haveDataRegions()) return;
-    if ((s->flags & kAbsolute) && s->region && s->region->space == 0) asmwriter().absInCode = true;
+    if ((s->flags & SF_ABSOLUTE) && s->region && s->region->space == 0) asmwriter().absInCode = true;
     if (s->storage > 3 && isConstQualified(s->type)) {
         s->region = rt.code;
         return;
     }
     TargetModel &tm = targetmodel();
     uint32_t bytes = typeSize(s->type);
-    if (tm.family == kQel14E && tm.largestBankSize != 0 && bytes > tm.largestBankSize && !(s->flags & kCompilerMade)) {
+    if (tm.family == kQel14E && tm.largestBankSize != 0 && bytes > tm.largestBankSize && !(s->flags & SF_MADE)) {
         // Bigger than a bank: linear memory.
-        if (s->flags & kAbsolute) {
-            s->flags = (s->flags & ~kAbsolute) | kLinearAddress;
+        if (s->flags & SF_ABSOLUTE) {
+            s->flags = (s->flags & ~SF_ABSOLUTE) | SF_LINEAR_ADDRESS;
             if (s->address <= 0x1FFF) s->address = bankedToLinear(s->address);
         }
         if (std::find(rt.linearObjects.begin(), rt.linearObjects.end(), s) == rt.linearObjects.end())
@@ -848,7 +844,7 @@ void setVarRegion(Symbol *s) {
         }
         return;
     }
-    if (!(s->flags & kAbsolute)) return;
+    if (!(s->flags & SF_ABSOLUTE)) return;
     uint32_t a = s->address, n = bytes;
     bool bit = isBitType(s->type);
     if (bit) {
@@ -871,7 +867,7 @@ void setVarRegion(Symbol *s) {
             return;
         }
     }
-    if (s->flags & kCompilerMade) {
+    if (s->flags & SF_MADE) {
         s->region = rt.data;
         return;
     }

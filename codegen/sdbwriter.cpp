@@ -28,11 +28,10 @@ SdbState &sdb() {
 
 constexpr uint32_t kTypeWritten = TF_SDB_WRITTEN;
 constexpr uint32_t kNonReentrantQual = 0x40;   // a qualifier bit that keeps a function off the stack
-constexpr uint32_t kInRegister = 0x6;
 
 const char *asmNameOf(const Symbol *s) { return s->asmName != nullptr ? s->asmName : (s->name ? s->name : ""); }
 
-bool inRegister(const Symbol *s) { return (s->locFlags & kInRegister) == kInRegister; }
+bool inRegister(const Symbol *s) { return (s->locFlags & LF_IN_REGISTER) == LF_IN_REGISTER; }
 
 // The item of one qualifier node: a letter for every table row whose bits it holds.
 void appendQualifiers(std::string &out, uint32_t bits) {
@@ -44,7 +43,7 @@ void appendQualifiers(std::string &out, uint32_t bits) {
 void appendTypeString(std::string &out, Symbol *sym, bool typedefForm) {
     out += '`';
     PointerInfo *info = sym->ptrInfo;
-    bool reentrant = (sym->locFlags & LOC_REENTRANT) != 0 && (typeQualBits(sym->type) & kNonReentrantQual) == 0;
+    bool reentrant = (sym->locFlags & LF_REENTRANT) != 0 && (typeQualBits(sym->type) & kNonReentrantQual) == 0;
     // The outermost array of a typedef, at the top or below one qualifier, is the record's count.
     TypeNode *skip = nullptr;
     if (typedefForm) {

@@ -9,6 +9,7 @@
 
 struct ExprNode;
 struct Symbol;
+struct TypeNode;
 
 // The simplified tree; nullptr when the statement vanished.
 // True while a function of a p-code library is compiled (its messages are
@@ -44,6 +45,9 @@ bool operandsOverlap(ExprNode *node);
 ExprNode *simplifyAssign(ExprNode *node);
 // An address (&x, &x + k) used with a pointer of another size takes its size.
 void sizeAddressAs(ExprNode *addr, ExprNode *pointer);
+// A one- or two-byte pointer value resized to the pointer type `to` (a
+// widened one-byte pointer gets the high byte of its targets).
+ExprNode *resizePointerValue(ExprNode *value, TypeNode *to);
 
 // ---- statement expansion ----
 bool expandStatement(ExprNode *stmt, Vector *out);

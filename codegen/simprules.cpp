@@ -116,6 +116,133 @@ ExprNode *reassocNode(ExprNode *n) {
     return n;
 }
 
+// ---- narrowing ----
+
+bool isIntegerValue(TypeNode *t) {
+    uint8_t c = typeArith(t);
+    return (c == AC_SIGNED || c == AC_UNSIGNED) && !typeIsPointer(t) && typeSize(t) != 0;
+}
+
+// The value x when n is a conversion that widens an integer x; else nullptr.
+ExprNode *widened(ExprNode *n) {
+    if (n == nullptr || n->op != OP_CONV || n->left == nullptr) return nullptr;
+    ExprNode *x = n->left;
+    if (!isIntegerValue(x->type) || !isIntegerValue(n->type) || typeSize(x->type) >= typeSize(n->type)) return nullptr;
+    return x;
+}
+
+// The value x when n widens an unsigned x (its high bits are zero).
+ExprNode *zeroExtended(ExprNode *n) {
+    ExprNode *x = widened(n);
+    return x != nullptr && typeArith(x->type) == AC_UNSIGNED ? x : nullptr;
+}
+
+bool constFits(const ExprNode *k, TypeNode *t) {
+    if (k == nullptr || k->op != OP_CONST) return false;
+    int64_t v = k->value;
+    if (typeArith(k->type) == AC_UNSIGNED && typeSize(k->type) >= 4) v = static_cast<uint32_t>(k->value);
+    uint32_t size = typeSize(t);
+    if (size >= 4) return typeArith(t) == AC_SIGNED ? v <= INT32_MAX : v >= 0;
+    int64_t mask = (int64_t{1} << (8 * size)) - 1;
+    if (typeArith(t) == AC_UNSIGNED) return v >= 0 && v <= mask;
+    return v >= -(mask >> 1) - 1 && v <= (mask >> 1);
+}
+
+// The operation done in the narrow type w on its operands cut to w, and
+// the result widened back to the node's type.
+// An operand cut to w: a widened value no wider than w is taken from
+// under its conversion.
+ExprNode *cutTo(ExprNode *x, TypeNode *w) {
+    ExprNode *in = widened(x);
+    if (in != nullptr && typeSize(in->type) <= typeSize(w)) {
+        freeNode(x->right);
+        dropNode(x);
+        return convertTo(in, w);
+    }
+    return convertTo(x, w);
+}
+
+ExprNode *narrowTo(ExprNode *n, TypeNode *w) {
+    TypeNode *t = n->type;
+    bool shift = (ic_op_props(static_cast<int>(n->op)) & OPP_SHIFT) != 0;
+    n->left = cutTo(n->left, w);
+    if (!shift) n->right = cutTo(n->right, w);
+    n->type = w;
+    gen.treeChanged = true;
+    return convertTo(n, t);
+}
+
+// Operators whose result in a narrow type, widened, is the result in the
+// wide type when the operands are narrow values widened: the bitwise ones,
+// and (for unsigned values) division, remainder and the right shift.
+ExprNode *narrowRules(ExprNode *n) {
+    uint32_t p = ic_op_props(static_cast<int>(n->op));
+    if ((p & OPP_ARITY) != OPP_BINARY || !isIntegerValue(n->type)) return n;
+    // Nested shifts of one kind by constants: one shift by the sum, while
+    // the sum stays inside the type.
+    if ((p & OPP_SHIFT) && n->op != OP_ASG_SHL && n->op != OP_ASG_SHR && n->left->op == n->op &&
+        n->right->op == OP_CONST && n->left->right->op == OP_CONST &&
+        typeArith(n->type) == typeArith(n->left->type) && typeSize(n->type) == typeSize(n->left->type)) {
+        int64_t sum = int64_t{n->right->value} + n->left->right->value;
+        if (n->right->value >= 0 && n->left->right->value >= 0 && sum < 8 * int64_t{typeSize(n->type)}) {
+            ExprNode *inner = n->left;
+            n->left = inner->left;
+            n->right->value = static_cast<int32_t>(sum);
+            freeNode(inner->right);
+            dropNode(inner);
+            gen.treeChanged = true;
+            return n;
+        }
+    }
+    // The product of two bytes widened by zeros fits 16 bits.
+    if (n->op == OP_MUL && typeArith(n->type) == AC_UNSIGNED && typeSize(n->type) >= 3) {
+        ExprNode *a = zeroExtended(n->left);
+        ExprNode *b = zeroExtended(n->right);
+        if (a != nullptr && b != nullptr && typeSize(a->type) < 2 && typeSize(b->type) < 2) {
+            return narrowTo(n, basicTypeFor(2, AC_UNSIGNED));
+        }
+    }
+    if (!(p & OPP_ZERO_HIGH) || (p & OPP_SIDE_EFFECT) || nodeEffects(n->right) != 0) return n;
+    bool shift = (p & OPP_SHIFT) != 0;
+    bool isSigned = typeArith(n->type) == AC_SIGNED;
+    bool division = n->op == OP_DIV || n->op == OP_MOD;
+    // A shift narrows only by a constant count inside the narrow type.
+    auto countFits = [&](TypeNode *w) {
+        return n->right->op == OP_CONST && n->right->value >= 0 &&
+               static_cast<uint32_t>(n->right->value) < 8 * typeSize(w);
+    };
+    // Two narrow values of one class widened (signed division and
+    // remainder stay wide: -128 / -1 does not fit a signed char).
+    ExprNode *a = widened(n->left);
+    ExprNode *b = shift ? a : widened(n->right);
+    if (a != nullptr && b != nullptr && typeArith(a->type) == typeArith(b->type) &&
+        !(division && typeArith(a->type) == AC_SIGNED) &&
+        !(shift && typeArith(a->type) == AC_SIGNED && !isSigned)) {
+        TypeNode *w = typeUnqual(typeSize(b->type) > typeSize(a->type) ? b->type : a->type);
+        if (!shift || countFits(w)) return narrowTo(n, w);
+    }
+    // "&" of a value widened by zeros, or of a widened value and a constant
+    // in its range.
+    if (n->op == OP_AND && a != nullptr &&
+        (typeArith(a->type) == AC_UNSIGNED || constFits(n->right, a->type))) {
+        return narrowTo(n, typeUnqual(a->type));
+    }
+    // A value widened by zeros with a constant in its range, or with a
+    // narrower value widened by zeros.
+    ExprNode *z = zeroExtended(n->left);
+    if (z != nullptr && (n->right->op == OP_CONST || shift) && !(division && n->right->op != OP_CONST)) {
+        TypeNode *w = basicTypeFor(typeSize(z->type), AC_UNSIGNED);
+        if (shift ? countFits(w) : constFits(n->right, w) && n->right->value != 0) return narrowTo(n, w);
+    }
+    if (z != nullptr && !shift) {
+        ExprNode *y = zeroExtended(n->right);
+        if (y != nullptr && typeSize(y->type) <= typeSize(z->type)) {
+            return narrowTo(n, basicTypeFor(typeSize(z->type), AC_UNSIGNED));
+        }
+    }
+    return n;
+}
+
 // A statement's parts whose values are not used: keeps only what has
 // effects.
 ExprNode *sequenceRules(ExprNode *n) {
@@ -364,5 +491,6 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
             gen.treeChanged = true;
         }
     }
+    if (ExprNode *m = narrowRules(n); m != n) return m;
     return operatorRules(n);
 }

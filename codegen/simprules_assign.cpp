@@ -127,7 +127,9 @@ bool isDataPointer(TypeNode *t) {
                                                        typeUnqual(u->inner)->kind == TK_FUNCTION);
 }
 
-// A pointer value stored into a pointer of another size. The low byte is the
+}  // namespace
+
+// A pointer value used as a pointer of another size. The low byte is the
 // same in the one- and the two-byte form: a two-byte pointer is cut to it, and
 // a one-byte pointer gets the high byte the two-byte form holds for its
 // targets: 0x80 for program space (the low byte counting from the string
@@ -137,8 +139,15 @@ ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
     if (from == want || from == 0 || want == 0 || from > 2 || want > 2) return r;
     if (want < from) return convertTo(r, to);
     uint32_t high = 0;
-    if (r->targets != nullptr) {
-        PointerInfo *info = static_cast<PointerInfo *>(r->targets);
+    // The targets of a pointer stepped or assigned are those of its object.
+    const ExprNode *holder = r;
+    while (holder != nullptr && holder->targets == nullptr) {
+        if (holder->op == OP_SEQ) holder = holder->right;
+        else if (holder->op == OP_POSTINC || holder->op == OP_ASSIGN) holder = holder->left;
+        else break;
+    }
+    if (holder != nullptr && holder->targets != nullptr) {
+        PointerInfo *info = static_cast<PointerInfo *>(holder->targets);
         (void)pointerSize(info, r->type);
         uint32_t flags = info->classFlags;
         if (flags & kPtrCode) high = 0x80;
@@ -155,7 +164,6 @@ ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
     return wide;
 }
 
-}  // namespace
 
 bool operandsOverlap(ExprNode *n) {
     if (n->flags & 0x200) return true;
@@ -168,7 +176,10 @@ bool operandsOverlap(ExprNode *n) {
         n->flags |= v ? 0x200 : 0x400;
         return v;
     };
-    // An unknown pointer on either side may reach anything the other names.
+    // A side that names no object and reads through no pointer touches
+    // nothing the other side could; otherwise an unknown pointer on either
+    // side may reach anything the other names.
+    if ((left.empty() && !(lf & 1)) || (right.empty() && !(rf & 1))) return answer(false);
     if ((lf & 1) || (rf & 1)) return answer(true);
     if (left.empty() || right.empty()) return answer(false);
     if ((lf & 4) && (rf & 2)) return answer(true);

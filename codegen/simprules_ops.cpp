@@ -24,6 +24,12 @@ constexpr unsigned kMsgAlwaysSigned = 766;
 constexpr unsigned kMsgConstCond = 763;
 
 bool isK(const ExprNode *n) { return n != nullptr && n->op == OP_CONST; }
+
+// A constant, also under conversions.
+bool isConstLike(const ExprNode *n) {
+    while (n != nullptr && n->op == OP_CONV) n = n->left;
+    return isK(n);
+}
 bool isFloatNode(const ExprNode *n) { return typeArith(n->type) == AC_FLOAT; }
 
 uint32_t kBits(const ExprNode *k, uint32_t mask) { return static_cast<uint32_t>(k->value) & mask; }
@@ -94,10 +100,13 @@ ExprNode *oneBitField(ExprNode *n) {
     return n;
 }
 
-bool fitsType(int32_t v, TypeNode *t) {
+// Whether a divisor lies in the range of the dividend's type (otherwise
+// the quotient is 0). Every 32-bit pattern is a value of a 4-byte type:
+// 0xFFFFFFFF is the largest unsigned long, not -1.
+bool fitsType(int64_t v, TypeNode *t) {
     uint32_t size = typeSize(t);
     bool sgn = typeArith(t) == AC_SIGNED;
-    if (size >= 4) return v >= 0 || sgn;
+    if (size >= 4) return v >= INT32_MIN && v <= UINT32_MAX && !(sgn && v > INT32_MAX);
     uint32_t mask = typeMask(t);
     if (!sgn) return v >= 0 && static_cast<uint32_t>(v) <= mask;
     int32_t max = static_cast<int32_t>(mask >> 1);
@@ -134,8 +143,13 @@ ExprNode *zeroEnding(ExprNode *n) {
     }
     if (n->op == OP_AND || n->op == OP_ASG_AND) {
         if (m != 0 && (static_cast<uint32_t>(k->value) & ~m) != 0 && typeSize(n->left->type) < 4) {
-            k->value = static_cast<int32_t>(static_cast<uint32_t>(k->value) & m);
-            gen.treeChanged = true;
+            // Bits above the operand's are not needed; the constant stays a
+            // value of its type (-16 of an int is 0xFFF0 masked).
+            int32_t v = fitValue(static_cast<int32_t>(static_cast<uint32_t>(k->value) & m), k->type);
+            if (v != k->value) {
+                k->value = v;
+                gen.treeChanged = true;
+            }
         }
         if (m != 0 && (static_cast<uint32_t>(k->value) & m) == m) {
             if (n->op == OP_AND) return identity(n);
@@ -180,11 +194,14 @@ ExprNode *sumRules(ExprNode *n) {
             gen.treeChanged = true;
             return n;
         }
-        if (l->op == OP_NEG && r->op == OP_NEG) {
+        // -a + -b is -(a + b), but for two constants, whose sum may not fit
+        // where each negated one does (-32767 - 1).
+        if (l->op == OP_NEG && r->op == OP_NEG && !(isConstLike(l->left) && isConstLike(r->left))) {
             ExprNode *a = l->left;
             ExprNode *b = r->left;
             dropNode(l);
             r->left = n;
+            r->type = n->type;
             n->left = a;
             n->right = b;
             gen.treeChanged = true;
@@ -227,6 +244,20 @@ ExprNode *sumRules(ExprNode *n) {
             gen.treeChanged = true;
             return n;
         }
+        // 255 - b of a byte b widened by zeros is its complement in 8 bits.
+        if (isK(l) && l->value == 255 && r->op == OP_CONV && r->left != nullptr && typeSize(r->left->type) == 1 &&
+            typeArith(r->left->type) == AC_UNSIGNED && typeSize(n->type) > 1 && !typeIsPointer(n->type)) {
+            TypeNode *t = n->type;
+            freeNode(l);
+            dropNode(n);
+            ExprNode *byte = r->left;
+            freeNode(r->right);
+            dropNode(r);
+            ExprNode *c = newOpNode(OP_COMPL, byte, nullptr);
+            c->type = byte->type;
+            gen.treeChanged = true;
+            return convertTo(c, t);
+        }
         if (!flt && isK(l) && !typeIsPointer(n->type) && !typeIsPointer(r->type)) {
             uint32_t m = typeMask(n->type);
             if (m != 0 && kBits(l, m) == m && typeSize(r->type) == typeSize(n->type)) {
@@ -254,7 +285,9 @@ ExprNode *sumRules(ExprNode *n) {
     case OP_MUL:
         if (flt || !isK(r)) return n;
         if (r->value == 1) return identity(n);
-        if (r->value < 0 && r->value != INT32_MIN) {
+        // x * -8 is -(x << 3); the most negative value (whose negation does
+        // not fit) is the top bit itself: x * -32768 is x << 15.
+        if (r->value < 0 && r->value != INT32_MIN && fitsType(-int64_t{r->value}, n->type)) {
             int32_t neg = -r->value;
             uint32_t v = static_cast<uint32_t>(neg);
             if ((v & (v - 1)) == 0) {
@@ -263,7 +296,7 @@ ExprNode *sumRules(ExprNode *n) {
                 return newOpNode(OP_NEG, s, nullptr);
             }
         }
-        if (r->value > 0 && powerOfTwo(r) >= 0) return strengthReduce(n);
+        if (powerOfTwo(r) >= 0) return strengthReduce(n);
         return zeroEnding(n);
     case OP_ASG_MUL:
         if (flt || !isK(r)) return n;
@@ -450,6 +483,24 @@ ExprNode *equalityRules(ExprNode *n) {
     ExprNode *l = n->left;
     ExprNode *r = n->right;
     bool ne = n->op == OP_NE;
+    // The address of an object is not 0 (unless it is placed there).
+    if (l->op == OP_ADDR && l->left != nullptr && l->left->op == OP_ID && l->left->sym != nullptr &&
+        isZeroConst(r)) {
+        Symbol *s = l->left->sym;
+        bool atZero = (s->flags & 0x80) != 0 && s->address == 0;
+        return replaceCompare(n, ne != atZero ? 1 : 0);
+    }
+    // x++ == c is (x += s) == c + s: the old value is not kept.
+    if ((l->op == OP_POSTINC || l->op == OP_POSTDEC) && isK(r) && isK(l->right) && !typeIsPointer(l->type) &&
+        typeArith(l->type) != AC_FLOAT) {
+        bool inc = l->op == OP_POSTINC;
+        l->op = inc ? OP_ASG_ADD : OP_ASG_SUB;
+        int64_t v = inc ? int64_t{r->value} + l->right->value : int64_t{r->value} - l->right->value;
+        r->value = fitValue(static_cast<int32_t>(v), l->type);
+        r->type = l->type;
+        gen.treeChanged = true;
+        return n;
+    }
     if (typeIsPointer(r->type) && isZeroConst(l)) {
         n->left = r;
         n->right = l;
@@ -463,10 +514,16 @@ ExprNode *equalityRules(ExprNode *n) {
     }
     if (!isK(r)) return n;
     if (l->op == OP_COMPL && !isFloatNode(l)) {
+        // The complement may read its operand in another class of its size
+        // (a same-size conversion dropped): the constant takes the
+        // operand's type, so that both sides are compared alike.
         ExprNode *x = l->left;
+        TypeNode *t = l->type;
         dropNode(l);
+        if (typeSize(x->type) != typeSize(t)) x = convertTo(x, t);
         n->left = x;
-        r->value = fitValue(~r->value, r->type);
+        r->value = fitValue(~r->value, x->type);
+        r->type = x->type;
         gen.treeChanged = true;
         return n;
     }
@@ -507,9 +564,17 @@ ExprNode *equalityRules(ExprNode *n) {
     return n;
 }
 
+// The operand that stands for a logical operator keeps the operator's
+// type (a conversion may have retyped the operator to a wider one).
+ExprNode *asTypeOf(ExprNode *x, TypeNode *t) {
+    if (typeSize(x->type) == typeSize(t) && typeArith(x->type) == typeArith(t)) return x;
+    return convertTo(x, t);
+}
+
 ExprNode *logicRules(ExprNode *n) {
     ExprNode *l = n->left;
     ExprNode *r = n->right;
+    TypeNode *t = n->type;
     bool land = n->op == OP_LAND;
     auto report = [&](const ExprNode *k) {
         if (!(n->flags & 0x40) && !(k->flags & 0x40) && !libraryFunc()) alert_report_once(kMsgConstLogic);
@@ -520,13 +585,13 @@ ExprNode *logicRules(ExprNode *n) {
         if (!decides) {
             freeNode(l);
             dropNode(n);
-            return r;
+            return asTypeOf(r, t);
         }
         freeTree(r);
         dropNode(n);
         l->type = typeNamed("b");
         l->value = l->value != 0;
-        return l;
+        return asTypeOf(l, t);
     }
     if (isK(r)) {
         report(r);
@@ -537,12 +602,12 @@ ExprNode *logicRules(ExprNode *n) {
             r->value = r->value != 0;
             if (nodeEffects(l) == 0) {
                 freeTree(l);
-                return r;
+                return asTypeOf(r, t);
             }
-            return newOpNode(OP_SEQ, l, r);
+            return newOpNode(OP_SEQ, l, asTypeOf(r, t));
         }
         freeNode(r);
-        return l;
+        return asTypeOf(l, t);
     }
     return n;
 }
@@ -581,6 +646,38 @@ ExprNode *condRules(ExprNode *n) {
     return n;
 }
 
+// A conversion that widens an integer (not a pointer) to an integer.
+bool intWidening(const ExprNode *c) {
+    const ExprNode *x = c->left;
+    auto integer = [](TypeNode *t) {
+        uint8_t k = typeArith(t);
+        return (k == AC_SIGNED || k == AC_UNSIGNED) && !typeIsPointer(t) && typeSize(t) != 0;
+    };
+    return integer(x->type) && integer(c->type) && typeSize(x->type) < typeSize(c->type);
+}
+
+// A conversion of a bit value.
+bool bitWidened(const ExprNode *n) {
+    return n->op == OP_CONV && n->left != nullptr && typeSize(n->left->type) == 0 &&
+           typeArith(n->left->type) == AC_BIT;
+}
+
+// (int)a & (int)b and (int)a | (int)b of bits a and b: the logical operator
+// on the bits, widened once.
+ExprNode *bitConversions(ExprNode *n, uint32_t logical) {
+    ExprNode *l = n->left;
+    ExprNode *r = n->right;
+    if (!bitWidened(l) || !bitWidened(r) || nodeEffects(r) != 0) return n;
+    TypeNode *t = n->type;
+    l->left = newOpNode(logical, l->left, r->left);
+    freeNode(r->right);
+    dropNode(r);
+    dropNode(n);
+    gen.treeChanged = true;
+    if (typeSize(l->type) != typeSize(t) || typeArith(l->type) != typeArith(t)) return convertTo(l, t);
+    return l;
+}
+
 // A comparison of a widened value with a constant is made in the narrow
 // type, or decided at once when the constant lies outside its range.
 ExprNode *widenedAgainstConst(ExprNode *n) {
@@ -597,9 +694,10 @@ ExprNode *widenedAgainstConst(ExprNode *n) {
         return n;
     }
     if (!(xc == wc || xc == AC_UNSIGNED || xc == AC_BIT)) return n;
-    int64_t c = typeArith(k->type) == AC_UNSIGNED && typeSize(k->type) >= 4
+    // The constant as the comparison reads it: in the wide type.
+    int64_t c = typeArith(w->type) == AC_UNSIGNED && typeSize(w->type) >= 4
                     ? static_cast<int64_t>(static_cast<uint32_t>(k->value))
-                    : static_cast<int64_t>(k->value);
+                    : static_cast<int64_t>(fitValue(k->value, w->type));
     int64_t lo;
     int64_t hi;
     if (xc == AC_SIGNED) {
@@ -638,6 +736,86 @@ ExprNode *widenedAgainstConst(ExprNode *n) {
     return replaceCompare(n, v);
 }
 
+// A comparison of two widened integers is made in the narrower types when
+// that keeps its outcome for every value: both unsigned (then in the wider
+// of the two unsigned types), or, in a signed comparison, both signed (the
+// wider signed type) or an unsigned one narrower than a signed one (the
+// signed type).
+ExprNode *widenedBoth(ExprNode *n) {
+    ExprNode *a = n->left;
+    ExprNode *b = n->right;
+    auto narrow = [](const ExprNode *w) -> bool {
+        if (w->op != OP_CONV || w->left == nullptr || typeIsPointer(w->type) || typeIsPointer(w->left->type)) {
+            return false;
+        }
+        uint8_t wc = typeArith(w->type);
+        uint8_t xc = typeArith(w->left->type);
+        uint32_t xs = typeSize(w->left->type);
+        return (wc == AC_SIGNED || wc == AC_UNSIGNED) && (xc == AC_SIGNED || xc == AC_UNSIGNED) && xs >= 1 &&
+               xs < typeSize(w->type);
+    };
+    if (!narrow(a) || !narrow(b) || typeSize(a->type) != typeSize(b->type)) return n;
+    TypeNode *ta = a->left->type;
+    TypeNode *tb = b->left->type;
+    uint8_t ca = typeArith(ta);
+    uint8_t cb = typeArith(tb);
+    uint32_t sa = typeSize(ta);
+    uint32_t sb = typeSize(tb);
+    TypeNode *t = nullptr;
+    if (typeArith(a->type) == AC_UNSIGNED && (ca != AC_UNSIGNED || cb != AC_UNSIGNED)) {
+        // A sign-extended value compared unsigned: only the wide order holds.
+        return n;
+    }
+    if (ca == cb) {
+        t = sa >= sb ? ta : tb;
+    } else if (ca == AC_SIGNED && sb < sa) {
+        t = ta;
+    } else if (cb == AC_SIGNED && sa < sb) {
+        t = tb;
+    } else {
+        return n;
+    }
+    for (ExprNode **side : {&n->left, &n->right}) {
+        ExprNode *w = *side;
+        ExprNode *x = w->left;
+        freeNode(w->right);
+        dropNode(w);
+        *side = typeSize(x->type) == typeSize(t) && typeArith(x->type) == typeArith(t) ? x : convertTo(x, t);
+    }
+    gen.treeChanged = true;
+    return n;
+}
+
+// A widened integer masked by a constant: the mask is taken in the narrow
+// type and the result widened, when the bits the widening adds come out as
+// zeros either way (an unsigned value, or a mask without the sign bit).
+ExprNode *narrowMask(ExprNode *n) {
+    ExprNode *w = n->left;
+    ExprNode *r = n->right;
+    if (!isK(r) || w->op != OP_CONV || w->left == nullptr || typeIsPointer(n->type) || typeIsPointer(w->left->type)) {
+        return n;
+    }
+    ExprNode *x = w->left;
+    uint8_t nc = typeArith(n->type);
+    uint8_t xc = typeArith(x->type);
+    uint32_t xs = typeSize(x->type);
+    if ((nc != AC_SIGNED && nc != AC_UNSIGNED) || (xc != AC_SIGNED && xc != AC_UNSIGNED) || xs < 1 ||
+        xs >= typeSize(n->type) || typeSize(w->type) != typeSize(n->type)) {
+        return n;
+    }
+    uint32_t c = kBits(r, typeMask(n->type));
+    if (xc == AC_SIGNED && c > (typeMask(x->type) >> 1)) return n;
+    TypeNode *wide = n->type;
+    freeNode(w->right);
+    dropNode(w);
+    n->left = x;
+    r->type = x->type;
+    r->value = fitValue(static_cast<int32_t>(c & typeMask(x->type)), x->type);
+    n->type = x->type;
+    gen.treeChanged = true;
+    return convertTo(n, wide);
+}
+
 }  // namespace
 
 namespace simp {
@@ -671,6 +849,65 @@ ExprNode *compareRules(ExprNode *n) {
             }
         }
     }
+    // A floating value widened, tested against zero: the narrow value.
+    if (n->left->op == OP_CONV && n->left->left != nullptr && isFloatNode(n->left) && isFloatNode(n->left->left) &&
+        isZeroConst(n->right)) {
+        ExprNode *c = n->left;
+        n->left = c->left;
+        freeNode(c->right);
+        dropNode(c);
+        n->right->type = n->left->type;
+        gen.treeChanged = true;
+        return n;
+    }
+    // Two values of one class widened alike: compared in the wider of
+    // their own types. Signed values widened into an unsigned type are
+    // ordered otherwise than in their own type (-1 becomes the largest):
+    // only their equality is kept. Two values read through pointers stay
+    // widened: the code rules compare them in their widened form.
+    {
+        ExprNode *a = n->left;
+        ExprNode *b = n->right;
+        bool equality = n->op == OP_EQ || n->op == OP_NE;
+        if (a->op == OP_CONV && b->op == OP_CONV && a->left != nullptr && b->left != nullptr &&
+            typesEqual(typeUnqual(a->type), typeUnqual(b->type)) && intWidening(a) && intWidening(b) &&
+            typeArith(a->left->type) == typeArith(b->left->type) &&
+            (equality || typeArith(a->left->type) == AC_UNSIGNED || typeArith(a->type) == AC_SIGNED) &&
+            skipConv(a->left)->op != OP_DEREF && skipConv(b->left)->op != OP_DEREF) {
+            TypeNode *w = typeUnqual(typeSize(b->left->type) > typeSize(a->left->type) ? b->left->type : a->left->type);
+            for (ExprNode *c : {a, b}) {
+                c->type = w;
+                c->right->type = w;
+            }
+            gen.treeChanged = true;
+            return n;
+        }
+    }
+    // A byte sign-extended and then read as unsigned, against a constant
+    // that a non-negative byte may have: the byte read as unsigned.
+    if (n->left->op == OP_CONV && isK(n->right) && typeArith(n->left->type) == AC_UNSIGNED &&
+        typeSize(n->left->type) > 1 && !typeIsPointer(n->left->type)) {
+        ExprNode *s = n->left->left;
+        ExprNode *z = s != nullptr && s->op == OP_CONV ? s->left : nullptr;
+        if (z != nullptr && typeArith(s->type) == AC_SIGNED && typeSize(s->type) == typeSize(n->left->type) &&
+            typeArith(z->type) == AC_SIGNED && !typeIsPointer(z->type) && typeSize(z->type) != 0 &&
+            typeSize(z->type) < typeSize(s->type)) {
+            int64_t max = (int64_t{1} << (8 * typeSize(z->type) - 1)) - 1;
+            int64_t c = n->right->value;
+            if (c >= 0 && c <= max) {
+                TypeNode *u = basicTypeFor(typeSize(z->type), AC_UNSIGNED);
+                ExprNode *outer = n->left;
+                freeNode(outer->right);
+                dropNode(outer);
+                freeNode(s->right);
+                dropNode(s);
+                n->left = convertTo(z, u);
+                n->right->type = u;
+                gen.treeChanged = true;
+                return n;
+            }
+        }
+    }
     // ">" of an unsigned value and zero is "!=".
     if (n->op == OP_GT && typeArith(n->left->type) == AC_UNSIGNED && isZeroConst(n->right) &&
         !isFloatNode(n->right)) {
@@ -681,6 +918,10 @@ ExprNode *compareRules(ExprNode *n) {
     if (!isFloatNode(n->left) && !isFloatNode(n->right)) {
         ExprNode *m = widenedAgainstConst(n);
         if (m != n || ic_op_arity(static_cast<int>(m->op)) != OPP_BINARY) return m;
+    }
+    if (!isFloatNode(n->left) && !isFloatNode(n->right)) {
+        ExprNode *m = widenedBoth(n);
+        if (m != n) return m;
     }
     if (n->op == OP_EQ || n->op == OP_NE) return equalityRules(n);
     return orderRules(n);
@@ -710,6 +951,10 @@ ExprNode *bitRules(ExprNode *n) {
             gen.treeChanged = true;
             return n;
         }
+        if (ExprNode *m = bitConversions(n, OP_LAND); m != n) return m;
+        // A bit widened has no bit but the lowest.
+        if (isK(r) && (r->value & 1) == 0 && bitWidened(l)) return zeroConstOf(n);
+        if (ExprNode *m = narrowMask(n); m != n) return m;
         return zeroEnding(n);
     case OP_ASG_AND:
         return zeroEnding(n);
@@ -718,6 +963,9 @@ ExprNode *bitRules(ExprNode *n) {
             n->op = OP_LOR;
             gen.treeChanged = true;
             return n;
+        }
+        if (nodeEffects(r) == 0) {
+            if (ExprNode *m = bitConversions(n, OP_LOR); m != n) return m;
         }
         [[fallthrough]];
     case OP_ASG_OR: {
@@ -780,6 +1028,51 @@ ExprNode *bitRules(ExprNode *n) {
         uint32_t k = static_cast<uint32_t>(r->value);
         bool uns = typeArith(n->type) == AC_UNSIGNED;
         if ((n->op == OP_SHL || uns) && bits != 0 && k >= bits) return replaceCompare(n, 0);
+        // A sign-extended value shifted left by at least the bytes the
+        // extension added: the extended bits are shifted out, so the value
+        // may as well be widened by zeros.
+        if (n->op == OP_SHL && k < bits && l->op == OP_CONV && l->left != nullptr &&
+            typeArith(l->left->type) == AC_SIGNED && !typeIsPointer(l->left->type) && typeSize(l->left->type) != 0 &&
+            typeSize(l->left->type) < typeSize(n->type) && typeSize(l->type) == typeSize(n->type) &&
+            k >= 8 * (typeSize(n->type) - typeSize(l->left->type))) {
+            l->left = convertTo(l->left, basicTypeFor(typeSize(l->left->type), AC_UNSIGNED));
+            gen.treeChanged = true;
+            return n;
+        }
+        if (n->op == OP_SHR && k < bits && isK(l->right) && bits != 0 && typeSize(l->type) == typeSize(n->type) &&
+            typeArith(l->type) == typeArith(n->type)) {
+            // (x & m) >> k is (x >> k) & (m >> k) for a mask m that is not
+            // negative.
+            if (l->op == OP_AND && fitValue(l->right->value, n->type) >= 0 && nodeEffects(l->left) == 0) {
+                ExprNode *x = l->left;
+                ExprNode *m = l->right;
+                n->left = x;
+                m->value = fitValue(fitValue(m->value, n->type) >> k, n->type);
+                m->type = n->type;
+                l->left = n;
+                l->right = m;
+                l->type = n->type;
+                gen.treeChanged = true;
+                return l;
+            }
+            // (x << j) >> k of an unsigned value: one shift and a mask.
+            uint32_t j = static_cast<uint32_t>(l->right->value);
+            if (l->op == OP_SHL && uns && j < bits) {
+                ExprNode *x = l->left;
+                uint32_t mask = static_cast<uint32_t>(typeMask(n->type)) >> k;
+                ExprNode *count = l->right;
+                dropNode(l);
+                n->left = x;
+                n->op = k < j ? OP_SHL : OP_SHR;
+                count->value = static_cast<int32_t>(k < j ? j - k : k - j);
+                freeNode(n->right);
+                n->right = count;
+                ExprNode *masked = newOpNode(OP_AND, n, newTypedConst(static_cast<int32_t>(mask), n->type));
+                masked->type = n->type;
+                gen.treeChanged = true;
+                return masked;
+            }
+        }
         if (n->op == OP_SHL && (l->op == OP_ADD || l->op == OP_XOR || l->op == OP_OR) && isK(l->right) &&
             !typeIsPointer(l->type)) {
             ExprNode *x = l->left;

@@ -36,6 +36,62 @@ enum : uint32_t {
     TF_SDB_WRITTEN = 0x1000,
 };
 
+// Symbol flags (Symbol::flags). A bit may mean different things on objects,
+// functions and tags, as its comment says.
+enum : uint32_t {
+    SF_LABEL_WRITTEN = 0x1,       // the object's label is in the assembly output
+    SF_MODIFIED = 0x2,            // written other than by its initialiser
+    SF_WRITTEN = 0x4,             // written somewhere (also by start-up code)
+    SF_REG_PARAM = 0x8,           // a parameter passed in a register
+    SF_VARIADIC = 0x10,           // a variadic function
+    SF_INDEX_OPERAND = 0x20,      // a variable used as the integer operand of pointer arithmetic
+    SF_PARAM = 0x40,              // a parameter; on a function, a prototyped one
+    SF_ABSOLUTE = 0x80,           // the object is at its absolute address
+    SF_LIBRARY_READ = 0x100,      // a global object read from library code
+    SF_RESULT_USED = 0x200,       // a function whose result a caller uses
+    SF_MADE = 0x400,              // compiler-made: never written to the debug file
+    SF_OUTSIDE_TARGETS = 0x800,   // pointer parameter: targets for outside callers added (a union on tags)
+    SF_SDB_WRITTEN = 0x1000,      // written to the symbolic-debug file
+    SF_KEEP = 0x2000,             // keep mark: never dropped, never walked as a root
+    SF_MEM_PARAM = 0x4000,        // parameter passed in memory
+    SF_FRAME = 0x8000,            // a function's frame symbol ...
+    SF_NO_PREFIX = 0x8000,        // ... whose assembly name has no global name prefix
+    SF_UNDEFINED = 0x10000,       // declared but not defined in the intermediate code
+    SF_RESTART = 0x40000,         // main after the mainexit pragma
+    SF_STRING = 0x80000,          // a string constant
+    SF_ABS_ADDR = 0x100000,       // fixed address given by the program (never made reentrant)
+    SF_LINEAR_ADDRESS = 0x400000, // the absolute address is a linear-memory address
+    SF_LINEAR_PLACED = 0x1000000, // the address was chosen by linear-memory placement
+    SF_MEMBER_COPY = 0x2000000,   // a member copy made for the pointer-target analysis
+    SF_PROPAGATING = 0x8000000,   // region propagation in progress
+};
+
+// Location flags (Symbol::locFlags).
+enum : uint32_t {
+    LF_STATE_MASK = 0xf,          // the location state:
+    LF_IN_MEMORY = 0x1,           //   bit set: the variable lives in memory
+    LF_IN_REGISTER = 0x6,         //   the state of a variable kept in a register
+    LF_MEMORY_STATE = 0x9,        //   the state of a variable kept in memory
+    LF_VOLATILE = 0x10,           // volatile, or referenced by object files outside the compilation
+    LF_NEVER_READ = 0x20,         // stores into the object are dropped (on a function: no pointer target)
+    LF_PARAM = 0x40,              // a parameter
+    LF_ADDRESS_TAKEN = 0x100,     // the address is taken (a function: called through a pointer)
+    LF_IN_USE = 0x200,            // gets frame or data memory
+    LF_UNREACHED = 0x400,         // no root of the call graph reaches the function
+    LF_INT_ACCESS = 0x1000,       // accessed from interrupt code
+    LF_MULTI_TARGET = 0x2000,     // target of a pointer with several targets
+    LF_REENTRANT = 0x4000,        // frame, parameters and autos on the stack
+    LF_NO_CODE = 0x8000,          // a function that generates no code
+    LF_STORE_AT_ENTRY = 0x10000,
+    LF_FRAME_PLACED = 0x40000,    // frame laid out in the current pass
+    LF_HW_STACK = 0x80000,        // marked by the hardware-stack check
+    LF_EXCLUDED = 0x100000,       // a function never written
+    LF_PLACED = 0x4000000,        // placed among the global objects
+    LF_ARG_IN_W = 0x8000000,      // the first argument arrives in W
+    LF_STRING_LEVEL = 0x10000000, // a function that reads the string table
+    LF_ENTRY_STUB = 0x20000000,   // also called by name
+};
+
 struct Symbol;
 struct FuncInfo;
 struct CallGraphNode;

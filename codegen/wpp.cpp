@@ -47,7 +47,6 @@ FuncInfo *new_func(Symbol *func) {
     if (gen.pointGraphCompleted) {
         alert_print("Internal error - new_func() found pointGraphCompleted");
     }
-    gen.labelBase = gen.maxLabel;
     auto owned = std::make_unique<FuncInfo>();
     FuncInfo *info = owned.get();
     g_wpp.infoStore.push_back(std::move(owned));

@@ -22,30 +22,6 @@ struct PointerInfo;
 struct FlowBlock;
 struct CallGraphNode;
 
-// Symbol flags the phase sets (Symbol::flags).
-enum : uint32_t {
-    SF_MODIFIED = 0x2,        // written other than by its initialiser
-    SF_WRITTEN = 0x4,         // written somewhere (also by start-up code)
-    SF_RESULT_USED = 0x200,   // a function whose result a caller uses
-    SF_KEEP = 0x2000,         // keep mark: never dropped, never walked as a root
-    SF_RESTART = 0x40000,     // main after the mainexit pragma
-};
-
-// Location flags the phase sets (Symbol::locFlags).
-enum : uint32_t {
-    LF_IN_MEMORY = 0x1,
-    LF_IN_USE = 0x200,          // gets frame or data memory
-    LF_UNREACHED = 0x400,       // no root of the call graph reaches the function
-    LF_INT_ACCESS = 0x1000,     // accessed from interrupt code
-    LF_MULTI_TARGET = 0x2000,   // target of a pointer with several targets
-    LF_REENTRANT = 0x4000,      // frame, parameters and autos on the stack
-    LF_NO_CODE = 0x8000,        // a function that generates no code
-    LF_STORE_AT_ENTRY = 0x10000,
-    LF_FRAME_PLACED = 0x40000,  // frame laid out in the current pass
-    LF_HW_STACK = 0x80000,      // marked by the hardware-stack check
-    LF_EXCLUDED = 0x100000,     // a function never written
-};
-
 // One function body (and one per level copy).
 struct FuncInfo {
     Vector *webs = nullptr;          // register-candidate webs (stay empty)

@@ -30,7 +30,6 @@ bool isFunc(const Symbol *s) { return s->type != nullptr && typeUnqual(s->type)-
 bool skipFunc(const Symbol *s) { return (s->locFlags & (LF_UNREACHED | LF_NO_CODE)) != 0; }
 
 // Symbol flag of a function's frame symbol.
-constexpr uint32_t kFrameSymbolFlag = 0x8000;
 
 const char *kDashes = ";; ---------------------------------------------------------------------------------\n";
 
@@ -81,7 +80,7 @@ void frameListing() {
     uint32_t pos = 0;
     uint32_t pending = 0;
     for (Symbol *s : list) {
-        bool frameSym = (s->flags & kFrameSymbolFlag) != 0;
+        bool frameSym = (s->flags & SF_FRAME) != 0;
         bool inUse = (s->locFlags & LF_IN_USE) != 0;
         if (!inUse && !frameSym) {
             continue;
@@ -161,7 +160,7 @@ void pointerList() {
     asmPrintf("\n;;\n;; Pointer list with targets:\n");
     for (PointerInfo *info : allPointerInfos()) {
         Symbol *s = pointerInfoSym(info);
-        if (s == nullptr || !(typeIsPointer(s->type) || (s->flags & kFrameSymbolFlag)) || !ownerReached(s)) {
+        if (s == nullptr || !(typeIsPointer(s->type) || (s->flags & SF_FRAME)) || !ownerReached(s)) {
             continue;
         }
         asmPrintf(";; %s\t", asmNameOf(s));
@@ -453,7 +452,15 @@ void htmlVarTable(const std::vector<Symbol *> &vars, bool autos) {
         const char *cname = v->debugName != nullptr ? v->debugName : (v->name ? v->name : "");
         html_table_cell("<code>%s</code>", html_escape(*cname ? cname + 1 : cname).c_str());
         html_table_cell(autos ? "%lu " : "%lu", static_cast<unsigned long>(typeSize(v->type)));
-        html_table_cell("%d[%s] ", static_cast<int>(v->address), html_escape(regionNameOf(v->region)).c_str());
+        // A parameter that arrives in a register, or an auto kept in one,
+        // shows the register; the others their place in memory.
+        const bool inMemory = autos ? (v->locFlags & LF_IN_USE) != 0 : v->paramReg == 0;
+        if (!inMemory) {
+            unsigned reg = autos ? v->reg : v->paramReg;
+            html_table_cell("%s", html_escape(reg != 0 ? regName(reg) : "").c_str());
+        } else {
+            html_table_cell("%d[%s] ", static_cast<int>(v->address), html_escape(regionNameOf(v->region)).c_str());
+        }
         html_table_cell("%s", html_escape(typeText(v->type)).c_str());
     }
     html_table_close();
@@ -475,7 +482,7 @@ void htmlFuncInfo(Symbol *f, int) {
     html_printf("type: %s\n", html_escape(typeText(rt)).c_str());
     html_printf("size: %ld\n", static_cast<long>(rt != nullptr ? typeSize(rt) : 0));
     html_heading(4, "Registers used");
-    IntSet *used = f->funcInfo->usedRegs;
+    IntSet *used = f->usedRegs;
     bool any = false;
     if (used != nullptr) {
         set_iter_end(used);

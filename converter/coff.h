@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,23 @@ std::string name_field(const uint8_t *field, const StringTable &st, const std::s
 // members, bit fields); false, with nothing printed, for any other class.
 bool print_entry_detail(std::FILE *out, unsigned klass, const std::string &name, uint32_t value,
                         const std::string &section, const std::string &type, const uint8_t *aux);
+
+// Walks the line-number tables of `nsections` 40-byte section headers at
+// `headers`: `start(section, count, offset)` before each non-empty table, then
+// `entry(address, line)` for each of its entries of `entry_size` bytes (a
+// 32-bit address, then a 16-bit line when the size is 6, else a 32-bit one;
+// line 0 marks the symbol entry `address`). Message 1037 and false when a
+// table runs past the file.
+bool for_each_line_entry(const ByteView &v, const uint8_t *headers, uint32_t nsections, uint32_t entry_size,
+                         const std::function<void(uint32_t section, uint32_t count, uint32_t offset)> &start,
+                         const std::function<void(uint32_t address, uint32_t line)> &entry);
+
+// The listing's text of a type word: derived types (pointer, function, array)
+// from `base_bits` up in fields of `derived_bits` (codes 1, 2, 3), then the
+// base type's name (`base_name` gives it, null for an unknown code); with an
+// auxiliary entry, array bounds, a function's line pointer and a structure's size.
+std::string type_text(uint32_t type, const uint8_t *aux, int base_bits, int derived_bits,
+                      const char *(*base_name)(uint32_t code));
 
 struct Variant {
     const char *name;

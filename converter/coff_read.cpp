@@ -53,35 +53,7 @@ const uint8_t *symbol_table(const ByteView &v, const Header &h) {
 const char *const kBaseNames[16] = {"null", "void", "char", "short", "int", "long", "float", "double",
                                     "struct", "union", "enum", "moe", "uchar", "ushort", "uint", "ulong"};
 
-std::string type_text(uint32_t type, const uint8_t *aux) {
-    std::string out;
-    const uint32_t t = type & 0xFFFF;
-    int dims = 0;
-    for (int shift = 4; shift < 16 && ((t >> shift) & 3); shift += 2) {
-        switch ((t >> shift) & 3) {
-        case 1: out += "pointer to "; break;
-        case 2:
-            out += "function ";
-            if (aux)
-                out += fmt("[lineptr %lX, endndx %ld] ", get32(aux + 8), static_cast<long>(static_cast<int32_t>(get32(aux + 12))));
-            out += "returning ";
-            break;
-        default:
-            out += "array ";
-            if (aux && dims < 4) {
-                out += fmt("[%u] of ", get16(aux + 8 + 2 * dims));
-                ++dims;
-            } else {
-                out += "[] of ";
-            }
-            break;
-        }
-    }
-    const uint32_t base = t & 0xF;
-    out += kBaseNames[base];
-    if (aux && (base == 8 || base == 9 || base == 10)) out += fmt(" [%lu]", get32(aux));
-    return out;
-}
+const char *base_name(uint32_t code) { return code < 16 ? kBaseNames[code] : nullptr; }
 
 }  // namespace
 
@@ -174,29 +146,17 @@ int coff_read(const InputFile &in) {
         if (current_file) file_at[i] = current_file;
         i += naux;
     }
-    const uint32_t entry_size = var.line_entry;
-    for (uint32_t i = 0; i < h.nsections; ++i) {
-        const uint8_t *s = sh + kSectionHeader * i;
-        const uint32_t count = get16(s + 34), at = get32(s + 28);
-        if (!count) continue;
-        const uint8_t *lines = v.at(at, uint64_t{entry_size} * count);
-        if (!lines) {
-            alert_report(1037, "COFF line number");
-            return 0;
-        }
-        current_file = 0;
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint8_t *l = lines + uint64_t{entry_size} * k;
-            const uint32_t address = get32(l);
-            const uint32_t line = entry_size == 6 ? get16(l + 4) : get32(l + 4);
+    const bool read = coff::for_each_line_entry(
+        v, sh, h.nsections, var.line_entry, [&](uint32_t, uint32_t, uint32_t) { current_file = 0; },
+        [&](uint32_t address, uint32_t line) {
             if (line) {
                 db_add_line(line, address, 0, current_file, 0);
             } else {
                 auto f = file_at.find(address);
                 if (f != file_at.end()) current_file = f->second;
             }
-        }
-    }
+        });
+    if (!read) return 0;
     return 1;
 }
 
@@ -314,7 +274,7 @@ bool coff_print(const InputFile &in) {
         std::string cname = cn ? cn : fmt("??Unknown (%u)", klass);
         std::fprintf(out, "%5u: (%ld)\t%24.24s %u %lu[%lu]\t", i, static_cast<long>(section), cname.c_str(), naux,
                      static_cast<unsigned long>(size), static_cast<unsigned long>(count));
-        const std::string ttext = type_text(type, aux);
+        const std::string ttext = coff::type_text(type, aux, 4, 2, base_name);
         if (!coff::print_entry_detail(out, klass, name, value, section_text(section), ttext, aux)) {
             switch (klass) {
             case 103:
@@ -330,21 +290,13 @@ bool coff_print(const InputFile &in) {
         i += naux;
     }
     const uint32_t entry_size = variant() ? current().line_entry : 8;
-    for (uint32_t i = 0; i < h.nsections; ++i) {
-        const uint8_t *s = sh + kSectionHeader * i;
-        const uint32_t count = get16(s + 34), at = get32(s + 28);
-        if (!count) continue;
-        const uint8_t *lines = v.at(at, uint64_t{entry_size} * count);
-        if (!lines) {
-            alert_report(1037, "COFF line number");
-            return false;
-        }
-        std::fprintf(out, "Section %d line numbers: %lu, file offset 0x%lX\n", static_cast<int>(i),
-                     static_cast<unsigned long>(count), static_cast<unsigned long>(at));
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint8_t *l = lines + uint64_t{entry_size} * k;
-            const uint32_t address = get32(l);
-            const uint32_t line = entry_size == 6 ? get16(l + 4) : get32(l + 4);
+    const bool listed_lines = coff::for_each_line_entry(
+        v, sh, h.nsections, entry_size,
+        [&](uint32_t section, uint32_t count, uint32_t at) {
+            std::fprintf(out, "Section %d line numbers: %lu, file offset 0x%lX\n", static_cast<int>(section),
+                         static_cast<unsigned long>(count), static_cast<unsigned long>(at));
+        },
+        [&](uint32_t address, uint32_t line) {
             if (line == 0) {
                 auto it = listed.find(address);
                 std::fprintf(out, "Symbol: %s (%lu)\n", it != listed.end() ? it->second.c_str() : "??",
@@ -352,7 +304,7 @@ bool coff_print(const InputFile &in) {
             } else {
                 std::fprintf(out, "%5.5ld:\t%lX\n", static_cast<long>(line), static_cast<unsigned long>(address));
             }
-        }
-    }
+        });
+    if (!listed_lines) return false;
     return true;
 }

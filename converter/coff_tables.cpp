@@ -2,6 +2,7 @@
 #include "alert.h"
 #include "byteorder.h"
 #include "coff.h"
+#include "format.h"
 
 namespace coff {
 
@@ -70,6 +71,63 @@ std::string inline_text(const uint8_t *p, int max) {
 std::string name_field(const uint8_t *field, const StringTable &st, const std::string &path) {
     if (get32(field) == 0 && get32(field + 4) != 0) return st.name_at(get32(field + 4), path);
     return inline_text(field, 8);
+}
+
+bool for_each_line_entry(const ByteView &v, const uint8_t *headers, uint32_t nsections, uint32_t entry_size,
+                         const std::function<void(uint32_t, uint32_t, uint32_t)> &start,
+                         const std::function<void(uint32_t, uint32_t)> &entry) {
+    constexpr uint32_t kSectionHeaderSize = 40;
+    for (uint32_t i = 0; i < nsections; ++i) {
+        const uint8_t *s = headers + kSectionHeaderSize * i;
+        const uint32_t count = get16(s + 34), at = get32(s + 28);
+        if (!count) continue;
+        const uint8_t *lines = v.at(at, uint64_t{entry_size} * count);
+        if (!lines) {
+            alert_report(1037, "COFF line number");
+            return false;
+        }
+        start(i, count, at);
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint8_t *l = lines + uint64_t{entry_size} * k;
+            entry(get32(l), entry_size == 6 ? get16(l + 4) : get32(l + 4));
+        }
+    }
+    return true;
+}
+
+std::string type_text(uint32_t type, const uint8_t *aux, int base_bits, int derived_bits,
+                      const char *(*base_name)(uint32_t code)) {
+    std::string out;
+    const uint32_t t = type & 0xFFFF, field = (1u << derived_bits) - 1;
+    int dims = 0;
+    for (int shift = base_bits; shift < 16 && ((t >> shift) & field); shift += derived_bits) {
+        switch ((t >> shift) & field) {
+        case 1: out += "pointer to "; break;
+        case 2:
+            out += "function ";
+            if (aux)
+                out += fmt("[lineptr %lX, endndx %ld] ", get32(aux + 8), static_cast<long>(static_cast<int32_t>(get32(aux + 12))));
+            out += "returning ";
+            break;
+        case 3:
+            out += "array ";
+            if (aux && dims < 4) {
+                out += fmt("[%u] of ", get16(aux + 8 + 2 * dims));
+                ++dims;
+            } else {
+                out += "[] of ";
+            }
+            break;
+        default: break;
+        }
+    }
+    const uint32_t base = t & ((1u << base_bits) - 1);
+    if (const char *n = base_name(base))
+        out += n;
+    else
+        out += fmt("type 0x%lX", static_cast<unsigned long>(base));
+    if (aux && (base == 8 || base == 9 || base == 10)) out += fmt(" [%lu]", static_cast<unsigned long>(get32(aux)));
+    return out;
 }
 
 bool print_entry_detail(std::FILE *out, unsigned klass, const std::string &name, uint32_t value,

@@ -308,30 +308,20 @@ int icoff_read(const InputFile &in) {
         default: alert_report(633, klass); break;
         }
     }
-    for (uint32_t i = 0; i < h.nsections; ++i) {
-        const uint8_t *s = sh + kSectionHeader * i;
-        const uint32_t count = get16(s + 34), at = get32(s + 28);
-        if (!count) continue;
-        const uint8_t *lines = v.at(at, uint64_t{kLineEntry} * count);
-        if (!lines) {
-            alert_report(1037, "COFF line number");
-            return 0;
-        }
-        current = 0;
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint8_t *l = lines + uint64_t{kLineEntry} * k;
-            const uint32_t address = get32(l), line = get16(l + 4);
+    const bool read = coff::for_each_line_entry(
+        v, sh, h.nsections, kLineEntry, [&](uint32_t, uint32_t, uint32_t) { current = 0; },
+        [&](uint32_t address, uint32_t line) {
             if (line) {
                 db_add_line(line, address, 0, current, 0);
-            } else {
-                for (const auto &f : file_entries)
-                    if (f.first == address) {
-                        current = f.second;
-                        break;
-                    }
+                return;
             }
-        }
-    }
+            for (const auto &f : file_entries)
+                if (f.first == address) {
+                    current = f.second;
+                    break;
+                }
+        });
+    if (!read) return 0;
     return 1;
 }
 

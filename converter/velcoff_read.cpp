@@ -60,39 +60,6 @@ const char *velcoff_class_name(int klass) {
 const char *velcoff_header_flag(int bit) { return bit >= 0 && bit < 13 ? kHeaderFlags[bit] : nullptr; }
 const char *velcoff_section_flag(int bit) { return bit >= 1 && bit <= 16 ? kSectionFlags[bit - 1] : nullptr; }
 
-std::string velcoff_type_text(uint32_t type, const uint8_t *aux) {
-    std::string out;
-    uint32_t t = type & 0xFFFF;
-    int dims = 0;
-    for (int shift = 5; shift < 16 && ((t >> shift) & 7); shift += 3) {
-        switch ((t >> shift) & 7) {
-        case 1: out += "pointer to "; break;
-        case 2:
-            out += "function ";
-            if (aux) out += fmt("[lineptr %lX, endndx %ld] ", get32(aux + 8), static_cast<long>(static_cast<int32_t>(get32(aux + 12))));
-            out += "returning ";
-            break;
-        case 3:
-            out += "array ";
-            if (aux && dims < 4) {
-                out += fmt("[%u] of ", get16(aux + 8 + 2 * dims));
-                ++dims;
-            } else {
-                out += "[] of ";
-            }
-            break;
-        default: break;
-        }
-    }
-    uint32_t base = t & 0x1F;
-    if (const char *n = base_name(base))
-        out += n;
-    else
-        out += fmt("type 0x%lX", base);
-    if (aux && (base == 8 || base == 9 || base == 10)) out += fmt(" [%lu]", get32(aux));
-    return out;
-}
-
 bool velcoff_probe(const InputFile &in) {
     ByteView v(in.bytes);
     const uint8_t *p = v.at(0, kFileHeader);
@@ -353,7 +320,7 @@ bool velcoff_print(const InputFile &in) {
             std::string cname = cn != class_names().end() ? cn->second : fmt("??Unknown (%u)", klass);
             std::fprintf(out, "%5u:\t%24.24s %u %lu[%lu]\t", i, cname.c_str(), naux, static_cast<unsigned long>(size),
                          static_cast<unsigned long>(count));
-            std::string ttext = velcoff_type_text(type, aux);
+            std::string ttext = coff::type_text(type, aux, 5, 3, base_name);
             if (!coff::print_entry_detail(out, klass, name, value, section_text(section), ttext, aux)) {
                 switch (klass) {
                 case 103:

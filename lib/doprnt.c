@@ -20,6 +20,16 @@
 #if defined(DP_INT) || defined(DP_FLOAT) || defined(STRING) || defined(CHAR)
 #define DP_FIELD
 #endif
+/* The flags of a format the compiler does not read (sprintf's) come from
+   the types of the arguments, which name one sign flag and not the other for
+   integers, and no zero fill for floats: the two sign flags share their code,
+   and floats bring the zero fill with them. */
+#if defined(SPCSIGN) || defined(MANSIGN)
+#define DP_SIGNS
+#endif
+#if defined(FILL) || defined(DP_FLOAT)
+#define DP_FILL
+#endif
 
 #ifdef LONG
 typedef unsigned long dp_uint;
@@ -114,13 +124,11 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 continue;
             }
 #endif
-#ifdef MANSIGN
+#ifdef DP_SIGNS
             if (c == '+') {
                 flags |= DP_PLUS;
                 continue;
             }
-#endif
-#ifdef SPCSIGN
             if (c == ' ') {
                 flags |= DP_SPACE;
                 continue;
@@ -132,7 +140,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 continue;
             }
 #endif
-#ifdef FILL
+#ifdef DP_FILL
             if (c == '0') {
                 flags |= DP_ZERO;
                 continue;

@@ -253,3 +253,17 @@ TEST(RunTime, Float24MatchesTheHostRoundedToTheTargetForm) {
     EXPECT_EQ(f.to_int(bits24(0.75)), 0);
     EXPECT_EQ(f.to_ulong(bits24(65280.0)), 65280u);
 }
+
+// The rounded results that floats.c expects of the target are the host's
+// results in the 24-bit form.
+#include "../../tests/e2e/programs/float_cases.h"
+
+TEST(RunTime, FloatProgramExpectsTheHostsRoundedResults) {
+    const auto host = [](double a, char op, double b) {
+        const double x = from24(bits24(a)), y = from24(bits24(b));
+        return bits24(op == '+' ? x + y : op == '-' ? x - y : op == '*' ? x * y : x / y);
+    };
+#define FC(n, a, op, b, bits) EXPECT_EQ(host(a, #op[0], b), bits) << "case " << n;
+    FLOAT_CASES
+#undef FC
+}

@@ -255,6 +255,37 @@ TEST(AsmWriter, LateStringTableHasTwoBytePointers) {
     EXPECT_TRUE(asmwriter().longStringPointers);
 }
 
+// On Qel12 the long table reads an entry by writing the program counter,
+// which reaches only the first half of a page: every constant object and
+// string stands in a piece of its own that the linker keeps within such a half.
+TEST(AsmWriter, Qel12LongTablePutsEachConstantInAPieceOfItsOwn) {
+    AsmCapture cap;
+    AsmWriter &w = asmwriter();
+    w.family = kQel12;
+    w.stringTextRow = kRowStringText12;
+    w.sizeStrings = 3;
+    w.sizeConst = 300;
+    selectPsect(nullptr, &psectTable[kRowStrings12]);
+    flushPsect(false);
+    asmPrintf("_a:\n\tretlw\t1\n");
+    endStringTextPiece();
+    asmPrintf("_b:\n\tretlw\t2\n");
+    endStringTextPiece();
+    selectPsect(nullptr, &psectTable[kRowStrings12]);
+    const uint8_t text[] = {'h', 'i', 0};
+    emitStringRetlw(text, 3);
+    std::string t = cap.text();
+    size_t head = t.find("psect\tstrings,class=STRING,delta=2\n");
+    size_t a = t.find("psect\tstringtext1,class=STRING,delta=2\n");
+    size_t b = t.find("psect\tstringtext2,class=STRING,delta=2\n");
+    size_t str = t.find("psect\tstringtext3,class=STRING,delta=2\n");
+    ASSERT_NE(head, std::string::npos) << t;
+    EXPECT_NE(t.find(";\tString table - string pointers are 2 bytes each"), std::string::npos) << t;
+    EXPECT_TRUE(head < a && a < t.find("_a:") && t.find("_a:") < b && b < t.find("_b:") && t.find("_b:") < str &&
+                str < t.find("retlw\t104"))
+        << t;
+}
+
 TEST(AsmWriter, GoldensAssemble) {
     std::filesystem::path vessik = qeltest::stage_program("vessik");
     if (!std::filesystem::exists(vessik)) GTEST_SKIP() << "no assembler staged";

@@ -135,12 +135,12 @@ TEST(FuncSyms, LayoutPutsTheFirstByteParameterInARegister) {
     EXPECT_EQ(layoutParams(f), 6u);
     EXPECT_EQ(f->params[0]->storage, 2);
     EXPECT_NE(f->params[0]->paramReg, 0u);
-    EXPECT_EQ(f->params[0]->locFlags & LOC_IN_REGISTER, LOC_IN_REGISTER);
+    EXPECT_EQ(f->params[0]->locFlags & LF_IN_REGISTER, LF_IN_REGISTER);
     EXPECT_EQ(f->params[1]->storage, 1);
     EXPECT_EQ(f->params[1]->offset, 0);
     EXPECT_EQ(f->params[2]->offset, 2);
     EXPECT_TRUE(f->params[2]->flags & SF_MEM_PARAM);
-    EXPECT_EQ(f->params[2]->locFlags & LOC_STATE_MASK, LOC_IN_MEMORY);
+    EXPECT_EQ(f->params[2]->locFlags & LF_STATE_MASK, LF_IN_MEMORY);
     // Laid out again from scratch: the same answer.
     EXPECT_EQ(layoutParams(f), 6u);
     EXPECT_EQ(f->params[2]->offset, 2);

@@ -109,4 +109,16 @@ TEST(PageSplit, PiecesFitAPageAndJumpsBetweenThemSelectTheirPage) {
     EXPECT_NE(out.find("__size_of_main\tequ\t(__pieceend_main_0-_main)+"), std::string::npos) << out;
 }
 
+// Two labels of one address: a cut there takes both into the new piece, so
+// that a jump to the first does not land past the end of the piece before.
+TEST(PageSplit, LabelsOfTheCutAddressAllGoWithTheCut) {
+    const PageSplitTarget t = qel12(2048);
+    std::string text = bigFunction();
+    text.replace(text.find("l2:\n"), 4, "l2:\nl7:\n");
+    const std::string out = splitFunctionText(text, "_main", t);
+    ASSERT_NE(out, text);
+    EXPECT_NE(out.find("__piece_main_1:\nl2:\nl7:\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("l2:\n__pieceend"), std::string::npos) << out;
+}
+
 }  // namespace

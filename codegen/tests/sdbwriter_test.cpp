@@ -131,7 +131,7 @@ TEST(SdbWriter, VariableRecordsByStorageClass) {
     made->flags |= SF_MADE;
     Symbol *func = run.var("_f", "(i", 4, "m.c", 10);
     func->labelName = "_f_label";
-    func->locFlags |= LOC_REENTRANT;
+    func->locFlags |= LF_REENTRANT;
     for (Symbol *s : {ext, abs, noLoc, stat, labelled, autoVar, memParam, regParam, unplaced, made, func}) {
         sdbWriteVar(s);
     }
@@ -168,7 +168,7 @@ TEST(SdbWriter, TypeStrings) {
     for (const Case &c : cases) {
         Symbol *s = run.var("t", c.type, 4);
         ASSERT_NE(s->type, nullptr) << c.type;
-        if (c.reentrant) s->locFlags |= LOC_REENTRANT;
+        if (c.reentrant) s->locFlags |= LF_REENTRANT;
         EXPECT_EQ(sdbTypeString(s, c.typedefForm), c.text) << c.type;
     }
 }

@@ -3,6 +3,7 @@
 // (int 16 bits, long 32, char 8).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -356,6 +357,17 @@ TEST(Simplifier, ProductsDivisionsAndSums) {
     EXPECT_EQ(text(t), "_i");
     EXPECT_NE(run.messages().find("753"), std::string::npos);
     freeTree(t);
+    // The smallest int written as -32767 - 1 fits: no 751.
+    for (bool converted : {false, true}) {
+        g_lines.clear();
+        SimpRun::nextLine();
+        ExprNode *a = converted ? conv(newConst(32767), "i") : k(32767, "i");
+        ExprNode *b = converted ? conv(newConst(1), "i") : k(1, "i");
+        t = simplify(foldTree(simplify(op(OP_SUB, op(OP_NEG, a), b))));
+        EXPECT_EQ(text(t), "-32768");
+        EXPECT_EQ(run.messages(), "");
+        freeTree(t);
+    }
 }
 
 TEST(Simplifier, ComparisonsKeepOnlyLessAndGreaterOrEqual) {
@@ -423,6 +435,36 @@ TEST(Simplifier, ComparisonsKeepOnlyLessAndGreaterOrEqual) {
     ExprNode *t = simplify(op(OP_LT, conv(var("_n", "c"), "ui"), k(300, "ui")));
     EXPECT_EQ(text(t), "< -> _n T 300");
     freeTree(t);
+    // Two widened values: compared in the narrow types where every outcome
+    // stays the same.
+    struct Both {
+        uint32_t op;
+        const char *a;
+        const char *b;
+        const char *wide;
+        const char *expect;
+    };
+    const Both both[] = {
+        {OP_LT, "uc", "uc", "i", "< _a _b"},
+        {OP_EQ, "uc", "uc", "ui", "== _a _b"},
+        {OP_LT, "c", "c", "i", "< _a _b"},
+        {OP_LT, "uc", "ui", "l", "< -> _a T _b"},
+        {OP_LT, "uc", "i", "l", "< -> _a T _b"},
+        {OP_LT, "c", "i", "l", "< -> _a T _b"},
+        // Sign-extended values compared unsigned, or an unsigned value not
+        // narrower than the signed one: the wide comparison stays.
+        {OP_LT, "c", "c", "ui", "< -> _a T -> _b T"},
+        {OP_LT, "uc", "c", "i", "< -> _a T -> _b T"},
+        {OP_LT, "ui", "i", "l", "< -> _a T -> _b T"},
+    };
+    for (const Both &w : both) {
+        SimpRun::nextLine();
+        ExprNode *x = conv(var("_a", w.a), w.wide);
+        ExprNode *y = conv(var("_b", w.b), w.wide);
+        t = simplify(op(w.op, x, y));
+        EXPECT_EQ(text(t), w.expect) << w.a << " " << w.b << " " << w.wide;
+        freeTree(t);
+    }
     // Two variables: "<=" and ">" swap into ">=" and "<".
     t = simplify(op(OP_LE, var("_a", "i"), var("_b", "i")));
     EXPECT_EQ(text(t), ">= _b _a");
@@ -518,8 +560,17 @@ TEST(StatementExpansion, ValuesIncrementsAndDroppedParts) {
     EXPECT_EQ(got[2].substr(0, 2), "$U");
     EXPECT_EQ(got[4], ") 1");
     EXPECT_EQ(got[3].substr(3), got[0].substr(10)) << "the true branch is the jump's target";
+    // x -= c ? 2 : 0 subtracts on one branch only: the other stores nothing
+    // and is no dropped statement.
+    bool dropped = true;
+    got = expand(op(OP_ASG_SUB, var("_x", "i"), op(OP_COND, var("_c", "b"), op(OP_COLON, k(2, "i"), k(0, "i")))),
+                 &dropped);
+    EXPECT_FALSE(dropped);
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string &g) { return g.find("_x") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(got);
     // A bare read of a plain variable vanishes and is reported as dropped.
-    bool dropped = false;
+    dropped = false;
     got = expand(var("_x", "i"), &dropped);
     EXPECT_TRUE(got.empty());
     EXPECT_TRUE(dropped);

@@ -59,6 +59,14 @@ TEST(TovDecl, InitializerRecords) {
     }
 }
 
+TEST(TovDecl, VolatilePointerInitialisedWithAnAddress) {
+    TovRun r = run_tov("struct S { int a; } s;\nstruct S *volatile ps = &s;\n"
+                       "void f(void) { struct S *volatile lp = &s; static struct S *volatile sp = &s; lp->a = sp->a; }\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(contains(records(r.out), "[i _ps\n-> &U _s `V*S1\n]\n")) << r.out;
+}
+
 TEST(TovDecl, ErrorsGiveTheirMessages) {
     struct Case {
         const char *source;

@@ -129,6 +129,7 @@ void Machine::reset() {
     cycles_ = 0;
     pending_ = false;
     interrupts_taken_ = 0;
+    max_stack_ = 0;
     changes_ = 0;
     last_jump_target_ = -1;
     stop_ = Stop::None;
@@ -404,6 +405,7 @@ void Machine::push(uint32_t address) {
         return;
     }
     stack_.push_back(address);
+    max_stack_ = std::max(max_stack_, static_cast<unsigned>(stack_.size()));
     ++changes_;
 }
 

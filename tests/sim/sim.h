@@ -143,6 +143,11 @@ public:
     uint8_t intcon() const { return intcon_; }
     uint8_t option_reg() const { return option_; }
     const std::vector<uint32_t> &stack() const { return stack_; }
+    // The most return-stack levels in use at once since the last reset or
+    // restart of the record (calls and interrupts alike).
+    unsigned max_stack_depth() const { return max_stack_; }
+    // Starts that record afresh from the levels in use now.
+    void restart_stack_record() { max_stack_ = static_cast<unsigned>(stack_.size()); }
     unsigned interrupts_taken() const { return interrupts_taken_; }
     bool carry() const { return status_ & 1; }
     bool digit_carry() const { return status_ & 2; }
@@ -230,6 +235,7 @@ private:
     std::vector<uint64_t> triggers_;
     bool pending_ = false;
     unsigned interrupts_taken_ = 0;
+    unsigned max_stack_ = 0;
 
     uint64_t changes_ = 0;
     uint64_t last_jump_changes_ = 0;

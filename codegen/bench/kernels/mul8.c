@@ -13,4 +13,11 @@ void mul8(unsigned char a, unsigned char b)
     product = acc;
 }
 
-void main(void) { mul8(200, 150); }
+/* The product is read, so that its store is not dropped as never read. */
+volatile unsigned int seen;
+
+void main(void)
+{
+    mul8(200, 150);
+    seen = product;
+}

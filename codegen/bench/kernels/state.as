@@ -1,11 +1,11 @@
-; Table-driven state machine, written by hand for QL14C80: bit arrives in W.
+; Table-driven state machine, written by hand for QL14C80: in arrives in W.
 	global	_step,_state,_hits,btemp
 	psect	text,class=CODE,delta=2
 _step:
 	movwf	btemp+0
 	bcf	3,0
 	rlf	_state&07fh,w	; state * 2
-	addwf	btemp+0,w	; + bit
+	addwf	btemp+0,w	; + in
 	call	table
 	movwf	_state&07fh
 	xorlw	3

@@ -2,9 +2,9 @@
 const unsigned char next[4][2] = {{1, 0}, {2, 0}, {2, 3}, {1, 0}};
 unsigned char state, hits;
 
-void step(unsigned char bit)
+void step(unsigned char in)
 {
-    state = next[state][bit];
+    state = next[state][in];
     if (state == 3)
         hits++;
 }

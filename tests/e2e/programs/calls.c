@@ -17,6 +17,9 @@ static unsigned long l_join(unsigned int hi, unsigned int lo) { return ((unsigne
 static long l_sub(long a, long b) { return a - b; }
 static unsigned char b_last(unsigned long a, unsigned char b) { return (unsigned char)a + b; }
 static unsigned int w_first(unsigned char a) { return a; }
+/* Three and more wide parameters, from constants, objects and sums. */
+static int w_three(int a, int b, int c) { return a * 3 + b * 5 + c; }
+static long l_three(long a, long b, long c) { return a - b + c; }
 
 int main(void)
 {
@@ -33,6 +36,10 @@ int main(void)
     CHECK(6, l == -70005L);
     CHECK(7, b_last(l5678, 2) == 0x7A);
     CHECK(8, w_first(c41) == 41);
+    CHECK(9, w_three(1, 2, 3) == 16);
+    CHECK(10, w_three(wm1000, (int)w0f0f, 0) == -3000 + 0x4B4B);
+    CHECK(11, w_three(wm1000 + 1, 0, wm1000 - 1) == -2997 - 1001);
+    CHECK(12, l_three(lm70000, 5, 0) == -70005L && l_three(0, lm70000, (long)l5678) == 0x12345678L + 70000L);
     e2e_finish();
     return 0;
 }

@@ -1,6 +1,6 @@
 /* e2e: the C library's division and remainder routines: every sign
    combination, by 1 and -1, at the edges of each size
-   e2e: runs=always families=qel14,qel14e (its 67 bytes of variables alone
+   e2e: runs=always families=qel14,qel14e (its 94 bytes of variables alone
    exceed the 64 bytes of RAM of the largest Qel12 chip) */
 #include "e2e.h"
 
@@ -10,6 +10,8 @@ volatile int i7 = 7, im7 = -7, i2 = 2, im2 = -2, i1 = 1, im1 = -1, imin = -32767
 volatile unsigned int w60000 = 60000u, w7 = 7u;
 volatile long l7 = 7L, lm7 = -7L, l2 = 2L, lm2 = -2L, l1 = 1L, lm1 = -1L, lbig = -2000000001L;
 volatile unsigned long ubig = 4000000001UL, u3 = 3UL;
+volatile short long t7 = 7, tm7 = -7, t2 = 2, tm2 = -2, t1 = 1, tm1 = -1, tmin = -8388607 - 1;
+volatile unsigned short long ut = 16000001, ut5 = 5;
 
 int main(void)
 {
@@ -37,6 +39,13 @@ int main(void)
     CHECK(24, lbig / l1 == lbig && lbig / lm1 == 2000000001L && lbig % lm1 == 0L);
     CHECK(25, lbig / l7 == -285714285L && lbig % l7 == -6L);
     CHECK(26, ubig / u3 == 1333333333UL && ubig % u3 == 2UL);
+    /* 24-bit values */
+    CHECK(30, t7 / t2 == 3 && t7 % t2 == 1);
+    CHECK(31, tm7 / t2 == -3 && tm7 % t2 == -1);
+    CHECK(32, t7 / tm2 == -3 && t7 % tm2 == 1);
+    CHECK(33, tm7 / tm2 == 3 && tm7 % tm2 == -1);
+    CHECK(34, tmin / t1 == tmin && t7 / tm1 == -7 && tm7 / tm1 == 7 && tm7 % tm1 == 0);
+    CHECK(35, ut / ut5 == 3200000 && ut % ut5 == 1);
     e2e_finish();
     return 0;
 }

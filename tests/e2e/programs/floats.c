@@ -3,12 +3,29 @@
    hold exactly (the routines this program needs are more than twice the
    2K words of program memory of the Qel12 chip) */
 #include "e2e.h"
+#include "float_cases.h"
 
 volatile float a = 1.5, b = -2.25, z = 0.0;
 volatile double d = 1000.5;
 volatile int i = -300;
 volatile long big = 123456L;
 volatile unsigned char uc = 200;
+volatile float x, y;
+
+/* The bits of a float, in the low bytes of a long. */
+static unsigned long bitsOf(float f)
+{
+    union {
+        float f;
+        unsigned long l;
+    } u;
+
+    u.l = 0;
+    u.f = f;
+    return u.l;
+}
+
+#define FC(n, a, op, b, bits) x = a; y = b; CHECK(n, bitsOf(x op y) == (bits));
 
 int main(void)
 {
@@ -37,6 +54,10 @@ int main(void)
     CHECK(13, d == 1.5);
     f = (float)(d / 3.0);
     CHECK(14, f == 0.5);
+    /* rounded results against the host's, in the 24-bit form */
+#if sizeof(float) == 3
+    FLOAT_CASES
+#endif
     e2e_finish();
     return 0;
 }

@@ -1,4 +1,4 @@
-/* e2e: families=qel14,qel14e runs=always strings in program memory and data
+/* e2e: runs=always strings in program memory and data
    memory through one- and two-byte pointers: copies through two pointers,
    their values tested, a loop at the start of a function with a parameter in
    W, and a long call result narrowed to an int */

@@ -25,6 +25,8 @@ struct total {
 
 struct rect g_rect = {{1, 2}, {30, 40}, 7};
 struct total g_total = {0, 0x00FFFFFFL};
+/* a volatile pointer object initialised with an address */
+struct total *volatile g_ptotal = &g_total;
 volatile long step = 0x01020304L;
 volatile int offset = 5;
 
@@ -84,6 +86,8 @@ int main(void)
     CHECK(12, g_total.sum == 0x020202F3L && g_total.n == 1);
     account(&g_total, 0x10L, 0x02020304L);
     CHECK(13, g_total.sum == -1L);
+    g_ptotal->n = 7;
+    CHECK(14, g_total.n == 7 && g_ptotal == &g_total);
     e2e_finish();
     return 0;
 }

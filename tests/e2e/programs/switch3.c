@@ -1,7 +1,7 @@
 /* e2e: switch3: 16- and 32-bit switches split into byte switches: every
    case, its neighbours, values that share all but one byte with a case,
    and the limits of the type
-   e2e: runs=always families=qel14,qel14e */
+   e2e: runs=always */
 #include "e2e.h"
 
 static unsigned char sparse16(int k)

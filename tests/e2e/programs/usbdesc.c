@@ -1,6 +1,4 @@
-/* e2e: with=usbdev.usb runs=always families=qel14,qel14e (on Qel12 the
-   pointers into program memory stay one byte and cannot reach constants past
-   the 256-byte string-table window: a code generator fault still open)
+/* e2e: with=usbdev.usb runs=always
    the descriptor bytes that korrin makes from usbdev.usb, read through the
    device's table: the device, configuration, interface, endpoint and DFU
    functional descriptors in their standard layouts (lengths, types, total

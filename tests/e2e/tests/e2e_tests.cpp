@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +95,23 @@ std::vector<Case> all_cases() {
         for (const ChipChoice &c : kChips)
             for (bool opt : {false, true}) cases.push_back({p, &c, opt});
     return cases;
+}
+
+// The hardware-stack figure the code generator reports in the assembly file:
+// the last "Estimated maximum stack depth" of its call-graph tables, which
+// counts the deepest call chain of main plus every interrupt level above it.
+std::optional<unsigned> reported_stack_depth(const std::string &assembly) {
+    const std::string key = ";; Estimated maximum stack depth ";
+    const size_t at = assembly.rfind(key);
+    if (at == std::string::npos) return std::nullopt;
+    size_t end = at + key.size();
+    unsigned n = 0;
+    bool any = false;
+    for (; end < assembly.size() && std::isdigit(static_cast<unsigned char>(assembly[end])); ++end) {
+        n = n * 10 + static_cast<unsigned>(assembly[end] - '0');
+        any = true;
+    }
+    return any ? std::optional<unsigned>(n) : std::nullopt;
 }
 
 void PrintTo(const Case &c, std::ostream *os) {
@@ -183,14 +201,16 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     ASSERT_TRUE(m.load(image, error)) << error;
     qelsim::RunLimits limits;
     limits.max_cycles = d.cycles;
-    if (d.interrupt_after) {
-        const auto main_at = symbols.value("_main");
-        ASSERT_TRUE(main_at.has_value()) << "no _main in the symbol file";
-        limits.breakpoints = {*main_at};
-        ASSERT_EQ(m.run(limits), qelsim::Stop::Breakpoint) << m.describe_stop();
-        m.interrupt_at(m.cycles() + d.interrupt_after);
-        limits.breakpoints.clear();
-    }
+    // The run stops once where main starts: the interrupt is timed from
+    // there, and the return-stack use is counted from there (the start-up
+    // code's own calls are outside the call graph the code generator sizes).
+    const auto main_at = symbols.value("_main");
+    ASSERT_TRUE(main_at.has_value()) << "no _main in the symbol file";
+    limits.breakpoints = {*main_at};
+    ASSERT_EQ(m.run(limits), qelsim::Stop::Breakpoint) << m.describe_stop();
+    m.restart_stack_record();
+    if (d.interrupt_after) m.interrupt_at(m.cycles() + d.interrupt_after);
+    limits.breakpoints.clear();
     const qelsim::Stop stop = m.run(limits);
     const auto done = m.peek(*done_at);
     const auto failed = m.peek(*fail_at);
@@ -201,6 +221,12 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     if (d.interrupt_after) {
         EXPECT_GE(m.interrupts_taken(), 1u);
     }
+    // The run never went deeper into the return stack than the code
+    // generator said it could.
+    const std::optional<unsigned> figure = reported_stack_depth(read_file(dir / (c.program + ".as")));
+    ASSERT_TRUE(figure.has_value()) << c.program << ".as reports no maximum stack depth";
+    EXPECT_LE(m.max_stack_depth(), *figure) << "the run used " << m.max_stack_depth()
+                                            << " return-stack levels; the code generator reported " << *figure;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::ValuesIn(all_cases()), case_name);

@@ -58,6 +58,7 @@ unsigned long doprntSize(const char *chip, const char *type, const char *convers
 
 TEST(PrintfProgram, ExpectedTextsAreTheHostsPrintf) {
     PRINTF_CASES
+    PRINTF_FLOAT_CASES
 }
 
 TEST(PrintfProgram, OnlyIntegerConversionsLinkASmallerEngine) {

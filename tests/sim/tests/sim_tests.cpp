@@ -264,6 +264,8 @@ TEST(SimControl, GotoCallReturnAndTheStack) {
         EXPECT_EQ(b.m.pc(), 1u);
         EXPECT_EQ(b.m.w(), 0x42);
         EXPECT_EQ(b.m.cycles(), 4u);
+        EXPECT_TRUE(b.m.stack().empty());
+        EXPECT_EQ(b.m.max_stack_depth(), 1u);  // the deepest use outlives the return
         b.m.step();
         EXPECT_EQ(b.m.pc(), 0x20u);
         EXPECT_EQ(b.m.cycles(), 6u);
@@ -279,6 +281,7 @@ TEST(SimControl, StackDepthOverflowAndUnderflowAreErrors) {
         for (uint32_t i = 0; i <= depth; ++i) b.m.poke_program(i, {call(fam, i + 1)});
         b.m.set_pc(0);
         for (uint32_t i = 0; i < depth; ++i) ASSERT_EQ(b.m.step(), Stop::None);
+        EXPECT_EQ(b.m.max_stack_depth(), depth);
         EXPECT_EQ(b.m.step(), Stop::StackOverflow);
         Bench u(fam);
         u.program({ret(fam)});

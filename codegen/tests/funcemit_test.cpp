@@ -1,0 +1,202 @@
+// Function emission through the staged korrin: the assembly of a small
+// program for one chip per family against goldens, the bank selects the
+// tracker lets through, and the HTML information pages.
+//
+// The goldens live in tests/data (funcs_<family>.as, made from funcs.c);
+// after a deliberate change of the output, run the test with
+// QEL_UPDATE_GOLDENS=1 to write them again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+
+namespace fs = std::filesystem;
+using namespace qeltest;
+
+namespace {
+
+struct Chip {
+    const char *name;
+    const char *family;
+    bool interrupts;  // the family has interrupts
+};
+constexpr Chip kChips[] = {{"QL12C20", "qel12", false}, {"QL14C80", "qel14", true}, {"QL14EC13", "qel14e", true}};
+
+// korrin -S of one source (copied from tests/data or given as text) in a
+// scratch directory; the assembly file's text, or "" after a failure.
+struct Compile {
+    ScratchDir dir;
+    RunResult run;
+    std::string assembly;
+
+    Compile(const Chip &chip, const std::string &name, const std::string &text, std::vector<std::string> extra = {}) {
+        write_file(dir / name, text);
+        std::vector<std::string> args = {std::string("--chip=") + chip.name, "-S"};
+        if (!chip.interrupts) args.push_back("-DNO_INTERRUPT");
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(name);
+        RunOptions options;
+        options.cwd = dir.path();
+        run = run_program(stage_program("korrin"), args, options);
+        const fs::path as = dir / (fs::path(name).stem().string() + ".as");
+        if (run.status == 0 && fs::exists(as)) assembly = read_file(as);
+    }
+};
+
+std::string data(const std::string &name) { return std::string(QEL_TEST_DATA) + "/" + name; }
+
+bool has(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
+
+// The text of one function: from its header comment to its signature.
+std::string functionText(const std::string &assembly, const std::string &asmName) {
+    const size_t from = assembly.find(";; *************** function " + asmName + " *****************");
+    if (from == std::string::npos) return "";
+    const size_t to = assembly.find("\tsignat\t" + asmName + ",", from);
+    return to == std::string::npos ? "" : assembly.substr(from, to - from);
+}
+
+}  // namespace
+
+// Every function of the program is written with its header block, its
+// size and end labels and its signature, the same on every run.
+TEST(FunctionEmission, AssemblyMatchesTheGoldens) {
+    const std::string source = read_file(data("funcs.c"));
+    for (const Chip &chip : kChips) {
+        SCOPED_TRACE(chip.name);
+        Compile first(chip, "funcs.c", source);
+        ASSERT_EQ(first.run.status, 0) << first.run.out << first.run.err;
+        Compile again(chip, "funcs.c", source);
+        EXPECT_EQ(first.assembly, again.assembly) << "two runs wrote different assembly";
+
+        const std::string golden = data(std::string("funcs_") + chip.family + ".as");
+        if (std::getenv("QEL_UPDATE_GOLDENS")) write_file(golden, first.assembly);
+        EXPECT_EQ(first.assembly, read_file(golden))
+            << "the assembly differs from " << golden << " (QEL_UPDATE_GOLDENS=1 writes it again)";
+
+        std::vector<std::string> funcs = {"_main", "_scale", "_pick", "_first"};
+        if (chip.interrupts) funcs.push_back("_isr");
+        for (const std::string &f : funcs) {
+            SCOPED_TRACE(f);
+            const std::string text = functionText(first.assembly, f);
+            ASSERT_FALSE(text.empty()) << "no header or no signature";
+            for (const char *block : {";; Defined at:\n", ";; Parameters:    Size  Location     Type\n",
+                                      ";; Auto vars:     Size  Location     Type\n",
+                                      ";; Return value:  Size  Location     Type\n", ";; Registers used:\n",
+                                      ";; This function calls:\n", ";; This function is called by:\n",
+                                      ";; This function uses a non-reentrant model\n"})
+                EXPECT_TRUE(has(text, block)) << block;
+            EXPECT_TRUE(has(text, "\tglobal\t__size_of" + f + "\n\t__size_of" + f + "\tequ\t__end_of" + f + "-" + f));
+            EXPECT_TRUE(has(text, "\n" + f + ":\n"));
+            EXPECT_TRUE(has(text, "GLOBAL\t__end_of" + f + "\n\t__end_of" + f + ":\n"));
+            EXPECT_TRUE(has(text, ";; =============== function " + f + " ends ============\n"));
+        }
+        // The frame objects are listed with their places before the code.
+        const std::string &as = first.assembly;
+        EXPECT_TRUE(has(as, "scale@acc:\t; 2 bytes @ 0x")) << as;
+        EXPECT_LT(as.find("scale@acc:\t; 2 bytes @ 0x"), as.find(";; *************** function"));
+        // A parameter that arrives in W shows the register; a pointer its targets.
+        const std::string scale = functionText(as, "_scale");
+        EXPECT_TRUE(has(scale, ";;  n               1    wreg     unsigned char \n")) << scale;
+        EXPECT_TRUE(has(functionText(as, "_first"), "\n;;\t\t -> _table(3), _ticks(1), \n"));
+        EXPECT_TRUE(has(scale, ";; Registers used:\n;;\t\twreg\n")) << scale;
+        // Who calls whom.
+        const std::string main = functionText(as, "_main");
+        EXPECT_TRUE(has(main, ";; This function is called by:\n;;\t\tStartup code after reset\n")) << main;
+        EXPECT_TRUE(has(main, ";; This function calls:\n;;\t\t_pick\n;;\t\t_scale\n;;\t\t_first\n")) << main;
+        EXPECT_TRUE(has(scale, ";; This function is called by:\n;;\t\t_main\n")) << scale;
+        if (chip.interrupts) {
+            const std::string isr = functionText(as, "_isr");
+            EXPECT_TRUE(has(isr, ";; This function is called by:\n;;\t\tInterrupt level 1\n")) << isr;
+            EXPECT_TRUE(has(isr, ";; Parameters:    Size  Location     Type\n;;\t\tNone\n"
+                                 ";; Auto vars:     Size  Location     Type\n;;\t\tNone\n"
+                                 ";; Return value:  Size  Location     Type\n;;\t\tNone               void\n"))
+                << isr;
+            // The interrupt comes on top of main's deepest call.
+            EXPECT_TRUE(has(as, ";; Estimated maximum stack depth 2\n")) << as;
+        }
+    }
+}
+
+// Bank selects: one where the bank is not known (after a call that changes
+// it, at a label reached from two banks), none where it is (straight-line
+// code in one bank, a label that both ways reach in the same bank).
+TEST(FunctionEmission, BankSelectsFollowTheTrackedState) {
+    const std::string source =
+        "#pragma addrqual require\n"
+        "volatile bank1 unsigned char x1, y1;\n"
+        "volatile bank2 unsigned char x2;\n"
+        "volatile unsigned char flag;\n"
+        "void touch(void)\n"
+        "{\n"
+        "    x2 = 7;\n"
+        "}\n"
+        "void main(void)\n"
+        "{\n"
+        "    x1 = 1;\n"          // 11: the first select
+        "    y1 = 2;\n"          // 12: same bank
+        "    touch();\n"         // 13
+        "    x1 = 3;\n"          // 14: after a call that left bank 2
+        "    if (flag)\n"        // 15
+        "        x2 = 4;\n"      // 16
+        "    else\n"
+        "        x1 = 5;\n"      // 18
+        "    y1 = 6;\n"          // 19: reached from bank 2 and bank 1
+        "    if (flag)\n"        // 20
+        "        x1 = 7;\n"      // 21
+        "    else\n"
+        "        y1 = 8;\n"      // 23
+        "    x1 = 9;\n"          // 24: reached from bank 1 both ways
+        "}\n";
+    for (const Chip &chip : kChips) {
+        SCOPED_TRACE(chip.name);
+        Compile c(chip, "banks.c", source);
+        ASSERT_EQ(c.run.status, 0) << c.run.out << c.run.err;
+        const std::string main = functionText(c.assembly, "_main");
+        ASSERT_FALSE(main.empty()) << c.assembly;
+        // The bank selects written for each source line.
+        std::map<int, int> selects;
+        std::istringstream lines(main);
+        int line = 0;
+        for (std::string l; std::getline(lines, l);) {
+            if (l.rfind(";banks.c: ", 0) == 0) line = std::atoi(l.c_str() + 10);
+            else if (has(l, "select bank")) ++selects[line];
+        }
+        EXPECT_GT(selects[11], 0) << main;
+        EXPECT_EQ(selects[12], 0) << main;
+        EXPECT_GT(selects[14], 0) << main;
+        EXPECT_GT(selects[19], 0) << main;
+        EXPECT_EQ(selects[24], 0) << main;
+    }
+}
+
+// The code generator's HTML page (symbols, pointers, function information)
+// and its frames parse as HTML without a complaint.
+TEST(FunctionEmission, HtmlInformationPagesPassXmllint) {
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is missing (libxml2-utils)";
+    const std::string source = read_file(data("funcs.c"));
+    for (const Chip &chip : kChips) {
+        SCOPED_TRACE(chip.name);
+        Compile c(chip, "funcs.c", source, {"--html"});
+        ASSERT_EQ(c.run.status, 0) << c.run.out << c.run.err;
+        const fs::path main = c.dir / "html" / "main_funcs.cgen.html";
+        ASSERT_TRUE(fs::exists(main));
+        const std::string page = read_file(main);
+        for (const char *what : {"C Symbol Information", "Pointer list with targets", "Function Information",
+                                 "<code>_scale</code>", "<code>_first</code>", "-&gt; _table"})
+            EXPECT_TRUE(has(page, what)) << what;
+        RunOptions inDir;
+        inDir.cwd = c.dir.path();
+        for (const char *file : {"funcs.cgen.html", "main_funcs.cgen.html", "toc_funcs.cgen.html"}) {
+            const RunResult lint =
+                run_program("/bin/sh", {"-c", std::string("xmllint --html --noout html/") + file}, inDir);
+            EXPECT_EQ(lint.status, 0) << file << "\n" << lint.err;
+            EXPECT_EQ(lint.err, "") << file;
+        }
+    }
+}

@@ -1,0 +1,531 @@
+// Code-rule coverage: generated C programs that use every operator at every
+// type (signed and unsigned char, int, short long and long, float, double in
+// both sizes, pointers to RAM and to program memory, bit variables and
+// bit-fields) through every way of reaching a value (named objects,
+// parameters and autos, structure members directly and through a pointer,
+// arrays and pointers indexed by variables, tables in program memory), with
+// conversions between every pair of types and calls with arguments and
+// results of each type. Each program is built by the staged korrin on one
+// chip of each family, optimised and not; the build must report no error
+// (712: no code rule matches), and the program runs in the simulator, where
+// every computed value is checked against the same expression folded by the
+// compiler from constants.
+//
+// A program records the number of its first failed check in cov_fail (two
+// bytes) and sets cov_done to 0xA5 at its end. The Qel12 chips are small: a
+// unit (one type's operators, conversions, ...) is a program of its own
+// there, and its statements are spread over the ways of reaching a value in
+// rotation; on the Qel14 families every destination form gets every operator
+// and several units share a program.
+//
+// A program runs in every test run on the families listed as ready for it;
+// elsewhere only with the end-to-end suite (QEL_E2E=ON), until the code
+// rules cover it there (it still reports 712 or fails a check).
+//
+// Set QEL_COVERAGE_KEEP to a directory to keep the generated programs there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim.h"
+#include "testsupport.h"
+
+namespace fs = std::filesystem;
+using namespace qeltest;
+
+namespace {
+
+struct CType {
+    const char *tag;   // prefix of the unit's names
+    const char *name;  // the C type
+    bool is_signed;
+    bool is_float;
+    const char *a;  // the first value (X operands)
+    const char *b;  // the second value (Y operands): small and positive, a valid shift count
+};
+
+// Values chosen so that sums carry and differences borrow across every byte.
+const CType kTypes[] = {
+    {"sc", "signed char", true, false, "-100", "3"},
+    {"uc", "unsigned char", false, false, "0xFE", "3"},
+    {"si", "int", true, false, "-1234", "3"},
+    {"ui", "unsigned int", false, false, "0xBEFE", "3"},
+    {"sm", "short long", true, false, "-70000", "3"},
+    {"um", "unsigned short long", false, false, "0xA1FFFE", "3"},
+    {"sl", "long", true, false, "-123456", "3"},
+    {"ul", "unsigned long", false, false, "0xC3FFFFFE", "3"},
+    {"ft", "float", true, true, "6.5", "0.25"},
+    {"db", "double", true, true, "12.75", "0.25"},
+};
+
+// The text of one program under construction.
+struct Writer {
+    std::ostringstream decl;  // file-scope declarations
+    std::ostringstream body;  // statements of the current function
+    std::ostringstream funcs; // finished functions
+    std::vector<std::string> calls;  // functions main calls, in order
+    unsigned checks = 0;
+
+    // A check: `cond` must hold after the statements before it.
+    void check(const std::string &cond) { body << "    CK(" << ++checks << ", " << cond << ");\n"; }
+    void stmt(const std::string &s) { body << "    " << s << ";\n"; }
+    void finish_function(const std::string &head, const std::string &name) {
+        funcs << head << "\n{\n" << body.str() << "}\n\n";
+        body.str("");
+        if (!name.empty()) calls.push_back(name);
+    }
+    std::string text() const {
+        std::ostringstream t;
+        t << "volatile unsigned int cov_fail;\nvolatile unsigned char cov_done;\n"
+             "#define CK(n, c) do { if (!(c) && cov_fail == 0) cov_fail = (n); } while (0)\n\n"
+          << decl.str() << "\n" << funcs.str() << "void main(void)\n{\n";
+        for (const std::string &c : calls) t << "    " << c << ";\n";
+        t << "    cov_done = 0xA5;\n    for (;;)\n        ;\n}\n";
+        return t.str();
+    }
+};
+
+// The ways of reaching a value of a unit's type. X forms hold the first
+// value, Y forms the second; destinations are written and read back.
+struct Forms {
+    std::vector<std::string> x, y, dest;
+};
+
+Forms forms_of(const CType &t) {
+    const std::string p = t.tag;
+    return {
+        {p + "_ga", "a", p + "_s.a", p + "_p->a", p + "_arr[" + p + "_i0]", "*" + p + "_q", p + "_tab[" + p + "_i0]",
+         p + "_cp[" + p + "_i0]"},
+        {p + "_gb", "b", p + "_s.b", p + "_p->b", p + "_arr[" + p + "_i1]", p + "_q[" + p + "_i1]",
+         p + "_tab[" + p + "_i1]", "*" + p + "_cpb", std::string("(") + t.name + ")" + t.b},
+        {p + "_gr", "r", p + "_s.r", p + "_p->r", p + "_arr[" + p + "_i2]", p + "_q[" + p + "_i2]"},
+    };
+}
+
+std::string cast(const CType &t, const std::string &v) { return std::string("((") + t.name + ")" + v + ")"; }
+
+// The declarations of a unit's objects.
+void declare_unit(Writer &w, const CType &t) {
+    const std::string p = t.tag, n = t.name;
+    w.decl << n << " " << p << "_ga = " << t.a << ", " << p << "_gb = " << t.b << ", " << p << "_gr;\n"
+           << "struct " << p << "_str { unsigned char pad; " << n << " a, b, r; } " << p << "_s;\n"
+           << "struct " << p << "_str *" << p << "_p;\n"
+           << n << " " << p << "_arr[3];\n"
+           << n << " *" << p << "_q;\n"
+           << "const " << n << " " << p << "_tab[2] = {" << t.a << ", " << t.b << "};\n"
+           << "const " << n << " *" << p << "_cp;\n"
+           << "const " << n << " *" << p << "_cpb;\n"
+           << "unsigned char " << p << "_i0, " << p << "_i1 = 1, " << p << "_i2 = 2;\n";
+}
+
+// Sets the unit's objects to their values (run at the start of each function
+// of the unit, as the checks write over them).
+std::string setup(const CType &t) {
+    const std::string p = t.tag;
+    return p + "_p = &" + p + "_s; " + p + "_q = " + p + "_arr; " + p + "_cp = " + p + "_tab; " + p + "_cpb = &" + p +
+           "_tab[1]; " + p + "_s.a = " + p + "_arr[0] = " + t.a + "; " + p + "_s.b = " + p + "_arr[1] = " + t.b;
+}
+
+struct Op {
+    const char *op;
+    bool integer_only;
+};
+const Op kBinary[] = {{"+", false}, {"-", false}, {"*", false}, {"/", false}, {"%", true},
+                      {"&", true},  {"|", true},  {"^", true},  {"<<", true}, {">>", true}};
+const char *const kCompare[] = {"==", "!=", "<", "<=", ">", ">="};
+
+// Operators, compound assignments, comparisons, increments and unary
+// operators at the unit's type. `full`: every destination gets every
+// operator; otherwise the forms take turns.
+void arithmetic_unit(Writer &w, const CType &t, bool full) {
+    const Forms f = forms_of(t);
+    const std::string A = cast(t, t.a), B = cast(t, t.b);
+    unsigned turn = 0;
+    auto pick = [&](const std::vector<std::string> &v, unsigned k) { return v[k % v.size()]; };
+    w.body << "    " << t.name << " r;\n";
+    w.stmt(setup(t));
+    for (const Op &op : kBinary) {
+        if (op.integer_only && t.is_float) continue;
+        const std::string expect = cast(t, A + " " + op.op + " " + B);
+        const unsigned ndest = full ? f.dest.size() : 1;
+        for (unsigned d = 0; d < ndest; ++d, ++turn) {
+            const std::string D = pick(f.dest, turn), X = pick(f.x, turn), Y = pick(f.y, turn + 1);
+            w.stmt(D + " = " + X + " " + op.op + " " + Y);
+            w.check(D + " == " + expect);
+            // The compound form, and the destination as an operand.
+            const std::string D2 = pick(f.dest, turn + 1);
+            w.stmt(D2 + " = " + pick(f.x, turn + 2));
+            w.stmt(D2 + " " + op.op + "= " + pick(f.y, turn + 3));
+            w.check(D2 + " == " + expect);
+        }
+    }
+    // Comparisons as conditions (both ways round) and as values.
+    for (const char *cmp : kCompare) {
+        for (unsigned d = 0; d < (full ? 3u : 1u); ++d, ++turn) {
+            const std::string X = pick(f.x, turn), Y = pick(f.y, turn + 1);
+            const std::string want = std::string("(") + A + " " + cmp + " " + B + ")";
+            const std::string want2 = std::string("(") + B + " " + cmp + " " + A + ")";
+            w.stmt(std::string("if (") + X + " " + cmp + " " + Y + ") " + t.tag + "_i2 = 2; else " + t.tag + "_i2 = 3");
+            w.check(std::string(t.tag) + "_i2 == (" + want + " ? 2 : 3)");
+            w.stmt(std::string("if (") + Y + " " + cmp + " " + X + ") " + t.tag + "_i2 = 2; else " + t.tag + "_i2 = 3");
+            w.check(std::string(t.tag) + "_i2 == (" + want2 + " ? 2 : 3)");
+            w.stmt(std::string("uc_cmp = ") + X + " " + cmp + " " + Y);
+            w.check("uc_cmp == " + want);
+        }
+    }
+    w.stmt(std::string(t.tag) + "_i2 = 2");
+    // Conditions joined by && and ||, and ! of a value.
+    {
+        const std::string X = pick(f.x, turn), Y = pick(f.y, turn + 1), D = pick(f.dest, turn);
+        w.stmt(std::string("uc_cmp = ") + X + " < " + Y + " && " + Y + " != 0");
+        w.check("uc_cmp == (" + A + " < " + B + " && " + B + " != 0)");
+        w.stmt(std::string("uc_cmp = ") + X + " > " + Y + " || !" + X);
+        w.check("uc_cmp == (" + A + " > " + B + " || !" + A + ")");
+        w.stmt(D + " = " + X);
+        w.stmt(std::string("if (!") + D + ") uc_cmp = 4; else uc_cmp = 5");
+        w.check("uc_cmp == (!" + A + " ? 4 : 5)");
+    }
+    // Unary operators.
+    std::vector<std::string> unary = {"-", "+"};
+    if (!t.is_float) unary.push_back("~");
+    for (const std::string &u : unary) {
+        for (unsigned d = 0; d < (full ? 2u : 1u); ++d, ++turn) {
+            const std::string D = pick(f.dest, turn), X = pick(f.x, turn + 1);
+            w.stmt(D + " = " + u + X);
+            w.check(D + " == " + cast(t, u + A));
+        }
+    }
+    // Increments and decrements, as statements and as values.
+    for (unsigned d = 0; d < (full ? f.dest.size() : 2u); ++d, ++turn) {
+        const std::string D = pick(f.dest, turn), E = pick(f.dest, turn + 1);
+        w.stmt(D + " = " + A);
+        w.stmt("++" + D);
+        w.check(D + " == " + cast(t, A + " + 1"));
+        w.stmt(D + "--");
+        w.stmt(D + "--");
+        w.check(D + " == " + cast(t, A + " - 1"));
+        w.stmt(E + " = " + D + "++");
+        w.check(E + " == " + cast(t, A + " - 1") + " && " + D + " == " + A);
+        w.stmt(E + " = --" + D);
+        w.check(E + " == " + cast(t, A + " - 1"));
+    }
+    const std::string p = t.tag;
+    w.finish_function(std::string("void ") + p + "_ops(" + t.name + " a, " + t.name + " b)", p + "_ops(" + A + ", " + B + ")");
+}
+
+// Conversions from the unit's type into every type, from its forms in turn.
+void conversion_unit(Writer &w, const CType &t, const std::vector<CType> &all) {
+    const Forms f = forms_of(t);
+    w.body << "    " << t.name << " r;\n";
+    w.stmt(setup(t));
+    w.stmt("r = 0");
+    unsigned turn = 0;
+    for (const CType &u : all) {
+        for (unsigned k = 0; k < 2; ++k, ++turn) {
+            const std::string &X = f.x[turn % f.x.size()];
+            w.stmt(std::string("cv.") + u.tag + " = " + X);
+            w.check(std::string("cv.") + u.tag + " == " + cast(u, cast(t, t.a)));
+        }
+    }
+    // Into a bit and from a constant of every size.
+    w.stmt(std::string("cv_bit = ") + f.x[1]);
+    w.check("cv_bit == 1");
+    w.finish_function(std::string("void ") + t.tag + "_conv(" + t.name + " a, " + t.name + " b)",
+                      std::string(t.tag) + "_conv(" + cast(t, t.a) + ", " + cast(t, t.b) + ")");
+}
+
+// Calls with arguments and results of the unit's type.
+void call_unit(Writer &w, const CType &t) {
+    const std::string p = t.tag, n = t.name, A = cast(t, t.a), B = cast(t, t.b);
+    w.funcs << n << " " << p << "_sub(" << n << " x, " << n << " y)\n{\n    return x - y;\n}\n\n"
+            << n << " " << p << "_mix(unsigned char c, " << n << " x, long l, " << n << " *px)\n{\n"
+            << "    *px = x;\n    return x + c + (" << n << ")l;\n}\n\n";
+    w.stmt(setup(t));
+    w.stmt(p + "_gr = " + p + "_sub(" + p + "_p->a, " + p + "_arr[" + p + "_i1])");
+    w.check(p + "_gr == " + cast(t, A + " - " + B));
+    w.stmt(p + "_s.r = " + p + "_sub(" + p + "_tab[" + p + "_i0], " + B + ") + " + p + "_sub(" + B + ", " + A + ")");
+    w.check(p + "_s.r == " + cast(t, cast(t, A + " - " + B) + " + " + cast(t, B + " - " + A)));
+    w.stmt(p + "_arr[2] = " + p + "_mix(2, " + p + "_cp[" + p + "_i0], -1L, &" + p + "_gr)");
+    w.check(p + "_arr[2] == " + cast(t, A + " + 2 + " + cast(t, "-1L")) + " && " + p + "_gr == " + A);
+    w.stmt("if (" + p + "_sub(" + p + "_ga, " + p + "_gb) < " + p + "_gb) uc_cmp = 6; else uc_cmp = 7");
+    w.check("uc_cmp == (" + cast(t, A + " - " + B) + " < " + B + " ? 6 : 7)");
+    w.finish_function("void " + p + "_calls(void)", p + "_calls()");
+}
+
+// Pointers to RAM and to program memory: arithmetic, comparisons,
+// increments, differences, arrays of pointers in program memory read
+// through a pointer, and two-byte values read through a program-memory
+// pointer.
+void pointer_unit(Writer &w) {
+    w.decl << "unsigned char pt_buf[6] = {1, 2, 3, 4, 5, 6};\n"
+              "unsigned int pt_wbuf[3] = {0x1234, 0xABCD, 7};\n"
+
+              "unsigned char *pt_a, *pt_b;\n"
+              "unsigned int *pt_w;\n"
+              "unsigned char *pt_arr[2];\n"
+              "unsigned char pt_i = 1;\n"
+              "int pt_d;\n"
+              "unsigned int pt_v;\n"
+              "const unsigned char pt_rom[4] = {10, 20, 30, 40};\n"
+              "struct pt_node { unsigned char v; struct pt_node *next; const unsigned char *rp; } pt_n1, pt_n2, *pt_np1;\n";
+    w.stmt("pt_a = pt_buf; pt_b = &pt_buf[4]");
+    w.check("*pt_a == 1 && pt_a[pt_i] == 2 && *(pt_b - 1) == 4");
+    w.stmt("pt_d = pt_b - pt_a");
+    w.check("pt_d == 4");
+    w.check("pt_a < pt_b && pt_b > pt_a && pt_a != pt_b && !(pt_a == pt_b) && pt_a <= pt_a && pt_b >= pt_a");
+    w.stmt("pt_a++; ++pt_a; pt_b--; pt_a += pt_i; pt_b -= 1");
+    w.check("*pt_a == 4 && *pt_b == 3 && pt_a - pt_b == 1");
+    w.stmt("*pt_a++ = 9; *--pt_b = 8");
+    w.check("pt_buf[3] == 9 && pt_buf[1] == 8 && *pt_a == 5");
+    w.stmt("pt_w = pt_wbuf; pt_v = pt_w[pt_i]; pt_w++");
+    w.check("pt_v == 0xABCD && *pt_w == 0xABCD && pt_w - pt_wbuf == 1");
+    w.stmt("*pt_w += 0x0101");
+    w.check("pt_wbuf[1] == 0xACCE");
+    w.stmt("pt_arr[pt_i] = &pt_buf[5]; pt_arr[0] = 0");
+    w.check("*pt_arr[pt_i] == 6 && pt_arr[0] == 0 && !pt_arr[0] && pt_arr[1]");
+    w.stmt("pt_n1.v = 1; pt_n2.v = 2; pt_n1.next = &pt_n2; pt_n2.next = 0; pt_np1 = &pt_n1; pt_n2.rp = &pt_rom[3]");
+    w.stmt("pt_np1 = pt_np1->next");
+    w.check("pt_np1->v == 2 && pt_np1->next == 0 && *pt_np1->rp == 40");
+    w.stmt("pt_np1->v += pt_n1.v + 3");
+    w.check("pt_n2.v == 6");
+    w.finish_function("void pt_ops(void)", "pt_ops()");
+}
+
+// Values in program memory read through pointers: bytes and two-byte values
+// indexed by a variable, arrays of pointers in program memory, and a byte
+// member changed through a structure pointer by a value read through it too.
+void rom_unit(Writer &w) {
+    w.decl << "const unsigned char pr_rom[4] = {10, 20, 30, 40};\n"
+              "const unsigned int pr_wrom[3] = {0x1111, 0xBEEF, 0x8001};\n"
+              "const unsigned long pr_lrom[2] = {0x12345678, 0xCAFEF00D};\n"
+              "const char *const pr_names[3] = {\"ab\", \"cd\", \"ef\"};\n"
+              "const unsigned char *pt_r;\n"
+              "const unsigned int *pt_wr;\n"
+              "const unsigned long *pr_lr;\n"
+              "const char *const *pt_np;\n"
+              "const char *pt_s;\n"
+              "unsigned char pr_i = 1;\n"
+              "unsigned int pt_v;\n"
+              "unsigned long pr_l;\n"
+              "struct pr_pair { unsigned char lo, hi; } pr_pair, *pr_pp;\n";
+    w.stmt("pt_r = pr_rom; pt_r += pr_i");
+    w.check("*pt_r == 20 && pt_r[pr_i] == 30 && pt_r[-1] == 10");
+    w.stmt("pt_wr = pr_wrom; pt_v = pt_wr[pr_i]");
+    w.check("pt_v == 0xBEEF");
+    w.stmt("pt_wr++; pt_v = *pt_wr + pt_wr[1]");
+    w.check("pt_v == (unsigned int)(0xBEEF + 0x8001)");
+    w.stmt("pt_np = pr_names; pt_s = pt_np[pr_i]");
+    w.check("pt_s[0] == 'c' && pt_s[1] == 'd' && pt_s[2] == 0");
+    w.stmt("pt_s = *(pt_np + 2)");
+    w.check("*pt_s == 'e'");
+    w.stmt("pt_s = pr_names[pr_i + 1]");
+    w.check("pt_s[1] == 'f'");
+    w.stmt("pr_lr = pr_lrom; pr_l = pr_lr[pr_i]");
+    w.check("pr_l == 0xCAFEF00D");
+    w.stmt("pr_l = pr_lrom[pr_i - 1] + pr_lr[pr_i]");
+    w.check("pr_l == 0x12345678 + 0xCAFEF00D");
+    w.stmt("pr_pair.lo = 5; pr_pair.hi = 200; pr_pp = &pr_pair; pr_pp->hi += pr_pp->lo + 3");
+    w.check("pr_pair.hi == 208 && pr_pair.lo == 5");
+    w.stmt("pr_pp->lo ^= pr_pp->hi & 0x1F");
+    w.check("pr_pair.lo == 21");
+    w.finish_function("void pr_ops(void)", "pr_ops()");
+}
+
+// Bit variables and bit-fields, directly and through a pointer.
+void bit_unit(Writer &w) {
+    w.decl << "bit bt_x, bt_y;\n"
+              "struct bt_fields { unsigned lo : 3; unsigned mid : 4; unsigned top : 1; signed char c; } bt_f, *bt_p;\n"
+              "unsigned char bt_v = 5, bt_u;\n";
+    w.stmt("bt_x = 1; bt_y = 0");
+    w.check("bt_x && !bt_y");
+    w.stmt("bt_y = bt_x; bt_x = !bt_x");
+    w.check("!bt_x && bt_y && bt_x != bt_y");
+    w.stmt("bt_x = bt_v; bt_u = bt_x + bt_y");
+    w.check("bt_x == 1 && bt_u == 2");
+    w.stmt("bt_x = bt_v & 2");
+    w.check("!bt_x");
+    w.stmt("if (bt_x || bt_y) bt_u = 3; else bt_u = 4");
+    w.check("bt_u == 3");
+    w.stmt("bt_p = &bt_f; bt_f.lo = 5; bt_f.mid = 9; bt_f.top = 1; bt_f.c = -3");
+    w.check("bt_f.lo == 5 && bt_f.mid == 9 && bt_f.top == 1 && bt_f.c == -3");
+    w.stmt("bt_p->lo += 2; bt_p->mid = bt_p->mid + bt_v; bt_p->top ^= 1");
+    w.check("bt_p->lo == 7 && bt_f.mid == 14 && bt_f.top == 0");
+    w.stmt("bt_f.lo++; bt_p->mid |= 1; bt_f.mid &= 7; bt_u = bt_p->lo + bt_f.mid");
+    w.check("bt_f.lo == 0 && bt_f.mid == 7 && bt_u == 7");
+    w.stmt("bt_f.mid = bt_v * 3; bt_p->lo = bt_v - 6");
+    w.check("bt_f.mid == 15 && bt_f.lo == 7 && bt_f.top == 0");
+    w.stmt("bt_x = bt_f.top; bt_f.top = bt_y");
+    w.check("!bt_x && bt_f.top && bt_f.lo < bt_f.mid && bt_p->mid > bt_v");
+    w.finish_function("void bt_ops(void)", "bt_ops()");
+}
+
+struct Program {
+    std::string name;
+    std::vector<std::string> families;  // empty: all
+    std::vector<std::string> options;   // further korrin options
+    std::function<void(Writer &)> write;
+    std::vector<std::string> ready = {};  // families where it runs always
+};
+
+void common_decls(Writer &w) { w.decl << "unsigned char uc_cmp;\n"; }
+
+// Writes a type's units: its operators, calls and conversions.
+void type_units(Writer &w, const CType &t, bool full, bool conversions) {
+    declare_unit(w, t);
+    arithmetic_unit(w, t, full);
+    call_unit(w, t);
+    if (conversions) {
+        w.decl << "union { ";
+        for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
+        w.decl << "} cv;\nbit cv_bit;\n";
+        conversion_unit(w, t, std::vector<CType>(std::begin(kTypes), std::end(kTypes)));
+    }
+}
+
+std::vector<Program> programs() {
+    std::vector<Program> out;
+    // Qel12: one program per type and per further unit.
+    for (const CType &t : kTypes) {
+        std::vector<std::string> fam = {"qel12"};
+        out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
+                           common_decls(w);
+                           type_units(w, t, false, false);
+                       }});
+        out.push_back({std::string("q12_") + t.tag + "_conv", fam, {}, [&t](Writer &w) {
+                           common_decls(w);
+                           declare_unit(w, t);
+                           w.decl << "union { ";
+                           for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
+                           w.decl << "} cv;\nbit cv_bit;\n";
+                           conversion_unit(w, t, std::vector<CType>(std::begin(kTypes), std::end(kTypes)));
+                       }});
+    }
+    out.push_back({"q12_db32", {"qel12"}, {"--double=32"}, [](Writer &w) {
+                       common_decls(w);
+                       type_units(w, kTypes[9], false, false);
+                   }});
+    out.push_back({"q12_ptr", {"qel12"}, {}, [](Writer &w) { pointer_unit(w); }});
+    out.push_back({"rom", {}, {}, [](Writer &w) { rom_unit(w); }, {"qel14", "qel14e"}});
+    // Qel14 and Qel14E: every destination form gets every operator; types
+    // of one kind share a program.
+    const std::vector<std::string> q14 = {"qel14", "qel14e"};
+    const struct {
+        const char *name;
+        unsigned first, last;
+        const char *option;
+    } groups[] = {{"q14_bytes_words", 0, 3, nullptr},
+                  {"q14_longs", 4, 7, nullptr},
+                  {"q14_floats", 8, 9, nullptr},
+                  {"q14_floats32", 8, 9, "--double=32"}};
+    for (const auto &g : groups) {
+        std::vector<std::string> options;
+        if (g.option) options.push_back(g.option);
+        out.push_back({g.name, q14, options, [g](Writer &w) {
+                           common_decls(w);
+                           for (unsigned k = g.first; k <= g.last; ++k) type_units(w, kTypes[k], true, false);
+                       }});
+    }
+    out.push_back({"q14_conversions", q14, {}, [](Writer &w) {
+                       common_decls(w);
+                       w.decl << "union { ";
+                       for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
+                       w.decl << "} cv;\nbit cv_bit;\n";
+                       for (const CType &t : kTypes) {
+                           declare_unit(w, t);
+                           conversion_unit(w, t, std::vector<CType>(std::begin(kTypes), std::end(kTypes)));
+                       }
+                   }});
+    out.push_back({"q14_ptr_bits", q14, {}, [](Writer &w) {
+                       pointer_unit(w);
+                       bit_unit(w);
+                   }});
+    out.push_back({"q12_bits", {"qel12"}, {}, [](Writer &w) { bit_unit(w); }});
+    return out;
+}
+
+struct Case {
+    const Program *program;
+    const char *chip;
+    const char *family;
+    bool optimise;
+};
+
+const std::vector<Program> &all_programs() {
+    static const std::vector<Program> p = programs();
+    return p;
+}
+
+std::vector<Case> all_cases() {
+    static const struct {
+        const char *chip, *family;
+    } chips[] = {{"QL12C20", "qel12"}, {"QL14C80", "qel14"}, {"QL14EC13", "qel14e"}};
+    std::vector<Case> cases;
+    for (const Program &p : all_programs())
+        for (const auto &c : chips) {
+            if (!p.families.empty() && std::find(p.families.begin(), p.families.end(), c.family) == p.families.end())
+                continue;
+            for (bool opt : {false, true}) cases.push_back({&p, c.chip, c.family, opt});
+        }
+    return cases;
+}
+
+std::string case_name(const testing::TestParamInfo<Case> &info) {
+    return info.param.program->name + "_" + info.param.chip + (info.param.optimise ? "_opt" : "_noopt");
+}
+
+class RuleCoverage : public testing::TestWithParam<Case> {};
+
+TEST_P(RuleCoverage, BuildsAndComputesTheFoldedValues) {
+    const Case &c = GetParam();
+    const std::vector<std::string> &ready = c.program->ready;
+    if (!QEL_E2E_RUN && std::find(ready.begin(), ready.end(), c.family) == ready.end())
+        GTEST_SKIP() << "the coverage programs run with the end-to-end suite (configure with -DQEL_E2E=ON)";
+    Writer w;
+    c.program->write(w);
+    const std::string text = w.text();
+    const std::string file = c.program->name + ".c";
+    ScratchDir dir;
+    write_file(dir / file, text);
+    if (const char *keep = std::getenv("QEL_COVERAGE_KEEP")) {
+        fs::create_directories(keep);
+        write_file(fs::path(keep) / file, text);
+    }
+    std::vector<std::string> args = {std::string("--chip=") + c.chip, "--output=intel"};
+    if (!c.optimise) args.push_back("--opt=none");
+    args.insert(args.end(), c.program->options.begin(), c.program->options.end());
+    args.push_back(file);
+    RunOptions options;
+    options.cwd = dir.path();
+    const RunResult build = run_program(stage_program("korrin"), args, options);
+    ASSERT_EQ(build.status, 0) << build.out << build.err;
+
+    std::string error;
+    qelsim::ChipModel chip;
+    ASSERT_TRUE(qelsim::load_chip((stage_bin().parent_path() / "dat" / "korrin.ini").string(), c.chip, chip, error))
+        << error;
+    qelsim::Image image;
+    ASSERT_TRUE(qelsim::load_hex((dir / (c.program->name + ".hex")).string(), chip, image, error)) << error;
+    qelsim::Symbols symbols;
+    ASSERT_TRUE(symbols.load((dir / (c.program->name + ".sym")).string(), error)) << error;
+    const auto fail_at = symbols.value("_cov_fail");
+    const auto done_at = symbols.value("_cov_done");
+    ASSERT_TRUE(fail_at && done_at);
+    qelsim::Machine m(chip);
+    ASSERT_TRUE(m.load(image, error)) << error;
+    qelsim::RunLimits limits;
+    limits.max_cycles = 3'000'000;
+    const qelsim::Stop stop = m.run(limits);
+    EXPECT_EQ(stop, qelsim::Stop::SelfLoop) << m.describe_stop();
+    EXPECT_EQ(m.peek(*done_at).value_or(0), 0xA5) << "main did not run to its end: " << m.describe_stop();
+    EXPECT_EQ(m.peek_value(*fail_at, 2).value_or(0xFFFF), 0u) << "a check of " << file << " failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RuleCoverage, testing::ValuesIn(all_cases()), case_name);
+
+}  // namespace
