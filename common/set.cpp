@@ -14,7 +14,13 @@ IntSet *g_pool = nullptr;
 unsigned g_pool_count = 0;
 unsigned g_serial = 0;
 
-bool small(uintptr_t m) { return m < 32; }
+// Members 0 to 63 live in the mask; of those, 32 to 63 count with the larger
+// members wherever the order or the choice of members shows.
+constexpr unsigned kMaskBits = 64;
+constexpr unsigned kLowBits = 32;
+bool small(uintptr_t m) { return m < kMaskBits; }
+uint32_t low_mask(const IntSet *s) { return static_cast<uint32_t>(s->mask); }
+uint32_t high_mask(const IntSet *s) { return static_cast<uint32_t>(s->mask >> kLowBits); }
 
 // The larger members are ordered as whole numbers: the hash is the part of
 // the word above its low 32 bits (0 for members that fit 32 bits), the
@@ -25,9 +31,13 @@ uint32_t order_hash(uintptr_t m) {
 }
 
 SkipList *new_list() { return skiplist_new(order_hash, nullptr); }
-uint32_t bit(uintptr_t m) { return uint32_t{1} << m; }
+uint64_t bit(uintptr_t m) { return uint64_t{1} << m; }
 
 unsigned large_count(const IntSet *s) { return s->list ? skiplist_count(s->list) : 0; }
+
+// Numeric order: the mask's members 32 to 63 come before every member of the
+// list, so an iteration reads them straight from the mask.
+bool numeric_order(const IntSet *s) { return s->cmpfunc == set_member_cmp; }
 
 uintptr_t slot_member(const void *slot) {
     uintptr_t m;
@@ -52,18 +62,30 @@ IntSet *take(SetCmpFn cmpfunc) {
     return s;
 }
 
-// The larger members of a set in list order (empty without a list).
+// The members of a set's list in list order (empty without a list).
 Vector *large_members(const IntSet *s) { return s->list ? skiplist_values(s->list) : vec_new(); }
+
+// Appends the mask's members from..63 to a vector, in ascending order.
+void push_mask_members(Vector *v, const IntSet *s, unsigned from) {
+    for (uint64_t rest = from < kMaskBits ? s->mask >> from << from : 0; rest != 0; rest &= rest - 1)
+        vec_push(v, vec_int(static_cast<int>(std::countr_zero(rest))));
+}
 
 void require_cmpfunc(const IntSet *s, int line) {
     if (s->cmpfunc == nullptr) check_failed("sp->cmpfunc != NULL", kModule, line);
 }
 
+// The iteration vector: the list's members, and in any order but the numeric
+// one the mask's members 32 to 63 too, sorted with cmpfunc.
 void build_iter(IntSet *s, int line) {
     require_cmpfunc(s, line);
-    s->iter = skiplist_values(s->list);
+    s->iter = large_members(s);
+    if (!numeric_order(s)) push_mask_members(s->iter, s, kLowBits);
     vec_sort(s->iter, s->cmpfunc);
 }
+
+// Whether larger members are left for the iteration vector to give.
+bool vector_members(const IntSet *s) { return s->list || (!numeric_order(s) && high_mask(s) != 0); }
 
 // Every member of `a` is in `b`.
 bool subset(const IntSet *a, const IntSet *b) {
@@ -107,7 +129,7 @@ void set_assign(IntSet *a, const IntSet *b) {
     if (a == b) return;
     a->mask = b->mask;
     skiplist_free(a->list);
-    a->list = b->list ? skiplist_copy(b->list) : nullptr;
+    a->list = large_count(b) != 0 ? skiplist_copy(b->list) : nullptr;
 }
 
 void set_add(IntSet *s, uintptr_t m) {
@@ -144,7 +166,9 @@ int set_empty(const IntSet *s) { return !s || (s->mask == 0 && large_count(s) ==
 unsigned set_size(const IntSet *s) { return static_cast<unsigned>(std::popcount(s->mask)) + large_count(s); }
 
 uint32_t set_hash(const IntSet *s) {
-    uint32_t h = s->mask;
+    uint32_t h = low_mask(s);
+    for (uint32_t rest = high_mask(s); rest != 0; rest &= rest - 1)
+        h += kLowBits + static_cast<uint32_t>(std::countr_zero(rest));
     if (s->list)
         for (SkipNode *n = skip_forward(s->list->header)[0]; n; n = skip_forward(n)[0])
             h += static_cast<uint32_t>(n->key);
@@ -153,6 +177,7 @@ uint32_t set_hash(const IntSet *s) {
 
 uintptr_t set_pick(const IntSet *s) {
     if (!s) return 0;
+    if (high_mask(s) != 0) return kLowBits + static_cast<uintptr_t>(std::countr_zero(high_mask(s)));
     if (large_count(s) != 0) return skiplist_first(s->list);
     if (s->mask == 0) return 0;
     return static_cast<uintptr_t>(std::countr_zero(s->mask));
@@ -161,8 +186,7 @@ uintptr_t set_pick(const IntSet *s) {
 Vector *set_members(const IntSet *s) {
     require_cmpfunc(s, 423);
     Vector *v = large_members(s);
-    for (unsigned m = 0; m < 32; ++m)
-        if (s->mask & bit(m)) vec_push(v, vec_int(m));
+    push_mask_members(v, s, 0);
     vec_sort(v, s->cmpfunc);
     return v;
 }
@@ -275,29 +299,42 @@ uintptr_t set_first(IntSet *s) {
     return set_next(s);
 }
 
+// The iteration reads the mask's members below 32 with the cursor (0 to 32);
+// in numeric order it goes on through the members 32 to 63 (cursor 32 to 64),
+// and the rest comes from the iteration vector.
+namespace {
+unsigned mask_end(const IntSet *s) { return numeric_order(s) ? kMaskBits : kLowBits; }
+}  // namespace
+
 uintptr_t set_next(IntSet *s) {
-    while (s->cursor < 32) {
+    for (unsigned end = mask_end(s); s->cursor < end;) {
         unsigned m = s->cursor++;
         if (s->mask & bit(m)) return m;
     }
-    if (!s->list) return 0;
-    if (!s->iter) build_iter(s, 509);
+    if (!s->iter) {
+        if (!vector_members(s)) return 0;
+        build_iter(s, 509);
+    }
     return static_cast<uintptr_t>(vec_as_int(vec_next(s->iter)));
 }
 
 int set_more(IntSet *s) {
-    if (s->cursor < 32 && (s->mask >> s->cursor) != 0) return 1;
-    s->cursor = 32;
+    if (s->cursor < kLowBits && (low_mask(s) >> s->cursor) != 0) return 1;
+    if (s->cursor < kLowBits) s->cursor = kLowBits;
+    if (numeric_order(s) && s->cursor < kMaskBits) {
+        if ((s->mask >> s->cursor) != 0) return 1;
+        s->cursor = kMaskBits;
+    }
     if (s->iter) return vec_more(s->iter) ? 1 : 0;
-    return large_count(s) != 0 ? 1 : 0;
+    return large_count(s) != 0 || (!numeric_order(s) && high_mask(s) != 0) ? 1 : 0;
 }
 
 uintptr_t set_current(IntSet *s) {
-    while (s->cursor < 32) {
+    for (unsigned end = mask_end(s); s->cursor < end; ++s->cursor)
         if (s->mask & bit(s->cursor)) return s->cursor;
-        ++s->cursor;
+    if (!s->iter) {
+        if (!vector_members(s)) return 0;
+        build_iter(s, 554);
     }
-    if (!s->list) return 0;
-    if (!s->iter) build_iter(s, 554);
     return static_cast<uintptr_t>(vec_as_int(vec_current(s->iter)));
 }

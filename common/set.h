@@ -1,14 +1,18 @@
-// IntSet: a set of pointer-sized unsigned numbers. Members 0 to 31 live in one
-// mask word; larger members (often the addresses of records) in a SkipList
-// that keeps them in ascending numeric order.
+// IntSet: a set of pointer-sized unsigned numbers. Members 0 to 63 live in one
+// 64-bit mask (register numbers, register classes and the pseudo registers
+// of the code generator all fit there, so register sets never allocate);
+// larger members (often the addresses of records) in a SkipList that keeps
+// them in ascending numeric order. What the set shows of itself is that of a
+// 32-bit mask beside the list: members 32 to 63 count with the larger ones
+// (set_pick, set_hash, and their order in an iteration).
 // Freed sets go to a pool of at most 8192 sets and are reused.
 //
 // The iteration idiom:
 //     set_iter_end(s);
 //     while (set_more(s)) { uintptr_t m = set_next(s); ... }
 // set_next gives 0 both for the member 0 and at the end, so loops test
-// set_more. Small members come first in ascending order, then the larger ones
-// in the order of the set's compare callback.
+// set_more. Members below 32 come first in ascending order, then the larger
+// ones in the order of the set's compare callback.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +24,10 @@
 using SetCmpFn = VecCompareFn;
 
 struct IntSet {
-    SkipList *list;     // members above 31 (key and value both the member), or null
+    SkipList *list;     // members above 63 (key and value both the member), or null
     Vector *iter;       // larger members in cmpfunc order while an iteration runs
-    uint32_t mask;      // bit m set when m (0 to 31) is a member
-    unsigned cursor;    // bit cursor of the iteration, 0 to 32
+    uint64_t mask;      // bit m set when m (0 to 63) is a member
+    unsigned cursor;    // bit cursor of the iteration, 0 to 64
     unsigned id;        // serial number, new at every creation
     SetCmpFn cmpfunc;   // orders set_members and the iteration; may be null
     IntSet *pool_next;  // next set of the pool while this one lies there

@@ -224,6 +224,7 @@ TEST(IntSet, RandomOperationsMatchStdSet) {
     std::mt19937_64 rng(4242);
     std::vector<uintptr_t> universe;
     for (uintptr_t m = 0; m < 40; ++m) universe.push_back(m);
+    for (uintptr_t m = 60; m < 70; ++m) universe.push_back(m);  // both sides of the mask's end
     for (int i = 0; i < 40; ++i) universe.push_back(static_cast<uintptr_t>(rng()) | 0x1000);
     universe.push_back(UINTPTR_MAX);
     universe.push_back(uintptr_t{0x80000000});
@@ -372,12 +373,12 @@ TEST(IntSet, SmallAndLargeMembers) {
 
 TEST(IntSet, EqualityIgnoresEmptySkipLists) {
     IntSet *a = set_new(nullptr), *b = set_new(nullptr);
-    set_add(a, 40);
-    set_add(b, 40);
-    set_add(b, 50);
+    set_add(a, 400);
+    set_add(b, 400);
+    set_add(b, 500);
     EXPECT_EQ(set_equal(a, b), 0);
     EXPECT_EQ(set_equal(b, a), 0);
-    set_remove(a, 40);  // a keeps an empty skip list
+    set_remove(a, 400);  // a keeps an empty skip list
     set_clear(b);       // b has none
     EXPECT_NE(a->list, nullptr);
     EXPECT_EQ(set_equal(a, b), 1);
@@ -389,7 +390,7 @@ TEST(IntSet, EqualityIgnoresEmptySkipLists) {
 TEST(IntSet, IntersectWithoutLargeMembersDropsTheSkipList) {
     IntSet *a = set_new(nullptr), *b = set_new(nullptr);
     set_add(a, 1);
-    set_add(a, 40);
+    set_add(a, 400);
     set_add(b, 1);
     set_intersect(a, b);
     EXPECT_EQ(a->list, nullptr);
@@ -435,5 +436,23 @@ TEST(IntSetDeathTest, ListingNeedsACompareCallback) {
     set_add(s, 64);
     EXPECT_EXIT({ while (set_more(s)) set_next(s); }, testing::ExitedWithCode(1),
                 "sp->cmpfunc != NULL.*set.*509");
+    set_free(s);
+}
+
+// Members 32 to 63 are kept in the mask but still count with the larger
+// members: under a compare callback other than the numeric one they come
+// after the members below 32, in the callback's order, among the others.
+TEST(IntSet, MembersAbove31FollowTheCompareCallback) {
+    auto descending = [](const void *a, const void *b) { return set_member_cmp(b, a); };
+    IntSet *s = set_new(descending);
+    for (uintptr_t m : {1000u, 63u, 1u, 64u, 40u, 0u}) set_add(s, m);
+    EXPECT_EQ(iterate(s), (std::vector<uintptr_t>{0, 1, 1000, 64, 63, 40}));
+    EXPECT_EQ(take_ints(set_members(s)), (std::vector<uintptr_t>{1000, 64, 63, 40, 1, 0}));
+    EXPECT_EQ(set_pick(s), 40u);
+    EXPECT_EQ(set_hash(s), 3u + 40 + 63 + 64 + 1000);
+    EXPECT_EQ(set_size(s), 6u);
+    set_remove(s, 1000);
+    set_remove(s, 64);
+    EXPECT_EQ(iterate(s), (std::vector<uintptr_t>{0, 1, 63, 40}));
     set_free(s);
 }
