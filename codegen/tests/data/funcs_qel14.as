@@ -356,22 +356,22 @@ l1291:
 	movwf	(??_main+0)
 	movf	(??_main+0),w
 	movwf	(??_main+1)
-	clrf	(??_main+1)+1
+	clrf	(??_main+2)
 	movf	(??_main+1),w
 	movwf	(??_main+3)
-	movf	(??_main+1)+1,w
-	movwf	(??_main+3)+1
+	movf	(??_main+2),w
+	movwf	(??_main+4)
 	movf	_main$702,w
 	addwf	(??_main+3),f
 	skipnc
-	incf	(??_main+3)+1,f
+	incf	(??_main+4),f
 	movf	_main$702+1,w
-	addwf	(??_main+3)+1,f
+	addwf	(??_main+4),f
 	movf	(??_main+3),w
 	addwf	_total,f
 	skipnc
 	incf	_total+1,f
-	movf	(??_main+3)+1,w
+	movf	(??_main+4),w
 	addwf	_total+1,f
 l1293:
 ;funcs.c: 51: INTCON |= 0x80;
