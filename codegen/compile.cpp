@@ -310,24 +310,17 @@ bool substituteConst(ExprNode *tree, Symbol *var, int32_t value) {
             changed |= substituteConst(n->right, var, value);
             bool leftIsVar = n->left && n->left->op == OP_ID && n->left->sym == var;
             if ((props & OPP_SIDE_EFFECT) && !(props & OPP_WALK_FLAG)) {
-                static const struct {
-                    uint32_t from, to;
-                } rewrites[] = {{OP_ASG_MOD, OP_MOD}, {OP_ASG_AND, OP_AND}, {OP_ASG_MUL, OP_MUL},
-                                {OP_ASG_ADD, OP_ADD}, {OP_ASG_SUB, OP_SUB}, {OP_ASG_DIV, OP_DIV},
-                                {OP_ASG_SHL, OP_SHL}, {OP_ASG_SHR, OP_SHR}, {OP_ASG_XOR, OP_XOR},
-                                {OP_ASG_OR, OP_OR}};
-                if (leftIsVar) {
-                    for (const auto &r : rewrites) {
-                        if (n->op != r.from) continue;
-                        ExprNode *c = newConst(value);
-                        c->flags |= 0x40;
-                        c->type = n->left->type;
-                        c = fitConstant(c, n->left->type);
-                        n->right = newOpNode(r.to, c, n->right);
-                        n->op = OP_ASSIGN;
-                        n->flags |= 0x40;
-                        return true;
-                    }
+                const int plain = ic_op_plain(static_cast<int>(n->op));
+                if (leftIsVar && plain != OP_NONE) {
+                    // v op= e with v known: v = value op e.
+                    ExprNode *c = newConst(value);
+                    c->flags |= 0x40;
+                    c->type = n->left->type;
+                    c = fitConstant(c, n->left->type);
+                    n->right = newOpNode(static_cast<uint32_t>(plain), c, n->right);
+                    n->op = OP_ASSIGN;
+                    n->flags |= 0x40;
+                    return true;
                 }
                 return changed;
             }

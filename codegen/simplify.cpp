@@ -392,23 +392,6 @@ ExprNode *presimplifyNode(void *, ExprNode *n, bool, bool, bool) {
 
 namespace {
 
-// The operator of a compound assignment without the assignment; 0 for others.
-uint32_t fieldUpdateOp(uint32_t op) {
-    switch (op) {
-    case OP_ASG_ADD: return OP_ADD;
-    case OP_ASG_SUB: return OP_SUB;
-    case OP_ASG_MUL: return OP_MUL;
-    case OP_ASG_DIV: return OP_DIV;
-    case OP_ASG_MOD: return OP_MOD;
-    case OP_ASG_SHL: return OP_SHL;
-    case OP_ASG_SHR: return OP_SHR;
-    case OP_ASG_AND: return OP_AND;
-    case OP_ASG_OR: return OP_OR;
-    case OP_ASG_XOR: return OP_XOR;
-    default: return 0;
-    }
-}
-
 // A bit-field changed in place (f += v, f <<= n, f |= v ...) becomes
 // f = f op v: the field is read, computed on and stored back through the
 // ordinary field rules. A constant mask with |, & or ^ stays: it changes the
@@ -417,7 +400,7 @@ ExprNode *expandFieldUpdate(ExprNode *tree) {
     if (tree == nullptr || tree->left == nullptr || tree->right == nullptr || tree->left->op != OP_BITFIELD ||
         tree->left->bitfield == nullptr || nodeEffects(tree->left) != 0)
         return tree;
-    uint32_t op = fieldUpdateOp(tree->op);
+    uint32_t op = static_cast<uint32_t>(ic_op_plain(static_cast<int>(tree->op)));
     if (op == 0) return tree;
     if ((op == OP_AND || op == OP_OR || op == OP_XOR) && tree->right->op == OP_CONST) return tree;
     ExprNode *field = tree->left;

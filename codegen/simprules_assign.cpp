@@ -85,19 +85,8 @@ bool fixedTarget(ExprNode *n) {
 }
 
 uint32_t opAssignOf(uint32_t op) {
-    switch (op) {
-    case OP_ADD: return OP_ASG_ADD;
-    case OP_SUB: return OP_ASG_SUB;
-    case OP_MUL: return OP_ASG_MUL;
-    case OP_DIV: return OP_ASG_DIV;
-    case OP_MOD: return OP_ASG_MOD;
-    case OP_AND: return OP_ASG_AND;
-    case OP_OR: return OP_ASG_OR;
-    case OP_XOR: return OP_ASG_XOR;
-    case OP_SHL: return OP_ASG_SHL;
-    case OP_SHR: return OP_ASG_SHR;
-    default: return OP_ASSIGN;
-    }
+    const int compound = ic_op_compound(static_cast<int>(op));
+    return compound != OP_NONE ? static_cast<uint32_t>(compound) : static_cast<uint32_t>(OP_ASSIGN);
 }
 
 }  // namespace

@@ -29,6 +29,25 @@ const uint32_t ic_op_properties[IC_OP_TABLE_SIZE] = {
 #undef QEL_OPERATOR
 };
 
+namespace {
+constexpr int kCompoundPairs[][2] = {
+    {OP_ASG_ADD, OP_ADD}, {OP_ASG_SUB, OP_SUB}, {OP_ASG_MUL, OP_MUL}, {OP_ASG_DIV, OP_DIV}, {OP_ASG_MOD, OP_MOD},
+    {OP_ASG_AND, OP_AND}, {OP_ASG_OR, OP_OR},   {OP_ASG_XOR, OP_XOR}, {OP_ASG_SHL, OP_SHL}, {OP_ASG_SHR, OP_SHR},
+};
+}  // namespace
+
+int ic_op_plain(int code) {
+    for (const auto &p : kCompoundPairs)
+        if (p[0] == code) return p[1];
+    return OP_NONE;
+}
+
+int ic_op_compound(int code) {
+    for (const auto &p : kCompoundPairs)
+        if (p[1] == code) return p[0];
+    return OP_NONE;
+}
+
 int ic_op_lookup(std::string_view name) {
     // Bisection over the sorted entries, in unsigned 8-bit bounds.
     int low = 0;

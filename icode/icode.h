@@ -86,6 +86,12 @@ inline uint32_t ic_op_arity(int code) { return ic_op_props(code) & OPP_ARITY; }
 // -1 when the name is not there.
 int ic_op_lookup(std::string_view name);
 
+// The operator of a compound assignment without its assignment ("=+" gives
+// "+"), and the compound assignment of an operator ("+" gives "=+"); OP_NONE
+// for any other operator.
+int ic_op_plain(int code);
+int ic_op_compound(int code);
+
 // Record names: "[;" and the structural codes other than "" and ";;".
 inline bool ic_is_record(int code) {
     return code == OP_ASM || (code >= OP_REC_STRING && code <= OP_REC_VAR) || code == OP_BLOCK_OPEN ||

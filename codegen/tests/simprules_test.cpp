@@ -621,22 +621,6 @@ struct Eval {
         }
     }
 
-    static uint32_t plainOp(uint32_t op) {
-        switch (op) {
-        case OP_ASG_ADD: return OP_ADD;
-        case OP_ASG_SUB: return OP_SUB;
-        case OP_ASG_MUL: return OP_MUL;
-        case OP_ASG_DIV: return OP_DIV;
-        case OP_ASG_MOD: return OP_MOD;
-        case OP_ASG_AND: return OP_AND;
-        case OP_ASG_OR: return OP_OR;
-        case OP_ASG_XOR: return OP_XOR;
-        case OP_ASG_SHL: return OP_SHL;
-        case OP_ASG_SHR: return OP_SHR;
-        default: return 0;
-        }
-    }
-
     int64_t value(const ExprNode *n) {
         if (!unknown.empty() || undefined) return 0;
         TypeNode *t = n->type;
@@ -719,7 +703,7 @@ struct Eval {
             TypeNode *lt = n->left->type;
             int64_t b = value(n->right);
             int64_t a = fitTo(value(n->left), lt);
-            uint32_t op = plainOp(n->op);
+            uint32_t op = static_cast<uint32_t>(ic_op_plain(static_cast<int>(n->op)));
             int64_t v = op == OP_SHL || op == OP_SHR ? shift(op, a, b, lt) : arith(op, a, fitTo(b, lt), lt);
             store(n->left, v);
             return fitTo(v, t);
