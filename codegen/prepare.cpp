@@ -459,16 +459,8 @@ Symbol *makeLevelCopy(Symbol *f, unsigned level) {
     }
     c->localStatics = f->localStatics;
 
-    auto owned = std::make_unique<FuncInfo>();
-    FuncInfo *info = owned.get();
-    wpp().infoStore.push_back(std::move(owned));
+    FuncInfo *info = newFuncInfo(c);
     FuncInfo *from = f->funcInfo;
-    info->webs = vec_new();
-    info->finishedWebs = vec_new();
-    info->trackedVars = vec_new();
-    info->usedRegs = set_new(set_member_cmp);
-    info->clobberedRegs = set_new(set_member_cmp);
-    info->func = c;
     info->levelMask = c->levelMask;
     info->declLevelMask = from->declLevelMask;
     info->statements = vec_new();

@@ -43,10 +43,7 @@ void installWholeProgramPhase() {
     installPhaseHooks();
 }
 
-FuncInfo *new_func(Symbol *func) {
-    if (gen.pointGraphCompleted) {
-        alert_print("Internal error - new_func() found pointGraphCompleted");
-    }
+FuncInfo *newFuncInfo(Symbol *func) {
     auto owned = std::make_unique<FuncInfo>();
     FuncInfo *info = owned.get();
     g_wpp.infoStore.push_back(std::move(owned));
@@ -56,6 +53,14 @@ FuncInfo *new_func(Symbol *func) {
     info->usedRegs = set_new(set_member_cmp);
     info->clobberedRegs = set_new(set_member_cmp);
     info->func = func;
+    return info;
+}
+
+FuncInfo *new_func(Symbol *func) {
+    if (gen.pointGraphCompleted) {
+        alert_print("Internal error - new_func() found pointGraphCompleted");
+    }
+    FuncInfo *info = newFuncInfo(func);
     info->declLevelMask = static_cast<uint16_t>(gen.pendingLevelMask != 0 ? gen.pendingLevelMask : 1);
     func->funcInfo = info;
     callGraphNode(func);

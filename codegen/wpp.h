@@ -95,6 +95,8 @@ void installPhaseHooks();
 void setHookFunction(Symbol *func);
 
 void genProgram();
+// An empty body record for `func`, owned by the phase (its sets and lists made).
+FuncInfo *newFuncInfo(Symbol *func);
 FuncInfo *new_func(Symbol *func);
 void addStatement(FuncInfo *info, Vector *seq);
 void funcAddExpr(ExprNode *tree);
