@@ -392,6 +392,12 @@ void type_units(Writer &w, const CType &t, bool full, bool conversions) {
     }
 }
 
+// The Qel12 programs of integer conversions that run in every test run.
+std::vector<std::string> ready_integer_conversions(const CType &t, bool to_float) {
+    if (to_float || t.is_float) return {};
+    return {"qel12"};
+}
+
 std::vector<Program> programs() {
     std::vector<Program> out;
     // Qel12: one program per type and per further unit; the conversions
@@ -415,7 +421,8 @@ std::vector<Program> programs() {
                                for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
                                w.decl << "} cv;\nbit cv_bit;\n";
                                conversion_unit(w, t, into, !to_float, suffix);
-                           }});
+                           },
+                           ready_integer_conversions(t, to_float)});
         }
     }
     out.push_back({"q12_db32", {"qel12"}, {"--double=32"}, [](Writer &w) {
