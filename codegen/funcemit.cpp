@@ -24,6 +24,7 @@
 #include "icode.h"
 #include "matcher.h"
 #include "pagesplit.h"
+#include "pcreader.h"
 #include "pointers.h"
 #include "regions.h"
 #include "regmodel.h"
@@ -250,6 +251,7 @@ void emitOne(ExprNode *t) {
     }
     if (t->op == OP_ASM) {
         bankForget(kBankBitsAll);
+        emitLineDirective(gen.curSrcLine, gen.curSrcFile, false);
     }
     // A conditional jump that the known values of its block never take
     // is left as its constant condition: there is nothing to generate.
@@ -271,12 +273,20 @@ bool recordBlockExit(FlowBlock *b) {
     return changed;
 }
 
+// The line directive of the function's closing brace.
+void lineAtEnd(Symbol *f) {
+    if (f->endLine != 0 && f->srcFile != nullptr) {
+        emitLineDirective(f->endLine, f->srcFile, false);
+    }
+}
+
 void endOfFunction(Symbol *f, int mode) {
     emitFuncReturn(f);
     if (mode == 0) {
         // The return has already numbered the next function's text psect;
         // the end label still closes this one, so nothing is opened here.
         asmwriter().pendingPsect = nullptr;
+        lineAtEnd(f);
         asmPrintf("GLOBAL\t__end_of%s\n", asmNameOf(f));
         asmPrintf("\t__end_of%s:\n", asmNameOf(f));
     }
@@ -616,6 +626,11 @@ void emitFunction(Symbol *f, int) {
     selectPsect(&subject, &psectTable[kRowText]);
     flushPsect(false);
     writeHeader(f);
+    if (f->srcFile != nullptr) {
+        gen.curSrcFile = f->srcFile;
+        gen.curSrcLine = f->srcLine;
+        emitLineDirective(f->srcLine, f->srcFile, true);
+    }
     asmPrintf("\tglobal\t__size_of%s\n", asmNameOf(f));
     asmPrintf("\t__size_of%s\tequ\t__end_of%s-%s\n", asmNameOf(f), asmNameOf(f), asmNameOf(f));
     ExprNode *label = newOpNode0(OP_LABEL);
@@ -632,6 +647,7 @@ void emitFunction(Symbol *f, int) {
         std::fprintf(gen.sdbFile, "} %ld\n", static_cast<long>(f->autoSize));
     }
     asmPrintf(";; =============== function %s ends ============\n\n", asmNameOf(f));
+    lineAtEnd(f);
     asmPrintf("\tsignat\t%s,%u\n", asmNameOf(f), signatValue(f));
     if (holdText) {
         asmwriter().capture = nullptr;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "alert.h"
+#include "asmwriter.h"
 #include "exprnode.h"
 #include "pclib.h"
 #include "icode.h"
@@ -75,6 +76,41 @@ void setSourceFile(const char *name) {
         gen.libraryCode = true;
     }
     alert_set_position(gen.curSrcFile, &gen.curSrcLine, nullptr, nullptr);
+}
+
+namespace {
+// The last file and line directives written to the assembly output.
+struct LineDirectiveState {
+    const char *file = nullptr;
+    int16_t line = 0;
+};
+LineDirectiveState g_lineDir;
+}  // namespace
+
+void lineDirectivesReset() { g_lineDir = LineDirectiveState{}; }
+
+void emitLineDirective(unsigned line, const char *file, bool force) {
+    if (gen.dryRun || asmwriter().dryRun || file == nullptr) {
+        return;
+    }
+    LineDirectiveState &s = g_lineDir;
+    if (force || s.file == nullptr || std::strcmp(s.file, file) != 0) {
+        flushPsect(force);
+        asmPrintf("\tfile\t\"%s\"\n", file);
+        s.file = nullptr;
+    }
+    // The assembly file itself has no numbered lines of its own.
+    const bool asmFile = gen.asmFileName != nullptr && std::strcmp(file, gen.asmFileName) == 0;
+    if (asmFile) {
+        asmPrintf("\tline\t#\n");
+    } else if (s.line != static_cast<int16_t>(line)) {
+        flushPsect(false);
+        asmPrintf("\tline\t%d\n", line);
+    }
+    s.file = file;
+    if (!asmFile) {
+        s.line = static_cast<int16_t>(line);
+    }
 }
 
 void requestName(const char *name) { gen.requestedNames.emplace(name, true); }

@@ -31,6 +31,10 @@ ExprNode *readExpr(PcodeReader &r);
 bool expectChar(PcodeReader &r, char c);
 // The source file of the position that follows.
 void setSourceFile(const char *name);
+// Writes the file and line directives of the assembly output when they
+// change (force writes the file directive again); nothing in a dry run.
+void emitLineDirective(unsigned line, const char *file, bool force);
+void lineDirectivesReset();
 // The block steps of "{" and "}" (without the end-of-function steps).
 void pushBlock();
 void popBlock();

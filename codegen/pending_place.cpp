@@ -39,7 +39,6 @@ WEAK ExprNode *newTypedConst(int32_t value, TypeNode *type) {
 }
 WEAK ExprNode *simplifyTree(ExprNode *tree) { return tree; }
 
-WEAK void emitLineDirective(unsigned, const char *, bool) {}
 WEAK void useSymbolPosition(Symbol *sym) {
     if (sym->srcFile != nullptr) {
         gen.curSrcFile = sym->srcFile;

@@ -11,6 +11,7 @@
 #include "exprnode.h"
 #include "funcentry.h"
 #include "funcsyms.h"
+#include "pcreader.h"
 #include "genmar.h"
 #include "pointers.h"
 #include "predicates.h"
@@ -99,6 +100,7 @@ void installPhaseHooks() {
     EmitHooks &h = emitstate().hooks;
     h.symRegister = symRegister;
     h.switchText = lowerSwitch;
+    h.emitLineDirective = emitLineDirective;
 }
 
 // The per-function facts that the hook tables keep as values.

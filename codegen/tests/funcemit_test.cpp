@@ -46,7 +46,13 @@ struct Compile {
         options.cwd = dir.path();
         run = run_program(stage_program("korrin"), args, options);
         const fs::path as = dir / (fs::path(name).stem().string() + ".as");
-        if (run.status == 0 && fs::exists(as)) assembly = read_file(as);
+        if (run.status == 0 && fs::exists(as)) assembly = plainFileDirectives(read_file(as));
+    }
+    // Under -S the code generator writes to a temporary file, whose name its
+    // file directive for the assembly's own lines carries.
+    static std::string plainFileDirectives(const std::string &text) {
+        static const std::regex temporary("\tfile\t\"/[^\"]*\"");
+        return std::regex_replace(text, temporary, "\tfile\t\"(assembly)\"");
     }
 };
 
@@ -140,6 +146,54 @@ TEST(FunctionEmission, AssemblyMatchesTheGoldens) {
                 << isr;
             // The interrupt comes on top of main's deepest call.
             EXPECT_TRUE(has(as, ";; Estimated maximum stack depth 2\n")) << as;
+        }
+    }
+}
+
+// A parameter that arrives in W is stored at entry only when the body reads
+// it before writing it; an interrupt function's header and context save
+// count the indirect-address register its pointer uses.
+TEST(FunctionEmission, EntryStoresAndInterruptRegisters) {
+    const std::string source =
+        "unsigned char g, buf[4];\n"
+        "unsigned char over(unsigned char x)\n"
+        "{\n"
+        "    x = g;\n"
+        "    return x + 1;\n"
+        "}\n"
+        "unsigned char keep(unsigned char y)\n"
+        "{\n"
+        "    g = y;\n"
+        "    return y;\n"
+        "}\n"
+        "#ifndef NO_INTERRUPT\n"
+        "void interrupt isr(void)\n"
+        "{\n"
+        "    unsigned char *p = buf + (g & 3);\n"
+        "    *p = 1;\n"
+        "}\n"
+        "#endif\n"
+        "void main(void)\n"
+        "{\n"
+        "    g = over(2) + keep(3);\n"
+        "}\n";
+    for (const Chip &chip : kChips) {
+        SCOPED_TRACE(chip.name);
+        Compile c(chip, "entry.c", source);
+        ASSERT_EQ(c.run.status, 0) << c.run.out << c.run.err;
+        const std::string over = functionText(c.assembly, "_over");
+        const std::string keep = functionText(c.assembly, "_keep");
+        EXPECT_FALSE(has(over, "over@x stored from wreg")) << over;
+        EXPECT_TRUE(has(keep, "keep@y stored from wreg")) << keep;
+        if (!chip.interrupts) continue;
+        const std::string isr = functionText(c.assembly, "_isr");
+        const size_t regs = isr.find(";; Registers used:\n");
+        ASSERT_NE(regs, std::string::npos) << isr;
+        EXPECT_TRUE(has(isr.substr(regs, isr.find("\n;;", regs + 20) - regs), "fsr0")) << isr;
+        // Qel14 saves it by hand, in room of its own after the temporaries.
+        if (std::string(chip.family) == "qel14") {
+            EXPECT_TRUE(has(c.assembly, "\tmovf\tfsr0,w\n\tmovwf\t(??_isr+")) << c.assembly;
+            EXPECT_TRUE(has(c.assembly, "??_isr:\t; 3 bytes @ 0x")) << c.assembly;
         }
     }
 }

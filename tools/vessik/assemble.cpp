@@ -620,6 +620,12 @@ bool Assembler::directive(const std::string &w, std::string_view rest, const std
         if (pass == 2) line_syms.push_back({debug_file, {}});
     } else if (w == "line") {
         std::string_view s = rest;
+        if (trim(s) == "#") {
+            // The lines that follow are the assembly file's own: no source
+            // line of the file named last belongs to them.
+            debug_line_pending = false;
+            return true;
+        }
         ExprP e = parse_expr(s);
         int64_t n = 0;
         if (e && need_absolute(e, n) && n >= 0) {

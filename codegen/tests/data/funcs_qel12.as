@@ -48,6 +48,8 @@ __ptext55:
 	global	_total
 	global	_ticks
 	global	_table
+	file	"(assembly)"
+	line	#
 psect cinit,class=ENTRY,delta=2
 global start_initialization
 start_initialization:
@@ -255,17 +257,22 @@ __pmaintext:
 ;;		Startup code after reset
 ;; This function uses a non-reentrant model
 ;;
+psect	maintext
+	file	"funcs.c"
+	line	45
 	global	__size_of_main
 	__size_of_main	equ	__end_of_main-_main
 _main:
 	opt	stack 1
 ; Regs used in _main: [allreg]
 l1252:
+	line	47
 l1254:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
 	goto	l1260
+	line	48
 l1256:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
@@ -291,6 +298,7 @@ l1260:
 	subwf	main@j,w
 	skipc
 	goto	l1256
+	line	49
 l1262:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
@@ -326,6 +334,7 @@ l1262:
 	incf	_total+1,f
 	movf	btemp+5,w
 	addwf	_total+1,f
+	line	54
 l30:
 	global	start
 	ljmp	start
@@ -370,6 +379,9 @@ __ptext58:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
+psect	text58
+	file	"funcs.c"
+	line	14
 	global	__size_of_scale
 	__size_of_scale	equ	__end_of_scale-_scale
 _scale:
@@ -386,14 +398,17 @@ psect	text58
 ;scale@n stored from wreg
 	movwf	scale@n
 l1210:
+	line	15
 l1212:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
+	line	17
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
 	goto	l1218
+	line	18
 l1214:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
@@ -409,12 +424,14 @@ l1218:
 	subwf	scale@i,w
 	skipc
 	goto	l1214
+	line	19
 l1220:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
 	movf	scale@acc+1,w
 	movwf	?_scale+1
+	line	20
 l12:
 	retlw 0
 	opt stack 0
@@ -456,6 +473,9 @@ __ptext60:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
+psect	text60
+	file	"funcs.c"
+	line	23
 	global	__size_of_pick
 	__size_of_pick	equ	__end_of_pick-_pick
 _pick:
@@ -472,21 +492,26 @@ psect	text60
 l1224:
 ;funcs.c: 24: switch (c) {
 	goto	l1244
+	line	25
 l1226:
 	movlw	0Ah
 	movwf	?_pick
 	goto	l17
+	line	26
 l1230:
 	movlw	014h
 	movwf	?_pick
 	goto	l17
+	line	27
 l1234:
 	movlw	032h
 	movwf	?_pick
 	goto	l17
+	line	28
 l1238:
 	clrf	?_pick
 	goto	l17
+	line	29
 l1244:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
@@ -506,6 +531,7 @@ l1244:
 	skipnz
 	goto	l1234
 	goto	l1238
+	line	30
 l17:
 	retlw 0
 	opt stack 0
@@ -548,6 +574,9 @@ __ptext62:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
+psect	text62
+	file	"funcs.c"
+	line	33
 	global	__size_of_first
 	__size_of_first	equ	__end_of_first-_first
 _first:
@@ -562,6 +591,7 @@ psect	text62
 ;first@p stored from wreg
 	movwf	first@p
 l1246:
+	line	34
 l1248:
 ;funcs.c: 34: return *p;
 	movf	first@p,w
@@ -570,6 +600,7 @@ l1248:
 	bcf	fsr,5	;FSR5=0, select bank0
 	bcf	fsr,6	;FSR6=0, select bank0
 	movwf	?_first
+	line	35
 l24:
 	retlw 0
 	opt stack 0

@@ -55,6 +55,8 @@ __ptext65:
 	global	_ticks
 	global	_INTCON
 _INTCON	set	11
+	file	"(assembly)"
+	line	#
 psect cinit,class=CODE,delta=2
 global start_initialization
 start_initialization:
@@ -299,17 +301,22 @@ __pmaintext:
 ;;		Startup code after reset
 ;; This function uses a non-reentrant model
 ;;
+psect	maintext
+	file	"funcs.c"
+	line	45
 	global	__size_of_main
 	__size_of_main	equ	__end_of_main-_main
 _main:
 	opt	stack 6
 ; Regs used in _main: [allreg]
 l1281:
+	line	47
 l1283:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
 	goto	l1289
+	line	48
 l1285:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
@@ -334,6 +341,7 @@ l1289:
 	subwf	main@j,w
 	skipc
 	goto	l1285
+	line	49
 l1291:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
@@ -367,9 +375,11 @@ l1291:
 	incf	_total+1,f
 	movf	(??_main+4),w
 	addwf	_total+1,f
+	line	51
 l1293:
 ;funcs.c: 51: INTCON |= 0x80;
 	bsf	11,7
+	line	54
 l35:
 	global	start
 	ljmp	start
@@ -415,6 +425,9 @@ __ptext68:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
+psect	text68
+	file	"funcs.c"
+	line	14
 	global	__size_of_scale
 	__size_of_scale	equ	__end_of_scale-_scale
 _scale:
@@ -423,14 +436,17 @@ _scale:
 ;scale@n stored from wreg
 	movwf	scale@n
 l1235:
+	line	15
 l1237:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
+	line	17
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
 	goto	l1243
+	line	18
 l1239:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
@@ -446,12 +462,14 @@ l1243:
 	subwf	scale@i,w
 	skipc
 	goto	l1239
+	line	19
 l1245:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
 	movf	scale@acc+1,w
 	movwf	?_scale+1
+	line	20
 l14:
 	return
 	opt stack 0
@@ -494,6 +512,9 @@ __ptext70:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
+psect	text70
+	file	"funcs.c"
+	line	23
 	global	__size_of_pick
 	__size_of_pick	equ	__end_of_pick-_pick
 _pick:
@@ -504,18 +525,23 @@ _pick:
 l1249:
 ;funcs.c: 24: switch (c) {
 	goto	l1269
+	line	25
 l1251:
 	movlw	0Ah
 	goto	l19
+	line	26
 l1255:
 	movlw	014h
 	goto	l19
+	line	27
 l1259:
 	movlw	032h
 	goto	l19
+	line	28
 l1263:
 	movlw	0
 	goto	l19
+	line	29
 l1269:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
@@ -536,6 +562,7 @@ l1269:
 	skipnz
 	goto	l1259
 	goto	l1263
+	line	30
 l19:
 	return
 	opt stack 0
@@ -579,6 +606,9 @@ __ptext72:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
+psect	text72
+	file	"funcs.c"
+	line	33
 	global	__size_of_first
 	__size_of_first	equ	__end_of_first-_first
 _first:
@@ -587,11 +617,13 @@ _first:
 ;first@p stored from wreg
 	movwf	first@p
 l1271:
+	line	34
 l1273:
 ;funcs.c: 34: return *p;
 	movf	first@p,w
 	movwf	fsr0
 	movf	indf,w
+	line	35
 l26:
 	return
 	opt stack 0
@@ -633,6 +665,9 @@ __ptext74:
 ;;		Interrupt level 1
 ;; This function uses a non-reentrant model
 ;;
+psect	text74
+	file	"funcs.c"
+	line	39
 	global	__size_of_isr
 	__size_of_isr	equ	__end_of_isr-_isr
 _isr:
@@ -653,11 +688,13 @@ interrupt_function:
 	ljmp	_isr
 psect	text74
 i1l1277:
+	line	40
 i1l1279:
 ;funcs.c: 40: ticks++;
 	bcf	status, 5	;RP0=0, select bank0
 	bcf	status, 6	;RP1=0, select bank0
 	incf	_ticks,f
+	line	41
 i1l29:
 	movf	(??_isr+1),w
 	movwf	pclath

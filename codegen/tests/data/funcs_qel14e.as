@@ -61,6 +61,8 @@ __pintentry:
 	global	_ticks
 	global	_INTCON
 _INTCON	set	11
+	file	"(assembly)"
+	line	#
 psect cinit,class=CODE,delta=2
 global start_initialization
 start_initialization:
@@ -423,17 +425,22 @@ __pmaintext:
 ;;		Startup code after reset
 ;; This function uses a non-reentrant model
 ;;
+psect	maintext
+	file	"funcs.c"
+	line	45
 	global	__size_of_main
 	__size_of_main	equ	__end_of_main-_main
 _main:
 	opt	stack 14
 ; Regs used in _main: [allreg]
 l1281:
+	line	47
 l1283:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
 	goto	l1289
+	line	48
 l1285:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
@@ -456,6 +463,7 @@ l1289:
 	subwf	main@j,w
 	skipc
 	goto	l1285
+	line	49
 l1291:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
@@ -485,9 +493,11 @@ l1291:
 	addwf	_total,f
 	movf	(??_main+4),w
 	addwfc	_total+1,f
+	line	51
 l1293:
 ;funcs.c: 51: INTCON |= 0x80;
 	bsf	11,7
+	line	54
 l35:
 	global	start
 	ljmp	start
@@ -533,6 +543,9 @@ __ptext69:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
+psect	text69
+	file	"funcs.c"
+	line	14
 	global	__size_of_scale
 	__size_of_scale	equ	__end_of_scale-_scale
 _scale:
@@ -541,14 +554,17 @@ _scale:
 ;scale@n stored from wreg
 	movwf	scale@n
 l1235:
+	line	15
 l1237:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
+	line	17
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
 	goto	l1243
+	line	18
 l1239:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
@@ -562,12 +578,14 @@ l1243:
 	subwf	scale@i,w
 	skipc
 	goto	l1239
+	line	19
 l1245:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
 	movf	scale@acc+1,w
 	movwf	?_scale+1
+	line	20
 l14:
 	return
 	opt stack 0
@@ -610,6 +628,9 @@ __ptext71:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
+psect	text71
+	file	"funcs.c"
+	line	23
 	global	__size_of_pick
 	__size_of_pick	equ	__end_of_pick-_pick
 _pick:
@@ -620,18 +641,23 @@ _pick:
 l1249:
 ;funcs.c: 24: switch (c) {
 	goto	l1269
+	line	25
 l1251:
 	movlw	0Ah
 	goto	l19
+	line	26
 l1255:
 	movlw	014h
 	goto	l19
+	line	27
 l1259:
 	movlw	032h
 	goto	l19
+	line	28
 l1263:
 	movlw	0
 	goto	l19
+	line	29
 l1269:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
@@ -652,6 +678,7 @@ l1269:
 	skipnz
 	goto	l1259
 	goto	l1263
+	line	30
 l19:
 	return
 	opt stack 0
@@ -695,6 +722,9 @@ __ptext73:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
+psect	text73
+	file	"funcs.c"
+	line	33
 	global	__size_of_first
 	__size_of_first	equ	__end_of_first-_first
 _first:
@@ -703,12 +733,14 @@ _first:
 ;first@p stored from wreg
 	movwf	first@p
 l1271:
+	line	34
 l1273:
 ;funcs.c: 34: return *p;
 	movf	first@p,w
 	movwf	fsr0l
 	clrf fsr0h	
 	movf	indf0,w
+	line	35
 l26:
 	return
 	opt stack 0
@@ -748,6 +780,9 @@ psect	intentry
 ;;		Interrupt level 1
 ;; This function uses a non-reentrant model
 ;;
+psect	intentry
+	file	"funcs.c"
+	line	39
 	global	__size_of_isr
 	__size_of_isr	equ	__end_of_isr-_isr
 _isr:
@@ -755,10 +790,12 @@ _isr:
 ; Regs used in _isr: [status]
 	pagesel	$
 i1l1277:
+	line	40
 i1l1279:
 ;funcs.c: 40: ticks++;
 	movlb 0	; select bank0
 	incf	_ticks,f
+	line	41
 i1l29:
 	retfie
 	opt stack 0

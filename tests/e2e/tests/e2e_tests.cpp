@@ -194,7 +194,12 @@ TEST_P(EndToEnd, ProgramChecksItself) {
                                         "-ovelcof", "debug.cof"},
                                        options);
     EXPECT_EQ(conv.status, 0) << conv.out << conv.err;
-    EXPECT_TRUE(message_numbers(conv.out + conv.err).empty()) << conv.out << conv.err;
+    // Nothing to report but 1289: two line entries farther apart than the
+    // debug format's line records reach (a long run of code from one source
+    // line, or library code without lines between two functions).
+    std::vector<unsigned> reported = message_numbers(conv.out + conv.err);
+    std::erase(reported, 1289u);
+    EXPECT_TRUE(reported.empty()) << conv.out << conv.err;
     // Only the symbolic-debug file names the source.
     EXPECT_NE(read_file(dir / "debug.cof").find(c.program + ".c"), std::string::npos)
         << "the debug file lacks what " << c.program << ".sdb holds";
