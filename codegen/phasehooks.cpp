@@ -73,6 +73,7 @@ void installPhaseHooks() {
         return t.empty() ? nullptr : t.front();
     };
     p.treeEqual = treeEqual;
+    p.operandsOverlap = [](const ExprNode *n) { return operandsOverlap(const_cast<ExprNode *>(n)); };
 
     EntryFacts &e = entryfacts();
     e.refCount = [](const Symbol *s) -> uint32_t { return s->useCount; };

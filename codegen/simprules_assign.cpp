@@ -244,11 +244,12 @@ ExprNode *simplifyAssign(ExprNode *n) {
             }
         }
     }
-    // A wider integer stored into a bit: the bit is set when the value is
-    // not zero.
+    // A wider integer or a float stored into a bit: the bit is set when the
+    // value is not zero.
     if (typeArith(n->type) == AC_BIT && typeSize(n->type) == 0 && r->op == OP_CONV && r->left != nullptr &&
         typeSize(r->left->type) >= 2 && !typeIsPointer(r->left->type) &&
-        (typeArith(r->left->type) == AC_SIGNED || typeArith(r->left->type) == AC_UNSIGNED)) {
+        (typeArith(r->left->type) == AC_SIGNED || typeArith(r->left->type) == AC_UNSIGNED ||
+         typeArith(r->left->type) == AC_FLOAT)) {
         ExprNode *x = r->left;
         freeNode(r->right);
         dropNode(r);

@@ -463,7 +463,7 @@ std::vector<Program> programs() {
     out.push_back({"q14_ptr_bits", q14, {}, [](Writer &w) {
                        pointer_unit(w);
                        bit_unit(w);
-                   }});
+                   }, q14});
     out.push_back({"q12_bits", {"qel12"}, {}, [](Writer &w) { bit_unit(w); }, {"qel12"}});
     return out;
 }
