@@ -564,7 +564,6 @@ psect	text36
 l1246:
 l1248:
 ;funcs.c: 34: return *p;
-	movf	first@p,w
 	movwf	fsr0
 	movf	indf,w
 	bcf	fsr,5	;FSR5=0, select bank0

@@ -595,7 +595,6 @@ _first:
 l1271:
 l1273:
 ;funcs.c: 34: return *p;
-	movf	first@p,w
 	movwf	fsr0
 	bcf	status, 7	;select IRP bank0
 	movf	indf,w

@@ -706,7 +706,6 @@ _first:
 l1271:
 l1273:
 ;funcs.c: 34: return *p;
-	movf	first@p,w
 	movwf	fsr0l
 	clrf fsr0h	
 	movf	indf0,w
