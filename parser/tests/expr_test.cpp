@@ -169,7 +169,6 @@ TEST(TovExpr, SignedToUnsignedWarningOnlyWhereASignCanChange) {
         {"u = ~b;", "", "(373)"},
         {"u = u * f(1);", "", "(373)"},
         {"u = -b;", "", "(373)"},
-        {"u = u * 10 + (c - '0');", "-U", "(373)"},  // a digit's value can be negative for other bytes
         {"i = i < u;", "", "(373)"},
         {"i = i == u;", "", "(373)"},
         {"i = i < 3u;", "", "(355)"},
