@@ -189,6 +189,30 @@ ExprNode *comparisonValue(ExprNode *v) {
     return cond;
 }
 
+// A conditional value whose condition folds to a constant (`K ? 2 : 3` of
+// constants the parser left as written) is the value it selects: no jump is
+// made for it, so none is reported as taken always or never.
+ExprNode *selectConstCond(ExprNode *n) {
+    while (n->op == OP_COND && n->left != nullptr && n->right != nullptr && n->right->op == OP_COLON) {
+        n->left = foldTree(n->left);
+        if (n->left->op != OP_CONST) break;
+        ExprNode *colon = n->right;
+        ExprNode *taken = n->left->value != 0 ? colon->left : colon->right;
+        ExprNode *dropped = n->left->value != 0 ? colon->right : colon->left;
+        if (taken == nullptr) break;
+        taken->partner = nullptr;
+        if (dropped != nullptr) {
+            dropped->partner = nullptr;
+            freeTree(dropped);
+        }
+        freeTree(n->left);
+        dropNode(colon);
+        dropNode(n);
+        n = taken;
+    }
+    return n;
+}
+
 ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
     auto *list = static_cast<Vector *>(ctx);
     switch (n->op) {
@@ -201,13 +225,14 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
     }
     case OP_COND: {
         if (n->right == nullptr || n->right->op != OP_COLON) return n;
+        if (ExprNode *v = selectConstCond(n); v != n) return v->op == OP_COND ? splitCondValues(ctx, v, false, false, true) : v;
         ExprNode *tmp = tempFor(n->type);
         if (tmp == nullptr) return n;
         return expandCondNode(OP_ASSIGN, tmp, n, tmp->type, list);
     }
     case OP_RETURN: {
         if (n->left == nullptr) return n;
-        n->left = comparisonValue(n->left);
+        n->left = selectConstCond(comparisonValue(n->left));
         ExprNode *v = n->left;
         if (v->op == OP_COND && v->right != nullptr && v->right->op == OP_COLON) {
             TypeNode *t = n->type;
@@ -230,6 +255,7 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
         ExprNode *x = n->left;
         if (x->op != OP_ID || nodeEffects(x) != 0) return n;
         if (n->op == OP_ASSIGN) n->right = comparisonValue(n->right);
+        n->right = selectConstCond(n->right);
         ExprNode *v = n->right;
         if (v->op == OP_COND && v->right != nullptr && v->right->op == OP_COLON) {
             uint32_t op = n->op;

@@ -492,6 +492,14 @@ ExprNode *foldNode(void *, ExprNode *n, bool, bool, bool) {
         if (!done) {
             return n;
         }
+        // Unsigned arithmetic of int size and wider wraps around by
+        // definition: its result reduced to the type is no constant cut to
+        // fit. (Byte arithmetic is the simplifier's narrowing of an int
+        // operation, whose result is cut where it is stored.)
+        if (cls == AC_UNSIGNED && !typeIsPointer(n->type) && typeArith(n->type) == AC_UNSIGNED &&
+            typeSize(n->type) >= 2) {
+            out = fitValue(out, n->type);
+        }
         l->value = out;
     }
     // A value the optimiser put in place of a variable (flag 0x40) is no

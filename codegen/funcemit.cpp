@@ -4,6 +4,9 @@
 // function with its header comment block and closing labels.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "pagesplit.h"
 #include "pcreader.h"
 #include "pointers.h"
+#include "reloads.h"
 #include "regions.h"
 #include "regmodel.h"
 #include "regstmt.h"
@@ -568,6 +572,29 @@ void writeScopeRecords(Symbol *f) {
 
 }  // namespace
 
+// The non-volatile variables of a function's compiled-stack frame by their
+// assembly names, for the removal of W reloads (none for a function whose
+// frame is on the software stack).
+namespace {
+
+std::function<std::optional<FrameByte>(const std::string &)> frameVariables(const Symbol *f) {
+    std::map<std::string, FrameByte> vars;
+    if ((f->locFlags & LF_REENTRANT) == 0) {
+        for (const std::vector<Symbol *> *list : {&f->params, &f->autos})
+            for (const Symbol *s : *list) {
+                if (s->region == nullptr || s->type == nullptr || typeArith(s->type) == AC_BIT || (typeQualBits(s->type) & 0x2) != 0) continue;
+                vars[asmNameOf(s)] = FrameByte{s->region, s->address};
+            }
+    }
+    return [vars = std::move(vars)](const std::string &name) -> std::optional<FrameByte> {
+        const auto it = vars.find(name);
+        if (it == vars.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+}  // namespace
+
 void emitFunction(Symbol *f, int) {
     uint32_t levelBit = gen.curLevelMask;
     if ((f->locFlags & LF_REENTRANT) && f->emittedLevels != 0) {
@@ -655,6 +682,7 @@ void emitFunction(Symbol *f, int) {
         target.family = targetmodel().family;
         target.romWords = targetmodel().romSize;
         target.banks = targetmodel().bankCount;
+        if (gen.mFlags & MF_GLOBOPT) text = dropWReloads(text, frameVariables(f));
         asmDirect(splitFunctionText(text, asmNameOf(f), target));
     }
     asmwriter().haveCurFunc = false;

@@ -251,6 +251,29 @@ ParseNode *expr_convert(ParseNode *n, const TypeDesc &t) {
     return c;
 }
 
+// An integer constant cast to an integer type is the constant of that type:
+// the value reduced to the type's size, as the program asks, so that no
+// later pass takes it for a constant that does not fit where it is used.
+ParseNode *cast_constant(ParseNode *n) {
+    if (!n || n->op != T_CONV || !n->left || n->left->op != T_INTCONST || !type_is_integral(n->type) ||
+        !type_is_integral(n->left->type))
+        return n;
+    const int code = base_code(n->type);
+    if (code == B_BIT || code == B_ENUM) return n;
+    const int size = type_size(code);
+    if (size < 1 || size > 4) return n;
+    uint32_t v = static_cast<uint32_t>(n->left->value);
+    if (size < 4) {
+        const uint32_t mask = (1u << (8 * size)) - 1;
+        v &= mask;
+        if (!(code & 1) && (v & (1u << (8 * size - 1)))) v |= ~mask;
+    }
+    ParseNode *k = n->left;
+    k->value = static_cast<int32_t>(v);
+    k->type = n->type;
+    return k;
+}
+
 namespace {
 // The values an integral expression can take, as a closed interval.
 struct Range {
@@ -1142,7 +1165,7 @@ ParseNode *parse_unary() {
             o = expr_build(T_START, o, nullptr);
             if (!o) return nullptr;
             o = decay_function(decay_array(o));
-            return expr_convert(o, ty);
+            return cast_constant(expr_convert(o, ty));
         }
         push_back(T_LPAREN);
         ParseNode *p = parse_primary();

@@ -116,7 +116,9 @@ TEST(ConstantFolding, IntegerArithmeticInTargetSizes) {
     const Case cases[] = {
         {OP_ADD, "c", 100, 100, -56, true},           // signed char wraps
         {OP_ADD, "uc", 200, 100, 44, true},           // 300 cut to 8 bits
-        {OP_ADD, "ui", 0xFFFF, 1, 0, true},           // unsigned int wraps at 16 bits
+        {OP_ADD, "ui", 0xFFFF, 1, 0, false},          // unsigned int wraps at 16 bits, as it must
+        {OP_SUB, "um", 3, 0xA1FFFE, 0x5E0005, false}, // and unsigned short long at 24
+        {OP_ADD, "um", 0xA1FFFB, 0x5E0005, 0, false},
         {OP_MUL, "i", 200, 200, -25536, true},        // 40000 in 16 bits
         {OP_MUL, "l", 200, 200, 40000, false},        // long keeps it
         {OP_SHL, "i", 1, 15, -32768, true},           // top bit of a 16-bit int
@@ -570,6 +572,15 @@ TEST(StatementExpansion, ValuesIncrementsAndDroppedParts) {
     EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string &g) { return g.find("_x") != std::string::npos; }),
               1)
         << ::testing::PrintToString(got);
+    // x = (K == 3 ? 2 : 3) == y of constants the parser left as written
+    // selects its value: no jump is made (to be reported as constant).
+    got = expand(op(OP_ASSIGN, var("_x", "i"),
+                    op(OP_EQ, op(OP_COND, op(OP_EQ, k(-1234, "i"), k(3, "i")), op(OP_COLON, k(2, "i"), k(3, "i"))),
+                       var("_y", "i"))));
+    EXPECT_EQ(got.size(), 1u) << ::testing::PrintToString(got);
+    got = expand(op(OP_ASSIGN, var("_x", "i"),
+                    op(OP_COND, op(OP_NE, k(-1234, "i"), k(3, "i")), op(OP_COLON, var("_y", "i"), k(3, "i")))));
+    EXPECT_EQ(got, (std::vector<std::string>{"= _x _y"}));
     // A bare read of a plain variable vanishes and is reported as dropped.
     dropped = false;
     got = expand(var("_x", "i"), &dropped);

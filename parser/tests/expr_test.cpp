@@ -48,6 +48,10 @@ TEST(TovExpr, Trees) {
         {"i = !j;", "= _i -> ! != _j -> 0 `i `i"},
         {"l = i;", "= _l -> _i `l"},
         {"i = (char)l;", "= _i -> -> _l `c `i"},
+        // a cast of a constant is the constant of the type, cut as asked
+        {"u = (unsigned)0x12345;", "= _u -> 9029 `ui"},
+        {"i = (signed char)200;", "= _i -> -> -56 `c `i"},
+        {"l = (long)(unsigned char)0x1FF;", "= _l -> 255 `l"},
     };
     for (const Case &c : cases) EXPECT_EQ(stmt(c.body), c.tree) << c.body;
 }

@@ -594,7 +594,6 @@ l1246:
 	line	34
 l1248:
 ;funcs.c: 34: return *p;
-	movf	first@p,w
 	movwf	fsr0
 	movf	indf,w
 	bcf	fsr,5	;FSR5=0, select bank0

@@ -620,7 +620,6 @@ l1271:
 	line	34
 l1273:
 ;funcs.c: 34: return *p;
-	movf	first@p,w
 	movwf	fsr0
 	movf	indf,w
 	line	35

@@ -736,7 +736,6 @@ l1271:
 	line	34
 l1273:
 ;funcs.c: 34: return *p;
-	movf	first@p,w
 	movwf	fsr0l
 	clrf fsr0h	
 	movf	indf0,w

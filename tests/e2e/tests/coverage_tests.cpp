@@ -108,7 +108,8 @@ Forms forms_of(const CType &t) {
     };
 }
 
-std::string cast(const CType &t, const std::string &v) { return std::string("((") + t.name + ")" + v + ")"; }
+// The value of an expression in the type: the whole expression converted.
+std::string cast(const CType &t, const std::string &v) { return std::string("((") + t.name + ")(" + v + "))"; }
 
 // The declarations of a unit's objects.
 void declare_unit(Writer &w, const CType &t) {
@@ -502,19 +503,20 @@ class RuleCoverage : public testing::TestWithParam<Case> {};
 
 TEST_P(RuleCoverage, BuildsAndComputesTheFoldedValues) {
     const Case &c = GetParam();
-    const std::vector<std::string> &ready = c.program->ready;
-    if (!QEL_E2E_RUN && std::find(ready.begin(), ready.end(), c.family) == ready.end())
-        GTEST_SKIP() << "the coverage programs run with the end-to-end suite (configure with -DQEL_E2E=ON)";
     Writer w;
     c.program->write(w);
     const std::string text = w.text();
     const std::string file = c.program->name + ".c";
-    ScratchDir dir;
-    write_file(dir / file, text);
+    // Kept also where the program does not run yet, to be built by hand.
     if (const char *keep = std::getenv("QEL_COVERAGE_KEEP")) {
         fs::create_directories(keep);
         write_file(fs::path(keep) / file, text);
     }
+    const std::vector<std::string> &ready = c.program->ready;
+    if (!QEL_E2E_RUN && std::find(ready.begin(), ready.end(), c.family) == ready.end())
+        GTEST_SKIP() << "the coverage programs run with the end-to-end suite (configure with -DQEL_E2E=ON)";
+    ScratchDir dir;
+    write_file(dir / file, text);
     std::vector<std::string> args = {std::string("--chip=") + c.chip, "--output=intel"};
     if (!c.optimise) args.push_back("--opt=none");
     args.insert(args.end(), c.program->options.begin(), c.program->options.end());

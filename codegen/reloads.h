@@ -1,0 +1,33 @@
+// Reloads of W that the function's text does not need. The code rules write
+// each statement on its own, so a statement that begins by loading a
+// variable into W does so even where the statement before has just stored W
+// into that variable (a parameter stored from W at entry and read by the
+// first statement, `x = ...; y = x;`). The finished text of a function is
+// scanned once: a `movf x,w` is dropped where W is known to hold x, that is
+// after `movwf x` or `movf x,w` on a path that no label joins, no jump or
+// call leaves and nothing in between changes W or may change x, and where
+// the Z flag that the load would set is not read before it is set again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+// Where a variable of the function's frame lies: its area (the frame's
+// psect) and first byte there.
+struct FrameByte {
+    const void *area = nullptr;
+    uint32_t address = 0;
+};
+
+// `frameObject` gives the place of a name (without an offset) that is a
+// non-volatile variable of the function's own frame: memory that only this
+// function's instructions change and whose reads have no effect of their
+// own; nullopt for any other name. Only such variables are tracked in W;
+// besides them the text may write C objects of static storage (names that
+// begin with '_' and hold no '@'), btemp and the core registers without
+// ending what W is known to hold. Returns the text without the reloads it
+// can drop.
+std::string dropWReloads(const std::string &text,
+                         const std::function<std::optional<FrameByte>(const std::string &)> &frameObject);
