@@ -215,7 +215,9 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1) {
     }
     // Increments and decrements, as statements and as values.
     for (unsigned d = 0; d < (full ? f.dest.size() : 2u); ++d, ++turn) {
-        const std::string D = pick(f.dest, turn), E = pick(f.dest, turn + 1);
+        // E two forms on: the neighbouring forms s.r and p->r (and arr[i2]
+        // and q[i2]) are one object, and E = D++ must not change it twice.
+        const std::string D = pick(f.dest, turn), E = pick(f.dest, turn + 2);
         w.stmt(D + " = " + A);
         w.stmt("++" + D);
         w.check(D + " == " + cast(t, A + " + 1"));
@@ -414,6 +416,13 @@ std::vector<std::string> ready_integer_conversions(const CType &t, bool to_float
     return {"qel12"};
 }
 
+// Families where a Qel12 program of the type `tag` runs always: the types
+// listed in `ready`.
+std::vector<std::string> ready_on_qel12(const std::string &tag, const std::vector<std::string> &ready) {
+    if (std::find(ready.begin(), ready.end(), tag) == ready.end()) return {};
+    return {"qel12"};
+}
+
 std::vector<Program> programs() {
     std::vector<Program> out;
     // Qel12: one program per type and per further unit; the conversions
@@ -435,13 +444,15 @@ std::vector<Program> programs() {
                                common_decls(w);
                                declare_unit(w, t);
                                arithmetic_unit(w, t, false, 0);
-                           }});
+                           },
+                           ready_on_qel12(t.tag, {"ui"})});
             out.push_back({std::string("q12_") + t.tag + "_cmp", fam, {}, [&t](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
                                arithmetic_unit(w, t, false, 1);
                                call_unit(w, t);
-                           }});
+                           },
+                           ready_on_qel12(t.tag, {"sc"})});
         }
         for (bool to_float : {false, true}) {
             const std::vector<CType> &into = to_float ? floats : integers;
