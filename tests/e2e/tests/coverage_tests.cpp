@@ -143,8 +143,9 @@ const char *const kCompare[] = {"==", "!=", "<", "<=", ">", ">="};
 
 // Operators, compound assignments, comparisons, increments and unary
 // operators at the unit's type. `full`: every destination gets every
-// operator; otherwise the forms take turns.
-void arithmetic_unit(Writer &w, const CType &t, bool full) {
+// operator; otherwise the forms take turns. `part` 0 writes only the
+// binary operators and their compound forms, 1 only the rest, -1 both.
+void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1) {
     const Forms f = forms_of(t);
     const std::string A = cast(t, t.a), B = cast(t, t.b);
     unsigned turn = 0;
@@ -165,6 +166,17 @@ void arithmetic_unit(Writer &w, const CType &t, bool full) {
             w.stmt(D2 + " " + op.op + "= " + pick(f.y, turn + 3));
             w.check(D2 + " == " + expect);
         }
+    }
+    const std::string p = t.tag;
+    const std::string params = std::string("(") + t.name + " a, " + t.name + " b)";
+    const std::string args = "(" + A + ", " + B + ")";
+    // A part of the unit: the operators above, or the rest below (the
+    // forms keep their turns either way).
+    if (part >= 0) {
+        if (part == 0) w.finish_function("void " + p + "_ops" + params, p + "_ops" + args);
+        w.body.str("");
+        w.body << "    " << t.name << " r;\n";
+        w.stmt(setup(t));
     }
     // Comparisons as conditions (both ways round) and as values.
     for (const char *cmp : kCompare) {
@@ -204,7 +216,9 @@ void arithmetic_unit(Writer &w, const CType &t, bool full) {
     }
     // Increments and decrements, as statements and as values.
     for (unsigned d = 0; d < (full ? f.dest.size() : 2u); ++d, ++turn) {
-        const std::string D = pick(f.dest, turn), E = pick(f.dest, turn + 1);
+        // E two forms on: the neighbouring forms s.r and p->r (and arr[i2]
+        // and q[i2]) are one object, and E = D++ must not change it twice.
+        const std::string D = pick(f.dest, turn), E = pick(f.dest, turn + 2);
         w.stmt(D + " = " + A);
         w.stmt("++" + D);
         w.check(D + " == " + cast(t, A + " + 1"));
@@ -216,8 +230,12 @@ void arithmetic_unit(Writer &w, const CType &t, bool full) {
         w.stmt(E + " = --" + D);
         w.check(E + " == " + cast(t, A + " - 1"));
     }
-    const std::string p = t.tag;
-    w.finish_function(std::string("void ") + p + "_ops(" + t.name + " a, " + t.name + " b)", p + "_ops(" + A + ", " + B + ")");
+    if (part == 0) {
+        w.body.str("");
+        return;
+    }
+    const std::string last = part < 0 ? "_ops" : "_ops2";
+    w.finish_function("void " + p + last + params, p + last + args);
 }
 
 // Conversions from the unit's type into every type of `all`, from its forms
@@ -399,6 +417,13 @@ std::vector<std::string> ready_integer_conversions(const CType &t, bool to_float
     return {"qel12"};
 }
 
+// Families where a Qel12 program of the type `tag` runs always: the types
+// listed in `ready`.
+std::vector<std::string> ready_on_qel12(const std::string &tag, const std::vector<std::string> &ready) {
+    if (std::find(ready.begin(), ready.end(), tag) == ready.end()) return {};
+    return {"qel12"};
+}
+
 std::vector<Program> programs() {
     std::vector<Program> out;
     // Qel12: one program per type and per further unit; the conversions
@@ -408,10 +433,28 @@ std::vector<Program> programs() {
     const std::vector<CType> floats(std::begin(kTypes) + 8, std::end(kTypes));
     for (const CType &t : kTypes) {
         std::vector<std::string> fam = {"qel12"};
-        out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
-                           common_decls(w);
-                           type_units(w, t, false, false);
-                       }});
+        if (t.is_float) {
+            out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
+                               common_decls(w);
+                               type_units(w, t, false, false);
+                           }});
+        } else {
+            // The integer units outgrow the program memory in one piece:
+            // the operators, then the comparisons and the rest with calls.
+            out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
+                               common_decls(w);
+                               declare_unit(w, t);
+                               arithmetic_unit(w, t, false, 0);
+                           },
+                           ready_on_qel12(t.tag, {"ui"})});
+            out.push_back({std::string("q12_") + t.tag + "_cmp", fam, {}, [&t](Writer &w) {
+                               common_decls(w);
+                               declare_unit(w, t);
+                               arithmetic_unit(w, t, false, 1);
+                               call_unit(w, t);
+                           },
+                           ready_on_qel12(t.tag, {"sc"})});
+        }
         for (bool to_float : {false, true}) {
             const std::vector<CType> &into = to_float ? floats : integers;
             const std::string suffix = to_float ? "_convf" : "_conv";
