@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "alert.h"
+#include "emit.h"
 #include "exprnode.h"
 #include "genmar.h"
 #include "icode.h"
@@ -16,6 +17,8 @@
 #include "treewalk.h"
 
 using namespace simp;
+
+bool sameTypesOf(const ExprNode *a, const ExprNode *b);
 
 namespace {
 
@@ -114,6 +117,71 @@ bool fitsType(int64_t v, TypeNode *t) {
     if (!sgn) return v >= 0 && static_cast<uint32_t>(v) <= mask;
     int32_t max = static_cast<int32_t>(mask >> 1);
     return v >= -max - 1 && v <= max;
+}
+
+// A value of byteExtendKind 1 or 2 as the byte b: a widened byte is taken
+// from under its conversion, a constant retyped.
+ExprNode *asByte(ExprNode *x, TypeNode *b) {
+    if (x->op == OP_CONST) {
+        x->value = fitValue(x->value, b);
+        x->type = b;
+        return x;
+    }
+    if (x->op == OP_CONV && x->left != nullptr && typeSize(x->left->type) <= 1) {
+        ExprNode *in = x->left;
+        freeNode(x->right);
+        dropNode(x);
+        bool same = typeSize(in->type) == typeSize(b) && typeArith(in->type) == typeArith(b);
+        return same ? in : convertTo(in, b);
+    }
+    return convertTo(x, b);
+}
+
+bool intNode(const ExprNode *n) {
+    uint8_t c = typeArith(n->type);
+    return (c == AC_SIGNED || c == AC_UNSIGNED) && !typeIsPointer(n->type);
+}
+
+// 2 when the value is a byte widened by zeros, 1 a byte widened by its
+// sign, 0 neither or not known.
+int byteExtendKind(const ExprNode *n) {
+    if (n == nullptr || typeSize(n->type) < 2 || !intNode(n)) return 0;
+    switch (n->op) {
+    case OP_CONST:
+        if (n->value >= 0 && n->value < 256) return 2;
+        if (n->value >= -128 && n->value < 0 && typeArith(n->type) == AC_SIGNED) return 1;
+        return 0;
+    case OP_CONV: {
+        const ExprNode *x = n->left;
+        if (x == nullptr || typeIsPointer(x->type)) return 0;
+        uint8_t c = typeArith(x->type);
+        if (typeSize(x->type) == 1 || (typeSize(x->type) == 0 && c == AC_BIT)) {
+            return c == AC_SIGNED ? 1 : c == AC_UNSIGNED || c == AC_BIT ? 2 : 0;
+        }
+        return typeSize(x->type) > typeSize(n->type) ? byteExtendKind(x) : 0;
+    }
+    case OP_AND: {
+        // Zeros in either operand clear the high byte; two bytes widened
+        // by their signs give one.
+        int a = byteExtendKind(n->left);
+        int b = byteExtendKind(n->right);
+        if (a == 2 || b == 2) return 2;
+        return a == 1 && b == 1 ? 1 : 0;
+    }
+    case OP_OR: {
+        int a = byteExtendKind(n->left);
+        return a == byteExtendKind(n->right) ? a : 0;
+    }
+    case OP_SHR:
+        if (isK(n->right) && n->right->value >= 0 &&
+            static_cast<uint32_t>(n->right->value) >= 8 * typeSize(n->type) - 8 &&
+            static_cast<uint32_t>(n->right->value) < 8 * typeSize(n->type)) {
+            return typeArith(n->type) == AC_SIGNED ? 1 : 2;
+        }
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 }  // namespace
@@ -218,7 +286,7 @@ void collectTerms(ExprNode *n, uint32_t a, uint32_t size, std::vector<SumTerm> &
             return;
         case OP_MUL:
         case OP_SHL: {
-            const ExprNode *k = skipConv(n->right);
+            const ExprNode *k = n->right;
             if (isK(k) && !typeIsPointer(k->type) && !typeIsPointer(n->left->type)) {
                 uint32_t d = static_cast<uint32_t>(k->value);
                 if (n->op == OP_MUL) {
@@ -250,6 +318,12 @@ bool sameTypes(const ExprNode *a, const ExprNode *b) {
 }
 
 bool equalTerms(const ExprNode *a, const ExprNode *b) { return treeEqual(a, b) && sameTypes(a, b); }
+
+}  // namespace
+
+bool sameTypesOf(const ExprNode *a, const ExprNode *b) { return sameTypes(a, b); }
+
+namespace {
 
 // A coefficient as a signed value of the term's size.
 int32_t coefOf(uint32_t a, TypeNode *t) {
@@ -284,8 +358,10 @@ namespace simp {
 
 ExprNode *rebuildSum(ExprNode *n) {
     TypeNode *type = n->type;
+    // Pointer sums keep their form: the code rules add an offset of the
+    // pointer's own width.
     bool pointer = typeIsPointer(type);
-    if (!pointer && !isIntegerNode(n)) return n;
+    if (pointer || !isIntegerNode(n)) return n;
     uint32_t size = typeSize(type);
     std::vector<SumTerm> terms;
     collectTerms(n, 1, size, terms);
@@ -450,10 +526,82 @@ ExprNode *sumRules(ExprNode *n) {
         if (isK(r) && r->value == 0) return identity(n);
         return n;
     case OP_SUB:
+        // (T)a - (T)b of a of T's size: the difference of a and b, read as T.
+        if (l->op == OP_CONV && r->op == OP_CONV && l->left != nullptr && r->left != nullptr && intNode(n) &&
+            intNode(l->left) && intNode(r->left) && typesEqual(typeUnqual(l->type), typeUnqual(r->type)) &&
+            typeSize(l->left->type) == typeSize(n->type) && typeSize(r->left->type) != 0 &&
+            typeSize(l->type) == typeSize(n->type) && nodeEffects(r->left) == 0) {
+            ExprNode *a = l->left;
+            ExprNode *b = r->left;
+            freeNode(r->right);
+            dropNode(r);
+            if (typeSize(b->type) > typeSize(a->type)) {
+                a = convertTo(a, typeUnqual(b->type));
+            } else if (typeSize(b->type) != typeSize(a->type) || typeArith(b->type) != typeArith(a->type)) {
+                b = convertTo(b, typeUnqual(a->type));
+            }
+            n->left = a;
+            n->right = b;
+            n->type = typeUnqual(a->type);
+            l->left = n;
+            gen.treeChanged = true;
+            return l;
+        }
+        // Differences of one pointer plus offsets: the common base cancels.
+        if (l->op == OP_CONV && r->op == OP_CONV && l->left != nullptr && r->left != nullptr &&
+            typeIsPointer(l->left->type) && typeIsPointer(r->left->type) &&
+            typesEqual(typeUnqual(l->left->type), typeUnqual(r->left->type)) && !typeIsPointer(n->type)) {
+            ExprNode *p = l->left;
+            ExprNode *q = r->left;
+            ExprNode *pb = p->op == OP_ADD ? p->left : p;
+            ExprNode *qb = q->op == OP_ADD ? q->left : q;
+            if ((p != pb || q != qb) && nodeEffects(pb) == 0 && nodeEffects(qb) == 0 && treeEqual(pb, qb) &&
+                sameTypesOf(pb, qb)) {
+                for (ExprNode *c : {l, r}) {
+                    ExprNode *v = c->left;
+                    ExprNode *off;
+                    if (v->op == OP_ADD) {
+                        off = v->right;
+                        freeTree(v->left);
+                        dropNode(v);
+                    } else {
+                        freeTree(v);
+                        off = newTypedConst(0, basicTypeFor(typeSize(c->type), AC_SIGNED));
+                    }
+                    c->left = off;
+                }
+                gen.treeChanged = true;
+                return n;
+            }
+        }
         if (typeArith(n->type) == AC_BIT) {
             n->op = OP_XOR;
             gen.treeChanged = true;
             return n;
+        }
+        // x - (a + b) is (x - a) - b.
+        if (r->op == OP_ADD && !flt && !typeIsPointer(r->type) && !typeIsPointer(r->left->type) &&
+            !typeIsPointer(r->right->type) && typeSize(r->type) == typeSize(n->type)) {
+            ExprNode *a = r->left;
+            ExprNode *b = r->right;
+            r->op = OP_SUB;
+            r->left = l;
+            r->right = a;
+            r->type = n->type;
+            n->left = r;
+            n->right = b;
+            gen.treeChanged = true;
+            return n;
+        }
+        // -a - y is -(a + y).
+        if (l->op == OP_NEG && !typeIsPointer(n->type) && !typeIsPointer(r->type)) {
+            ExprNode *a = l->left;
+            n->op = OP_ADD;
+            n->left = a;
+            l->left = n;
+            l->type = n->type;
+            gen.treeChanged = true;
+            return l;
         }
         if (r->op == OP_NEG) {
             n->right = r->left;
@@ -461,20 +609,6 @@ ExprNode *sumRules(ExprNode *n) {
             n->op = OP_ADD;
             gen.treeChanged = true;
             return n;
-        }
-        // 255 - b of a byte b widened by zeros is its complement in 8 bits.
-        if (isK(l) && l->value == 255 && r->op == OP_CONV && r->left != nullptr && typeSize(r->left->type) == 1 &&
-            typeArith(r->left->type) == AC_UNSIGNED && typeSize(n->type) > 1 && !typeIsPointer(n->type)) {
-            TypeNode *t = n->type;
-            freeNode(l);
-            dropNode(n);
-            ExprNode *byte = r->left;
-            freeNode(r->right);
-            dropNode(r);
-            ExprNode *c = newOpNode(OP_COMPL, byte, nullptr);
-            c->type = byte->type;
-            gen.treeChanged = true;
-            return convertTo(c, t);
         }
         if (!flt && isK(l) && !typeIsPointer(n->type) && !typeIsPointer(r->type)) {
             uint32_t m = typeMask(n->type);
@@ -485,6 +619,31 @@ ExprNode *sumRules(ExprNode *n) {
                 n->right = nullptr;
                 gen.treeChanged = true;
                 return n;
+            }
+            // The mask of a value widened by zeros less the value is its
+            // complement, widened.
+            ExprNode *y = r->op == OP_CONV ? r->left : nullptr;
+            if (y != nullptr && intNode(y) && typeArith(y->type) == AC_UNSIGNED && typeSize(y->type) != 0 &&
+                typeSize(y->type) < typeSize(r->type) && typeSize(r->type) == typeSize(n->type) &&
+                kBits(l, m) == typeMask(y->type)) {
+                freeNode(l);
+                dropNode(n);
+                ExprNode *c = newOpNode(OP_COMPL, y, nullptr);
+                c->type = y->type;
+                r->left = c;
+                gen.treeChanged = true;
+                return r;
+            }
+            // 255 - b of a byte b widened by zeros is its complement in 8 bits.
+            if (l->value == 255 && typeSize(n->type) > 1 && typeSize(r->type) == typeSize(n->type) &&
+                byteExtendKind(r) == 2) {
+                TypeNode *t = n->type;
+                freeNode(l);
+                dropNode(n);
+                ExprNode *c = newOpNode(OP_COMPL, convertTo(r, typeNamed("uc")), nullptr);
+                c->type = typeNamed("uc");
+                gen.treeChanged = true;
+                return convertTo(c, t);
             }
         }
         [[fallthrough]];
@@ -1078,6 +1237,37 @@ ExprNode *compareRules(ExprNode *n) {
         gen.treeChanged = true;
         return n;
     }
+    // A floating constant against a narrower floating value widened: in
+    // the narrow format when the constant has the same bits there.
+    if (n->left->op == OP_CONV && n->left->left != nullptr && n->right->op == OP_FCONST && isFloatNode(n->left) &&
+        isFloatNode(n->left->left) && typeSize(n->left->left->type) < typeSize(n->left->type) &&
+        typeSize(n->left->type) <= 4 && typeSize(n->left->left->type) != 0) {
+        ExprNode *c = n->left;
+        uint32_t narrow = typeSize(c->left->type);
+        uint32_t wide = typeSize(c->type);
+        double v = n->right->fvalue;
+        if ((floatBits(v, narrow) << (8 * (wide - narrow))) == floatBits(v, wide)) {
+            n->left = c->left;
+            n->right->type = c->left->type;
+            freeNode(c->right);
+            dropNode(c);
+            gen.treeChanged = true;
+            return n;
+        }
+        if (n->op == OP_EQ || n->op == OP_NE) {
+            gen.pendingWarning = 764;
+            return replaceCompare(n, n->op == OP_NE ? 1 : 0);
+        }
+    }
+    // A link-time constant against a widened value is folded first.
+    if (n->left->op == OP_CONV && !isK(n->right) && n->right->op != OP_FCONST && isConstAddr(n->right) &&
+        isK(skipConv(n->right))) {
+        n->right = foldTree(n->right);
+        if (isK(n->right)) {
+            gen.treeChanged = true;
+            return n;
+        }
+    }
     // Two values of one class widened alike: compared in the wider of
     // their own types. Signed values widened into an unsigned type are
     // ordered otherwise than in their own type (-1 becomes the largest):
@@ -1097,6 +1287,20 @@ ExprNode *compareRules(ExprNode *n) {
                 c->type = w;
                 c->right->type = w;
             }
+            gen.treeChanged = true;
+            return n;
+        }
+    }
+    // Two bytes widened alike: compared as bytes (a byte widened by its
+    // sign keeps its order as an unsigned byte in an unsigned comparison).
+    if (!isK(n->left) && !isK(n->right)) {
+        int kind = byteExtendKind(n->left);
+        if (kind != 0 && kind == byteExtendKind(n->right) && nodeEffects(n->right) == 0) {
+            bool equality = n->op == OP_EQ || n->op == OP_NE;
+            bool asSigned = kind == 1 && (equality || typeArith(n->left->type) == AC_SIGNED);
+            TypeNode *b = typeNamed(asSigned ? "c" : "uc");
+            n->left = asByte(n->left, b);
+            n->right = asByte(n->right, b);
             gen.treeChanged = true;
             return n;
         }

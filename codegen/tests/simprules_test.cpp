@@ -57,7 +57,7 @@ struct RuleRun {
 //
 // Prefix form, tokens separated by spaces:
 //   x:i        the variable x of type i (a type starting with V is volatile)
-//   5:uc       a constant of type uc
+//   5:uc       a constant of type uc (1.5:d a floating constant)
 //   #ul        a type leaf (the second operand of a conversion "->")
 //   f():i      a call of f without arguments
 //   BF3 x      a 3-bit field over the operand x
@@ -120,6 +120,12 @@ ExprNode *parseNode(std::istringstream &in) {
     TypeNode *type = colon == std::string::npos ? nullptr : parseType(std::string_view(tok).substr(colon + 1));
     if (std::isdigit(static_cast<unsigned char>(head[0])) ||
         (head[0] == '-' && head.size() > 1 && std::isdigit(static_cast<unsigned char>(head[1])))) {
+        if (head.find('.') != std::string::npos) {
+            ExprNode *f = newOpNode0(OP_FCONST);
+            f->fvalue = std::stod(head);
+            f->type = type != nullptr ? type : typeNamed("d");
+            return f;
+        }
         ExprNode *k = newConst(static_cast<int32_t>(std::stoll(head, nullptr, 0)));
         k->type = type != nullptr ? type : typeNamed("i");
         return k;
@@ -185,6 +191,12 @@ void print(const ExprNode *n, std::string &out) {
     switch (n->op) {
     case OP_ID: out += std::string(n->sym->name) + ":" + typeName(n->type); return;
     case OP_CONST: out += std::to_string(n->value) + ":" + typeName(n->type); return;
+    case OP_FCONST: {
+        std::ostringstream f;
+        f << n->fvalue;
+        out += f.str() + (f.str().find('.') == std::string::npos ? ".0:" : ":") + typeName(n->type);
+        return;
+    }
     case OP_TYPE: out += "#" + typeName(n->type); return;
     case OP_CALL:
         if (n->left != nullptr && n->left->op == OP_ID && n->right != nullptr && n->right->op == OP_EMPTY) {
@@ -312,6 +324,11 @@ TEST(SimplifierRules, SumsProductsAndDivisions) {
         {"- x:i -U b:i", "+ x:i b:i"},
         {"- 65535:ui x:ui", "~ x:ui"},
         {"- 255:i -> c:uc #i", "-> ~ c:uc #i"},
+        {"- 65535:l -> u:ui #l", "-> ~ u:ui #l"},
+        {"- 255:i & x:i 127:i", "-> ~ -> & x:i 127:i #uc #i"},
+        {"- x:i + a:i f():i", "- - x:i f():i a:i"},
+        {"- -> u:ui #i -> c:uc #i", "-> - u:ui -> c:uc #ui #i"},
+        {"- -> u:ui #i -> l:l #i", "-> - -> u:ui #l l:l #i"},
         {"- x:i 5:i", "+ x:i -5:i"},
         {"=- x:i 5:i", "=+ x:i -5:i"},
         {"=+ x:i 0:i", "x:i"},
@@ -366,7 +383,15 @@ TEST(SimplifierRules, ComparisonsAgainstTypeLimits) {
         {"== -> f:f #d 0:d", "== f:f 0:f"},
         {"== -> a:c #i -> b:c #i", "== -> a:c #c -> b:c #c"},
         {"< -> a:uc #l -> b:uc #l", "< -> a:uc #uc -> b:uc #uc"},
-        {"< -> a:c #ul -> b:c #ul", "< -> a:c #ul -> b:c #ul"},
+        // Bytes widened by their signs keep their unsigned order as
+        // unsigned bytes.
+        {"< -> a:c #ul -> b:c #ul", "< -> a:c #uc -> b:c #uc"},
+        {"== & -> a:uc #i y:i -> b:uc #i", "== -> & a:uc -> y:i #uc #uc -> b:uc #uc"},
+        {"< >> x:i 8:uc >> y:i 8:uc", "< -> >> x:i 8:uc #c -> >> y:i 8:uc #c"},
+        {"< | -> a:c #i -> b:c #i & -> c:uc #i y:i", "< -> | a:c b:c #i -> & c:uc -> y:i #uc #i"},
+        // A link-time constant is folded before the widened value is
+        // compared with it.
+        {"< -> n:uc #i -> 10:l #i", "< n:uc 10:uc"},
         {"== -> n:uc #i 300:i", "0:b", 766},
         {"!= 300:i -> n:uc #i", "1:b"},
         {"< -> n:uc #i 10:i", "< n:uc 10:uc"},
@@ -425,6 +450,20 @@ TEST(SimplifierRules, ComparisonsAgainstTypeLimits) {
         {"> x:c -128:c", "!= x:c -128:c"},
         {"<= x:i 7:i", "< x:i 8:i"},
         {"> x:i 7:i", ">= x:i 8:i"},
+    });
+}
+
+TEST(SimplifierRules, FloatingConstantsAgainstNarrowerValues) {
+    RuleRun run;
+    symReset(MF_IEEE_DBL);  // 24-bit float, 32-bit double
+    checkRows({
+        // Compared in the narrow format when the constant has the same
+        // bits there; else never equal.
+        {"== -> f:f #d 1.5:d", "== f:f 1.5:f"},
+        {"< -> f:f #d 1.5:d", "< f:f 1.5:f"},
+        {"== -> f:f #d 0.1:d", "0:b"},
+        {"!= -> f:f #d 0.1:d", "1:b"},
+        {"< -> f:f #d 0.1:d", "< -> f:f #d 0.1:d"},
     });
 }
 
