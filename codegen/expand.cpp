@@ -327,6 +327,16 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
         }
         return n;
     }
+    // A pointer stepped before it is used (*--p, *++p): the step goes before
+    // the statement, which then reads through the pointer itself.
+    if (n->op == OP_DEREF && n->left != nullptr && (n->left->op == OP_ASG_ADD || n->left->op == OP_ASG_SUB) &&
+        n->left->left != nullptr && n->left->left->op == OP_ID && n->left->right != nullptr &&
+        n->left->right->op == OP_CONST && !isVolatileNode(n->left->left)) {
+        ExprNode *step = n->left;
+        n->left = copyTree(step->left);
+        insertBeforeLast(ctx, step);
+        return n;
+    }
     if (n->children != nullptr && !(n->flags & 0x40000)) {
         sortArguments(n);
     }
@@ -517,6 +527,19 @@ bool expandStatement(ExprNode *s, Vector *list) {
         }
         break;
     }
+    }
+    // A chain of assignments of wider values (a = b = c, a = --b): the inner one
+    // becomes a statement of its own, and the outer one reads back what it
+    // stored (unless that is volatile or reached through side effects).
+    auto isStore = [](const ExprNode *n) {
+        return n != nullptr && (n->op == OP_ASSIGN || ic_op_plain(static_cast<int>(n->op)) != OP_NONE);
+    };
+    if (isStore(s) && isStore(s->right) && s->right->left != nullptr && typeSize(s->right->type) > 1 &&
+        nodeEffects(s->right->left) == 0 && !isVolatileNode(s->right->left)) {
+        ExprNode *inner = s->right;
+        s->right = copyTree(inner->left);
+        dropped |= expandStatement(inner, list);
+        return expandStatement(s, list) || dropped;
     }
     // The statement stays: conditional values become branches, post-
     // increments move behind it.

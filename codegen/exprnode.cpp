@@ -1,6 +1,7 @@
 // Expression nodes and the node pool.
 #include "exprnode.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -270,7 +271,22 @@ ExprNode *typedFromShell(ExprNode *shell) {
 
 // One entry of the sequence and its operands, rebuilt. Explicit stack: the
 // depth of a prefix expression is bounded only by the input.
-ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken) {
+unsigned subtreeCount(const ExprNode *n) {
+    unsigned count = 0;
+    std::vector<const ExprNode *> work = {n};
+    while (!work.empty()) {
+        const ExprNode *e = work.back();
+        work.pop_back();
+        if (e == nullptr) continue;
+        ++count;
+        uint32_t arity = ic_op_arity(static_cast<int>(e->op));
+        if (arity == OPP_UNARY || arity == OPP_BINARY) work.push_back(e->left);
+        if (arity == OPP_BINARY) work.push_back(e->right);
+    }
+    return count;
+}
+
+ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken, const std::vector<const ExprNode *> *whole) {
     struct Frame {
         ExprNode *node;
         int missing;  // operands still to attach
@@ -291,7 +307,15 @@ ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken) {
                 gen.pendingComment = e->comment;
             }
             uint32_t arity = ic_op_arity(static_cast<int>(e->op));
-            if (arity == OPP_STRUCTURAL) {
+            if (whole != nullptr && std::find(whole->begin(), whole->end(), e) != whole->end()) {
+                unsigned count = subtreeCount(e);
+                if (at - 1 + count > vec_size(seq)) {
+                    broken = true;
+                } else {
+                    built = copyTree(e);
+                    at += count - 1;
+                }
+            } else if (arity == OPP_STRUCTURAL) {
                 broken = true;
             } else {
                 built = copyNode(e);
@@ -344,13 +368,15 @@ ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken) {
 
 }  // namespace
 
-ExprNode *seqToTree(Vector *seq) {
+ExprNode *seqToTree(Vector *seq) { return seqToTree(seq, {}); }
+
+ExprNode *seqToTree(Vector *seq, const std::vector<const ExprNode *> &whole) {
     if (seq == nullptr || vec_size(seq) == 0) {
         return nullptr;
     }
     unsigned at = 0;
     bool broken = false;
-    ExprNode *tree = rebuild(seq, at, broken);
+    ExprNode *tree = rebuild(seq, at, broken, whole.empty() ? nullptr : &whole);
     if (broken) {
         alert_print("bad entry on node sequence");
         return nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "set.h"
 #include "vector.h"
@@ -66,6 +67,10 @@ void nodePoolFree();
 // Rebuilds one tree from a node sequence in prefix order (the entries stay
 // the caller's); nullptr for an empty or broken sequence.
 ExprNode *seqToTree(Vector *seq);
+// The same, where each entry listed in `whole` still holds its operands and
+// stands for its whole subtree, taken over as it is (copied, not typed
+// again); the entries of that subtree that follow it are passed over.
+ExprNode *seqToTree(Vector *seq, const std::vector<const ExprNode *> &whole);
 // Frees every node of a sequence and the vector.
 void seqFree(Vector *seq);
 // The number of records on the free list (tests).

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "asmwriter.h"
 #include "banktrack.h"
@@ -299,10 +301,13 @@ void genFunctionCodeFor(Symbol *f, int mode) {
     std::vector<FlowBlock *> &blocks = flow.blocks;
     emitFuncEntry(f);
     // A parameter that arrives in a register is stored to its home before
-    // the body reads it there.
+    // the body reads it there; one that the first block overwrites before
+    // any read is dead on arrival and needs no store.
     if (!blocks.empty()) {
         for (Symbol *p : f->params) {
             if (p->paramReg == 0 || p->useCount == 0) continue;
+            const LiveRange *first = blocks.front()->range(p);
+            if (first != nullptr && (first->blockFlags & LR_DEAD_ENTRY) != 0) continue;
             if (ExprNode *store = genStoreReg(p, p->paramReg)) {
                 genStatement(store);
                 freeTree(store);
@@ -382,8 +387,30 @@ void settleBankStateFor(Symbol *f) {
     if (blocks.empty()) {
         return;
     }
+    // What the last measuring run left, to tell the program-wide fixpoint
+    // whether this function's state moved,
+    // and the entry states that run was made with.
+    std::vector<std::pair<uint32_t, uint32_t>> before, measured;
+    for (FlowBlock *blk : blocks) {
+        before.emplace_back(blk->exitKnown, blk->exitValues);
+        measured.emplace_back(blk->entryKnown, blk->entryValues);
+    }
+    // Every block starts from the state after the entry code: the rounds
+    // below only take bits away where predecessors disagree, so a loop
+    // whose body keeps the bank keeps it known at its head.
+    for (FlowBlock *blk : blocks) {
+        blk->exitKnown = f->bankPostKnown;
+        blk->exitValues = f->bankPostValues;
+    }
+    blocks[0]->entryKnown = f->bankPostKnown;
+    blocks[0]->entryValues = f->bankPostValues;
+    // A round settles the states when no exit moved and every block's entry
+    // is the one its code was last measured with: the states then describe
+    // the code that the final run writes.
+    bool settled = false;
     for (int round = 0; round < 5; ++round) {
         bool changed = false;
+        bool remeasure = false;
         for (size_t i = 0; i < blocks.size(); ++i) {
             FlowBlock *blk = blocks[i];
             uint32_t known = 0;
@@ -394,32 +421,54 @@ void settleBankStateFor(Symbol *f) {
             } else {
                 bool first = true;
                 for (FlowBlock *p : blk->preds) {
-                    FlowBlock *src = p;
                     if (first) {
-                        known = src->exitKnown;
-                        values = src->exitValues;
+                        known = p->exitKnown;
+                        values = p->exitValues;
                         first = false;
                     } else {
-                        known = bankCommonKnown(known, values, src->exitKnown, src->exitValues);
+                        known = bankCommonKnown(known, values, p->exitKnown, p->exitValues);
                     }
                 }
                 values &= known;
             }
             blk->entryKnown = known;
             blk->entryValues = values;
+            if (measured[i] != std::make_pair(known, values)) {
+                remeasure = true;
+            }
             uint32_t exitKnown = blk->ownKnown | (known & blk->unchanged);
             uint32_t exitValues = blk->ownValues | (values & known & blk->unchanged);
             if (exitKnown != blk->exitKnown || exitValues != blk->exitValues) {
                 blk->exitKnown = exitKnown;
                 blk->exitValues = exitValues;
                 changed = true;
-                wpp().bankStateChanged = true;
             }
         }
-        if (!changed) {
+        if (!changed && !remeasure) {
+            settled = true;
             break;
         }
         genFunctionCodeFor(f, 1);
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            measured[i] = {blocks[i]->entryKnown, blocks[i]->entryValues};
+        }
+    }
+    if (!settled) {
+        // The rounds ran out while the states still moved: what a block's
+        // entry promises may be more than its predecessors leave. Every
+        // block after the first then assumes nothing, which is true
+        // whatever reaches it, and the function is measured once more.
+        for (size_t i = 1; i < blocks.size(); ++i) {
+            blocks[i]->entryKnown = 0;
+            blocks[i]->entryValues = 0;
+        }
+        genFunctionCodeFor(f, 1);
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i]->exitKnown != before[i].first || blocks[i]->exitValues != before[i].second) {
+            wpp().bankStateChanged = true;
+            break;
+        }
     }
     uint32_t unchanged = blocks[0]->unchanged & ~f->bankPostKnown;
     for (FlowBlock *blk : blocks) {
@@ -442,7 +491,15 @@ void emitFrameOffsets(Symbol *f, int) {
         return;
     }
     f->locFlags &= ~LF_UNREACHED;
+    // Laying the parameters out again starts their registers afresh; the
+    // registers the function's code uses, which its entry saves when it is
+    // an interrupt function, stay as the last compilation found them.
+    RegisterSet *used = f->usedRegs != nullptr ? set_clone(f->usedRegs) : nullptr;
     layoutParams(f);
+    if (used != nullptr) {
+        set_union(f->usedRegs, used);
+        set_free(used);
+    }
     if (f->autos.empty()) {
         f->offsetsDone |= levelBit;
         return;

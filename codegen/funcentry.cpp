@@ -192,6 +192,9 @@ void emitFuncEntry(Symbol *fn) {
         }
     }
     st.savedContext[fn] = st.contextSaveBytes;
+    // The saved registers lie after the temporaries in the auto area: the
+    // compiled stack gives them room there.
+    fn->saveSize = static_cast<uint32_t>(st.contextSaveBytes);
     if (!(interrupt && m.family == kQel14E)) textPsectPending();
 }
 

@@ -386,8 +386,10 @@ Symbol *absFuncSym(uint32_t address, TypeNode *type) {
     return s;
 }
 
-Symbol *absTargetSym(uint32_t address, TypeNode *type, TypeNode *, int) {
+Symbol *absTargetSym(uint32_t address, TypeNode *type, TypeNode *, int known) {
     if (isFunctionType(type)) return absFuncSym(address, type);
+    // The constant 0 is the null pointer: it points to nothing.
+    if (known && address == 0) return baseObject(type, nullptr, 0, true);
     return baseObject(type);
 }
 

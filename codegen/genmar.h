@@ -71,6 +71,9 @@ struct StringConst {
 struct PcodeReader {
     IcSource src;
     ExprNode *rewriteNode = nullptr;  // placeholder target of rewrite texts
+    // The copies of rewriteNode's subtrees that a rewrite text names: they
+    // stand in the new tree as they were matched, types included.
+    std::vector<const ExprNode *> treeRefs;
     bool hasVersionLine = true;
 };
 

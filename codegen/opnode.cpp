@@ -267,9 +267,19 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         break;
     case OP_MEMBER: {
         if (left->op == OP_TYPE) {
-            Symbol *m = typeMember(left->type, static_cast<uint32_t>(right->value));
+            // A member of a type: a structure member's offset, or an
+            // enumeration constant's value.
+            TypeNode *u = typeUnqual(left->type);
+            const auto index = static_cast<uint32_t>(right->value);
+            Symbol *m = nullptr;
+            if (u != nullptr && u->kind == TK_ENUM) {
+                if (u->members != nullptr && index < vec_size(u->members))
+                    m = static_cast<Symbol *>(vec_get(u->members, index));
+            } else {
+                m = typeMember(left->type, index);
+            }
             if (m == nullptr) break;
-            right->value = m->offset;
+            right->value = u != nullptr && u->kind == TK_ENUM ? m->enumValue : m->offset;
             n->left = n->right = nullptr;
             freeNode(n);
             ExprNode *answer = convertNode(right, left);

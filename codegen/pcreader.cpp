@@ -416,6 +416,7 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
         int operands = 0;
         if (n == g_treeRef) {
             g_treeRef = nullptr;
+            r.treeRefs.push_back(n);
             appendSubtree(seq, n);
         } else {
             append(seq, n);
@@ -460,9 +461,11 @@ bool readPrefixExpr(PcodeReader &r, Vector *seq) { return readPrefixExprFrom(r, 
 ExprNode *readExpr(PcodeReader &r) {
     Vector *seq = vec_new();
     ExprNode *tree = nullptr;
+    r.treeRefs.clear();
     if (readPrefixExpr(r, seq)) {
-        tree = seqToTree(seq);
+        tree = seqToTree(seq, r.treeRefs);
     }
+    r.treeRefs.clear();
     seqFree(seq);
     return tree;
 }

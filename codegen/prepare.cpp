@@ -122,11 +122,8 @@ void rebuildStatements(Symbol *f, FuncInfo *fi) {
     for (unsigned i = 0; i < vec_size(fi->nodeSeqs); ++i) {
         auto *seq = static_cast<Vector *>(vec_get(fi->nodeSeqs, i));
         const char *comment = seqComment(seq);
-        // The tree seqToTree builds is copied and goes back to the pool at
-        // once: every round would otherwise keep one more copy of the program.
-        ExprNode *read = seqToTree(seq);
-        ExprNode *tree = copyTree(read);
-        freeTree(read);
+        // seqToTree builds the tree of fresh nodes: the sequence keeps its own.
+        ExprNode *tree = seqToTree(seq);
         if (!tree) continue;
         if (f->copyOf) tree = copyLocalsInto(f, tree);
         if (droppedStore(seq, tree)) {

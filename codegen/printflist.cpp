@@ -22,6 +22,15 @@ constexpr uint32_t kRetValue = 0x1000000;   // the RETVALUE feature
 
 }  // namespace
 
+bool anyPrintfFunction() {
+    for (Symbol *s : symGlobals()) {
+        if (s->kind == 'F' && s->printfMask != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void listPrintfFunctions() {
     std::vector<Symbol *> funcs;
     for (Symbol *s : symGlobals()) {

@@ -8,3 +8,7 @@
 // without such functions. A function whose result the program uses gets
 // the RETVALUE feature (0x1000000) added.
 void listPrintfFunctions();
+
+// Whether any function has printf features: without one the list is
+// empty, whatever the whole-program phase would find.
+bool anyPrintfFunction();

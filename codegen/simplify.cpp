@@ -311,6 +311,9 @@ ExprNode *memberAccess(ExprNode *n) {
     Symbol *m = n->sym != nullptr ? n->sym : typeMember(x->type, static_cast<uint32_t>(k->value));
     if (m == nullptr) return n;
     TypeNode *memberType = n->type;
+    // A pointer member keeps what it may point to (program memory or data).
+    void *memberTargets = n->targets;
+    int32_t memberLevel = n->level;
     uint32_t quals = typeQualBits(x->type);
     dropNode(n);
     freeNode(k);
@@ -320,6 +323,10 @@ ExprNode *memberAccess(ExprNode *n) {
     off->type = typeNamed("ux");
     ExprNode *deref = newOpNode(OP_DEREF, newOpNode(OP_ADD, addr, off), nullptr);
     deref->type = memberType;
+    if (memberTargets != nullptr) {
+        deref->targets = memberTargets;
+        deref->level = memberLevel;
+    }
     if (!m->bitField) {
         return deref;
     }
@@ -429,6 +436,29 @@ ExprNode *expandFieldUpdate(ExprNode *tree) {
     return tree;
 }
 
+// A wider object changed through a pointer by an operator that the code
+// rules do not apply in place there (p->w <<= 3, p->m += v for three bytes)
+// becomes x = x op v: the object is read, computed on in a temporary and
+// stored back through the pointer.
+ExprNode *expandPointerUpdate(ExprNode *tree) {
+    if (tree == nullptr || tree->left == nullptr || tree->right == nullptr || tree->left->op != OP_DEREF ||
+        nodeEffects(tree->left) != 0 || (typeQualBits(tree->left->type) & 0x2) != 0)
+        return tree;
+    uint32_t op = static_cast<uint32_t>(ic_op_plain(static_cast<int>(tree->op)));
+    if (op == 0) return tree;
+    uint32_t size = typeSize(tree->left->type);
+    bool inPlace = (size == 2 && (op == OP_ADD || op == OP_SUB || op == OP_AND || op == OP_OR || op == OP_XOR)) ||
+                   (size == 4 && (op == OP_ADD || op == OP_SUB));
+    if (size < 2 || size > 4 || inPlace) return tree;
+    TypeNode *type = tree->left->type;
+    ExprNode *value = newOpNode(op, copyTree(tree->left), tree->right);
+    if (value->type != nullptr && typeSize(value->type) != size) value = convertTo(value, type);
+    tree->op = OP_ASSIGN;
+    tree->right = value;
+    tree->type = type;
+    return tree;
+}
+
 }  // namespace
 
 ExprNode *simplify(ExprNode *tree) {
@@ -478,6 +508,7 @@ ExprNode *simplify(ExprNode *tree) {
         }
     }
     tree = expandFieldUpdate(tree);
+    tree = expandPointerUpdate(tree);
     if (comment != nullptr) tree->comment = comment;
     return tree;
 }

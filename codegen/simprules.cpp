@@ -75,6 +75,10 @@ namespace {
 
 constexpr unsigned kMsgShiftRange = 753;
 
+}  // namespace
+
+namespace simp {
+
 // Costlier operands get a higher class; constants have 0.
 int operandClass(const ExprNode *n) {
     const ExprNode *s = skipConv(const_cast<ExprNode *>(n));
@@ -113,8 +117,33 @@ ExprNode *reassocNode(ExprNode *n) {
         gen.treeChanged = true;
         return l;
     }
+    if (typeSize(l->type) != typeSize(n->type) || typeArith(l->type) != typeArith(n->type)) return n;
+    // ((&x + b) + c) is &x + (b + c): the address stays outside.
+    if (n->op == OP_ADD && l->left->op == OP_ADDR && isConstAddr(r) && l->right != nullptr &&
+        !typeIsPointer(l->right->type) && !typeIsPointer(r->type)) {
+        ExprNode *b = l->right;
+        l->right = newOpNode(OP_ADD, b, convertTo(r, b->type));
+        l->right->type = b->type;
+        dropNode(n);
+        gen.treeChanged = true;
+        return l;
+    }
+    if (isConstAddr(l->left)) return n;
+    // Within a chain of one operator the costlier operands sink to the
+    // bottom left.
+    if (l->right != nullptr && operandClass(r) > operandClass(l->right) && nodeEffects(r) == 0 &&
+        nodeEffects(l->right) == 0 && typeSize(r->type) == typeSize(l->right->type)) {
+        n->right = l->right;
+        l->right = r;
+        gen.treeChanged = true;
+        n->left = reassocNode(l);
+    }
     return n;
 }
+
+}  // namespace simp
+
+namespace {
 
 // ---- narrowing ----
 
@@ -500,5 +529,8 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
         }
     }
     if (ExprNode *m = narrowRules(n); m != n) return m;
+    if (n->op == OP_ADD || n->op == OP_SUB) {
+        if (ExprNode *m = rebuildSum(n); m != n) return m;
+    }
     return operatorRules(n);
 }

@@ -20,6 +20,14 @@ ExprNode *skipConv(ExprNode *n);
 int powerOfTwo(const ExprNode *k);
 // The identity ending: the left operand converted to the node's type.
 ExprNode *identity(ExprNode *n);
+// The cost class of an operand: 0 constants, 1 link-time addresses, 2
+// variables, 3 anything else.
+int operandClass(const ExprNode *n);
+// Operand order of a commutative operator and of chains of one operator.
+ExprNode *reassocNode(ExprNode *n);
+// A sum or difference taken apart into terms and built again when terms
+// merge or constants gather; the node itself otherwise.
+ExprNode *rebuildSum(ExprNode *n);
 // The rules of the operator groups; each answers the replacement node.
 ExprNode *sumRules(ExprNode *n);
 ExprNode *compareRules(ExprNode *n);

@@ -218,6 +218,44 @@ ExprNode *simplifyAssign(ExprNode *n) {
         dropNode(n);
         return l;
     }
+    // x = (y = v) and x = (y op= v) of a value wider than a byte: the inner
+    // assignment first; then x takes the constant v, or y read back where
+    // it lies. The sequence then moves out of the assignment, so each store
+    // is a plain one.
+    {
+        ExprNode **at = &n->right;
+        if ((*at)->op == OP_CONV && (*at)->left != nullptr) at = &(*at)->left;
+        ExprNode *a = *at;
+        bool compound = ic_op_plain(static_cast<int>(a->op)) != OP_NONE;
+        if ((a->op == OP_ASSIGN || compound) && typeSize(a->type) >= 2 && a->left->op != OP_BITFIELD) {
+            ExprNode *value = nullptr;
+            if (!compound && (a->right->op == OP_CONST || a->right->op == OP_FCONST) &&
+                typesEqual(a->right->type, a->type)) {
+                value = copyTree(a->right);
+            } else if (nodeEffects(a->left) == 0) {
+                value = copyTree(a->left);
+            }
+            if (value != nullptr) {
+                ExprNode *s = newOpNode(OP_SEQ, a, value);
+                s->type = a->type;
+                *at = s;
+                gen.treeChanged = true;
+                return n;
+            }
+        }
+    }
+    // A wider integer stored into a bit: the bit is set when the value is
+    // not zero.
+    if (typeArith(n->type) == AC_BIT && typeSize(n->type) == 0 && r->op == OP_CONV && r->left != nullptr &&
+        typeSize(r->left->type) >= 2 && !typeIsPointer(r->left->type) &&
+        (typeArith(r->left->type) == AC_SIGNED || typeArith(r->left->type) == AC_UNSIGNED)) {
+        ExprNode *x = r->left;
+        freeNode(r->right);
+        dropNode(r);
+        n->right = newOpNode(OP_NE, x, newTypedConst(0, x->type));
+        gen.treeChanged = true;
+        return n;
+    }
     sizeAddressAs(r, l);
     // A pointer converted to another pointer type and stored into a pointer
     // of its own size: the bytes are copied as they are.

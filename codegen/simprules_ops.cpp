@@ -1,12 +1,15 @@
 // Operator rules of the main simplifier: sums, products and divisions;
 // comparisons and logical operators; bitwise operators and shifts.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "alert.h"
 #include "exprnode.h"
 #include "genmar.h"
 #include "icode.h"
 #include "opnode.h"
+#include "pointers.h"
 #include "simplify.h"
 #include "simprules.h"
 #include "symtypes.h"
@@ -177,6 +180,221 @@ void narrowPointerOffset(ExprNode *n) {
     uint8_t cls = isK(r) || r->op == OP_CALL ? AC_SIGNED : AC_UNSIGNED;
     n->right = convertTo(r, basicTypeFor(psize, cls));
     gen.treeChanged = true;
+}
+
+}  // namespace simp
+
+namespace {
+
+// One term of a sum: the subtree (still owned by the sum), its coefficient
+// and the order in which it was found.
+struct SumTerm {
+    ExprNode *term;
+    int32_t coef;
+    uint32_t serial;
+};
+
+bool isIntegerNode(const ExprNode *n) {
+    uint8_t c = typeArith(n->type);
+    return (c == AC_SIGNED || c == AC_UNSIGNED) && typeSize(n->type) != 0;
+}
+
+// The terms of a sum of `size` bytes: "+", "-", "-U" and products by
+// constants of that size are taken apart, anything else is a term.
+void collectTerms(ExprNode *n, uint32_t a, uint32_t size, std::vector<SumTerm> &out) {
+    bool inside = isIntegerNode(n) && typeSize(n->type) == size;
+    if (inside) {
+        switch (n->op) {
+        case OP_ADD:
+            collectTerms(n->left, a, size, out);
+            collectTerms(n->right, a, size, out);
+            return;
+        case OP_SUB:
+            collectTerms(n->left, a, size, out);
+            collectTerms(n->right, 0u - a, size, out);
+            return;
+        case OP_NEG:
+            collectTerms(n->left, 0u - a, size, out);
+            return;
+        case OP_MUL:
+        case OP_SHL: {
+            const ExprNode *k = skipConv(n->right);
+            if (isK(k) && !typeIsPointer(k->type) && !typeIsPointer(n->left->type)) {
+                uint32_t d = static_cast<uint32_t>(k->value);
+                if (n->op == OP_MUL) {
+                    collectTerms(n->left, a * d, size, out);
+                    return;
+                }
+                if (d < 32) {
+                    collectTerms(n->left, a * (1u << d), size, out);
+                    return;
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    out.push_back({n, static_cast<int32_t>(a), static_cast<uint32_t>(out.size())});
+}
+
+// Equal terms: equal trees whose nodes also read alike (a variable read
+// in another type is another value).
+bool sameTypes(const ExprNode *a, const ExprNode *b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    if (typeSize(a->type) != typeSize(b->type) || typeArith(a->type) != typeArith(b->type)) return false;
+    uint32_t arity = ic_op_arity(static_cast<int>(a->op));
+    if (arity != OPP_UNARY && arity != OPP_BINARY) return true;
+    return sameTypes(a->left, b->left) && (arity != OPP_BINARY || sameTypes(a->right, b->right));
+}
+
+bool equalTerms(const ExprNode *a, const ExprNode *b) { return treeEqual(a, b) && sameTypes(a, b); }
+
+// A coefficient as a signed value of the term's size.
+int32_t coefOf(uint32_t a, TypeNode *t) {
+    uint32_t size = typeSize(t);
+    if (size == 0 || size >= 4 || typeIsPointer(t)) return static_cast<int32_t>(a);
+    uint32_t bits = 8 * size;
+    uint32_t m = (1u << bits) - 1;
+    a &= m;
+    if (a & (1u << (bits - 1))) return static_cast<int32_t>(a | ~m);
+    return static_cast<int32_t>(a);
+}
+
+// The term times c, c not -1 or 0: the term itself for 1, a product (as
+// a shift when c is a power of two) otherwise.
+ExprNode *productForm(ExprNode *term, int32_t c) {
+    if (c == 1) return term;
+    if (c == -1) {
+        ExprNode *neg = newOpNode(OP_NEG, term, nullptr);
+        neg->type = term->type;
+        return neg;
+    }
+    TypeNode *t = typeUnqual(term->type);
+    ExprNode *p = newOpNode(OP_MUL, term, newTypedConst(c, t));
+    p->type = t;
+    if (powerOfTwo(p->right) >= 0) return strengthReduce(p);
+    return p;
+}
+
+}  // namespace
+
+namespace simp {
+
+ExprNode *rebuildSum(ExprNode *n) {
+    TypeNode *type = n->type;
+    bool pointer = typeIsPointer(type);
+    if (!pointer && !isIntegerNode(n)) return n;
+    uint32_t size = typeSize(type);
+    std::vector<SumTerm> terms;
+    collectTerms(n, 1, size, terms);
+    if (terms.size() < 2) return n;
+    // A pointer sum holds its pointer once; a sum of integers none.
+    unsigned pointers = 0;
+    for (SumTerm &t : terms) {
+        if (typeIsPointer(t.term->type)) {
+            if (t.coef != 1) return n;
+            ++pointers;
+        } else if (!isIntegerNode(t.term)) {
+            return n;
+        }
+    }
+    if (pointers != (pointer ? 1u : 0u)) return n;
+    auto isLinkConst = [](const SumTerm &t) { return isConstAddr(t.term); };
+    std::stable_sort(terms.begin(), terms.end(), [&](const SumTerm &a, const SumTerm &b) {
+        bool pa = typeIsPointer(a.term->type);
+        bool pb = typeIsPointer(b.term->type);
+        if (pa != pb) return pa;
+        bool ca = isLinkConst(a);
+        bool cb = isLinkConst(b);
+        if (ca != cb) return cb;
+        return a.coef > b.coef;
+    });
+    // Equal terms merge (terms narrower than the sum, such as an offset
+    // added to a pointer, keep their own coefficient).
+    size_t collected = terms.size();
+    std::vector<SumTerm> merged;
+    for (size_t i = 0; i < terms.size(); ++i) {
+        if (terms[i].term == nullptr) continue;
+        SumTerm a = terms[i];
+        bool mergeable = nodeEffects(a.term) == 0 && typeSize(a.term->type) == size && !typeIsPointer(a.term->type);
+        if (mergeable) {
+            uint32_t sum = static_cast<uint32_t>(a.coef);
+            for (size_t j = i + 1; j < terms.size(); ++j) {
+                if (terms[j].term != nullptr && typeSize(terms[j].term->type) == size &&
+                    equalTerms(a.term, terms[j].term)) {
+                    sum += static_cast<uint32_t>(terms[j].coef);
+                    terms[j].term = nullptr;
+                }
+            }
+            a.coef = coefOf(sum, a.term->type);
+        }
+        if (a.coef != 0) merged.push_back(a);
+    }
+    size_t constants = 0;
+    for (const SumTerm &t : merged) constants += isLinkConst(t) ? 1 : 0;
+    // Only a sum that loses terms is built again.
+    if (merged.size() - (constants > 1 ? constants - 1 : 0) >= collected) return n;
+    ExprNode *result = nullptr;
+    if (merged.empty()) {
+        result = newTypedConst(0, typeUnqual(type));
+    } else {
+        // The constants gather into the first of them.
+        ExprNode *konst = nullptr;
+        size_t konstAt = merged.size();
+        for (size_t i = 0; i < merged.size(); ++i) {
+            if (!isLinkConst(merged[i])) continue;
+            ExprNode *k = copyTree(merged[i].term);
+            if (konst == nullptr) {
+                if (!typeIsPointer(k->type) && typeSize(k->type) != size) {
+                    k = convertTo(k, pointer ? basicTypeFor(size, AC_SIGNED) : typeUnqual(type));
+                }
+                konst = productForm(k, merged[i].coef);
+                konstAt = i;
+            } else if (merged[i].coef < 0 && !typeIsPointer(konst->type)) {
+                ExprNode *d = newOpNode(OP_SUB, konst, productForm(k, merged[i].coef == INT32_MIN ? merged[i].coef
+                                                                                                 : -merged[i].coef));
+                d->type = konst->type;
+                konst = d;
+            } else {
+                ExprNode *s = newOpNode(OP_ADD, konst, productForm(k, merged[i].coef));
+                if (!typeIsPointer(konst->type)) s->type = konst->type;
+                konst = s;
+            }
+        }
+        if (konst != nullptr) konst = foldTree(konst);
+        for (size_t i = 0; i < merged.size(); ++i) {
+            ExprNode *term;
+            int32_t c = merged[i].coef;
+            if (i == konstAt) {
+                term = konst;
+                c = 1;
+            } else if (isLinkConst(merged[i])) {
+                continue;
+            } else {
+                term = copyTree(merged[i].term);
+            }
+            if (result == nullptr) {
+                result = productForm(term, c);
+                continue;
+            }
+            // Subtraction stays a difference.
+            bool minus = c < 0 && c != INT32_MIN;
+            ExprNode *s = newOpNode(minus ? OP_SUB : OP_ADD, result, productForm(term, minus ? -c : c));
+            if (!pointer) s->type = typeUnqual(type);
+            result = s->op == OP_ADD ? reassocNode(s) : s;
+        }
+        result = foldTree(result);
+    }
+    if (pointer) {
+        result->type = typeWithPointerSize(type, static_cast<PointerInfo *>(result->targets));
+    } else if (typeSize(result->type) != size || typeArith(result->type) != typeArith(type)) {
+        result = convertTo(result, typeUnqual(type));
+    }
+    freeTree(n);
+    gen.treeChanged = true;
+    return result;
 }
 
 ExprNode *sumRules(ExprNode *n) {

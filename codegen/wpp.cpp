@@ -19,6 +19,7 @@
 #include "exprnode.h"
 #include "genmar.h"
 #include "pointers.h"
+#include "printflist.h"
 #include "regmodel.h"
 #include "simplify.h"
 #include "symtypes.h"
@@ -251,7 +252,9 @@ void markDataWrites(std::vector<Symbol *> &list) {
             ExprNode *tree = seqToTree(copy);
             vec_free(copy);
             if (tree != nullptr) {
+                // The marks go to the symbols: the tree itself goes back.
                 walkTree(WALK_POST_RIGHT_FIRST, nullptr, tree, markWrites, false, false, false);
+                freeTree(tree);
             }
         }
     }
@@ -413,6 +416,12 @@ bool isLibraryRoot(const Symbol *func) {
 }
 
 void genProgram() {
+    // The function-list run only tells which printf features the program
+    // uses: the whole-program phase adds to a list that already has a
+    // function (the used-result mark), so without one there is nothing to do.
+    if (gen.fnListMode && !anyPrintfFunction()) {
+        return;
+    }
     WppState &w = g_wpp;
     DataLayout &d = datalayout();
     w.haveAllocQueue = true;

@@ -679,6 +679,41 @@ TEST(StatementExpansion, IntermediateCodeOfOneFunction) {
                           }));
 }
 
+// An enumeration constant reaches the code as a member of its type: it is
+// its value, in the enumeration's type, wherever it stands in arithmetic.
+TEST(StatementExpansion, EnumerationConstantsAreTheirValues) {
+    SimpRun run;
+    g_expanded.clear();
+    gen.phases.addStatement = expandRead;
+    gen.phases.newFunc = anyFunc;
+    const char *code =
+        "Version 3.2 Zarvo Software Intermediate Code\n"
+        "[c E1 3 -2 300 .. ]\n"
+        "[n E1 e1 EA EB EC ]\n"
+        "[v _i `i 1 e ]\n"
+        "[v _uc `uc 1 e ]\n"
+        "[v _main `(v 1 ef ]\n"
+        "{\n"
+        "[e :U _main ]\n"
+        "[f ]\n"
+        "[e = _i + -> . `E1 1 `i -> . `E1 2 `i ]\n"
+        "[e = _i * -> _i `i -> . `E1 1 `i ]\n"
+        "[e =+ _uc -> - -> . `E1 0 `i -> _uc `i `uc ]\n"
+        "[e :UE 3 ]\n"
+        "}\n";
+    PcodeReader r;
+    ic_source_text(r.src, code);
+    readLibraryModule(r);
+    EXPECT_EQ(run.messages(), "");
+    EXPECT_EQ(g_expanded, (std::vector<std::string>{
+                              ":U _main",
+                              "= _i 298",                // EB + EC
+                              "= _i -U << _i 1",         // i * EB
+                              "=+ _uc - 3 _uc",          // uc += EA - uc
+                              ":UE 7",
+                          }));
+}
+
 TEST(StatementExpansion, CallsPassTheirArgumentsByAssignment) {
     SimpRun run;
     g_expanded.clear();

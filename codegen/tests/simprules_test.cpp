@@ -316,6 +316,17 @@ TEST(SimplifierRules, SumsProductsAndDivisions) {
         {"=- x:i 5:i", "=+ x:i -5:i"},
         {"=+ x:i 0:i", "x:i"},
         {"=+ BF1 s:uc 1:uc", "=^ BF1 s:uc 1:uc"},
+        // Sums are taken apart into terms: like terms merge, constants
+        // gather, products by powers of two become shifts.
+        {"- + a:i b:i a:i", "b:i"},
+        {"- x:i x:i", "0:i"},
+        {"- f():i f():i", "- f():i f():i"},
+        {"+ * x:i 3:i x:i", "<< x:i 2:nx"},
+        {"+ + x:ui x:ui x:ui", "* x:ui 3:ui"},
+        {"- + << x:i 2:uc y:i x:i", "+ * x:i 3:i y:i"},
+        {"- + x:i 5:i + y:i 3:i", "+ - x:i y:i 2:i"},
+        {"+ + + &U tab:i 2:i i:i 3:i", "+ i:i + &U tab:i 5:i"},
+        {"+:ul x:ul -U x:ul", "0:ul"},
         // Strength reduction: powers of two become shifts and masks,
         // for division and remainder only when unsigned.
         {"* x:i -8:i", "-U << x:i 3:nx"},

@@ -1,10 +1,14 @@
-/* Data EEPROM read, through the access registers of the chip header. */
+/* Data EEPROM read, through the access registers of the chip header. A
+   write still in progress (WR set) ends first: the EEPROM cannot be read
+   while it writes. */
 extern volatile unsigned char EEADR;
 extern volatile unsigned char EEDATA;
 extern volatile unsigned char EECON1;
 
 unsigned char eeprom_read(unsigned char address)
 {
+    while (EECON1 & 0x02)
+        ;
     EEADR = address;
     EECON1 |= 0x01; /* RD */
     return EEDATA;

@@ -1,5 +1,6 @@
-/* Data EEPROM write: the unlock sequence, then a wait for the end of the
-   write (WR clears itself). Interrupts stay as they are; a program whose
+/* Data EEPROM write: a wait for the end of the write before (WR clears
+   itself), then the unlock sequence and the start of this one, which goes on
+   while the program runs. Interrupts stay as they are; a program whose
    interrupt code uses the EEPROM disables them around the call. */
 extern volatile unsigned char EEADR;
 extern volatile unsigned char EEDATA;

@@ -1,6 +1,7 @@
-/* Data EEPROM write: the unlock sequence, then the write (WR clears itself
-   when it is done). Interrupts stay as they are; a program whose interrupt
-   code uses the EEPROM disables them around the call. */
+/* Data EEPROM write: a wait for the end of the write before (WR clears
+   itself), then the unlock sequence and the start of this one, which goes on
+   while the program runs. Interrupts stay as they are; a program whose
+   interrupt code uses the EEPROM disables them around the call. */
 extern volatile unsigned char EEADRL;
 extern volatile unsigned char EEDATL;
 extern volatile unsigned char EECON1;

@@ -27,6 +27,15 @@ int32_t sign_extend(uint32_t v, unsigned bits) {
 
 uint32_t family_stack_depth(Family f) { return f == Family::Qel12 ? 2 : f == Family::Qel14 ? 8 : 16; }
 uint32_t family_bank_size(Family f) { return f == Family::Qel12 ? 32 : 128; }
+EepromRegisters eeprom_registers(Family f) {
+    switch (f) {
+    case Family::Qel12: return {0x0A, -1, 0x09, -1, 0x08, -1};
+    case Family::Qel14: return {0x0D, -1, 0x0C, -1, 0x0E, 0x0F};
+    case Family::Qel14E: return {0x11, 0x12, 0x13, 0x14, 0x15, 0x16};
+    }
+    return {-1, -1, -1, -1, -1, -1};
+}
+
 const char *family_name(Family f) { return f == Family::Qel12 ? "QEL12" : f == Family::Qel14 ? "QEL14" : "QEL14E"; }
 
 ChipModel make_chip(Family f, uint32_t rom_words, uint32_t banks) {
@@ -59,6 +68,7 @@ const char *stop_name(Stop s) {
     case Stop::BadFetch: return "program counter outside program memory";
     case Stop::Unprogrammed: return "execution of an unprogrammed program word";
     case Stop::BadInstruction: return "undefined instruction word";
+    case Stop::BadEeprom: return "data EEPROM access out of sequence";
     case Stop::StackOverflow: return "return stack overflow";
     case Stop::StackUnderflow: return "return stack underflow";
     }
@@ -71,7 +81,8 @@ Machine::Machine(ChipModel chip)
       pc_mask_(next_pow2(std::max<uint32_t>(chip_.rom_words, 1)) - 1),
       program_(chip_.rom_words, -1),
       ram_(chip_.banks * bank_size_ + 0u, 0),
-      implemented_(chip_.banks * bank_size_ + 0u, false) {
+      implemented_(chip_.banks * bank_size_ + 0u, false),
+      eeprom_(chip_.eeprom_size, 0xFF) {
     if (chip_.stack_depth == 0) chip_.stack_depth = family_stack_depth(chip_.family);
     auto mark = [this](uint32_t lo, uint32_t hi) {
         for (uint32_t a = lo; a <= hi && a < implemented_.size(); ++a) implemented_[a] = true;
@@ -90,6 +101,11 @@ bool Machine::load(const Image &image, std::string &error) {
     }
     program_.assign(chip_.rom_words, -1);
     for (size_t i = 0; i < image.words.size() && i < program_.size(); ++i) program_[i] = image.words[i];
+    // The EEPROM holds what the image gives it; the rest is erased.
+    eeprom_.assign(chip_.eeprom_size, 0xFF);
+    for (const auto &[address, word] : image.extra)
+        if (address >= chip_.eeprom_image && address - chip_.eeprom_image < eeprom_.size())
+            eeprom_[address - chip_.eeprom_image] = static_cast<uint8_t>(word);
     // The oscillator calibration word comes programmed from the factory: the
     // last word holds movlw (Qel12) or, on a Qel14 chip with a calibration
     // register, retlw of the value. An image leaves it out unless it sets
@@ -125,6 +141,13 @@ void Machine::reset() {
     intcon_ = 0;
     option_ = 0xFF;
     tris_.fill(0xFF);
+    // A reset ends a write in progress without storing it and says so in
+    // WRERR; the EEPROM keeps its contents.
+    ee_con_ = ee_busy_ ? 0x08 : 0;
+    ee_adr_ = ee_data_ = 0;
+    ee_unlock_ = 0;
+    ee_busy_ = false;
+    ee_fault_ = nullptr;
     stack_.clear();
     cycles_ = 0;
     pending_ = false;
@@ -199,7 +222,102 @@ Machine::Loc Machine::locate(uint32_t address) const {
     }
     const uint32_t a = bank * bank_size_ + offset;
     if (a < implemented_.size() && implemented_[a]) return {Loc::Ram, a};
+    if (const auto r = eeprom_reg_at(a)) return {Loc::Eeprom, *r};
     return {};
+}
+
+// ---------------------------------------------------------------- data EEPROM
+
+std::optional<Machine::EeReg> Machine::eeprom_reg_at(uint32_t address) const {
+    if (chip_.eeprom_size == 0) return std::nullopt;
+    const EepromRegisters r = eeprom_registers(chip_.family);
+    // Qel12: the registers lie below offset 0x10, which every bank shares.
+    const uint32_t base = chip_.family == Family::Qel12 ? 0 : chip_.eeprom_bank * bank_size_;
+    if (address < base) return std::nullopt;
+    const int32_t offset = static_cast<int32_t>(address - base);
+    const std::pair<int16_t, EeReg> regs[] = {{r.address, EEADR},     {r.address_high, EEADRH}, {r.data, EEDATA},
+                                              {r.data_high, EEDATH},  {r.control, EECON},       {r.unlock, EECON2}};
+    for (const auto &[at, reg] : regs)
+        if (at >= 0 && at == offset) return reg;
+    return std::nullopt;
+}
+
+uint8_t Machine::eeprom_reg_value(EeReg r) const {
+    switch (r) {
+    case EEADR: return static_cast<uint8_t>(ee_adr_);
+    case EEADRH: return static_cast<uint8_t>(ee_adr_ >> 8);
+    case EEDATA: return static_cast<uint8_t>(ee_data_);
+    case EEDATH: return static_cast<uint8_t>(ee_data_ >> 8);
+    case EECON: return static_cast<uint8_t>(ee_con_ | (ee_busy_ ? 0x02 : 0));
+    case EECON2: return 0;
+    }
+    return 0;
+}
+
+uint8_t Machine::eeprom_read_reg(EeReg r) { return eeprom_reg_value(r); }
+
+void Machine::eeprom_write_reg(EeReg r, uint8_t v) {
+    ++changes_;
+    switch (r) {
+    case EEADR: ee_adr_ = static_cast<uint16_t>((ee_adr_ & 0xFF00) | v); return;
+    case EEADRH: ee_adr_ = static_cast<uint16_t>((ee_adr_ & 0x00FF) | (v << 8)); return;
+    case EEDATA: ee_data_ = static_cast<uint16_t>((ee_data_ & 0xFF00) | v); return;
+    case EEDATH: ee_data_ = static_cast<uint16_t>((ee_data_ & 0x00FF) | (v << 8)); return;
+    case EECON2:
+        ee_unlock_ = v == 0x55 ? 1 : (v == 0xAA && ee_unlock_ == 1) ? 2 : 0;
+        return;
+    case EECON: break;
+    }
+    const bool unlocked = chip_.family == Family::Qel12 ? (ee_con_ & 0x04) != 0 : ee_unlock_ == 2;
+    ee_unlock_ = 0;
+    const uint32_t address = ee_adr_ % chip_.eeprom_size;
+    if (v & 0x01) {  // RD
+        if (ee_busy_) {
+            ee_fault_ = "read while a write is in progress";
+            fault(Stop::BadEeprom, address);
+            return;
+        }
+        ee_data_ = static_cast<uint16_t>((ee_data_ & 0xFF00) | eeprom_[address]);
+    }
+    // WR starts a write; written as 1 while a write runs (a read-modify-write
+    // of the register) it changes nothing, and software cannot clear it.
+    if ((v & 0x02) && !ee_busy_) {
+        if (!(v & 0x04) || !unlocked) {
+            ee_fault_ = chip_.family == Family::Qel12 ? "write started without WREN set beforehand"
+                                                      : "write started without WREN and the 0x55, 0xAA sequence";
+            fault(Stop::BadEeprom, address);
+            return;
+        }
+        ee_busy_ = true;
+        ee_write_address_ = address;
+        ee_write_value_ = static_cast<uint8_t>(ee_data_);
+        ee_done_at_ = cycles_ + chip_.eeprom_write_cycles;
+    } else if ((v & 0x02) && unlocked && chip_.family != Family::Qel12) {
+        ee_fault_ = "write started while another is in progress";
+        fault(Stop::BadEeprom, address);
+        return;
+    }
+    ee_con_ = v & 0x0C;
+}
+
+// Ends a write whose time has come.
+void Machine::eeprom_tick() {
+    if (!ee_busy_ || cycles_ < ee_done_at_) return;
+    ee_busy_ = false;
+    eeprom_[ee_write_address_] = ee_write_value_;
+    ++ee_writes_;
+    ++changes_;
+}
+
+std::optional<uint8_t> Machine::eeprom(uint32_t address) const {
+    if (address >= eeprom_.size()) return std::nullopt;
+    return eeprom_[address];
+}
+
+bool Machine::set_eeprom(uint32_t address, uint8_t value) {
+    if (address >= eeprom_.size()) return false;
+    eeprom_[address] = value;
+    return true;
 }
 
 Machine::Loc Machine::direct(uint32_t f) const {
@@ -240,6 +358,7 @@ uint8_t Machine::read(Loc loc, uint32_t address) {
     switch (loc.kind) {
     case Loc::None: fault(Stop::BadRead, address); return 0;
     case Loc::Ram: return ram_[loc.index];
+    case Loc::Eeprom: return eeprom_read_reg(static_cast<EeReg>(loc.index));
     case Loc::Prog: {
         if (loc.index >= program_.size()) {
             fault(Stop::BadRead, address);
@@ -284,6 +403,7 @@ void Machine::write(Loc loc, uint32_t address, uint8_t v) {
         if (ram_[loc.index] != v) ++changes_;
         ram_[loc.index] = v;
         return;
+    case Loc::Eeprom: eeprom_write_reg(static_cast<EeReg>(loc.index), v); return;
     case Loc::Reg: break;
     }
     auto set8 = [this](uint8_t &r, uint8_t value) {
@@ -340,6 +460,7 @@ std::optional<uint8_t> Machine::peek_loc(Loc loc) const {
     switch (loc.kind) {
     case Loc::None: return std::nullopt;
     case Loc::Ram: return ram_[loc.index];
+    case Loc::Eeprom: return eeprom_reg_value(static_cast<EeReg>(loc.index));
     case Loc::Prog:
         if (loc.index >= program_.size()) return std::nullopt;
         return program_[loc.index] < 0 ? 0xFF : static_cast<uint8_t>(program_[loc.index]);
@@ -422,7 +543,7 @@ uint32_t Machine::pop() {
 
 void Machine::jump(uint32_t target) {
     if (static_cast<int64_t>(target) == last_jump_target_ && changes_ == last_jump_changes_ && !pending_ &&
-        triggers_.empty()) {
+        triggers_.empty() && !ee_busy_) {
         fault(Stop::SelfLoop, target);
     }
     last_jump_target_ = target;
@@ -499,6 +620,7 @@ void Machine::retfie() {
 Stop Machine::step() {
     if (stop_ != Stop::None && stop_ != Stop::Breakpoint && stop_ != Stop::CycleLimit) return stop_;
     stop_ = Stop::None;
+    eeprom_tick();
     while (!triggers_.empty() && triggers_.back() <= cycles_) {
         triggers_.pop_back();
         pending_ = true;
@@ -562,6 +684,10 @@ std::string Machine::describe_stop() const {
     case Stop::BadInstruction:
         std::snprintf(buf, sizeof buf, "%s 0x%X at pc 0x%X (cycle %llu)", stop_name(stop_), stop_word_, stop_pc_,
                       static_cast<unsigned long long>(cycles_));
+        break;
+    case Stop::BadEeprom:
+        std::snprintf(buf, sizeof buf, "%s: %s, EEPROM address 0x%X at pc 0x%X (cycle %llu)", stop_name(stop_),
+                      ee_fault_ ? ee_fault_ : "?", stop_address_, stop_pc_, static_cast<unsigned long long>(cycles_));
         break;
     default:
         std::snprintf(buf, sizeof buf, "%s at pc 0x%X (cycle %llu)", stop_name(stop_), stop_pc_,

@@ -9,6 +9,22 @@
 // unprogrammed or missing program word, an undefined instruction word, a
 // push onto a full return stack or a pop from an empty one.
 //
+// A chip with data EEPROM has its access registers in the chip's DATABANK
+// bank (the offsets are those of the chip headers' register table): an
+// address register, a data register, a control register with RD (bit 0),
+// WR (1), WREN (2) and WRERR (3), and on the 14-bit families the unlock
+// register EECON2. Setting RD copies the addressed byte into the data
+// register at once. A write starts when WR is set with WREN set and, on the
+// 14-bit families, right after 0x55 then 0xAA were written to EECON2 (the
+// write to the control register that sets WR must be the next one after
+// them); on Qel12, WREN must have been set by an earlier write. The write
+// takes `eeprom_write_cycles` instruction cycles, during which WR reads 1;
+// then the byte is stored and WR clears. Starting a write without the
+// sequence, a read while a write is in progress, and a second write started
+// over a running one stop the run. The EEPROM keeps its contents over a
+// reset; an image's EEPROM words (at the chip's EEPROMADDR) load it, and
+// bytes the image leaves out read 0xFF (erased).
+//
 // Data addresses are the "traditional" ones of the chip file: bank * bank
 // size + offset. A run also stops on a breakpoint address, a cycle limit,
 // `sleep`, and an idle loop (a jump back to where the last jump went without
@@ -34,6 +50,11 @@ struct AddrRange {
     bool contains(uint32_t a) const { return a >= low && a <= high; }
 };
 
+// Instruction cycles a data EEPROM write takes: far longer than any access
+// sequence, so a program that does not wait for the end of a write shows it,
+// yet short enough that a loop over the whole EEPROM runs quickly.
+constexpr uint32_t kEepromWriteCycles = 1000;
+
 inline std::array<int8_t, 32> no_mirrors() {
     std::array<int8_t, 32> a;
     a.fill(-1);
@@ -52,7 +73,17 @@ struct ChipModel {
     std::array<int8_t, 32> mirror_of = no_mirrors();  // bank b answers as bank mirror_of[b] (-1: itself)
     uint32_t osccal = 0;                 // oscillator calibration register, 0: none
     std::vector<AddrRange> image_extra;  // words a HEX image may hold beyond program memory
+    uint32_t eeprom_size = 0;            // data EEPROM bytes, 0: none
+    uint32_t eeprom_image = 0;           // word address of the EEPROM contents in an image
+    uint32_t eeprom_bank = 0;            // bank of the EEPROM access registers (DATABANK)
+    uint32_t eeprom_write_cycles = kEepromWriteCycles;
 };
+
+// Offsets of the EEPROM access registers in their bank, per family.
+struct EepromRegisters {
+    int16_t address, address_high, data, data_high, control, unlock;  // -1: none
+};
+EepromRegisters eeprom_registers(Family f);
 
 uint32_t family_stack_depth(Family f);
 uint32_t family_bank_size(Family f);
@@ -90,6 +121,7 @@ enum class Stop : uint8_t {
     BadFetch,       // program counter outside program memory
     Unprogrammed,   // program word not in the image
     BadInstruction, // undefined instruction word
+    BadEeprom,      // data EEPROM access out of sequence
     StackOverflow,
     StackUnderflow,
 };
@@ -161,6 +193,13 @@ public:
     // is not implemented.
     std::optional<uint32_t> peek_value(uint32_t address, unsigned size) const;
 
+    // Data EEPROM bytes, as a programmer sees them (nullopt / false outside
+    // the chip's EEPROM); whether a write is in progress; writes completed.
+    std::optional<uint8_t> eeprom(uint32_t address) const;
+    bool set_eeprom(uint32_t address, uint8_t value);
+    bool eeprom_busy() const { return ee_busy_; }
+    unsigned eeprom_writes() const { return ee_writes_; }
+
     Stop last_stop() const { return stop_; }
     // A line about the last stop: reason, program counter, address, cycle.
     std::string describe_stop() const;
@@ -170,7 +209,7 @@ private:
         INDF, INDF0, INDF1, PCL, STATUS, FSR, FSR0L, FSR0H, FSR1L, FSR1H, BSR, WREG, PCLATH, INTCON, NOCORE
     };
     struct Loc {
-        enum Kind : uint8_t { None, Reg, Ram, Prog } kind = None;
+        enum Kind : uint8_t { None, Reg, Ram, Prog, Eeprom } kind = None;
         uint32_t index = 0;
     };
 
@@ -184,6 +223,12 @@ private:
     void write_f(uint32_t f, uint8_t value);
     std::optional<uint8_t> peek_loc(Loc loc) const;
     Core core_at(uint32_t offset) const;
+    enum EeReg : uint8_t { EEADR, EEADRH, EEDATA, EEDATH, EECON, EECON2 };
+    std::optional<EeReg> eeprom_reg_at(uint32_t address) const;
+    uint8_t eeprom_read_reg(EeReg r);
+    void eeprom_write_reg(EeReg r, uint8_t value);
+    uint8_t eeprom_reg_value(EeReg r) const;
+    void eeprom_tick();
 
     void fault(Stop s, uint32_t address);
     void set_w_tracked(uint8_t v);
@@ -231,6 +276,17 @@ private:
         uint8_t w, status, bsr, pclath;
         uint16_t fsr0, fsr1;
     } shadow_{};
+
+    std::vector<uint8_t> eeprom_;
+    uint16_t ee_adr_ = 0, ee_data_ = 0;
+    uint8_t ee_con_ = 0;         // WREN and WRERR (RD and WR are never held)
+    uint8_t ee_unlock_ = 0;      // 0x55/0xAA sequence: 0 none, 1 0x55 seen, 2 armed
+    bool ee_busy_ = false;
+    uint32_t ee_write_address_ = 0;
+    uint8_t ee_write_value_ = 0;
+    uint64_t ee_done_at_ = 0;
+    unsigned ee_writes_ = 0;
+    const char *ee_fault_ = nullptr;
 
     std::vector<uint64_t> triggers_;
     bool pending_ = false;

@@ -80,7 +80,12 @@ bool load_chip(const std::string &ini_path, const std::string &name, ChipModel &
         const uint32_t r = c.family == Family::Qel14 ? 0x2000 : 0x8000;
         c.image_extra.push_back({r, r + 3});
     }
-    if (info->eepromsize) c.image_extra.push_back({info->eepromaddr, info->eepromaddr + info->eepromsize - 1});
+    if (info->eepromsize) {
+        c.image_extra.push_back({info->eepromaddr, info->eepromaddr + info->eepromsize - 1});
+        c.eeprom_size = info->eepromsize;
+        c.eeprom_image = info->eepromaddr;
+        c.eeprom_bank = info->databank;
+    }
     chip_free(info);
     out = std::move(c);
     return true;

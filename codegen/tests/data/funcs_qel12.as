@@ -38,9 +38,9 @@ z	equ	0
 ;funcs.c: 9: unsigned char ticks;
 ;funcs.c: 10: unsigned char table[3];
 ;funcs.c: 11: unsigned int total;
-psect	text29,local,class=CODE,delta=2
-global __ptext29
-__ptext29:
+psect	text55,local,class=CODE,delta=2
+global __ptext55
+__ptext55:
 	FNCALL	_main,_pick
 	FNCALL	_main,_scale
 	FNCALL	_main,_first
@@ -235,10 +235,10 @@ __pmaintext:
 ;; Return value:  Size  Location     Type
 ;;                  2    0[None  ] int 
 ;; Registers used:
-;;		None
+;;		wreg, fsr0l, fsr0h, fsr1l, fsr1h, status,2, status,0, btemp+0, btemp+1, btemp+2, btemp+3, btemp+4, btemp+5, btemp+6, btemp+7, pclath, cstack
 ;; Tracked objects:
 ;;		On entry : 17F/0
-;;		On exit  : 60/0
+;;		On exit  : 17F/0
 ;;		Unchanged: 0/0
 ;; Data sizes:      BANK0   BANK1   BANK3   BANK2
 ;;      Params:         0       0       0       0
@@ -259,7 +259,7 @@ __pmaintext:
 	__size_of_main	equ	__end_of_main-_main
 _main:
 	opt	stack 1
-; Regs used in _main: []
+; Regs used in _main: [allreg]
 l1252:
 l1254:
 ;funcs.c: 46: unsigned char j;
@@ -336,9 +336,9 @@ GLOBAL	__end_of_main
 
 	signat	_main,66
 	global	_scale
-psect	text32,local,class=CODE,delta=2
-global __ptext32
-__ptext32:
+psect	text58,local,class=CODE,delta=2
+global __ptext58
+__ptext58:
 
 ;; *************** function _scale *****************
 ;; Defined at:
@@ -354,9 +354,9 @@ __ptext32:
 ;; Registers used:
 ;;		wreg
 ;; Tracked objects:
-;;		On entry : 60/0
-;;		On exit  : 60/0
-;;		Unchanged: 19F/0
+;;		On entry : 17F/0
+;;		On exit  : 17F/0
+;;		Unchanged: 80/0
 ;; Data sizes:      BANK0   BANK1   BANK3   BANK2
 ;;      Params:         2       0       0       0
 ;;      Locals:         4       0       0       0
@@ -382,7 +382,7 @@ __pjmp_tab:
 entry__scale:
 	ljmp	_scale
 
-psect	text32
+psect	text58
 ;scale@n stored from wreg
 	movwf	scale@n
 l1210:
@@ -424,9 +424,9 @@ GLOBAL	__end_of_scale
 
 	signat	_scale,8298
 	global	_pick
-psect	text34,local,class=CODE,delta=2
-global __ptext34
-__ptext34:
+psect	text60,local,class=CODE,delta=2
+global __ptext60
+__ptext60:
 
 ;; *************** function _pick *****************
 ;; Defined at:
@@ -440,9 +440,9 @@ __ptext34:
 ;; Registers used:
 ;;		wreg
 ;; Tracked objects:
-;;		On entry : 60/0
-;;		On exit  : 60/0
-;;		Unchanged: 19F/0
+;;		On entry : 17F/0
+;;		On exit  : 17F/0
+;;		Unchanged: 80/0
 ;; Data sizes:      BANK0   BANK1   BANK3   BANK2
 ;;      Params:         1       0       0       0
 ;;      Locals:         1       0       0       0
@@ -466,7 +466,7 @@ psect	jmp_tab
 entry__pick:
 	ljmp	_pick
 
-psect	text34
+psect	text60
 ;pick@c stored from wreg
 	movwf	pick@c
 l1224:
@@ -515,9 +515,9 @@ GLOBAL	__end_of_pick
 
 	signat	_pick,4201
 	global	_first
-psect	text36,local,class=CODE,delta=2
-global __ptext36
-__ptext36:
+psect	text62,local,class=CODE,delta=2
+global __ptext62
+__ptext62:
 
 ;; *************** function _first *****************
 ;; Defined at:
@@ -532,9 +532,9 @@ __ptext36:
 ;; Registers used:
 ;;		wreg
 ;; Tracked objects:
-;;		On entry : 60/0
-;;		On exit  : 60/0
-;;		Unchanged: 11F/0
+;;		On entry : 17F/0
+;;		On exit  : 17F/0
+;;		Unchanged: 0/0
 ;; Data sizes:      BANK0   BANK1   BANK3   BANK2
 ;;      Params:         2       0       0       0
 ;;      Locals:         1       0       0       0
@@ -558,7 +558,7 @@ psect	jmp_tab
 entry__first:
 	ljmp	_first
 
-psect	text36
+psect	text62
 ;first@p stored from wreg
 	movwf	first@p
 l1246:

@@ -40,9 +40,9 @@ pclath	equ	10
 ;funcs.c: 9: unsigned char ticks;
 ;funcs.c: 10: unsigned char table[3];
 ;funcs.c: 11: unsigned int total;
-psect	text32,local,class=CODE,delta=2
-global __ptext32
-__ptext32:
+psect	text65,local,class=CODE,delta=2
+global __ptext65
+__ptext65:
 	FNCALL	_main,_pick
 	FNCALL	_main,_scale
 	FNCALL	_main,_first
@@ -58,31 +58,26 @@ _INTCON	set	11
 psect cinit,class=CODE,delta=2
 global start_initialization
 start_initialization:
-psect	bssCOMMON,class=COMMON,space=1
-global __pbssCOMMON
-__pbssCOMMON:
+psect	bssBANK0,class=BANK0,space=1
+global __pbssBANK0
+__pbssBANK0:
 _total:
        ds      2
+
+_table:
+       ds      3
 
 _ticks:
        ds      1
 
-psect	bssBANK0,class=BANK0,space=1
-global __pbssBANK0
-__pbssBANK0:
-_table:
-       ds      3
-
-; Clear objects allocated to COMMON
-psect cinit,class=CODE,delta=2
-	clrf	((__pbssCOMMON)+0)&07Fh
-	clrf	((__pbssCOMMON)+1)&07Fh
-	clrf	((__pbssCOMMON)+2)&07Fh
 ; Clear objects allocated to BANK0
 psect cinit,class=CODE,delta=2
 	clrf	((__pbssBANK0)+0)&07Fh
 	clrf	((__pbssBANK0)+1)&07Fh
 	clrf	((__pbssBANK0)+2)&07Fh
+	clrf	((__pbssBANK0)+3)&07Fh
+	clrf	((__pbssBANK0)+4)&07Fh
+	clrf	((__pbssBANK0)+5)&07Fh
 psect cinit,class=CODE,delta=2
 global end_of_initialization
 ;End of C runtime variable initialization code
@@ -93,41 +88,36 @@ end_of_initialization:
 psect	cstackCOMMON,class=COMMON,space=1
 global __pcstackCOMMON
 __pcstackCOMMON:
-	global	??_pick
-??_pick:	; 0 bytes @ 0x0
 	global	??_isr
-??_isr:	; 0 bytes @ 0x0
+??_isr:	; 2 bytes @ 0x0
+	ds	2
+	global	??_pick
+??_pick:	; 0 bytes @ 0x2
 	global	?_first
-?_first:	; 2 bytes @ 0x0
+?_first:	; 2 bytes @ 0x2
 	global	pick@c
-pick@c:	; 1 bytes @ 0x0
+pick@c:	; 1 bytes @ 0x2
 	ds	1
 	global	?_scale
-?_scale:	; 2 bytes @ 0x1
+?_scale:	; 2 bytes @ 0x3
 	global	scale@k
-scale@k:	; 2 bytes @ 0x1
+scale@k:	; 2 bytes @ 0x3
 	ds	1
 	global	??_first
-??_first:	; 0 bytes @ 0x2
+??_first:	; 0 bytes @ 0x4
 	global	first@p
-first@p:	; 1 bytes @ 0x2
+first@p:	; 1 bytes @ 0x4
 	ds	1
 	global	??_scale
-??_scale:	; 0 bytes @ 0x3
+??_scale:	; 0 bytes @ 0x5
 	global	scale@n
-scale@n:	; 1 bytes @ 0x3
+scale@n:	; 1 bytes @ 0x5
 	ds	1
 	global	scale@acc
-scale@acc:	; 2 bytes @ 0x4
+scale@acc:	; 2 bytes @ 0x6
 	ds	2
 	global	scale@i
-scale@i:	; 1 bytes @ 0x6
-	ds	1
-	global	_main$702
-_main$702:	; 2 bytes @ 0x7
-	ds	2
-	global	main@j
-main@j:	; 1 bytes @ 0x9
+scale@i:	; 1 bytes @ 0x8
 	ds	1
 psect	cstackBANK0,class=BANK0,space=1
 global __pcstackBANK0
@@ -135,10 +125,16 @@ __pcstackBANK0:
 	global	??_main
 ??_main:	; 5 bytes @ 0x0
 	ds	5
+	global	_main$702
+_main$702:	; 2 bytes @ 0x5
+	ds	2
+	global	main@j
+main@j:	; 1 bytes @ 0x7
+	ds	1
 ;;Data sizes: Strings 0, constant 0, data 0, bss 6, persistent 0 stack 0
 ;;Auto spaces:   Size  Autos    Used
-;; COMMON          13     10      13
-;; BANK0           80      5       8
+;; COMMON          13      9       9
+;; BANK0           80      8      14
 ;; BANK1           80      0       0
 ;; BANK3           96      0       0
 ;; BANK2           96      0       0
@@ -146,10 +142,10 @@ __pcstackBANK0:
 ;;
 ;; Pointer list with targets:
 ;; ?_first	unsigned char  size(1) Largest target is 3
-;;		 -> _table(BANK0[3]), _ticks(COMMON[1]), 
+;;		 -> _table(BANK0[3]), _ticks(BANK0[1]), 
 ;;
 ;; first@p	PTR const unsigned char  size(1) Largest target is 3
-;;		 -> _table(BANK0[3]), _ticks(COMMON[1]), 
+;;		 -> _table(BANK0[3]), _ticks(BANK0[1]), 
 ;;
 
 ;;
@@ -205,28 +201,28 @@ __pcstackBANK0:
 ;; (Depth) Function   	        Calls       Base Space   Used Autos Params    Refs
 ;; ---------------------------------------------------------------------------------
 ;; (0) _main                                                 5     5      0     104
-;;                                              7 COMMON     3     3      0
-;;                                              0 BANK0      5     5      0
+;;                                              0 BANK0      8     8      0
 ;;                               _pick
 ;;                              _scale
 ;;                              _first
 ;; ---------------------------------------------------------------------------------
 ;; (1) _scale                                                2     0      2      52
-;;                                              1 COMMON     6     4      2
+;;                                              3 COMMON     6     4      2
 ;;                               _pick (ARG)
 ;; ---------------------------------------------------------------------------------
 ;; (1) _pick                                                 0     0      0       8
-;;                                              0 COMMON     1     1      0
+;;                                              2 COMMON     1     1      0
 ;; ---------------------------------------------------------------------------------
 ;; (1) _first                                                2     0      2       8
-;;                                              0 COMMON     3     1      2
+;;                                              2 COMMON     3     1      2
 ;; ---------------------------------------------------------------------------------
 ;; Estimated maximum stack depth 1
 ;; ---------------------------------------------------------------------------------
 ;; ---------------------------------------------------------------------------------
 ;; (Depth) Function   	        Calls       Base Space   Used Autos Params    Refs
 ;; ---------------------------------------------------------------------------------
-;; (2) _isr                                                  0     0      0       0
+;; (2) _isr                                                  2     2      0       0
+;;                                              0 COMMON     2     2      0
 ;; ---------------------------------------------------------------------------------
 ;; Estimated maximum stack depth 2
 ;; ---------------------------------------------------------------------------------
@@ -247,7 +243,7 @@ __pcstackBANK0:
 ;;EEDATA             100      0       0       0        0.0%
 ;;NULL                 0      0       0       0        0.0%
 ;;CODE                 0      0       0       0        0.0%
-;;COMMON               D      A       D       1      100.0%
+;;COMMON               D      9       9       1       69.2%
 ;;BITSFR0              0      0       0       1        0.0%
 ;;SFR0                 0      0       0       1        0.0%
 ;;BITSFR1              0      0       0       2        0.0%
@@ -257,7 +253,7 @@ __pcstackBANK0:
 ;;BITBANK0            50      0       0       4        0.0%
 ;;BITSFR3              0      0       0       4        0.0%
 ;;SFR3                 0      0       0       4        0.0%
-;;BANK0               50      5       8       5       10.0%
+;;BANK0               50      8       E       5       17.5%
 ;;BITSFR2              0      0       0       5        0.0%
 ;;SFR2                 0      0       0       5        0.0%
 ;;BITBANK1            50      0       0       6        0.0%
@@ -266,7 +262,7 @@ __pcstackBANK0:
 ;;BANK3               60      0       0       9        0.0%
 ;;BITBANK2            60      0       0      10        0.0%
 ;;BANK2               60      0       0      11        0.0%
-;;DATA                 0      0      15      12        0.0%
+;;DATA                 0      0      17      12        0.0%
 
 	global	_main
 psect	maintext,global,class=CODE,delta=2
@@ -279,20 +275,20 @@ __pmaintext:
 ;; Parameters:    Size  Location     Type
 ;;		None
 ;; Auto vars:     Size  Location     Type
-;;  j               1    9[COMMON] unsigned char 
+;;  j               1    7[BANK0 ] unsigned char 
 ;; Return value:  Size  Location     Type
 ;;                  2    0[None  ] int 
 ;; Registers used:
-;;		None
+;;		wreg, fsr0l, fsr0h, fsr1l, fsr1h, status,2, status,0, btemp+1, pclath, cstack
 ;; Tracked objects:
 ;;		On entry : 17F/0
-;;		On exit  : 160/0
+;;		On exit  : 17F/0
 ;;		Unchanged: 80/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK3   BANK2
 ;;      Params:         0       0       0       0       0
-;;      Locals:         3       0       0       0       0
+;;      Locals:         0       3       0       0       0
 ;;      Temps:          0       5       0       0       0
-;;      Totals:         3       5       0       0       0
+;;      Totals:         0       8       0       0       0
 ;;Total ram usage:        8 bytes
 ;; Hardware stack levels required when called:    2
 ;; This function calls:
@@ -307,7 +303,7 @@ __pmaintext:
 	__size_of_main	equ	__end_of_main-_main
 _main:
 	opt	stack 6
-; Regs used in _main: []
+; Regs used in _main: [allreg]
 l1281:
 l1283:
 ;funcs.c: 46: unsigned char j;
@@ -343,8 +339,6 @@ l1291:
 	movlw	low(_ticks)
 	fcall	_first
 	pagesel	$
-	bcf	status, 5	;RP0=0, select bank0
-	bcf	status, 6	;RP1=0, select bank0
 	movwf	(??_main+0)
 	movf	(??_main+0),w
 	movwf	_main$702
@@ -386,27 +380,27 @@ GLOBAL	__end_of_main
 
 	signat	_main,66
 	global	_scale
-psect	text35,local,class=CODE,delta=2
-global __ptext35
-__ptext35:
+psect	text68,local,class=CODE,delta=2
+global __ptext68
+__ptext68:
 
 ;; *************** function _scale *****************
 ;; Defined at:
 ;;		line 14 in file "funcs.c"
 ;; Parameters:    Size  Location     Type
 ;;  n               1    wreg     unsigned char 
-;;  k               2    1[COMMON] unsigned int 
+;;  k               2    3[COMMON] unsigned int 
 ;; Auto vars:     Size  Location     Type
-;;  acc             2    4[COMMON] unsigned int 
-;;  i               1    6[COMMON] unsigned char 
+;;  acc             2    6[COMMON] unsigned int 
+;;  i               1    8[COMMON] unsigned char 
 ;; Return value:  Size  Location     Type
-;;                  2    1[COMMON] unsigned int 
+;;                  2    3[COMMON] unsigned int 
 ;; Registers used:
 ;;		wreg
 ;; Tracked objects:
-;;		On entry : 0/0
-;;		On exit  : 0/0
-;;		Unchanged: 1FF/0
+;;		On entry : 17F/0
+;;		On exit  : 17F/0
+;;		Unchanged: 80/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK3   BANK2
 ;;      Params:         2       0       0       0       0
 ;;      Locals:         4       0       0       0       0
@@ -467,9 +461,9 @@ GLOBAL	__end_of_scale
 
 	signat	_scale,8298
 	global	_pick
-psect	text37,local,class=CODE,delta=2
-global __ptext37
-__ptext37:
+psect	text70,local,class=CODE,delta=2
+global __ptext70
+__ptext70:
 
 ;; *************** function _pick *****************
 ;; Defined at:
@@ -481,11 +475,11 @@ __ptext37:
 ;; Return value:  Size  Location     Type
 ;;                  1    wreg      unsigned char 
 ;; Registers used:
-;;		wreg
+;;		wreg, status,2, status,0, pclath
 ;; Tracked objects:
-;;		On entry : 0/0
-;;		On exit  : 0/0
-;;		Unchanged: 1FF/0
+;;		On entry : 17F/0
+;;		On exit  : 17F/0
+;;		Unchanged: 80/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK3   BANK2
 ;;      Params:         0       0       0       0       0
 ;;      Locals:         1       0       0       0       0
@@ -504,7 +498,7 @@ __ptext37:
 	__size_of_pick	equ	__end_of_pick-_pick
 _pick:
 	opt	stack 5
-; Regs used in _pick: [wreg]
+; Regs used in _pick: [wreg+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
 l1249:
@@ -551,9 +545,9 @@ GLOBAL	__end_of_pick
 
 	signat	_pick,4201
 	global	_first
-psect	text39,local,class=CODE,delta=2
-global __ptext39
-__ptext39:
+psect	text72,local,class=CODE,delta=2
+global __ptext72
+__ptext72:
 
 ;; *************** function _first *****************
 ;; Defined at:
@@ -568,9 +562,9 @@ __ptext39:
 ;; Registers used:
 ;;		wreg
 ;; Tracked objects:
-;;		On entry : 0/0
-;;		On exit  : 100/0
-;;		Unchanged: FF/0
+;;		On entry : 17F/0
+;;		On exit  : 17F/0
+;;		Unchanged: 80/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK3   BANK2
 ;;      Params:         2       0       0       0       0
 ;;      Locals:         1       0       0       0       0
@@ -597,7 +591,6 @@ l1273:
 ;funcs.c: 34: return *p;
 	movf	first@p,w
 	movwf	fsr0
-	bcf	status, 7	;select IRP bank0
 	movf	indf,w
 l26:
 	return
@@ -608,9 +601,9 @@ GLOBAL	__end_of_first
 
 	signat	_first,4201
 	global	_isr
-psect	text41,local,class=CODE,delta=2
-global __ptext41
-__ptext41:
+psect	text74,local,class=CODE,delta=2
+global __ptext74
+__ptext74:
 
 ;; *************** function _isr *****************
 ;; Defined at:
@@ -622,17 +615,17 @@ __ptext41:
 ;; Return value:  Size  Location     Type
 ;;		None               void
 ;; Registers used:
-;;		None
+;;		status,2, status,0
 ;; Tracked objects:
 ;;		On entry : 0/0
-;;		On exit  : 0/0
-;;		Unchanged: 1FF/0
+;;		On exit  : 60/0
+;;		Unchanged: 19F/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK3   BANK2
 ;;      Params:         0       0       0       0       0
 ;;      Locals:         0       0       0       0       0
-;;      Temps:          0       0       0       0       0
-;;      Totals:         0       0       0       0       0
-;;Total ram usage:        0 bytes
+;;      Temps:          2       0       0       0       0
+;;      Totals:         2       0       0       0       0
+;;Total ram usage:        2 bytes
 ;; Hardware stack levels used:    1
 ;; This function calls:
 ;;		Nothing
@@ -644,7 +637,7 @@ __ptext41:
 	__size_of_isr	equ	__end_of_isr-_isr
 _isr:
 	opt	stack 5
-; Regs used in _isr: []
+; Regs used in _isr: [status]
 psect	intentry,class=CODE,delta=2
 global __pintentry
 __pintentry:
@@ -658,10 +651,12 @@ interrupt_function:
 	movf	pclath,w
 	movwf	(??_isr+1)
 	ljmp	_isr
-psect	text41
+psect	text74
 i1l1277:
 i1l1279:
 ;funcs.c: 40: ticks++;
+	bcf	status, 5	;RP0=0, select bank0
+	bcf	status, 6	;RP1=0, select bank0
 	incf	_ticks,f
 i1l29:
 	movf	(??_isr+1),w

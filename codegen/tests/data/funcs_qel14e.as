@@ -403,10 +403,10 @@ __pmaintext:
 ;; Return value:  Size  Location     Type
 ;;                  2    0[None  ] int 
 ;; Registers used:
-;;		None
+;;		wreg, fsr0l, fsr0h, fsr1l, fsr1h, status,2, status,0, btemp+1, pclath, cstack
 ;; Tracked objects:
 ;;		On entry : 17F/0
-;;		On exit  : 1F/0
+;;		On exit  : 17F/0
 ;;		Unchanged: 80/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK2   BANK3   BANK4   BANK5   BANK6   BANK7   BANK8   BANK9  BANK10  BANK11  BANK12
 ;;      Params:         0       0       0       0       0       0       0       0       0       0       0       0       0       0
@@ -427,7 +427,7 @@ __pmaintext:
 	__size_of_main	equ	__end_of_main-_main
 _main:
 	opt	stack 14
-; Regs used in _main: []
+; Regs used in _main: [allreg]
 l1281:
 l1283:
 ;funcs.c: 46: unsigned char j;
@@ -446,7 +446,6 @@ l1285:
 	fcall	_scale
 	pagesel	$
 	movf	(?_scale+0),w
-	movlb 0	; select bank0
 	addwf	_total,f
 	movf	(?_scale+1),w
 	addwfc	_total+1,f
@@ -499,9 +498,9 @@ GLOBAL	__end_of_main
 
 	signat	_main,66
 	global	_scale
-psect	text45,local,class=CODE,delta=2
-global __ptext45
-__ptext45:
+psect	text69,local,class=CODE,delta=2
+global __ptext69
+__ptext69:
 
 ;; *************** function _scale *****************
 ;; Defined at:
@@ -517,9 +516,9 @@ __ptext45:
 ;; Registers used:
 ;;		wreg
 ;; Tracked objects:
-;;		On entry : 1F/0
-;;		On exit  : 0/0
-;;		Unchanged: 1E0/0
+;;		On entry : 17F/0
+;;		On exit  : 17F/0
+;;		Unchanged: 80/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK2   BANK3   BANK4   BANK5   BANK6   BANK7   BANK8   BANK9  BANK10  BANK11  BANK12
 ;;      Params:         2       0       0       0       0       0       0       0       0       0       0       0       0       0
 ;;      Locals:         4       0       0       0       0       0       0       0       0       0       0       0       0       0
@@ -578,9 +577,9 @@ GLOBAL	__end_of_scale
 
 	signat	_scale,8298
 	global	_pick
-psect	text47,local,class=CODE,delta=2
-global __ptext47
-__ptext47:
+psect	text71,local,class=CODE,delta=2
+global __ptext71
+__ptext71:
 
 ;; *************** function _pick *****************
 ;; Defined at:
@@ -592,11 +591,11 @@ __ptext47:
 ;; Return value:  Size  Location     Type
 ;;                  1    wreg      unsigned char 
 ;; Registers used:
-;;		wreg
+;;		wreg, status,2, status,0, pclath
 ;; Tracked objects:
-;;		On entry : 1F/0
-;;		On exit  : 1F/0
-;;		Unchanged: 1E0/0
+;;		On entry : 17F/0
+;;		On exit  : 17F/0
+;;		Unchanged: 80/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK2   BANK3   BANK4   BANK5   BANK6   BANK7   BANK8   BANK9  BANK10  BANK11  BANK12
 ;;      Params:         0       0       0       0       0       0       0       0       0       0       0       0       0       0
 ;;      Locals:         1       0       0       0       0       0       0       0       0       0       0       0       0       0
@@ -615,7 +614,7 @@ __ptext47:
 	__size_of_pick	equ	__end_of_pick-_pick
 _pick:
 	opt	stack 13
-; Regs used in _pick: [wreg]
+; Regs used in _pick: [wreg+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
 l1249:
@@ -662,9 +661,9 @@ GLOBAL	__end_of_pick
 
 	signat	_pick,4201
 	global	_first
-psect	text49,local,class=CODE,delta=2
-global __ptext49
-__ptext49:
+psect	text73,local,class=CODE,delta=2
+global __ptext73
+__ptext73:
 
 ;; *************** function _first *****************
 ;; Defined at:
@@ -679,9 +678,9 @@ __ptext49:
 ;; Registers used:
 ;;		wreg
 ;; Tracked objects:
-;;		On entry : 1F/0
-;;		On exit  : 1F/0
-;;		Unchanged: 1E0/0
+;;		On entry : 17F/0
+;;		On exit  : 17F/0
+;;		Unchanged: 80/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK2   BANK3   BANK4   BANK5   BANK6   BANK7   BANK8   BANK9  BANK10  BANK11  BANK12
 ;;      Params:         2       0       0       0       0       0       0       0       0       0       0       0       0       0
 ;;      Locals:         1       0       0       0       0       0       0       0       0       0       0       0       0       0
@@ -731,7 +730,7 @@ psect	intentry
 ;; Return value:  Size  Location     Type
 ;;		None               void
 ;; Registers used:
-;;		None
+;;		status,2, status,0
 ;; Tracked objects:
 ;;		On entry : 0/0
 ;;		On exit  : 1F/0
@@ -753,7 +752,7 @@ psect	intentry
 	__size_of_isr	equ	__end_of_isr-_isr
 _isr:
 	opt	stack 13
-; Regs used in _isr: []
+; Regs used in _isr: [status]
 	pagesel	$
 i1l1277:
 i1l1279:

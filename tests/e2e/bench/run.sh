@@ -42,11 +42,12 @@ WRAP
 done
 
 # One unit is 46 lines, and one more in the table of main. Most of its lines
-# are declarations and constant expressions that fold (macros, a structure
-# and a union, a two-byte table), so that 16,000 lines still fit the 32K
-# words of the chip; its function fills a structure through a pointer and
-# switches on its argument. main calls every unit through a table of
-# function pointers, so that the calls cost one table entry each.
+# are declarations and constant expressions that fold (macros, enumeration
+# constants, a structure and a union, a two-byte table), so that 16,000
+# lines still fit the 32K words of the chip; its function fills a
+# structure through a pointer and switches on its argument. main calls every
+# unit through a table of function pointers, so that the calls cost one
+# table entry each.
 unit() {
   local k="$1"
   cat <<C
@@ -75,7 +76,7 @@ typedef union u$k {
 } u${k}_t;
 
 unsigned char g$k(unsigned char seed);
-
+enum e$k { E$k = A$k, F$k = B$k - 2 };
 static const unsigned char t$k[2] = { A$k, D$k };
 
 unsigned char g$k(unsigned char seed)
@@ -85,10 +86,10 @@ unsigned char g$k(unsigned char seed)
     unsigned char r;
 
     p->a = seed;
-    p->b = seed + A$k;
+    p->b = seed + E$k * 2 - F$k % 3;
     switch ((unsigned char)(seed & 3)) {
     case 0: r = p->a + M$k(2); break;
-    case 1: r = p->b + t$k[1]; break;
+    case 1: r = seed - t$k[1]; break;
     case 2: r = (p->a ^ D$k) + (C$k >> 2); break;
     default: r = seed + (B$k | 1); break;
     }

@@ -219,8 +219,10 @@ void arithmetic_unit(Writer &w, const CType &t, bool full) {
     w.finish_function(std::string("void ") + p + "_ops(" + t.name + " a, " + t.name + " b)", p + "_ops(" + A + ", " + B + ")");
 }
 
-// Conversions from the unit's type into every type, from its forms in turn.
-void conversion_unit(Writer &w, const CType &t, const std::vector<CType> &all) {
+// Conversions from the unit's type into every type of `all`, from its forms
+// in turn, and (with `into_bit`) into a bit.
+void conversion_unit(Writer &w, const CType &t, const std::vector<CType> &all, bool into_bit = true,
+                     const std::string &suffix = "_conv") {
     const Forms f = forms_of(t);
     w.body << "    " << t.name << " r;\n";
     w.stmt(setup(t));
@@ -234,10 +236,12 @@ void conversion_unit(Writer &w, const CType &t, const std::vector<CType> &all) {
         }
     }
     // Into a bit and from a constant of every size.
-    w.stmt(std::string("cv_bit = ") + f.x[1]);
-    w.check("cv_bit == 1");
-    w.finish_function(std::string("void ") + t.tag + "_conv(" + t.name + " a, " + t.name + " b)",
-                      std::string(t.tag) + "_conv(" + cast(t, t.a) + ", " + cast(t, t.b) + ")");
+    if (into_bit) {
+        w.stmt(std::string("cv_bit = ") + f.x[1]);
+        w.check("cv_bit == 1");
+    }
+    w.finish_function(std::string("void ") + t.tag + suffix + "(" + t.name + " a, " + t.name + " b)",
+                      std::string(t.tag) + suffix + "(" + cast(t, t.a) + ", " + cast(t, t.b) + ")");
 }
 
 // Calls with arguments and results of the unit's type.
@@ -388,23 +392,38 @@ void type_units(Writer &w, const CType &t, bool full, bool conversions) {
     }
 }
 
+// The Qel12 programs of integer conversions that run in every test run.
+std::vector<std::string> ready_integer_conversions(const CType &t, bool to_float) {
+    if (to_float || t.is_float) return {};
+    return {"qel12"};
+}
+
 std::vector<Program> programs() {
     std::vector<Program> out;
-    // Qel12: one program per type and per further unit.
+    // Qel12: one program per type and per further unit; the conversions
+    // into the integer types and into the floating types are programs of
+    // their own (the float routines need the data memory).
+    const std::vector<CType> integers(std::begin(kTypes), std::begin(kTypes) + 8);
+    const std::vector<CType> floats(std::begin(kTypes) + 8, std::end(kTypes));
     for (const CType &t : kTypes) {
         std::vector<std::string> fam = {"qel12"};
         out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
                            common_decls(w);
                            type_units(w, t, false, false);
                        }});
-        out.push_back({std::string("q12_") + t.tag + "_conv", fam, {}, [&t](Writer &w) {
-                           common_decls(w);
-                           declare_unit(w, t);
-                           w.decl << "union { ";
-                           for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
-                           w.decl << "} cv;\nbit cv_bit;\n";
-                           conversion_unit(w, t, std::vector<CType>(std::begin(kTypes), std::end(kTypes)));
-                       }});
+        for (bool to_float : {false, true}) {
+            const std::vector<CType> &into = to_float ? floats : integers;
+            const std::string suffix = to_float ? "_convf" : "_conv";
+            out.push_back({std::string("q12_") + t.tag + suffix, fam, {}, [&t, into, to_float, suffix](Writer &w) {
+                               common_decls(w);
+                               declare_unit(w, t);
+                               w.decl << "union { ";
+                               for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
+                               w.decl << "} cv;\nbit cv_bit;\n";
+                               conversion_unit(w, t, into, !to_float, suffix);
+                           },
+                           ready_integer_conversions(t, to_float)});
+        }
     }
     out.push_back({"q12_db32", {"qel12"}, {"--double=32"}, [](Writer &w) {
                        common_decls(w);
@@ -445,7 +464,7 @@ std::vector<Program> programs() {
                        pointer_unit(w);
                        bit_unit(w);
                    }});
-    out.push_back({"q12_bits", {"qel12"}, {}, [](Writer &w) { bit_unit(w); }});
+    out.push_back({"q12_bits", {"qel12"}, {}, [](Writer &w) { bit_unit(w); }, {"qel12"}});
     return out;
 }
 

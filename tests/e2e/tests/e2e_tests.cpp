@@ -7,6 +7,10 @@
 // The first comment of a program may hold "e2e:" followed by words:
 //   families=qel12,qel14,qel14e  the families it runs on (default: all)
 //   interrupt=<n>                raise an interrupt n cycles after main starts
+//   interrupt=<n>/<step>/<count> raise count interrupts, step cycles apart,
+//                                the first n cycles after main starts (a step
+//                                that is no multiple of a loop's length lands
+//                                them at every point of the loop in turn)
 //   cycles=<n>                   cycle limit (default 5000000)
 //   error=<number>               the build must fail with this message
 //   runs=always                  runs also when the suite is off (QEL_E2E)
@@ -42,6 +46,8 @@ constexpr ChipChoice kChips[] = {{"QL12C20", "qel12"}, {"QL14C80", "qel14"}, {"Q
 struct Directives {
     std::vector<std::string> families;
     uint64_t interrupt_after = 0;
+    uint64_t interrupt_step = 0;
+    uint64_t interrupt_count = 1;
     uint64_t cycles = 5'000'000;
     unsigned error = 0;
     bool always = false;
@@ -65,7 +71,15 @@ Directives read_directives(const std::string &text) {
             std::string f;
             while (std::getline(list, f, ',')) (key == "with" ? d.with : d.families).push_back(f);
         } else if (key == "interrupt") {
-            d.interrupt_after = std::stoull(value);
+            std::stringstream parts(value);
+            std::string part;
+            std::vector<uint64_t> numbers;
+            while (std::getline(parts, part, '/')) numbers.push_back(std::stoull(part));
+            d.interrupt_after = numbers.empty() ? 0 : numbers[0];
+            if (numbers.size() == 3) {
+                d.interrupt_step = numbers[1];
+                d.interrupt_count = numbers[2];
+            }
         } else if (key == "cycles") {
             d.cycles = std::stoull(value);
         } else if (key == "runs") {
@@ -209,7 +223,10 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     limits.breakpoints = {*main_at};
     ASSERT_EQ(m.run(limits), qelsim::Stop::Breakpoint) << m.describe_stop();
     m.restart_stack_record();
-    if (d.interrupt_after) m.interrupt_at(m.cycles() + d.interrupt_after);
+    if (d.interrupt_after) {
+        for (uint64_t i = 0; i < d.interrupt_count; ++i)
+            m.interrupt_at(m.cycles() + d.interrupt_after + i * d.interrupt_step);
+    }
     limits.breakpoints.clear();
     const qelsim::Stop stop = m.run(limits);
     const auto done = m.peek(*done_at);
@@ -236,6 +253,9 @@ TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
         read_directives("/* e2e: families=qel14,qel14e interrupt=2000 error=1089 cycles=7 with=a.usb,b.c clib=object text */");
     EXPECT_EQ(d.families, (std::vector<std::string>{"qel14", "qel14e"}));
     EXPECT_EQ(d.interrupt_after, 2000u);
+    EXPECT_EQ(d.interrupt_count, 1u);
+    EXPECT_EQ(read_directives("/* e2e: interrupt=900/37/50 */").interrupt_count, 50u);
+    EXPECT_EQ(read_directives("/* e2e: interrupt=900/37/50 */").interrupt_step, 37u);
     EXPECT_EQ(d.error, 1089u);
     EXPECT_EQ(d.cycles, 7u);
     EXPECT_EQ(d.with, (std::vector<std::string>{"a.usb", "b.c"}));

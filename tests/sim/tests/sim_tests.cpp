@@ -1,6 +1,8 @@
 // The simulator on hand-assembled instruction words of each family.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -650,6 +652,248 @@ TEST(SimChipFile, ReadsFamiliesBanksMirrorsAndStackDepth) {
     EXPECT_EQ(c.osccal, 5u);
     EXPECT_FALSE(load_chip(kIni + ".missing", "QL12C20", c, error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+// ------------------------------------------------------------ data EEPROM
+
+// A chip of the family with 64 bytes of EEPROM whose access registers lie in
+// bank 0 (Qel12: bank 0's bytes below 0x0B are no RAM then).
+ChipModel eeprom_chip(Family f, uint32_t write_cycles = 50) {
+    ChipModel c = make_chip(f, 0x800, 2);
+    if (f == Family::Qel12) c.ram[0].low = 0x0B;
+    c.eeprom_size = 0x40;
+    c.eeprom_image = f == Family::Qel14E ? 0xF000 : 0x2100;
+    c.eeprom_write_cycles = write_cycles;
+    return c;
+}
+
+// Instruction sequences on the access registers.
+struct Ee {
+    Family f;
+    EepromRegisters r = eeprom_registers(f);
+    void set(std::vector<uint16_t> &p, int16_t reg, uint8_t v) const {
+        p.push_back(movlw(f, v));
+        p.push_back(movwf(f, static_cast<unsigned>(reg)));
+    }
+    void unlock(std::vector<uint16_t> &p) const {
+        if (r.unlock < 0) return;
+        set(p, r.unlock, 0x55);
+        set(p, r.unlock, 0xAA);
+    }
+    uint16_t con_bit(unsigned op, unsigned bit) const { return bop(f, op, static_cast<unsigned>(r.control), bit); }
+    // Writes `value` at `address`, waits for the end, reads it back into W.
+    std::vector<uint16_t> write_then_read(uint8_t address, uint8_t value) const {
+        std::vector<uint16_t> p;
+        set(p, r.address, address);
+        set(p, r.data, value);
+        p.push_back(con_bit(1, 2));  // WREN
+        unlock(p);
+        p.push_back(con_bit(1, 1));  // WR
+        const unsigned wait = static_cast<unsigned>(p.size());
+        p.push_back(con_bit(2, 1));  // btfsc WR
+        p.push_back(goto_(f, wait));
+        p.push_back(con_bit(0, 2));
+        p.push_back(clrf(f, static_cast<unsigned>(r.data)));
+        p.push_back(con_bit(1, 0));  // RD
+        p.push_back(fop(f, "movf", static_cast<unsigned>(r.data), false));
+        p.push_back(goto_(f, static_cast<unsigned>(p.size())));
+        return p;
+    }
+};
+
+TEST(SimEeprom, WriteTakesItsCyclesThenReadsBack) {
+    for (Family fam : kFamilies) {
+        SCOPED_TRACE(family_name(fam));
+        Machine m(eeprom_chip(fam, 300));
+        const Ee ee{fam};
+        m.poke_program(0, ee.write_then_read(0x47, 0x3C));  // the address wraps at the size
+        EXPECT_EQ(m.eeprom(7), 0xFF);                       // erased
+        EXPECT_EQ(m.run(limit(5000)), Stop::SelfLoop) << m.describe_stop();
+        EXPECT_EQ(m.w(), 0x3C);
+        EXPECT_EQ(m.eeprom(7), 0x3C);
+        EXPECT_EQ(m.eeprom_writes(), 1u);
+        EXPECT_GE(m.cycles(), 300u);
+        EXPECT_LT(m.cycles(), 340u);
+        EXPECT_FALSE(m.eeprom(0x40).has_value());
+    }
+    // On a chip without EEPROM the registers are unimplemented memory.
+    Bench none(Family::Qel14);
+    none.program(Ee{Family::Qel14}.write_then_read(1, 2));
+    EXPECT_EQ(none.m.run(limit(100)), Stop::BadWrite);
+}
+
+TEST(SimEeprom, AccessesOutOfSequenceStopTheRun) {
+    struct Case {
+        const char *what;
+        Family fam;
+        std::vector<uint16_t> (*program)(const Ee &);
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"WR without the unlock", Family::Qel14,
+         [](const Ee &e) {
+             std::vector<uint16_t> p{e.con_bit(1, 2), e.con_bit(1, 1)};
+             return p;
+         },
+         "sequence"},
+        {"WR without WREN", Family::Qel14E,
+         [](const Ee &e) {
+             std::vector<uint16_t> p;
+             e.unlock(p);
+             p.push_back(e.con_bit(1, 1));
+             return p;
+         },
+         "WREN"},
+        {"unlock spent by another control write", Family::Qel14,
+         [](const Ee &e) {
+             std::vector<uint16_t> p;
+             e.unlock(p);
+             p.push_back(e.con_bit(1, 2));
+             p.push_back(e.con_bit(1, 1));
+             return p;
+         },
+         "sequence"},
+        {"0xAA before 0x55", Family::Qel14E,
+         [](const Ee &e) {
+             std::vector<uint16_t> p{e.con_bit(1, 2)};
+             e.set(p, e.r.unlock, 0xAA);
+             e.set(p, e.r.unlock, 0x55);
+             p.push_back(e.con_bit(1, 1));
+             return p;
+         },
+         "sequence"},
+        {"WREN and WR at once", Family::Qel12,
+         [](const Ee &e) {
+             std::vector<uint16_t> p;
+             e.set(p, e.r.control, 0x06);
+             return p;
+         },
+         "WREN set beforehand"},
+        {"read during the write", Family::Qel14,
+         [](const Ee &e) {
+             std::vector<uint16_t> p{e.con_bit(1, 2)};
+             e.unlock(p);
+             p.push_back(e.con_bit(1, 1));
+             p.push_back(e.con_bit(1, 0));
+             return p;
+         },
+         "read while a write"},
+        {"second write over a running one", Family::Qel14E,
+         [](const Ee &e) {
+             std::vector<uint16_t> p{e.con_bit(1, 2)};
+             e.unlock(p);
+             p.push_back(e.con_bit(1, 1));
+             e.unlock(p);
+             p.push_back(e.con_bit(1, 1));
+             return p;
+         },
+         "another is in progress"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Machine m(eeprom_chip(k.fam));
+        m.poke_program(0, k.program(Ee{k.fam}));
+        EXPECT_EQ(m.run(limit(1000)), Stop::BadEeprom) << m.describe_stop();
+        EXPECT_NE(m.describe_stop().find(k.reason), std::string::npos) << m.describe_stop();
+        EXPECT_EQ(m.eeprom_writes(), 0u);
+    }
+    // Clearing WREN by a read-modify-write while the write runs is fine.
+    const Ee e{Family::Qel14};
+    std::vector<uint16_t> p{e.con_bit(1, 2)};
+    e.unlock(p);
+    p.push_back(e.con_bit(1, 1));
+    p.push_back(fop(Family::Qel14, "movf", static_cast<unsigned>(e.r.control), false));
+    p.push_back(0x3900 | 0xFB);  // andlw ~WREN
+    p.push_back(movwf(Family::Qel14, static_cast<unsigned>(e.r.control)));
+    p.push_back(goto_(Family::Qel14, static_cast<unsigned>(p.size())));
+    Machine m(eeprom_chip(Family::Qel14));
+    m.poke_program(0, p);
+    EXPECT_EQ(m.run(limit(1000)), Stop::SelfLoop) << m.describe_stop();
+    EXPECT_EQ(m.eeprom_writes(), 1u);
+}
+
+TEST(SimEeprom, ImageLoadsTheContentsAndResetKeepsThem) {
+    ChipModel c = eeprom_chip(Family::Qel14E, 100);
+    c.image_extra = {{0xF000, 0xF03F}};
+    Image img;
+    std::string error;
+    // Word 0: the write of 0x99 at 1, then a reset instruction in the middle
+    // of it; the EEPROM image gives bytes 0 and 1.
+    const Ee ee{Family::Qel14E};
+    std::vector<uint16_t> p;
+    ee.set(p, ee.r.address, 1);
+    ee.set(p, ee.r.data, 0x99);
+    p.push_back(ee.con_bit(1, 2));
+    ee.unlock(p);
+    p.push_back(ee.con_bit(1, 1));
+    p.push_back(0x0001);  // reset
+    std::vector<uint8_t> bytes;
+    for (uint16_t w : p) {
+        bytes.push_back(static_cast<uint8_t>(w));
+        bytes.push_back(static_cast<uint8_t>(w >> 8));
+    }
+    const std::string text = hex_record(0, 0, bytes) + hex_record(0, 4, {0x00, 0x01}) +
+                             hex_record(0xE000, 0, {0x12, 0x00, 0x34, 0x00}) + kEnd;
+    ASSERT_TRUE(parse_hex(text, c, img, error)) << error;
+    Machine m(c);
+    ASSERT_TRUE(m.load(img, error)) << error;
+    EXPECT_EQ(m.eeprom(0), 0x12);
+    EXPECT_EQ(m.eeprom(1), 0x34);
+    EXPECT_EQ(m.eeprom(2), 0xFF);
+    for (size_t i = 0; i + 1 < p.size(); ++i) ASSERT_EQ(m.step(), Stop::None) << m.describe_stop();
+    EXPECT_TRUE(m.eeprom_busy());
+    ASSERT_EQ(m.step(), Stop::None) << m.describe_stop();
+    EXPECT_EQ(m.pc(), 0u);  // the reset
+    EXPECT_FALSE(m.eeprom_busy());
+    EXPECT_EQ(m.peek(static_cast<uint32_t>(ee.r.control)), 0x08);  // WRERR
+    EXPECT_EQ(m.eeprom(1), 0x34);
+}
+
+// The simulator's register offsets are those the chip headers are made from.
+TEST(SimEeprom, RegistersMatchTheChipHeadersTableAndTheChipFile) {
+    const std::string table = qeltest::read_file(std::string(QEL_SOURCE_DIR) + "/clib/registers.tbl");
+    std::istringstream lines(table);
+    std::string line;
+    std::map<std::string, std::map<std::string, int>> seen;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string kind, family, name, address, flag;
+        if (!(words >> kind >> family >> name >> address) || kind != "reg" || !(words >> flag) || flag != "eeprom")
+            continue;
+        ASSERT_EQ(address.rfind("D+", 0), 0u) << line;
+        seen[family][name] = static_cast<int>(std::stoul(address.substr(2), nullptr, 0));
+    }
+    for (Family fam : kFamilies) {
+        SCOPED_TRACE(family_name(fam));
+        const EepromRegisters r = eeprom_registers(fam);
+        const std::map<std::string, int> &regs = seen[family_name(fam)];
+        const std::pair<const char *, int16_t> want[] = {
+            {fam == Family::Qel14E ? "EEADRL" : "EEADR", r.address}, {"EEADRH", r.address_high},
+            {fam == Family::Qel14E ? "EEDATL" : "EEDATA", r.data},   {"EEDATH", r.data_high},
+            {fam == Family::Qel12 ? "EECON" : "EECON1", r.control},  {"EECON2", r.unlock}};
+        size_t present = 0;
+        for (const auto &[name, offset] : want) {
+            const auto it = regs.find(name);
+            EXPECT_EQ(it == regs.end() ? -1 : it->second, offset) << name;
+            present += offset >= 0;
+        }
+        EXPECT_EQ(regs.size(), present);
+    }
+    // The chip file places them in DATABANK and sizes the EEPROM.
+    ChipModel c;
+    std::string error;
+    ASSERT_TRUE(load_chip(kIni, "QL14C80", c, error)) << error;
+    EXPECT_EQ(c.eeprom_size, 0x100u);
+    EXPECT_EQ(c.eeprom_image, 0x2100u);
+    EXPECT_TRUE(Machine(c).peek(0x10E).has_value());
+    ASSERT_TRUE(load_chip(kIni, "QL14EC13", c, error)) << error;
+    EXPECT_EQ(c.eeprom_image, 0xF000u);
+    EXPECT_TRUE(Machine(c).peek(0x195).has_value());
+    ASSERT_TRUE(load_chip(kIni, "QL12E25", c, error)) << error;
+    EXPECT_TRUE(Machine(c).peek(0x28).has_value());
+    ASSERT_TRUE(load_chip(kIni, "QL14M42", c, error)) << error;
+    EXPECT_EQ(c.eeprom_size, 0u);
+    EXPECT_FALSE(Machine(c).peek(0x10E).has_value());
 }
 
 TEST(SimFrontEnd, RunsAnImageAndChecksGlobalsBySymbol) {
