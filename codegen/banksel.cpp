@@ -300,9 +300,20 @@ bool anyLinear(const std::vector<RamRegionView> &regions, bool clear) {
     return false;
 }
 
+// The program's module clears and initialises RAM in cinit, which ends with
+// the jump to _main. A library module's part of cinit would come after that
+// jump, so it clears and initialises its own objects in init, which runs
+// from the reset vector into end_init before the program's cinit; it calls
+// no shared routine (the program's module defines those) and leaves bank 0
+// selected, as reset does.
 const char *psectLine(int family) {
+    if (gen.libraryModule) return family == kQel12 ? "psect init,class=ENTRY,delta=2\n" : "psect init,class=CODE,delta=2\n";
     return family == kQel12 ? "psect cinit,class=ENTRY,delta=2\n" : "psect cinit,class=CODE,delta=2\n";
 }
+
+// Names the start of a psect in the start-up code: a library module's psect
+// labels are its own.
+std::string globalPsectLabel(const char *name) { return gen.libraryModule ? std::string() : fmt("\tglobal __p%s\n", name); }
 
 void writeClearRoutine(int family, bool linear) {
     const char *head = "global clear_ram\n;\tCalled with FSR containing the base address, and\n;\tW with the last address+1\n"
@@ -393,7 +404,7 @@ void writeClearCode(int family, const std::vector<RamRegionView> &regions) {
         uint32_t c = r.clearBytes + (regionIsCommon(r) ? 0 : 1);
         costs.emplace_back(&r, family == kQel14 ? r.clearBytes : c);
     }
-    bool routine = routineWanted(costs, t, l);
+    bool routine = !gen.libraryModule && routineWanted(costs, t, l);
     if (routine) writeClearRoutine(family, linear);
     for (const auto &[rp, cost] : costs) {
         const RamRegionView &r = *rp;
@@ -402,8 +413,8 @@ void writeClearCode(int family, const std::vector<RamRegionView> &regions) {
         uint32_t n = r.clearBytes;
         bool common = regionIsCommon(r);
         out(fmt("; Clear objects allocated to %s\n", r.name.c_str()));
-        if (family == kQel14E) out(fmt("psect cinit,class=CODE,delta=2\n\tglobal __p%s\n", bss));
-        else out(psectLine(family));
+        out(psectLine(family));
+        if (family == kQel14E) out(globalPsectLabel(bss));
         if (routine && cost > t) {
             switch (family) {
             case kQel12:
@@ -456,7 +467,7 @@ void writeInitCode(int family, const std::vector<RamRegionView> &regions) {
     std::vector<std::pair<const RamRegionView *, uint32_t>> costs;
     for (const RamRegionView *r : list)
         costs.emplace_back(r, family == kQel14 ? r->initBytes : r->initBytes + (regionIsCommon(*r) ? 0 : 1));
-    bool routine = routineWanted(costs, t, l);
+    bool routine = !gen.libraryModule && routineWanted(costs, t, l);
     if (routine) writeInitRoutine(family, linear);
     for (const auto &[rp, cost] : costs) {
         const RamRegionView &r = *rp;
@@ -464,7 +475,7 @@ void writeInitCode(int family, const std::vector<RamRegionView> &regions) {
         uint32_t n = r.initBytes;
         bool common = regionIsCommon(r);
         out(fmt("; Initialize objects allocated to %s\n", r.name.c_str()));
-        if (family == kQel14E) out(fmt("\tglobal __p%s,__p%s\npsect cinit,class=CODE,delta=2\n", idata, data));
+        if (family == kQel14E) out(globalPsectLabel(idata) + globalPsectLabel(data) + psectLine(family));
         bool call = routine && (family == kQel14 ? !common && n > t : cost > t);
         if (call) {
             switch (family) {
@@ -496,8 +507,7 @@ void writeInitCode(int family, const std::vector<RamRegionView> &regions) {
             }
             continue;
         }
-        if (family != kQel14E)
-            out(fmt("\tglobal __p%s\n%s", idata, psectLine(family)));
+        if (family != kQel14E) out(globalPsectLabel(idata) + psectLine(family));
         if (!common) bankSelect(nullptr, bankOfAddress(r.start + r.clearBytes));
         const char *pair = family == kQel12 ? "\tfcall\t__p%s+%d\t\t;fetch initializer\n\tmovwf\t__p%s+%d&01fh\n"
                                             : "\tfcall\t__p%s+%d\t\t;fetch initializer\n\tmovwf\t__p%s+%d&07fh\t\t\n";

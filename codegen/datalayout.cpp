@@ -687,6 +687,8 @@ void emitRegionData(const std::vector<MemoryRegion *> &regions) {
     }
     if (anyClear && (gen.runtimeFlags & RT_CLEAR)) emitClearRam(ramViews(regions));
     if (anyInit && (gen.runtimeFlags & RT_INIT)) emitInitRam(ramViews(regions));
+    if (gen.libraryModule && ((anyClear && (gen.runtimeFlags & RT_CLEAR)) || (anyInit && (gen.runtimeFlags & RT_INIT))))
+        emitLibraryInitEnd();
 }
 
 std::string floatText(double v) {

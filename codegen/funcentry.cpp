@@ -351,15 +351,40 @@ void emitEndInit() {
     }
 }
 
+// The end of a library module's start-up code (in init, before the
+// program's own): bank 0 selected again, as the next module's code and the
+// program's cinit expect after reset.
+void emitLibraryInitEnd() {
+    int fam = family();
+    out(fam == kQel12 ? "psect init,class=ENTRY,delta=2\n" : "psect init,class=CODE,delta=2\n");
+    out(fam == kQel12 ? "\tclrf fsr\n" : fam == kQel14 ? "\tclrf status\n" : "\tmovlb 0\n");
+    AsmWriter &w = asmwriter();
+    if (!dry()) {
+        w.lastPsect = nullptr;
+        w.lastPsectName.clear();
+    }
+}
+
 void emitClearRam(const std::vector<RamRegionView> &regions) {
     EntryState &st = entrystate();
     if (!st.clearRamCalled) {
         st.clearRamCalled = true;
         bankForget(kBankBitsAll);
-        bankSetBits(0x20 | 0x40 | 0x1f, 0);
+        // Reset leaves bank 0 selected, except the bank bits of the Qel12's
+        // FSR, which a library module's code meets first.
+        if (!(gen.libraryModule && family() == kQel12)) bankSetBits(0x20 | 0x40 | 0x1f, 0);
     }
     writeClearCode(family(), regions);
 }
 
-void emitInitRam(const std::vector<RamRegionView> &regions) { writeInitCode(family(), regions); }
+void emitInitRam(const std::vector<RamRegionView> &regions) {
+    EntryState &st = entrystate();
+    // A library module's code starts at reset when it clears nothing first.
+    if (gen.libraryModule && !st.clearRamCalled) {
+        st.clearRamCalled = true;
+        bankForget(kBankBitsAll);
+        if (family() != kQel12) bankSetBits(0x20 | 0x40 | 0x1f, 0);
+    }
+    writeInitCode(family(), regions);
+}
 

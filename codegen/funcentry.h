@@ -60,5 +60,6 @@ int savedContextBytes(const Symbol *func);
 // The start-up psect around the clear and initialise code.
 void emitStartInit();
 void emitEndInit();
+void emitLibraryInitEnd();
 void emitClearRam(const std::vector<RamRegionView> &regions);
 void emitInitRam(const std::vector<RamRegionView> &regions);

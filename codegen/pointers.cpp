@@ -8,12 +8,14 @@
 #include <tuple>
 
 #include "asmwriter.h"
+#include "datadef.h"
 #include "decl.h"
 #include "genmar.h"
 #include "regions.h"
 #include "stringcache.h"
 #include "symtypes.h"
 #include "targetmem.h"
+#include "wpp.h"
 
 // Owned by other parts of the code generator; weak stand-ins answer until
 // they join.
@@ -409,9 +411,61 @@ bool addTarget(PointerInfo *info, PointerInfo *target) {
     return true;
 }
 
+namespace {
+
+// The targets a pointer may have when the other side of a call is compiled
+// apart: read-only data may be in RAM or in program memory, other data only
+// in RAM. Both sides add the same set, so both give the pointer one size.
+bool addBoundaryTargets(Symbol *s) {
+    if (!s || !isPointer(s->type) || (s->flags & SF_OUTSIDE_TARGETS)) return false;
+    s->flags |= SF_OUTSIDE_TARGETS;
+    TypeNode *inner = typeUnqual(s->type)->inner;
+    PointerInfo *r = symPointerInfo(s);
+    if (isKind(inner, TK_FUNCTION)) return false;
+    addPointerFlow(r, 1, symPointerInfo(baseObject(typeUnqual(inner), nullptr, 0, false)), 0);
+    if (typeQualBits(inner) & kQualConst) {
+        addPointerFlow(r, 1, symPointerInfo(baseObject(inner, nullptr, 0, false)), 0);
+        // The other module reads program memory at the address itself: the
+        // two-byte form that counts from this module's string table would
+        // mean nothing there.
+        asmwriter().longStringPointers = true;
+    }
+    return true;
+}
+
+// The functions whose callers, or whose bodies, are in other modules: the
+// global functions of a library module, and the functions this program
+// calls without their bodies.
+bool addCallBoundaryTargets() {
+    bool changed = false;
+    WppState &w = wpp();
+    std::vector<Symbol *> funcs = w.externals;
+    if (gen.libraryModule) funcs.insert(funcs.end(), w.libraryRoots.begin(), w.libraryRoots.end());
+    for (Symbol *f : funcs) {
+        for (Symbol *p : f->params) changed |= addBoundaryTargets(p);
+        TypeNode *ft = typeUnqual(f->type);
+        if (ft && ft->kind == TK_FUNCTION && isPointer(ft->inner)) changed |= addBoundaryTargets(valueSym(f));
+    }
+    return changed;
+}
+
+}  // namespace
+
+uint32_t boundaryPointerSize(TypeNode *pointerType) {
+    TypeNode *inner = typeUnqual(pointerType)->inner;
+    std::vector<Symbol *> targets = {baseObject(typeUnqual(inner), nullptr, 0, false)};
+    if (typeQualBits(inner) & kQualConst) {
+        targets.push_back(baseObject(inner, nullptr, 0, false));
+        asmwriter().longStringPointers = true;
+    }
+    uint32_t largest = 0;
+    for (Symbol *t : targets) largest = std::max(largest, typeSize(t->type));
+    return classifyPointer(nullptr, targets, largest).size;
+}
+
 bool pointerAnalysis() {
     PointerTables &t = tables();
-    bool changed = false;
+    bool changed = addCallBoundaryTargets();
     // Preparation.
     std::vector<PointerInfo *> records(t.global.begin(), t.global.end());
     for (PointerInfo *r : records) {

@@ -96,6 +96,10 @@ void prunePointerTargets();
 TypeNode *typeWithPointerSize(TypeNode *type, PointerInfo *info);
 // Symbols whose pointer size changed.
 std::vector<Symbol *> resizePointers();
+// The size of a pointer of this type passed to or from a function compiled
+// apart: read-only data anywhere in RAM or program memory, other data
+// anywhere in RAM.
+uint32_t boundaryPointerSize(TypeNode *pointerType);
 // Placeholder target objects for pointers whose targets are not known:
 // "ROM" for const targets, else "RAM", or "NULL" (explicit without address).
 Symbol *baseObject(TypeNode *pointedTo);

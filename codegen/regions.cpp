@@ -20,6 +20,7 @@
 #include "stringcache.h"
 #include "symtypes.h"
 #include "targetmem.h"
+#include "wpp.h"
 
 // Owned by the whole-program phase; a weak stand-in answers until it joins.
 bool regionHasRoom(MemoryRegion *region, uint32_t bytes);
@@ -567,6 +568,18 @@ MemoryRegion *findRegion(Symbol *sym) {
         list = groupOf(sym->type->qualifiers & rt.selectingBits);
     }
     if (!list) list = fallback;
+    // A library module's objects add to the program's, which fills the small
+    // common memory and the first bank first: they go to a later bank when
+    // one has room.
+    if (gen.libraryModule && !local && !bit && list == fallback) {
+        std::vector<MemoryRegion *> banked;
+        for (MemoryRegion *r : *list)
+            if (r->bank > 0) banked.push_back(r);
+        if (!banked.empty())
+            std::rotate(banked.begin(), banked.begin() + libraryModuleHash() % banked.size(), banked.end());
+        for (MemoryRegion *r : banked)
+            if (regionFits(r, sym)) return r;
+    }
     bool first = true;
     for (;;) {
         size_t start = 0;

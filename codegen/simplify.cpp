@@ -84,11 +84,27 @@ void lowerArgument(CallLowering &cl, ExprNode *arg) {
         valueType = typeUnqual(target->type);
     } else {
         valueType = typeUnqual(arg->type);
-        // An unnamed pointer argument is passed in two bytes, the form that
-        // holds any target: va_arg reads it so whatever each caller's
-        // pointer size is. The assignment below widens it for its targets.
-        if (valueType != nullptr && valueType->kind == TK_POINTER && !isFunctionType(valueType->inner) &&
-            typeSize(valueType) != 2) {
+        TypeNode *declared = nullptr;
+        if (TypeNode *ft = cl.callee != nullptr ? typeUnqual(cl.callee->type) : nullptr;
+            ft != nullptr && ft->kind == TK_FUNCTION && cl.placed < vec_size(ft->members)) {
+            declared = typeUnqual(static_cast<TypeNode *>(vec_get(ft->members, cl.placed)));
+        }
+        if (cl.callee != nullptr && cl.callee->funcInfo == nullptr && declared != nullptr &&
+            declared->kind == TK_POINTER && !isFunctionType(declared->inner) && valueType != nullptr &&
+            valueType->kind == TK_POINTER) {
+            // A declared pointer parameter of a function compiled apart: the
+            // size that its body gives it there.
+            uint32_t size = boundaryPointerSize(declared);
+            if (typeSize(valueType) != size) {
+                valueType = typeCopy(valueType);
+                valueType->size = size;
+            }
+        } else if (valueType != nullptr && valueType->kind == TK_POINTER && !isFunctionType(valueType->inner) &&
+                   typeSize(valueType) != 2) {
+            // An unnamed pointer argument is passed in two bytes, the form
+            // that holds any target: va_arg reads it so whatever each
+            // caller's pointer size is. The assignment below widens it for
+            // its targets.
             valueType = typeCopy(valueType);
             valueType->size = 2;
         }

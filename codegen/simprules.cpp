@@ -363,6 +363,14 @@ ExprNode *operatorRules(ExprNode *n) {
         // Pointers compared with an address: both in the pointer's size.
         sizeAddressAs(n->right, n->left);
         sizeAddressAs(n->left, n->right);
+        // Pointers of two sizes (one that reaches only RAM, one that also
+        // reaches program memory): both in the two-byte form.
+        if (typeIsPointer(n->left->type) && typeIsPointer(n->right->type) && n->left->op != OP_ADDR &&
+            n->right->op != OP_ADDR) {
+            uint32_t ls = typeSize(n->left->type), rs = typeSize(n->right->type);
+            if (ls == 1 && rs == 2) n->left = resizePointerValue(n->left, n->right->type);
+            else if (ls == 2 && rs == 1) n->right = resizePointerValue(n->right, n->left->type);
+        }
         return compareRules(n);
     case OP_LAND:
     case OP_LOR:

@@ -401,6 +401,16 @@ std::vector<Symbol *> mainLineRoots() {
     return {symFind("_main")};
 }
 
+uint32_t libraryModuleHash() {
+    uint32_t hash = 0;
+    if (!g_wpp.libraryRoots.empty()) {
+        for (const char *c = asmNameOf(g_wpp.libraryRoots.front()); *c != '\0'; ++c) {
+            hash = hash * 31 + static_cast<unsigned char>(*c);
+        }
+    }
+    return hash;
+}
+
 bool isLibraryRoot(const Symbol *func) {
     return std::find(g_wpp.libraryRoots.begin(), g_wpp.libraryRoots.end(), func) != g_wpp.libraryRoots.end();
 }
@@ -438,18 +448,19 @@ void genProgram() {
         for (Symbol *f : w.allFuncs) {
             if (f->funcInfo != nullptr && f->storage == 4 && f->copyOf == nullptr && !f->libraryDecl &&
                 (typeQualBits(f->type) & 0x10) == 0) {
+                // Its pointer parameters and result take the targets that
+                // callers compiled apart assume (the pointer analysis). A
+                // call through a function pointer it is given would write the
+                // arguments into the frame of a function of another module,
+                // which only the whole program lays out.
                 w.libraryRoots.push_back(f);
-                // The size of a pointer follows what the whole program stores
-                // in it: callers compiled apart would lay it out otherwise.
-                TypeNode *ft = typeUnqual(f->type);
-                auto isPtr = [](TypeNode *t) { t = typeUnqual(t); return t != nullptr && t->kind == TK_POINTER; };
-                bool pointer = ft != nullptr && isPtr(ft->inner);
                 for (Symbol *p : f->params) {
-                    pointer = pointer || isPtr(p->type);
-                }
-                if (pointer) {
-                    setPosition(f);
-                    alert_report(3915, asmNameOf(f));
+                    TypeNode *pt = typeUnqual(p->type);
+                    if (pt != nullptr && pt->kind == TK_POINTER && isFunctionType(pt->inner)) {
+                        setPosition(f);
+                        const char *name = p->name != nullptr ? p->name : asmNameOf(p);
+                        alert_report(3916, asmNameOf(f), name[0] == '_' ? name + 1 : name);
+                    }
                 }
                 // Its callers are elsewhere: its result may be used.
                 f->flags |= SF_RESULT_USED;
@@ -467,11 +478,7 @@ void genProgram() {
             }
         }
         if (!banked.empty() && !w.libraryRoots.empty()) {
-            uint32_t hash = 0;
-            for (const char *c = asmNameOf(w.libraryRoots.front()); *c != '\0'; ++c) {
-                hash = hash * 31 + static_cast<unsigned char>(*c);
-            }
-            std::rotate(banked.begin(), banked.begin() + hash % banked.size(), banked.end());
+            std::rotate(banked.begin(), banked.begin() + libraryModuleHash() % banked.size(), banked.end());
             for (MemoryRegion *r : w.autoSpaces) {
                 if (r->bank == 0) {
                     banked.push_back(r);
@@ -592,16 +599,6 @@ void genProgram() {
     markDataWrites(d.idataObjects);
     for (auto *list : {&d.idataObjects, &d.nvObjects, &d.bssObjects}) {
         dropUnusedObjects(*list, true);
-    }
-    // Only the program's own module clears and initialises RAM before _main:
-    // what a library module puts in its start-up code would never run.
-    if (gen.libraryModule) {
-        for (auto *list : {&d.idataObjects, &d.bssObjects}) {
-            for (Symbol *s : *list) {
-                setPosition(s);
-                alert_report(3914, asmNameOf(s));
-            }
-        }
     }
     w.frameUseTotal = 0;
     for (auto *list : {&d.bssObjects, &d.nvObjects, &d.idataObjects}) {

@@ -85,6 +85,9 @@ void wpp_reset();
 // else _main (null when there is none).
 std::vector<Symbol *> mainLineRoots();
 bool isLibraryRoot(const Symbol *func);
+// Spreads the memory of library modules over the banks: a number from the
+// module's first global function.
+uint32_t libraryModuleHash();
 
 // Installs genProgram, newFunc and addStatement in gen.phases.
 void installWholeProgramPhase();

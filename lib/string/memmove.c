@@ -15,7 +15,9 @@ void *memmove(void *dst, const void *src, size_t n)
         d += n;
         s += n;
         while (n != 0) {
-            *--d = *--s;
+            --d;
+            --s;
+            *d = *s;
             --n;
         }
     }
