@@ -1,6 +1,7 @@
 // Expression nodes and the node pool.
 #include "exprnode.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -270,7 +271,7 @@ ExprNode *typedFromShell(ExprNode *shell) {
 
 // One entry of the sequence and its operands, rebuilt. Explicit stack: the
 // depth of a prefix expression is bounded only by the input.
-ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken) {
+ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken, const std::vector<const ExprNode *> *whole) {
     struct Frame {
         ExprNode *node;
         int missing;  // operands still to attach
@@ -293,6 +294,8 @@ ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken) {
             uint32_t arity = ic_op_arity(static_cast<int>(e->op));
             if (arity == OPP_STRUCTURAL) {
                 broken = true;
+            } else if (whole != nullptr && std::find(whole->begin(), whole->end(), e) != whole->end()) {
+                built = copyTree(e);
             } else {
                 built = copyNode(e);
                 built->left = nullptr;
@@ -348,9 +351,16 @@ ExprNode *seqToTree(Vector *seq) {
     if (seq == nullptr || vec_size(seq) == 0) {
         return nullptr;
     }
+    return seqToTreeKeeping(seq, nullptr);
+}
+
+ExprNode *seqToTreeKeeping(Vector *seq, const std::vector<const ExprNode *> *whole) {
+    if (seq == nullptr || vec_size(seq) == 0) {
+        return nullptr;
+    }
     unsigned at = 0;
     bool broken = false;
-    ExprNode *tree = rebuild(seq, at, broken);
+    ExprNode *tree = rebuild(seq, at, broken, whole);
     if (broken) {
         alert_print("bad entry on node sequence");
         return nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "set.h"
 #include "vector.h"
@@ -66,6 +67,9 @@ void nodePoolFree();
 // Rebuilds one tree from a node sequence in prefix order (the entries stay
 // the caller's); nullptr for an empty or broken sequence.
 ExprNode *seqToTree(Vector *seq);
+// Same, with the entries listed in `whole` taken as complete subtrees (their
+// operands attached): each is copied with the types it has.
+ExprNode *seqToTreeKeeping(Vector *seq, const std::vector<const ExprNode *> *whole);
 // Frees every node of a sequence and the vector.
 void seqFree(Vector *seq);
 // The number of records on the free list (tests).

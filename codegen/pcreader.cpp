@@ -220,6 +220,11 @@ ExprNode *numberNode(const char *tok) {
 // The last subtree that a rewrite text's reference copied: a complete
 // operand, whatever its operator.
 ExprNode *g_treeRef = nullptr;
+// While readExpr reads: the referenced subtrees, each one entry of the
+// sequence with its operands, so that the tree keeps the types the matched
+// tree had (a member read keeps the member's type, a narrowed operation its
+// narrow type). Elsewhere a referenced subtree is appended node by node.
+std::vector<const ExprNode *> *g_wholeRefs = nullptr;
 
 // A part of the matched tree named in a rewrite text: L the left child, R
 // the right child, N the node, J with a path of 0 (left) and 1 (right) up to
@@ -416,7 +421,12 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
         int operands = 0;
         if (n == g_treeRef) {
             g_treeRef = nullptr;
-            appendSubtree(seq, n);
+            if (g_wholeRefs != nullptr) {
+                g_wholeRefs->push_back(n);
+                vec_push(seq, n);
+            } else {
+                appendSubtree(seq, n);
+            }
         } else {
             append(seq, n);
             uint32_t arity = ic_op_arity(static_cast<int>(n->op));
@@ -460,8 +470,21 @@ bool readPrefixExpr(PcodeReader &r, Vector *seq) { return readPrefixExprFrom(r, 
 ExprNode *readExpr(PcodeReader &r) {
     Vector *seq = vec_new();
     ExprNode *tree = nullptr;
-    if (readPrefixExpr(r, seq)) {
-        tree = seqToTree(seq);
+    std::vector<const ExprNode *> whole;
+    std::vector<const ExprNode *> *outer = g_wholeRefs;
+    g_wholeRefs = &whole;
+    bool read = readPrefixExpr(r, seq);
+    g_wholeRefs = outer;
+    if (read) {
+        tree = seqToTreeKeeping(seq, &whole);
+    }
+    // The referenced subtrees go back whole; the other entries one by one.
+    for (unsigned i = 0; i < vec_size(seq); ++i) {
+        auto *e = static_cast<ExprNode *>(vec_get(seq, i));
+        if (std::find(whole.begin(), whole.end(), e) != whole.end()) {
+            freeTree(e);
+            vec_set(seq, nullptr, i);
+        }
     }
     seqFree(seq);
     return tree;

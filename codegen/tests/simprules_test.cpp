@@ -57,7 +57,7 @@ struct RuleRun {
 //
 // Prefix form, tokens separated by spaces:
 //   x:i        the variable x of type i (a type starting with V is volatile)
-//   5:uc       a constant of type uc
+//   5:uc       a constant of type uc (6.5:f a floating one)
 //   #ul        a type leaf (the second operand of a conversion "->")
 //   f():i      a call of f without arguments
 //   BF3 x      a 3-bit field over the operand x
@@ -120,6 +120,12 @@ ExprNode *parseNode(std::istringstream &in) {
     TypeNode *type = colon == std::string::npos ? nullptr : parseType(std::string_view(tok).substr(colon + 1));
     if (std::isdigit(static_cast<unsigned char>(head[0])) ||
         (head[0] == '-' && head.size() > 1 && std::isdigit(static_cast<unsigned char>(head[1])))) {
+        if (head.find('.') != std::string::npos) {
+            ExprNode *f = newOpNode0(OP_FCONST);
+            f->fvalue = std::stod(head);
+            f->type = type != nullptr ? type : typeNamed("d");
+            return f;
+        }
         ExprNode *k = newConst(static_cast<int32_t>(std::stoll(head, nullptr, 0)));
         k->type = type != nullptr ? type : typeNamed("i");
         return k;
@@ -185,6 +191,12 @@ void print(const ExprNode *n, std::string &out) {
     switch (n->op) {
     case OP_ID: out += std::string(n->sym->name) + ":" + typeName(n->type); return;
     case OP_CONST: out += std::to_string(n->value) + ":" + typeName(n->type); return;
+    case OP_FCONST: {
+        std::ostringstream f;
+        f << n->fvalue;
+        out += f.str() + ":" + typeName(n->type);
+        return;
+    }
     case OP_TYPE: out += "#" + typeName(n->type); return;
     case OP_CALL:
         if (n->left != nullptr && n->left->op == OP_ID && n->right != nullptr && n->right->op == OP_EMPTY) {
@@ -436,6 +448,11 @@ TEST(SimplifierRules, LogicalOperatorsAndConditionals) {
         {"? 1:i : x:i y:i", "x:i"},
         {"? c:b : 1:i 0:i", "-> c:b #i"},
         {"? c:b : 0:i 1:i", "-> ! c:b #i"},
+        // A comparison of two floating constants is decided at once, inside
+        // an expression too.
+        {"== 6.5:f 0.25:f", "0:b"},
+        {"? >= 6.5:f 0.25:f : 2:i 3:i", "2:i"},
+        {"+ x:i ? == 0.25:f 6.5:f : 2:i 3:i", "+ x:i 3:i"},
     });
 }
 
