@@ -484,6 +484,36 @@ bool expandStatement(ExprNode *s, Vector *list) {
         vec_push(list, labelDef(e));
         return dropped;
     }
+    case OP_ASSIGN: {
+        // a = (b = v) wider than a byte: the rules store one value at a
+        // time. b is stored first, then a gets v again when v is a constant,
+        // else b read back, or (b volatile or reached with side effects) a
+        // temporary that both take.
+        ExprNode *inner = s->right;
+        if (inner == nullptr || inner->op != OP_ASSIGN || typeSize(inner->type) < 2 ||
+            typeSize(s->type) != typeSize(inner->type))
+            break;
+        ExprNode *b = inner->left;
+        ExprNode *v = inner->right;
+        ExprNode *bare = v;
+        while (bare->op == OP_CONV) bare = bare->left;
+        ExprNode *value = nullptr;
+        if ((ic_op_props(static_cast<int>(bare->op)) & OPP_CONSTLIKE) || isConstAddr(bare)) {
+            value = copyTree(v);
+        } else if (nodeEffects(b) == 0 && !isVolatileNode(b)) {
+            value = copyTree(b);
+        } else {
+            ExprNode *t = tempFor(typeUnqual(inner->type));
+            if (t == nullptr) break;
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, v), list);
+            inner->right = copyTree(t);
+            value = copyTree(t);
+        }
+        s->right = value;
+        dropped |= expandStatement(inner, list);
+        dropped |= expandStatement(s, list);
+        return dropped;
+    }
     case OP_POSTINC:
         s->op = OP_ASG_ADD;
         break;

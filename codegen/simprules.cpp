@@ -465,11 +465,12 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
     if (ar == OPP_BINARY && n->right != nullptr && n->op != OP_CONV && n->op != OP_COLON &&
         (n->left->op == OP_CONST || n->left->op == OP_FCONST) &&
         (n->right->op == OP_CONST || n->right->op == OP_FCONST)) {
+        // A comparison of two constants becomes a constant in place.
         ExprNode *f = foldNode(nullptr, n, false, false, true);
-        if (f != n) return f;
+        if (f != n || f->left == nullptr) return f;
     } else if (ar == OPP_UNARY && n->op != OP_DEREF && (n->left->op == OP_CONST || n->left->op == OP_FCONST)) {
         ExprNode *f = foldNode(nullptr, n, false, false, true);
-        if (f != n) return f;
+        if (f != n || f->left == nullptr) return f;
     }
     // ~x + 1 is -x.
     if (n->op == OP_ADD && n->left->op == OP_COMPL && n->right->op == OP_CONST && n->right->value == 1) {

@@ -648,6 +648,23 @@ TEST_F(EmitTest, TreeReferencesOfRewriteTexts) {
         EXPECT_NE(t, matched->left);
         freeTree(t);
     }
+    // A referenced subtree keeps the types it has: a two-byte value read
+    // at an offset into a one-byte object (as a structure member is read)
+    // stays two bytes wide, inside a call's arguments too.
+    Symbol *a = symLookup("_a");
+    a->type = &byte_;
+    TypeNode *toWord = typeDerive(&word_, TK_POINTER);
+    freeTree(matched->right);
+    matched->right = node(OP_DEREF, &word_, node(OP_ADD, toWord, node(OP_ADDR, toWord, id(a, &byte_)), k(1)));
+    for (const char *text : {"R ]", "-> R `ul ]"}) {
+        ExprNode *t = read(text);
+        ASSERT_NE(t, nullptr) << text;
+        ExprNode *deref = t->op == OP_CONV ? t->left : t;
+        ASSERT_EQ(deref->op, static_cast<uint32_t>(OP_DEREF)) << text;
+        EXPECT_EQ(deref->type, &word_) << text;
+        EXPECT_EQ(deref->left->left->type, toWord) << text;
+        freeTree(t);
+    }
     testing::internal::CaptureStderr();
     freeTree(read("J10 ]"));
     freeTree(read("LQ ]"));

@@ -486,6 +486,11 @@ TEST(SimplifierRules, LogicalOperatorsAndConditionals) {
         {"? 1:i : x:i y:i", "x:i"},
         {"? c:b : 1:i 0:i", "-> c:b #i"},
         {"? c:b : 0:i 1:i", "-> ! c:b #i"},
+        // A comparison of two floating constants is decided at once, inside
+        // an expression too.
+        {"== 6.5:f 0.25:f", "0:b"},
+        {"? >= 6.5:f 0.25:f : 2:i 3:i", "2:i"},
+        {"+ x:i ? == 0.25:f 6.5:f : 2:i 3:i", "+ x:i 3:i"},
     });
 }
 
