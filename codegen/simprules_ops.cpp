@@ -391,20 +391,39 @@ ExprNode *rebuildSum(ExprNode *n) {
     // added to a pointer, keep their own coefficient).
     size_t collected = terms.size();
     std::vector<SumTerm> merged;
+    std::vector<bool> kept(terms.size(), false);
     for (size_t i = 0; i < terms.size(); ++i) {
         if (terms[i].term == nullptr) continue;
         SumTerm a = terms[i];
         bool mergeable = nodeEffects(a.term) == 0 && typeSize(a.term->type) == size && !typeIsPointer(a.term->type);
-        if (mergeable) {
+        if (mergeable && !kept[i]) {
             uint32_t sum = static_cast<uint32_t>(a.coef);
+            auto shiftOnly = [](int32_t k) {
+                uint32_t m = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
+                return m != 0 && (m & (m - 1)) == 0;
+            };
+            bool plain = shiftOnly(a.coef);
+            std::vector<size_t> same;
             for (size_t j = i + 1; j < terms.size(); ++j) {
                 if (terms[j].term != nullptr && typeSize(terms[j].term->type) == size &&
                     equalTerms(a.term, terms[j].term)) {
                     sum += static_cast<uint32_t>(terms[j].coef);
-                    terms[j].term = nullptr;
+                    plain = plain && shiftOnly(terms[j].coef);
+                    same.push_back(j);
                 }
             }
-            a.coef = coefOf(sum, a.term->type);
+            int32_t c = coefOf(sum, a.term->type);
+            uint32_t mag = c < 0 ? 0u - static_cast<uint32_t>(c) : static_cast<uint32_t>(c);
+            // Additions and shifts that would merge into a product by a
+            // constant other than a power of two stay as they are: on these
+            // chips a product is a call of a run-time routine (and a level
+            // of the return stack), a few additions are not.
+            if (plain && (mag & (mag - 1)) != 0) {
+                for (size_t j : same) kept[j] = true;
+            } else {
+                for (size_t j : same) terms[j].term = nullptr;
+                a.coef = c;
+            }
         }
         if (a.coef != 0) merged.push_back(a);
     }

@@ -339,8 +339,8 @@ TEST(SimplifierRules, SumsProductsAndDivisions) {
         {"- x:i x:i", "0:i"},
         {"- f():i f():i", "- f():i f():i"},
         {"+ * x:i 3:i x:i", "<< x:i 2:nx"},
-        {"+ + x:ui x:ui x:ui", "* x:ui 3:ui"},
-        {"- + << x:i 2:uc y:i x:i", "+ * x:i 3:i y:i"},
+        {"+ + x:ui x:ui x:ui", "+ << x:ui 1:uc x:ui"},  // no product call for repeated additions
+        {"- + << x:i 2:uc y:i x:i", "+ - << x:i 2:uc x:i y:i"},
         {"- + x:i 5:i + y:i 3:i", "+ - x:i y:i 2:i"},
         {"+ + + &U tab:i 2:i i:i 3:i", "+ i:i + &U tab:i 5:i"},
         {"+:ul x:ul -U x:ul", "0:ul"},
