@@ -316,6 +316,16 @@ unsigned selRegister(char letter, const Sel &s, bool &ok) {
     return static_cast<unsigned>(n->ruleOperandRegs[lv]);
 }
 
+// Bytes of a named register: a composite one holds its parts.
+uint32_t registerBytes(unsigned r) {
+    if (r < 1 || r > qeltarget::kLastNamedReg) return 1;
+    const qeltarget::RegInfo &ri = qeltarget::kRegisters[r];
+    if (ri.part_count == 0) return 1;
+    uint32_t n = 0;
+    for (int i = 0; i < ri.part_count; ++i) n += registerBytes(ri.parts[i]);
+    return n;
+}
+
 void writeRegister(char letter, const Sel &s, const char *digits, bool indirect) {
     EmitState &st = emitstate();
     bool ok = true;
@@ -340,7 +350,9 @@ void writeRegister(char letter, const Sel &s, const char *digits, bool indirect)
         }
     }
     if (r >= qeltarget::kFirstPseudo) {
-        int off = shareOffset(s.node ? nodeSize(s.node) : 0);
+        // The shares divide the value read: a temporary holding a wider
+        // value that a conversion narrowed gives its low bytes.
+        int off = shareOffset(st.shareSize != 0 ? st.shareSize : s.node ? nodeSize(s.node) : 0);
         resetShares();
         // Outside a function (fixed sequences, tests) a temporary is written
         // against TEMPREG. The byte offset goes inside the frame operand,
@@ -352,6 +364,31 @@ void writeRegister(char letter, const Sel &s, const char *digits, bool indirect)
         say("(TEMPREG+%d)", static_cast<int>(r - qeltarget::kFirstPseudo));
         if (off) say("%+d", off);
         if (digitOffset) say("+%d", digitOffset);
+        return;
+    }
+    // A composite register holding a wider value that a conversion
+    // narrowed: the share is counted in bytes of the narrowed value.
+    if (r >= 1 && r <= qeltarget::kLastNamedReg && st.shareCount > 1 && st.shareSize != 0 &&
+        st.shareSize < registerBytes(r)) {
+        uint32_t width = st.shareSize / static_cast<uint32_t>(st.shareCount);
+        uint32_t off = static_cast<uint32_t>(st.shareIndex) * width;
+        while (r >= 1 && r <= qeltarget::kLastNamedReg && registerBytes(r) > width) {
+            const qeltarget::RegInfo &ri = qeltarget::kRegisters[r];
+            unsigned next = 0;
+            for (int i = 0; i < ri.part_count; ++i) {
+                uint32_t b = registerBytes(ri.parts[i]);
+                if (off < b) {
+                    next = ri.parts[i];
+                    break;
+                }
+                off -= b;
+            }
+            if (next == 0) break;
+            r = next;
+        }
+        resetShares();
+        if (r == 0) return;
+        say("%s", indirect ? regPrintName(r, family()) : simpleRegName(r));
         return;
     }
     // A real register in a divided value is narrowed to the share's part.

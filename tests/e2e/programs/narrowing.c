@@ -1,5 +1,6 @@
 /* e2e: widened bytes: comparisons of two widened values, masks, bit tests,
-   bytes added to and stored into words where they lie
+   bytes added to and stored into words where they lie; words cut from a
+   shifted long held in a temporary
    e2e: runs=always */
 #include "e2e.h"
 
@@ -10,6 +11,7 @@ signed char sa[4];
 unsigned int word, sum;
 int total;
 unsigned char flags;
+volatile unsigned long vl = 0x12345678ul;
 
 /* The order of two bytes read through pointers, as memcmp reads them. */
 static int order(const unsigned char *p, const unsigned char *q)
@@ -85,6 +87,10 @@ int main(void)
     CHECK(18, word == 0xFFFF);
     word += ua[3];
     CHECK(19, word == 0xFE);
+    word = (unsigned int)(vl >> 16);
+    CHECK(20, word == 0x1234);
+    word = (unsigned int)(vl >> 8);
+    CHECK(21, word == 0x3456);
     e2e_finish();
     return 0;
 }
