@@ -12,6 +12,17 @@
 
 #include "format.h"
 
+// A line or operand of assembly text without its leading and trailing blanks.
+inline std::string_view trimAsmText(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r' ||
+                          s.front() == '\f' || s.front() == '\v'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r' ||
+                          s.back() == '\f' || s.back() == '\v'))
+        s.remove_suffix(1);
+    return s;
+}
+
 // Chip families.
 enum ChipFamily : int { kFamilyNone = 0, kQel12 = 1, kQel14 = 2, kQel14E = 3 };
 

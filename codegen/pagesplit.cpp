@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "asmwriter.h"
+
 namespace {
 
 std::string lower(std::string_view s) {
@@ -16,12 +18,6 @@ std::string lower(std::string_view s) {
 }
 
 bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '@' || c == '$'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
 
 // One line of the function's text, taken apart.
 struct Line {
@@ -48,20 +44,20 @@ Line parseLine(const std::string &text) {
     std::string_view s = text;
     size_t semi = s.find(';');
     if (semi != std::string_view::npos) s = s.substr(0, semi);
-    s = trim(s);
+    s = trimAsmText(s);
     // Labels: identifiers followed by a colon.
     for (;;) {
         size_t n = 0;
         while (n < s.size() && isIdentChar(s[n])) ++n;
         if (n == 0 || n >= s.size() || s[n] != ':') break;
         l.label = std::string(s.substr(0, n));
-        s = trim(s.substr(n + 1));
+        s = trimAsmText(s.substr(n + 1));
     }
     if (s.empty()) return l;
     size_t n = 0;
     while (n < s.size() && !std::isspace(static_cast<unsigned char>(s[n]))) ++n;
     std::string first = lower(s.substr(0, n));
-    std::string_view rest = trim(s.substr(n));
+    std::string_view rest = trimAsmText(s.substr(n));
     std::string second;
     {
         size_t m = 0;
@@ -71,13 +67,13 @@ Line parseLine(const std::string &text) {
     if (second == "equ" || second == "set" || second == "macro") return l;
     if (first == "psect") {
         std::string_view name = rest.substr(0, rest.find(','));
-        l.psect = std::string(trim(name));
+        l.psect = std::string(trimAsmText(name));
         return l;
     }
     if (directives().count(first)) return l;
     l.op = first;
     std::string_view operand = rest.substr(0, rest.find(','));
-    l.operand = std::string(trim(operand));
+    l.operand = std::string(trimAsmText(operand));
     return l;
 }
 
@@ -155,7 +151,7 @@ bool parse(const std::string &text, Parsed &p) {
                 p.home = l.psect;
                 size_t comma = l.text.find(',');
                 if (comma == std::string::npos) return false;   // a psect the function shares with others
-                p.flags = trim(std::string_view(l.text).substr(comma + 1));
+                p.flags = trimAsmText(std::string_view(l.text).substr(comma + 1));
             }
             current = l.psect;
             continue;

@@ -6,16 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "asmwriter.h"
+
 namespace {
 
 bool identChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '@' || c == '$' || c == '.';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
 }
 
 std::string lower(std::string_view s) {
@@ -34,21 +30,21 @@ struct Line {
 Line parse(std::string_view text) {
     Line l;
     if (size_t semi = text.find(';'); semi != std::string_view::npos) text = text.substr(0, semi);
-    std::string_view s = trim(text);
+    std::string_view s = trimAsmText(text);
     size_t n = 0;
     while (n < s.size() && identChar(s[n])) ++n;
     if (n > 0 && n < s.size() && s[n] == ':') {
         l.label = std::string(s.substr(0, n));
-        s = trim(s.substr(n + 1));
+        s = trimAsmText(s.substr(n + 1));
     }
     if (s.empty()) return l;
     n = 0;
     while (n < s.size() && !std::isspace(static_cast<unsigned char>(s[n]))) ++n;
     l.op = lower(s.substr(0, n));
-    std::string_view rest = trim(s.substr(n));
+    std::string_view rest = trimAsmText(s.substr(n));
     while (!rest.empty()) {
         const size_t comma = rest.find(',');
-        l.operands.emplace_back(trim(rest.substr(0, comma)));
+        l.operands.emplace_back(trimAsmText(rest.substr(0, comma)));
         if (comma == std::string_view::npos) break;
         rest = rest.substr(comma + 1);
     }
