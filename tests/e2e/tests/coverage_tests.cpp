@@ -15,8 +15,8 @@
 // bytes) and sets cov_done to 0xA5 at its end. The Qel12 chips are small: a
 // unit (one type's operators, conversions, ...) is a program of its own
 // there, and its statements are spread over the ways of reaching a value in
-// rotation; on the Qel14 families every destination form gets every operator
-// and several units share a program.
+// rotation; on the Qel14 families every destination form gets every
+// operator, in programs split the same way.
 //
 // A program runs in every test run on the families listed as ready for it;
 // elsewhere only with the end-to-end suite (QEL_E2E=ON), until the code
@@ -475,34 +475,47 @@ std::vector<Program> programs() {
                    }});
     out.push_back({"q12_ptr", {"qel12"}, {}, [](Writer &w) { pointer_unit(w); }});
     out.push_back({"rom", {}, {}, [](Writer &w) { rom_unit(w); }, {"qel14", "qel14e"}});
-    // Qel14 and Qel14E: every destination form gets every operator; types
-    // of one kind share a program.
+    // Qel14 and Qel14E: every destination form gets every operator. As on
+    // Qel12, a type's units are programs of their own: the operators, then
+    // the comparisons and the rest with calls (floating types in one
+    // program), and the conversions into the integer types and into the
+    // floating types.
     const std::vector<std::string> q14 = {"qel14", "qel14e"};
-    const struct {
-        const char *name;
-        unsigned first, last;
-        const char *option;
-    } groups[] = {{"q14_bytes_words", 0, 3, nullptr},
-                  {"q14_longs", 4, 7, nullptr},
-                  {"q14_floats", 8, 9, nullptr},
-                  {"q14_floats32", 8, 9, "--double=32"}};
-    for (const auto &g : groups) {
-        std::vector<std::string> options;
-        if (g.option) options.push_back(g.option);
-        out.push_back({g.name, q14, options, [g](Writer &w) {
-                           common_decls(w);
-                           for (unsigned k = g.first; k <= g.last; ++k) type_units(w, kTypes[k], true, false);
-                       }});
+    for (const CType &t : kTypes) {
+        if (t.is_float) {
+            out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
+                               common_decls(w);
+                               type_units(w, t, true, false);
+                           }});
+        } else {
+            out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
+                               common_decls(w);
+                               declare_unit(w, t);
+                               arithmetic_unit(w, t, true, 0);
+                           }});
+            out.push_back({std::string("q14_") + t.tag + "_cmp", q14, {}, [&t](Writer &w) {
+                               common_decls(w);
+                               declare_unit(w, t);
+                               arithmetic_unit(w, t, true, 1);
+                               call_unit(w, t);
+                           }});
+        }
+        for (bool to_float : {false, true}) {
+            const std::vector<CType> &into = to_float ? floats : integers;
+            const std::string suffix = to_float ? "_convf" : "_conv";
+            out.push_back({std::string("q14_") + t.tag + suffix, q14, {}, [&t, into, to_float, suffix](Writer &w) {
+                               common_decls(w);
+                               declare_unit(w, t);
+                               w.decl << "union { ";
+                               for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
+                               w.decl << "} cv;\nbit cv_bit;\n";
+                               conversion_unit(w, t, into, !to_float, suffix);
+                           }});
+        }
     }
-    out.push_back({"q14_conversions", q14, {}, [](Writer &w) {
+    out.push_back({"q14_db32", q14, {"--double=32"}, [](Writer &w) {
                        common_decls(w);
-                       w.decl << "union { ";
-                       for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
-                       w.decl << "} cv;\nbit cv_bit;\n";
-                       for (const CType &t : kTypes) {
-                           declare_unit(w, t);
-                           conversion_unit(w, t, std::vector<CType>(std::begin(kTypes), std::end(kTypes)));
-                       }
+                       type_units(w, kTypes[9], true, false);
                    }});
     out.push_back({"q14_ptr_bits", q14, {}, [](Writer &w) {
                        pointer_unit(w);
