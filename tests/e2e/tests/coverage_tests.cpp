@@ -31,6 +31,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <iterator>
 #include <vector>
 
 #include "sim.h"
@@ -46,22 +47,23 @@ struct CType {
     const char *name;  // the C type
     bool is_signed;
     bool is_float;
+    unsigned size;  // bytes
     const char *a;  // the first value (X operands)
     const char *b;  // the second value (Y operands): small and positive, a valid shift count
 };
 
 // Values chosen so that sums carry and differences borrow across every byte.
 const CType kTypes[] = {
-    {"sc", "signed char", true, false, "-100", "3"},
-    {"uc", "unsigned char", false, false, "0xFE", "3"},
-    {"si", "int", true, false, "-1234", "3"},
-    {"ui", "unsigned int", false, false, "0xBEFE", "3"},
-    {"sm", "short long", true, false, "-70000", "3"},
-    {"um", "unsigned short long", false, false, "0xA1FFFE", "3"},
-    {"sl", "long", true, false, "-123456", "3"},
-    {"ul", "unsigned long", false, false, "0xC3FFFFFE", "3"},
-    {"ft", "float", true, true, "6.5", "0.25"},
-    {"db", "double", true, true, "12.75", "0.25"},
+    {"sc", "signed char", true, false, 1, "-100", "3"},
+    {"uc", "unsigned char", false, false, 1, "0xFE", "3"},
+    {"si", "int", true, false, 2, "-1234", "3"},
+    {"ui", "unsigned int", false, false, 2, "0xBEFE", "3"},
+    {"sm", "short long", true, false, 3, "-70000", "3"},
+    {"um", "unsigned short long", false, false, 3, "0xA1FFFE", "3"},
+    {"sl", "long", true, false, 4, "-123456", "3"},
+    {"ul", "unsigned long", false, false, 4, "0xC3FFFFFE", "3"},
+    {"ft", "float", true, true, 4, "6.5", "0.25"},
+    {"db", "double", true, true, 3, "12.75", "0.25"},
 };
 
 // The text of one program under construction.
@@ -145,17 +147,25 @@ const char *const kCompare[] = {"==", "!=", "<", "<=", ">", ">="};
 // operators at the unit's type. `full`: every destination gets every
 // operator; otherwise the forms take turns. `part` 0 writes only the
 // binary operators and their compound forms, 1 only the rest, -1 both.
-void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1) {
+// The binary operators written are those of kBinary from `from` to
+// before `to` (the others keep their turns).
+void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, unsigned from = 0,
+                     unsigned to = std::size(kBinary)) {
     const Forms f = forms_of(t);
     const std::string A = cast(t, t.a), B = cast(t, t.b);
     unsigned turn = 0;
     auto pick = [&](const std::vector<std::string> &v, unsigned k) { return v[k % v.size()]; };
     w.body << "    " << t.name << " r;\n";
     w.stmt(setup(t));
-    for (const Op &op : kBinary) {
+    for (unsigned k = 0; k < std::size(kBinary); ++k) {
+        const Op &op = kBinary[k];
         if (op.integer_only && t.is_float) continue;
         const std::string expect = cast(t, A + " " + op.op + " " + B);
         const unsigned ndest = full ? f.dest.size() : 1;
+        if (k < from || k >= to) {
+            turn += ndest;
+            continue;
+        }
         for (unsigned d = 0; d < ndest; ++d, ++turn) {
             const std::string D = pick(f.dest, turn), X = pick(f.x, turn), Y = pick(f.y, turn + 1);
             w.stmt(D + " = " + X + " " + op.op + " " + Y);
@@ -487,11 +497,24 @@ std::vector<Program> programs() {
                                common_decls(w);
                                type_units(w, t, true, false);
                            }});
-        } else {
+        } else if (t.size <= 2) {
             out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
                                arithmetic_unit(w, t, true, 0);
+                           }});
+        } else {
+            // The operators on three and four bytes outgrow the program
+            // memory in one piece: + - * / %, then & | ^ << >>.
+            out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
+                               common_decls(w);
+                               declare_unit(w, t);
+                               arithmetic_unit(w, t, true, 0, 0, 5);
+                           }});
+            out.push_back({std::string("q14_") + t.tag + "_bits", q14, {}, [&t](Writer &w) {
+                               common_decls(w);
+                               declare_unit(w, t);
+                               arithmetic_unit(w, t, true, 0, 5);
                            }});
             out.push_back({std::string("q14_") + t.tag + "_cmp", q14, {}, [&t](Writer &w) {
                                common_decls(w);
