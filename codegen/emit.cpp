@@ -1,6 +1,7 @@
 // The emission walk and the template interpreter.
 #include "emit.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -109,13 +110,80 @@ std::string labelText(ExprNode *n) {
 // A tab owed to the start of the line: written before the first character
 // that reaches the line (leading blanks are dropped, so that a template's
 // first word always stands one tab in).
+//
+// The line is also kept as text in dry runs, for the labels inside
+// templates ("u" and digits): a template that jumps forward to its own label
+// may select banks between the jump and the label, so the bank state at
+// the label is what the jumps and the straight path agree on.
 struct Line {
     bool tabOwed = false;
+    std::string text;  // the line so far, in dry runs too
+    std::map<std::string, std::pair<uint32_t, uint32_t>> jumps;  // label: bank bits known, values at its jumps
 };
 Line &line() {
     static Line l;
     return l;
 }
+
+namespace {
+
+bool isTemplateLabel(std::string_view s) {
+    if (s.size() < 2 || s[0] != 'u') return false;
+    for (char c : s.substr(1))
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// A template label defined: the bank bits known there are those the jumps
+// to it agree on with the straight path.
+void joinAtLabel(const std::string &label) {
+    Line &l = line();
+    auto it = l.jumps.find(label);
+    if (it == l.jumps.end()) return;
+    BankTracker &b = banktracker();
+    b.known = bankCommonKnown(b.known, b.values, it->second.first, it->second.second);
+    b.values &= b.known;
+    l.jumps.erase(it);
+}
+
+// The line is complete: a jump to a template label records the bank state.
+void lineDone() {
+    Line &l = line();
+    std::string_view s = l.text;
+    s = trimmed(s.substr(0, s.find(';')));
+    // (Dry runs drop the blank after the mnemonic.)
+    if (s.size() > 4 && s.substr(0, 4) == "goto") {
+        const std::string target(trimmed(s.substr(4)));
+        if (isTemplateLabel(target)) {
+            const BankTracker &b = banktracker();
+            auto [it, fresh] = l.jumps.try_emplace(target, b.known, b.values & b.known);
+            if (!fresh) {
+                it->second.first = bankCommonKnown(it->second.first, it->second.second, b.known, b.values);
+                it->second.second &= it->second.first;
+            }
+        }
+    }
+    l.text.clear();
+}
+
+// One character of the line's text.
+void keepText(int c) {
+    Line &l = line();
+    if (c == '\n' || c == '\r') {
+        lineDone();
+        return;
+    }
+    if (c == ':' && isTemplateLabel(trimmed(l.text))) joinAtLabel(std::string(trimmed(l.text)));
+    l.text += static_cast<char>(c);
+}
+
+}  // namespace
 
 bool lineEmpty() {
     const std::string &s = asmwriter().line;
@@ -126,6 +194,7 @@ void put(int c) {
     Line &l = line();
     if (l.tabOwed && asmwriter().line.empty() && c != '\n' && c != '\t') asmPutc('\t');
     l.tabOwed = false;
+    keepText(c);
     asmPutc(c);
 }
 
@@ -135,7 +204,10 @@ void putText(std::string_view s) {
 
 template <typename... Args>
 void say(std::string_view format, const Args &...args) {
-    if (dry()) return;
+    if (dry()) {
+        for (char c : fmt(format, args...)) keepText(static_cast<unsigned char>(c));
+        return;
+    }
     putText(fmt(format, args...));
 }
 
@@ -148,6 +220,7 @@ void endLine(bool withComment) {
     }
     // A line that received nothing (a skipped group) leaves no empty line.
     if (!asmwriter().line.empty()) put('\n');
+    lineDone();
     line().tabOwed = false;
     st.lineTabbed = false;
 }
@@ -1109,6 +1182,7 @@ void emitTree(ExprNode *node) {
                 st.pendingLineComment = nullptr;
             }
             if (!dry() && !asmwriter().line.empty()) put('\n');
+            lineDone();
             line().tabOwed = false;
             st.lineTabbed = false;
         }
