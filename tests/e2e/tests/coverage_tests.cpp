@@ -502,7 +502,8 @@ std::vector<Program> programs() {
                                common_decls(w);
                                declare_unit(w, t);
                                arithmetic_unit(w, t, true, 0);
-                           }});
+                           },
+                           q14});
         } else {
             // The operators on three and four bytes outgrow the program
             // memory in one piece: + - * / %, then & | ^ << >>.
@@ -510,18 +511,23 @@ std::vector<Program> programs() {
                                common_decls(w);
                                declare_unit(w, t);
                                arithmetic_unit(w, t, true, 0, 0, 5);
-                           }});
+                           },
+                           q14});
             out.push_back({std::string("q14_") + t.tag + "_bits", q14, {}, [&t](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
                                arithmetic_unit(w, t, true, 0, 5);
-                           }});
+                           },
+                           q14});
+        }
+        if (!t.is_float) {
             out.push_back({std::string("q14_") + t.tag + "_cmp", q14, {}, [&t](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
                                arithmetic_unit(w, t, true, 1);
                                call_unit(w, t);
-                           }});
+                           },
+                           q14});
         }
         for (bool to_float : {false, true}) {
             const std::vector<CType> &into = to_float ? floats : integers;
@@ -533,7 +539,8 @@ std::vector<Program> programs() {
                                for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
                                w.decl << "} cv;\nbit cv_bit;\n";
                                conversion_unit(w, t, into, !to_float, suffix);
-                           }});
+                           },
+                           to_float || t.is_float ? std::vector<std::string>{} : q14});
         }
     }
     out.push_back({"q14_db32", q14, {"--double=32"}, [](Writer &w) {
