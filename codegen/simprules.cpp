@@ -455,9 +455,16 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
         if ((r->op == OP_CONST && r->value == 0) || (r->op == OP_FCONST && r->fvalue == 0.0)) {
             ExprNode *l = n->left;
             if (typeSize(l->type) == typeSize(n->type) || typeIsPointer(l->type)) {
+                // An operand read in another class of the sum's size (a
+                // same-size conversion dropped under the sum) is read as
+                // the sum was: widened later, it is extended by the sum's
+                // class.
+                TypeNode *t = typeUnqual(n->type);
+                bool retype = !typeIsPointer(l->type) && !typeIsPointer(t) && typeArith(l->type) != typeArith(t);
                 freeTree(n->right);
                 dropNode(n);
-                return l;
+                gen.treeChanged = true;
+                return retype ? convertTo(l, t) : l;
             }
         }
     }

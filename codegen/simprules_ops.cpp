@@ -699,9 +699,17 @@ ExprNode *sumRules(ExprNode *n) {
         if (r->value == 1) return identity(n);
         if (powerOfTwo(r) >= 0 && r->value > 0) return strengthReduce(n);
         return zeroEnding(n);
-    case OP_DIV:
+    case OP_DIV: {
         if (flt || !isK(r)) return n;
-        if (l->op == OP_NEG && r->value != INT32_MIN && typeArith(n->type) == AC_SIGNED) {
+        // -a / c is a / -c only while -a is exact: a negation that the
+        // source wrote, or that a rule made of a variable, never negates
+        // the most negative value (that would overflow); one that a rule
+        // made of a product may (x * -8 is -(x << 3), and x << 3 may wrap
+        // to the most negative value while x * -8 does not overflow).
+        ExprNode *negated = l->op == OP_NEG ? skipConv(l->left) : nullptr;
+        if (negated != nullptr && (negated->op == OP_ID || negated->op == OP_REG) && typeArith(n->type) == AC_SIGNED &&
+            typeArith(l->type) == AC_SIGNED && typeSize(l->type) == typeSize(n->type) &&
+            r->value != INT32_MIN && fitsType(-int64_t{r->value}, n->type)) {
             setConst(r, -r->value);
             n->left = l->left;
             dropNode(l);
@@ -714,6 +722,7 @@ ExprNode *sumRules(ExprNode *n) {
             if (s->op != OP_DIV) return s;
         }
         return zeroEnding(n);
+    }
     case OP_ASG_DIV:
         if (flt || !isK(r)) return n;
         if (!fitsType(r->value, n->type)) {

@@ -263,6 +263,9 @@ TEST(SimplifierRules, GeneralRewritesAndOperandOrder) {
     checkRows({
         {"+ x:i 0:i", "x:i"},
         {"- x:i 0:i", "x:i"},
+        // An operand read in another class of the sum's size keeps the
+        // sum's class: widened, it is extended by zeros.
+        {"-> +:ui -> c:c #i 0:ui #ul", "-> -> -> c:c #i #ui #ul"},
         {"+ 3:i 4:i", "7:i"},
         {"+ ~ x:i 1:i", "-U x:i"},
         // Sequences move out of either operand.
@@ -367,6 +370,9 @@ TEST(SimplifierRules, SumsProductsAndDivisions) {
         {"/ x:i 0:i", "/ x:i 0:i", 755},
         {"% x:i 0:i", "% x:i 0:i", 755},
         {"/ -U a:i 3:i", "/ a:i -3:i"},
+        // ... but not a negation that a rule made of a product: x << 3 may
+        // be the most negative value where x * -8 is not.
+        {"/ * x:i -8:i 32767:i", "/ -U << x:i 3:nx 32767:i"},
         // A divisor outside the dividend's range gives 0; every value of
         // a four-byte type is in its range.
         {"/ x:i 100000:l", "0:i"},
@@ -553,6 +559,12 @@ TEST(SimplifierRules, Assignments) {
         // x = y - x: "-" does not commute and x overlaps the source.
         {"= x:i - y:i x:i", "= x:i - y:i x:i"},
         {"= x:i + y:i z:i", "; = x:i y:i =+ x:i z:i"},
+        // A right shift or a division computed in another class than the
+        // target's is no op-assign of the target.
+        {"= x:i >> y:ui 5:uc", "= x:i >> y:ui 5:uc"},
+        {"= x:ui >>:i x:ui 5:uc", "= x:ui >>:i x:ui 5:uc"},
+        {"= x:ui / y:i z:i", "= x:ui / y:i z:i"},
+        {"= x:ui - y:i z:i", "; = x:ui y:i =- x:ui z:i"},
         {"= BF3 s:uc 9:uc", "= BF3 s:uc 1:uc", 762},
         {"= x:ui ~ x:ui", "=^ x:ui 65535:ui"},
         {"= u:uc | << u:uc 3:uc >> u:uc 5:uc", "<<>= u:uc 3:uc"},
