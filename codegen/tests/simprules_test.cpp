@@ -369,10 +369,13 @@ TEST(SimplifierRules, SumsProductsAndDivisions) {
         {"=* x:i 0:i", "= x:i 0:i"},
         {"/ x:i 0:i", "/ x:i 0:i", 755},
         {"% x:i 0:i", "% x:i 0:i", 755},
-        {"/ -U a:i 3:i", "/ a:i -3:i"},
-        // ... but not a negation that a rule made of a product: x << 3 may
-        // be the most negative value where x * -8 is not.
-        {"/ * x:i -8:i 32767:i", "/ -U << x:i 3:nx 32767:i"},
+        // The negation moves into the divisor only when its operand cannot
+        // be the most negative value: x << 3 may be where x * -8 is not,
+        // and (int)-(unsigned)x of the most negative x is itself.
+        {"/ -U -> c:c #i 3:i", "/ -> c:c #i -3:i"},
+        {"/ -U a:i 3:i", "/ -U a:i 3:i"},
+        {"/ * x:i -8:i 32767:i", "/ -U << x:i 3:c 32767:i"},
+        {"/ -> -U -> x:i #ui #i 32:i", "/ -> -U -> x:i #ui #i 32:i"},
         // A divisor outside the dividend's range gives 0; every value of
         // a four-byte type is in its range.
         {"/ x:i 100000:l", "0:i"},
