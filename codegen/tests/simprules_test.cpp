@@ -18,6 +18,7 @@
 #include "genmar.h"
 #include "icode.h"
 #include "opnode.h"
+#include "pointers.h"
 #include "simplify.h"
 #include "symtypes.h"
 
@@ -574,6 +575,74 @@ TEST(SimplifierRules, Assignments) {
         {"= u:uc + >> u:uc 6:uc << u:uc 2:uc", "<<>= u:uc 2:uc"},
         {"= u:uc | << u:uc 3:uc >> u:uc 4:uc", "= u:uc | << u:uc 3:uc >> u:uc 4:uc"},
     });
+}
+
+// p + offset, p a pointer of `psize` bytes to unsigned chars whose targets
+// (once the pointer graph is complete) are arrays of the given lengths (0:
+// an array declared without its length); the offset as tree text.
+struct PointerOffsetCase {
+    uint32_t psize;
+    std::vector<uint32_t> targets;
+    const char *offset;
+    const char *out;  // the offset after simplification
+};
+
+TEST(SimplifierRules, PointerOffsetsTakeTheWidthTheTargetsNeed) {
+    RuleRun run;
+    pointers_reset();
+    const PointerOffsetCase cases[] = {
+        // Targets of at most 127 bytes: a signed offset fits a byte and is
+        // widened by its sign; up to 255 an unsigned one does.
+        {2, {100}, "i:i", "-> -> i:i #c #i"},
+        {2, {100, 20}, "- 0:i i:i", "-> -> - 0:i i:i #c #i"},
+        {2, {200}, "i:i", "i:i"},
+        {2, {200}, "-> n:uc #i", "-> n:uc #i"},
+        {2, {200}, "u:ui", "-> -> u:ui #uc #ui"},
+        {2, {300}, "l:l", "-> l:l #ui"},
+        {2, {20, 0}, "i:i", "i:i"},
+        // A pointer of one byte: the offset takes its width.
+        {1, {20}, "i:i", "-> i:i #uc"},
+        // Constants keep their sign in the pointer's width.
+        {2, {20}, "300:l", "300:i"},
+    };
+    for (bool completed : {true, false}) {
+        gen.pointGraphCompleted = completed;
+        for (const PointerOffsetCase &c : cases) {
+            RuleRun::nextLine();
+            TypeNode *pt = typeCopy(typeDerive(typeNamed("uc"), TK_POINTER));
+            typeUnqual(pt)->size = c.psize;
+            Symbol *p = symLookup(("p" + std::to_string(c.psize)).c_str());
+            p->type = pt;
+            p->storage = 4;
+            PointerInfo *info = newPointerInfo();
+            for (uint32_t len : c.targets) {
+                Symbol *arr = symNew("arr");
+                TypeNode *at = typeDerive(typeNamed("uc"), TK_ARRAY);
+                setArrayCount(at, len);
+                arr->type = at;
+                info->targets.insert(symPointerInfo(arr));
+            }
+            ExprNode *id = newIdNode(p);
+            id->type = pt;
+            id->targets = info;
+            ExprNode *sum = newOpNode0(OP_ADD);
+            sum->left = id;
+            sum->right = tree(c.offset);
+            sum->type = pt;
+            ExprNode *t = simplify(sum);
+            ASSERT_EQ(t->op, OP_ADD) << c.offset;
+            // Before the graph is complete only the pointer's size counts.
+            std::string want = c.out;
+            if (!completed && c.psize == 2) want = std::string(c.offset) == "l:l" ? "-> l:l #i" : c.offset;
+            if (!completed && std::string(c.offset) == "300:l") want = "300:i";
+            if (!completed && c.psize == 1) want = "-> i:i #c";
+            EXPECT_EQ(text(t->right), want) << "offset " << c.offset << " of a " << c.psize << "-byte pointer"
+                                            << (completed ? "" : " before the graph is complete");
+            freeTree(t);
+        }
+    }
+    gen.pointGraphCompleted = false;
+    pointers_reset();
 }
 
 TEST(SimplifierRules, OperandOverlapIsCached) {
