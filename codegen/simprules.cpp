@@ -5,11 +5,14 @@
 
 #include "alert.h"
 #include "exprnode.h"
+#include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
 #include "opnode.h"
+#include "regions.h"
 #include "simplify.h"
 #include "symtypes.h"
+#include "targetmem.h"
 #include "treewalk.h"
 
 namespace simp {
@@ -443,6 +446,30 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
     uint32_t ar = p & OPP_ARITY;
     if (ar == OPP_LEAF || ar == OPP_STRUCTURAL || n->left == nullptr) {
         return n;
+    }
+    // An object at a constant address in data memory: a compiler-made
+    // absolute variable there, which the code rules reach directly.
+    // Address 0 is the null pointer; a function there is called, not read;
+    // a constant pointer to const may reach program memory; an address
+    // outside every data region stays an indirection.
+    if (n->op == OP_DEREF && n->left->op == OP_CONST && n->left->value != 0 && typeUnqual(n->type) != nullptr &&
+        typeUnqual(n->type)->kind != TK_FUNCTION && typeSize(n->type) != 0 &&
+        (typeQualBits(n->type) & kQualConst) == 0) {
+        Symbol *s = newMadeSym();
+        s->storage = 5;
+        s->flags |= SF_ABSOLUTE;
+        s->address = static_cast<uint32_t>(n->left->value);
+        s->type = n->type;
+        setVarRegion(s);
+        if (s->region == nullptr || s->region != regiontables().data) {
+            ExprNode *id = newIdNode(s);
+            id->type = n->type;
+            id->srcFile = n->srcFile;
+            id->srcLine = n->srcLine;
+            freeTree(n);
+            gen.treeChanged = true;
+            return id;
+        }
     }
     // An indirection of an address that a rewrite uncovered.
     if (n->op == OP_DEREF && n->left->op == OP_ADDR) {

@@ -269,6 +269,11 @@ TEST(SimplifierRules, GeneralRewritesAndOperandOrder) {
         {"-> +:ui -> c:c #i 0:ui #ul", "-> -> -> c:c #i #ui #ul"},
         {"+ 3:i 4:i", "7:i"},
         {"+ ~ x:i 1:i", "-U x:i"},
+        // An object at a constant address is an absolute variable there;
+        // address 0 is the null pointer.
+        {"*U 32:i", "Fake:i"},
+        {"=+ *U 48:Vuc 1:uc", "=+ Fake:Vuc 1:uc"},
+        {"*U 0:i", "*U 0:i"},
         // Sequences move out of either operand.
         {"+ ; f():i x:i y:i", "; f():i + x:i y:i"},
         {"+ x:i ; f():i y:i", "; f():i + x:i y:i"},
@@ -289,6 +294,17 @@ TEST(SimplifierRules, GeneralRewritesAndOperandOrder) {
         {"(1 ..", ".."},
         {") -> x:ui #i", ") x:ui"},
     });
+}
+
+TEST(SimplifierRules, ConstantAddressBecomesAnAbsoluteVariable) {
+    RuleRun run;
+    ExprNode *t = simplify(tree("*U 0x123:ui"));
+    ASSERT_EQ(t->op, OP_ID);
+    EXPECT_TRUE(t->sym->flags & 0x80);
+    EXPECT_EQ(t->sym->address, 0x123u);
+    EXPECT_EQ(t->sym->storage, 5);
+    EXPECT_EQ(typeName(t->type), "ui");
+    freeTree(t);
 }
 
 TEST(SimplifierRules, Narrowing) {
