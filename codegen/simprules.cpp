@@ -210,6 +210,46 @@ ExprNode *narrowTo(ExprNode *n, TypeNode *w) {
 ExprNode *narrowRules(ExprNode *n) {
     uint32_t p = ic_op_props(static_cast<int>(n->op));
     if ((p & OPP_ARITY) != OPP_BINARY || !isIntegerValue(n->type)) return n;
+    // x /= (T)y and x %= (T)y of a y of x's class no wider than x: the
+    // divisor in x's type.
+    if ((n->op == OP_ASG_DIV || n->op == OP_ASG_MOD) && n->right->op == OP_CONV && n->right->left != nullptr &&
+        isIntegerValue(n->right->left->type) && isIntegerValue(n->right->type)) {
+        ExprNode *c = n->right;
+        ExprNode *y = c->left;
+        if (typeSize(n->type) >= typeSize(y->type) && typeSize(n->type) < typeSize(c->type) &&
+            typeArith(y->type) == typeArith(n->type)) {
+            freeNode(c->right);
+            dropNode(c);
+            n->right = convertTo(y, typeUnqual(n->type));
+            gen.treeChanged = true;
+            return n;
+        }
+    }
+    // (T)(z >> s) & c, the conversion narrowing, c within the bits the
+    // shift leaves in T: the shift is done on z cut to T.
+    if (n->op == OP_AND && n->right->op == OP_CONST && n->left->op == OP_CONV && n->left->left != nullptr &&
+        n->left->left->op == OP_SHR && n->left->left->right->op == OP_CONST && isIntegerValue(n->left->type) &&
+        isIntegerValue(n->left->left->type) && typeSize(n->left->type) < typeSize(n->left->left->type) &&
+        typeSize(n->left->type) == typeSize(n->type)) {
+        ExprNode *conv = n->left;
+        ExprNode *shr = conv->left;
+        uint32_t bits = 8 * typeSize(n->type);
+        int32_t sh = shr->right->value;
+        uint32_t c = static_cast<uint32_t>(n->right->value) & typeMask(n->type);
+        if (sh >= 0 && static_cast<uint32_t>(sh) < bits && c < (1u << (bits - static_cast<uint32_t>(sh)))) {
+            TypeNode *t = typeUnqual(conv->type);
+            ExprNode *z = shr->left;
+            ExprNode *count = shr->right;
+            freeNode(conv->right);
+            dropNode(conv);
+            dropNode(shr);
+            ExprNode *cut = newOpNode(OP_SHR, convertTo(z, t), count);
+            cut->type = t;
+            n->left = cut;
+            gen.treeChanged = true;
+            return n;
+        }
+    }
     // Nested shifts of one kind by constants: one shift by the sum, while
     // the sum stays inside the type.
     if ((p & OPP_SHIFT) && n->op != OP_ASG_SHL && n->op != OP_ASG_SHR && n->left->op == n->op &&

@@ -1074,6 +1074,27 @@ ExprNode *condRules(ExprNode *n) {
             return convertTo(cond, t);
         }
     }
+    // c ? *p : *q of objects of one size and qualifiers: *(c ? p : q).
+    if (a->op == OP_DEREF && b->op == OP_DEREF && a->left != nullptr && b->left != nullptr &&
+        typeSize(a->type) == typeSize(b->type) && typeQualBits(a->type) == typeQualBits(b->type) &&
+        typeIsPointer(a->left->type) && typeIsPointer(b->left->type) &&
+        typeSize(a->left->type) == typeSize(b->left->type)) {
+        // Built through the constructors, which give the new nodes their
+        // pointer-target records.
+        TypeNode *t = a->type;
+        ExprNode *p = a->left;
+        ExprNode *q = b->left;
+        dropNode(a);
+        dropNode(b);
+        dropNode(colon);
+        dropNode(n);
+        ExprNode *alt = newOpNode(OP_COLON, p, q);
+        ExprNode *pick = newOpNode(OP_COND, c, alt);
+        ExprNode *d = newOpNode(OP_DEREF, pick, nullptr);
+        d->type = t;
+        gen.treeChanged = true;
+        return d;
+    }
     return n;
 }
 

@@ -57,7 +57,8 @@ struct RuleRun {
 // ---- tree text ----
 //
 // Prefix form, tokens separated by spaces:
-//   x:i        the variable x of type i (a type starting with V is volatile)
+//   x:i        the variable x of type i (a type starting with V is volatile,
+//              one starting with P a pointer to the type that follows)
 //   5:uc       a constant of type uc (1.5:d a floating constant)
 //   #ul        a type leaf (the second operand of a conversion "->")
 //   f():i      a call of f without arguments
@@ -73,6 +74,12 @@ const char *const kTypeNames[] = {"c", "uc", "i", "ui", "l", "ul", "m", "um", "b
 TypeNode *parseType(std::string_view s) {
     bool vol = !s.empty() && s[0] == 'V';
     if (vol) s.remove_prefix(1);
+    if (!s.empty() && s[0] == 'P') {
+        // A two-byte pointer to the type that follows.
+        TypeNode *p = typeCopy(typeDerive(parseType(s.substr(1)), TK_POINTER));
+        typeUnqual(p)->size = 2;
+        return vol ? typeQualify(p, 0x2) : p;
+    }
     TypeNode *t = typeNamed(std::string(s).c_str());
     if (t == nullptr) {
         ADD_FAILURE() << "no type " << s;
@@ -84,6 +91,7 @@ TypeNode *parseType(std::string_view s) {
 std::string typeName(TypeNode *t) {
     std::string q = (typeQualBits(t) & 0x2) ? "V" : "";
     TypeNode *u = typeUnqual(t);
+    if (u != nullptr && u->kind == TK_POINTER) return q + "P" + typeName(u->inner);
     for (const char *n : kTypeNames) {
         if (typeNamed(n) == u) return q + n;
     }
@@ -328,6 +336,14 @@ TEST(SimplifierRules, Narrowing) {
         {"| -> a:uc #i 3:i", "-> | a:uc 3:uc #i"},
         {"| -> a:uc #i 256:i", "| -> a:uc #i 256:i"},
         {">> -> a:uc #i 3:uc", "-> >> a:uc 3:uc #i"},
+        // A divisor widened past the target's type: in the target's type.
+        {"=/ x:i -> c:c #l", "=/ x:i -> c:c #i"},
+        {"=% x:ui -> u:ui #ul", "=% x:ui u:ui"},
+        {"=/ x:ui -> c:c #l", "=/ x:ui -> c:c #l"},
+        // (T)(z >> s) & c within the bits the shift leaves in T: the shift
+        // on z cut to T.
+        {"& -> >> x:ui 4:uc #uc 15:uc", "& >> -> x:ui #uc 4:uc 15:uc"},
+        {"& -> >> x:ui 4:uc #uc 16:uc", "& -> >> x:ui 4:uc #uc 16:uc"},
         // A product of bytes widened by zeros to a long fits 16 bits.
         {"* -> a:uc #ul -> b:uc #ul", "-> * -> a:uc #ui -> b:uc #ui #ul"},
     });
@@ -512,6 +528,8 @@ TEST(SimplifierRules, LogicalOperatorsAndConditionals) {
         {"? 1:i : x:i y:i", "x:i"},
         {"? c:b : 1:i 0:i", "-> c:b #i"},
         {"? c:b : 0:i 1:i", "-> ! c:b #i"},
+        {"?:ui c:b : *U:ui p:Pui *U:ui q:Pui", "*U:ui ? c:b : p:Pui q:Pui"},
+        {"?:ui c:b : *U:ui p:Pui -> *U:ul q:Pul #ui", "? c:b : *U:ui p:Pui -> *U:ul q:Pul #ui"},
         // A comparison of two floating constants is decided at once, inside
         // an expression too.
         {"== 6.5:f 0.25:f", "0:b"},
