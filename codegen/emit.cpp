@@ -541,7 +541,10 @@ void writeS(const Sel &s, const Mod &m) {
     if (!sym) return;
     bool isFunc = sym->type && typeUnqual(sym->type) && typeUnqual(sym->type)->kind == TK_FUNCTION;
     if ((sym->flags & 0x80) && !isFunc) {
+        // An object at its absolute address: the address, and the byte
+        // within the object as for one reached by name.
         say("%lu", static_cast<unsigned long>(sym->address));
+        writeSymbolTail(s, m);
         return;
     }
     unsigned reg = st.hooks.symRegister ? st.hooks.symRegister(sym) : mctx().symRegister ? mctx().symRegister(sym) : 0;
