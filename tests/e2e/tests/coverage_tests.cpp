@@ -144,8 +144,11 @@ const char *const kCompare[] = {"==", "!=", "<", "<=", ">", ">="};
 // Operators, compound assignments, comparisons, increments and unary
 // operators at the unit's type. `full`: every destination gets every
 // operator; otherwise the forms take turns. `part` 0 writes only the
-// binary operators and their compound forms, 1 only the rest, -1 both.
-void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1) {
+// binary operators and their compound forms, 1 only the rest, -1 both;
+// `only`, when not empty, names the binary operators written (and the
+// function's name suffix).
+void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, const std::vector<std::string> &only = {},
+                     const std::string &suffix = "_ops") {
     const Forms f = forms_of(t);
     const std::string A = cast(t, t.a), B = cast(t, t.b);
     unsigned turn = 0;
@@ -154,6 +157,7 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1) {
     w.stmt(setup(t));
     for (const Op &op : kBinary) {
         if (op.integer_only && t.is_float) continue;
+        if (!only.empty() && std::find(only.begin(), only.end(), op.op) == only.end()) continue;
         const std::string expect = cast(t, A + " " + op.op + " " + B);
         const unsigned ndest = full ? f.dest.size() : 1;
         for (unsigned d = 0; d < ndest; ++d, ++turn) {
@@ -173,7 +177,7 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1) {
     // A part of the unit: the operators above, or the rest below (the
     // forms keep their turns either way).
     if (part >= 0) {
-        if (part == 0) w.finish_function("void " + p + "_ops" + params, p + "_ops" + args);
+        if (part == 0) w.finish_function("void " + p + suffix + params, p + suffix + args);
         w.body.str("");
         w.body << "    " << t.name << " r;\n";
         w.stmt(setup(t));
@@ -441,19 +445,46 @@ std::vector<Program> programs() {
         } else {
             // The integer units outgrow the program memory in one piece:
             // the operators, then the comparisons and the rest with calls.
-            out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
-                               common_decls(w);
-                               declare_unit(w, t);
-                               arithmetic_unit(w, t, false, 0);
-                           },
-                           ready_on_qel12(t.tag, {"ui"})});
-            out.push_back({std::string("q12_") + t.tag + "_cmp", fam, {}, [&t](Writer &w) {
+            // Words and wider split further: the arithmetic operators, the
+            // logical operators and shifts, the comparisons and the rest,
+            // the calls.
+            const bool bytes = std::string(t.tag) == "sc" || std::string(t.tag) == "uc";
+            const bool word = std::string(t.tag) == "ui";
+            if (bytes || word) {
+                out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   arithmetic_unit(w, t, false, 0);
+                               },
+                               ready_on_qel12(t.tag, {"ui"})});
+            } else {
+                out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   arithmetic_unit(w, t, false, 0, {"+", "-", "*", "/", "%"});
+                               },
+                               ready_on_qel12(t.tag, {"si", "um"})});
+                out.push_back({std::string("q12_") + t.tag + "_logic", fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   arithmetic_unit(w, t, false, 0, {"&", "|", "^", "<<", ">>"}, "_logic");
+                               },
+                               ready_on_qel12(t.tag, {"si", "sm", "um", "ul"})});
+            }
+            out.push_back({std::string("q12_") + t.tag + "_cmp", fam, {}, [&t, bytes](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
                                arithmetic_unit(w, t, false, 1);
-                               call_unit(w, t);
+                               if (bytes) call_unit(w, t);
                            },
-                           ready_on_qel12(t.tag, {"sc"})});
+                           ready_on_qel12(t.tag, {"sc", "ui"})});
+            if (!bytes)
+                out.push_back({std::string("q12_") + t.tag + "_calls", fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   call_unit(w, t);
+                               },
+                               ready_on_qel12(t.tag, {"si", "ui", "sm", "um", "sl", "ul"})});
         }
         for (bool to_float : {false, true}) {
             const std::vector<CType> &into = to_float ? floats : integers;
