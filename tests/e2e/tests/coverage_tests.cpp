@@ -505,7 +505,7 @@ std::vector<Program> programs() {
                        type_units(w, kTypes[9], false, false);
                    }});
     out.push_back({"q12_ptr", {"qel12"}, {}, [](Writer &w) { pointer_unit(w); }});
-    out.push_back({"rom", {}, {}, [](Writer &w) { rom_unit(w); }, {"qel14", "qel14e"}});
+    out.push_back({"rom", {}, {}, [](Writer &w) { rom_unit(w); }, {"qel12", "qel14", "qel14e"}});
     // Qel14 and Qel14E: every destination form gets every operator; types
     // of one kind share a program.
     const std::vector<std::string> q14 = {"qel14", "qel14e"};
