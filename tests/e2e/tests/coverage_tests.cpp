@@ -144,7 +144,8 @@ const char *const kCompare[] = {"==", "!=", "<", "<=", ">", ">="};
 // Operators, compound assignments, comparisons, increments and unary
 // operators at the unit's type. `full`: every destination gets every
 // operator; otherwise the forms take turns. `part` 0 writes only the
-// binary operators and their compound forms, 1 only the rest, -1 both;
+// binary operators and their compound forms, 1 only the rest, -1 both,
+// 2 only the comparisons, 3 the rest after the comparisons;
 // `only`, when not empty, names the binary operators written (and the
 // function's name suffix).
 void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, const std::vector<std::string> &only = {},
@@ -195,6 +196,15 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, const 
             w.stmt(std::string("uc_cmp = ") + X + " " + cmp + " " + Y);
             w.check("uc_cmp == " + want);
         }
+    }
+    if (part == 2) {
+        w.finish_function("void " + p + "_ops2" + params, p + "_ops2" + args);
+        return;
+    }
+    if (part == 3) {
+        w.body.str("");
+        w.body << "    " << t.name << " r;\n";
+        w.stmt(setup(t));
     }
     w.stmt(std::string(t.tag) + "_i2 = 2");
     // Conditions joined by && and ||, and ! of a value.
@@ -456,7 +466,7 @@ std::vector<Program> programs() {
                                    declare_unit(w, t);
                                    arithmetic_unit(w, t, false, 0);
                                },
-                               ready_on_qel12(t.tag, {"ui"})});
+                               ready_on_qel12(t.tag, {"uc", "ui"})});
             } else {
                 out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
                                    common_decls(w);
@@ -471,13 +481,22 @@ std::vector<Program> programs() {
                                },
                                ready_on_qel12(t.tag, {"si", "sm", "um", "ul"})});
             }
-            out.push_back({std::string("q12_") + t.tag + "_cmp", fam, {}, [&t, bytes](Writer &w) {
+            // The comparisons of the wider types, and the rest, apart.
+            const bool wide = !bytes && !word;
+            out.push_back({std::string("q12_") + t.tag + "_cmp", fam, {}, [&t, bytes, wide](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
-                               arithmetic_unit(w, t, false, 1);
+                               arithmetic_unit(w, t, false, wide ? 2 : 1);
                                if (bytes) call_unit(w, t);
                            },
-                           ready_on_qel12(t.tag, {"sc", "ui"})});
+                           ready_on_qel12(t.tag, {"sc", "uc", "si", "ui", "sm", "um", "sl", "ul"})});
+            if (wide)
+                out.push_back({std::string("q12_") + t.tag + "_unary", fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   arithmetic_unit(w, t, false, 3);
+                               },
+                               ready_on_qel12(t.tag, {"si", "sm", "um", "sl", "ul"})});
             if (!bytes)
                 out.push_back({std::string("q12_") + t.tag + "_calls", fam, {}, [&t](Writer &w) {
                                    common_decls(w);
