@@ -146,11 +146,13 @@ const char *const kCompare[] = {"==", "!=", "<", "<=", ">", ">="};
 // Operators, compound assignments, comparisons, increments and unary
 // operators at the unit's type. `full`: every destination gets every
 // operator; otherwise the forms take turns. `part` 0 writes only the
-// binary operators and their compound forms, 1 only the rest, -1 both.
-// The binary operators written are those of kBinary from `from` to
-// before `to` (the others keep their turns).
-void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, unsigned from = 0,
-                     unsigned to = std::size(kBinary)) {
+// binary operators and their compound forms, 1 only the rest, -1 both,
+// 2 only the comparisons, 3 the rest after the comparisons;
+// `only`, when not empty, names the binary operators written (and the
+// function's name suffix). The binary operators written are those of
+// kBinary from `from` to before `to` (the others keep their turns).
+void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, const std::vector<std::string> &only = {},
+                     const std::string &suffix = "_ops", unsigned from = 0, unsigned to = std::size(kBinary)) {
     const Forms f = forms_of(t);
     const std::string A = cast(t, t.a), B = cast(t, t.b);
     unsigned turn = 0;
@@ -160,6 +162,7 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, unsign
     for (unsigned k = 0; k < std::size(kBinary); ++k) {
         const Op &op = kBinary[k];
         if (op.integer_only && t.is_float) continue;
+        if (!only.empty() && std::find(only.begin(), only.end(), op.op) == only.end()) continue;
         const std::string expect = cast(t, A + " " + op.op + " " + B);
         const unsigned ndest = full ? f.dest.size() : 1;
         if (k < from || k >= to) {
@@ -183,7 +186,7 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, unsign
     // A part of the unit: the operators above, or the rest below (the
     // forms keep their turns either way).
     if (part >= 0) {
-        if (part == 0) w.finish_function("void " + p + "_ops" + params, p + "_ops" + args);
+        if (part == 0) w.finish_function("void " + p + suffix + params, p + suffix + args);
         w.body.str("");
         w.body << "    " << t.name << " r;\n";
         w.stmt(setup(t));
@@ -201,6 +204,15 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, unsign
             w.stmt(std::string("uc_cmp = ") + X + " " + cmp + " " + Y);
             w.check("uc_cmp == " + want);
         }
+    }
+    if (part == 2) {
+        w.finish_function("void " + p + "_ops2" + params, p + "_ops2" + args);
+        return;
+    }
+    if (part == 3) {
+        w.body.str("");
+        w.body << "    " << t.name << " r;\n";
+        w.stmt(setup(t));
     }
     w.stmt(std::string(t.tag) + "_i2 = 2");
     // Conditions joined by && and ||, and ! of a value.
@@ -451,19 +463,55 @@ std::vector<Program> programs() {
         } else {
             // The integer units outgrow the program memory in one piece:
             // the operators, then the comparisons and the rest with calls.
-            out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
+            // Words and wider split further: the arithmetic operators, the
+            // logical operators and shifts, the comparisons and the rest,
+            // the calls.
+            const bool bytes = std::string(t.tag) == "sc" || std::string(t.tag) == "uc";
+            const bool word = std::string(t.tag) == "ui";
+            if (bytes || word) {
+                out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   arithmetic_unit(w, t, false, 0);
+                               },
+                               ready_on_qel12(t.tag, {"uc", "ui"})});
+            } else {
+                out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   arithmetic_unit(w, t, false, 0, {"+", "-", "*", "/", "%"});
+                               },
+                               ready_on_qel12(t.tag, {"si", "um"})});
+                out.push_back({std::string("q12_") + t.tag + "_logic", fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   arithmetic_unit(w, t, false, 0, {"&", "|", "^", "<<", ">>"}, "_logic");
+                               },
+                               ready_on_qel12(t.tag, {"si", "sm", "um", "ul"})});
+            }
+            // The comparisons of the wider types, and the rest, apart.
+            const bool wide = !bytes && !word;
+            out.push_back({std::string("q12_") + t.tag + "_cmp", fam, {}, [&t, bytes, wide](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
-                               arithmetic_unit(w, t, false, 0);
+                               arithmetic_unit(w, t, false, wide ? 2 : 1);
+                               if (bytes) call_unit(w, t);
                            },
-                           ready_on_qel12(t.tag, {"ui"})});
-            out.push_back({std::string("q12_") + t.tag + "_cmp", fam, {}, [&t](Writer &w) {
-                               common_decls(w);
-                               declare_unit(w, t);
-                               arithmetic_unit(w, t, false, 1);
-                               call_unit(w, t);
-                           },
-                           ready_on_qel12(t.tag, {"sc"})});
+                           ready_on_qel12(t.tag, {"sc", "uc", "si", "ui", "sm", "um", "sl", "ul"})});
+            if (wide)
+                out.push_back({std::string("q12_") + t.tag + "_unary", fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   arithmetic_unit(w, t, false, 3);
+                               },
+                               ready_on_qel12(t.tag, {"si", "sm", "um", "sl", "ul"})});
+            if (!bytes)
+                out.push_back({std::string("q12_") + t.tag + "_calls", fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   call_unit(w, t);
+                               },
+                               ready_on_qel12(t.tag, {"si", "ui", "sm", "um", "sl", "ul"})});
         }
         for (bool to_float : {false, true}) {
             const std::vector<CType> &into = to_float ? floats : integers;
@@ -484,7 +532,7 @@ std::vector<Program> programs() {
                        type_units(w, kTypes[9], false, false);
                    }});
     out.push_back({"q12_ptr", {"qel12"}, {}, [](Writer &w) { pointer_unit(w); }});
-    out.push_back({"rom", {}, {}, [](Writer &w) { rom_unit(w); }, {"qel14", "qel14e"}});
+    out.push_back({"rom", {}, {}, [](Writer &w) { rom_unit(w); }, {"qel12", "qel14", "qel14e"}});
     // Qel14 and Qel14E: every destination form gets every operator. As on
     // Qel12, a type's units are programs of their own: the operators, then
     // the comparisons and the rest with calls (floating types in one
@@ -510,13 +558,13 @@ std::vector<Program> programs() {
             out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
-                               arithmetic_unit(w, t, true, 0, 0, 5);
+                               arithmetic_unit(w, t, true, 0, {}, "_ops", 0, 5);
                            },
                            q14});
             out.push_back({std::string("q14_") + t.tag + "_bits", q14, {}, [&t](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
-                               arithmetic_unit(w, t, true, 0, 5);
+                               arithmetic_unit(w, t, true, 0, {}, "_ops", 5);
                            },
                            q14});
         }
