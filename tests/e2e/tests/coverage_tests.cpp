@@ -500,7 +500,8 @@ std::vector<Program> programs() {
                                common_decls(w);
                                declare_unit(w, t);
                                arithmetic_unit(w, t, true, 0);
-                           }});
+                           },
+                           q14});
             out.push_back({std::string("q14_") + t.tag + "_cmp", q14, {}, [&t](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
@@ -543,14 +544,18 @@ std::vector<Program> programs() {
                                for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
                                w.decl << "} cv;\nbit cv_bit;\n";
                                conversion_unit(w, t, into, !to_float, suffix);
-                           }});
+                           },
+                           // The conversions into and from the floating
+                           // types run always.
+                           to_float || t.is_float ? q14 : std::vector<std::string>{}});
         }
     }
     out.push_back({"q14_db32", q14, {"--double=32"}, [](Writer &w) {
                        common_decls(w);
                        declare_unit(w, kTypes[9]);
                        arithmetic_unit(w, kTypes[9], true, 0);
-                   }});
+                   },
+                   {"qel14e"}});
     out.push_back({"q14_db32_cmp", q14, {"--double=32"}, [](Writer &w) {
                        common_decls(w);
                        declare_unit(w, kTypes[9]);
