@@ -541,9 +541,20 @@ std::vector<Program> programs() {
     const std::vector<std::string> q14 = {"qel14", "qel14e"};
     for (const CType &t : kTypes) {
         if (t.is_float) {
+            // The floating operators, then the comparisons and the rest
+            // with calls: each a run-time call, they outgrow the program
+            // memory in one piece.
             out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
                                common_decls(w);
-                               type_units(w, t, true, false);
+                               declare_unit(w, t);
+                               arithmetic_unit(w, t, true, 0);
+                           },
+                           q14});
+            out.push_back({std::string("q14_") + t.tag + "_cmp", q14, {}, [&t](Writer &w) {
+                               common_decls(w);
+                               declare_unit(w, t);
+                               arithmetic_unit(w, t, true, 1);
+                               call_unit(w, t);
                            }});
         } else if (t.size <= 2) {
             out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
@@ -588,12 +599,21 @@ std::vector<Program> programs() {
                                w.decl << "} cv;\nbit cv_bit;\n";
                                conversion_unit(w, t, into, !to_float, suffix);
                            },
-                           to_float || t.is_float ? std::vector<std::string>{} : q14});
+                           // Every conversion runs always.
+                           q14});
         }
     }
     out.push_back({"q14_db32", q14, {"--double=32"}, [](Writer &w) {
                        common_decls(w);
-                       type_units(w, kTypes[9], true, false);
+                       declare_unit(w, kTypes[9]);
+                       arithmetic_unit(w, kTypes[9], true, 0);
+                   },
+                   {"qel14e"}});
+    out.push_back({"q14_db32_cmp", q14, {"--double=32"}, [](Writer &w) {
+                       common_decls(w);
+                       declare_unit(w, kTypes[9]);
+                       arithmetic_unit(w, kTypes[9], true, 1);
+                       call_unit(w, kTypes[9]);
                    }});
     out.push_back({"q14_ptr_bits", q14, {}, [](Writer &w) {
                        pointer_unit(w);
