@@ -24,8 +24,10 @@ FP_T FP_NAME(FP_T x, FP_T y)
     } else if (eb == 0xFF) {
         r = b;
     } else {
-        ma = ((a & FP_MANT) | FP_HIDDEN) << 3;
-        mb = ((b & FP_MANT) | FP_HIDDEN) << 3;
+        ma = (a & FP_MANT) | FP_HIDDEN;
+        FP_SHL3(ma);
+        mb = (b & FP_MANT) | FP_HIDDEN;
+        FP_SHL3(mb);
         /* the operand of larger magnitude first */
         if (ea < eb || (ea == eb && ma < mb)) {
             t = a;

@@ -5,7 +5,9 @@
 
    The routines call nothing (the code generator calls them where one level
    of the call stack is all there is), so every shared step is a macro, and
-   they use no multiplication, division or variable shift of their own. */
+   they use no multiplication, division or variable shift of their own. A
+   wide value is shifted only by counts that the code generator does inline
+   (1, 8, 16 and 24): other counts are made of single steps. */
 #ifndef FPCORE_H
 #define FPCORE_H
 
@@ -48,8 +50,24 @@ typedef union {
     FP_U u;
 } fp_bits;
 
-/* The biased exponent of a packed value. */
-#define FP_EXP(v) ((int)(((v) >> FP_M) & 0xFF))
+/* The biased exponent of a packed value: its high seven bits sit in the
+   byte above the mantissa, the lowest in the mantissa's hidden-bit place. */
+#define FP_EXP(v) \
+    ((int)((((unsigned char)((v) >> (FP_M + 1)) & 0x7F) << 1) | (((v) & FP_HIDDEN) != 0)))
+
+/* m shifted by three places. */
+#define FP_SHL3(m) \
+    do {           \
+        (m) <<= 1; \
+        (m) <<= 1; \
+        (m) <<= 1; \
+    } while (0)
+#define FP_SHR3(m) \
+    do {           \
+        (m) >>= 1; \
+        (m) >>= 1; \
+        (m) >>= 1; \
+    } while (0)
 
 /* Rounds the mantissa m (hidden bit at bit FP_M + 3, three bits below the
    last kept one, the lowest of them sticky) to nearest, ties to even, and
@@ -58,7 +76,7 @@ typedef union {
 #define FP_ROUND_PACK(r, s, e, m)                                  \
     do {                                                           \
         t = (m) & 7;                                               \
-        (m) >>= 3;                                                 \
+        FP_SHR3(m);                                                \
         if (t > 4 || (t == 4 && ((m) & 1) != 0)) {                 \
             ++(m);                                                 \
             if (((m) & (FP_HIDDEN << 1)) != 0) {                   \
@@ -70,8 +88,11 @@ typedef union {
             (r) = (s) | FP_EXPMASK;                                \
         else if ((e) <= 0)                                         \
             (r) = (s);                                             \
-        else                                                       \
-            (r) = (s) | ((fp_long)(e) << FP_M) | ((m) & FP_MANT); \
+        else {                                                     \
+            (r) = (s) | ((fp_long)(unsigned char)((e) >> 1) << (FP_M + 1)) | ((m) & FP_MANT); \
+            if (((e) & 1) != 0)                                    \
+                (r) |= FP_HIDDEN;                                  \
+        }                                                          \
     } while (0)
 
 #endif

@@ -18,7 +18,8 @@ FP_T FP_NAME(FP_T x, FP_T y)
     } else if (e == 0xFF || eb == 0xFF) {
         r = s | FP_EXPMASK;
     } else {
-        ma = ((a & FP_MANT) | FP_HIDDEN) << 3;
+        ma = (a & FP_MANT) | FP_HIDDEN;
+        FP_SHL3(ma);
         mb = (b & FP_MANT) | FP_HIDDEN;
         acc = 0;
         sticky = 0;
