@@ -111,13 +111,17 @@ Forms forms_of(const CType &t) {
 // The value of an expression in the type: the whole expression converted.
 std::string cast(const CType &t, const std::string &v) { return std::string("((") + t.name + ")(" + v + "))"; }
 
-// The declarations of a unit's objects.
-void declare_unit(Writer &w, const CType &t) {
+// The declarations of a unit's objects. `direct`: only those of the first
+// four forms (named objects, parameters, a member directly and through a
+// pointer), for a Qel12 unit that reaches its values through those alone
+// and would not fit the data memory with the rest.
+void declare_unit(Writer &w, const CType &t, bool direct = false) {
     const std::string p = t.tag, n = t.name;
     w.decl << n << " " << p << "_ga = " << t.a << ", " << p << "_gb = " << t.b << ", " << p << "_gr;\n"
            << "struct " << p << "_str { unsigned char pad; " << n << " a, b, r; } " << p << "_s;\n"
-           << "struct " << p << "_str *" << p << "_p;\n"
-           << n << " " << p << "_arr[3];\n"
+           << "struct " << p << "_str *" << p << "_p;\n";
+    if (direct) return;
+    w.decl << n << " " << p << "_arr[3];\n"
            << n << " *" << p << "_q;\n"
            << "const " << n << " " << p << "_tab[2] = {" << t.a << ", " << t.b << "};\n"
            << "const " << n << " *" << p << "_cp;\n"
@@ -127,8 +131,9 @@ void declare_unit(Writer &w, const CType &t) {
 
 // Sets the unit's objects to their values (run at the start of each function
 // of the unit, as the checks write over them).
-std::string setup(const CType &t) {
+std::string setup(const CType &t, bool direct = false) {
     const std::string p = t.tag;
+    if (direct) return p + "_p = &" + p + "_s; " + p + "_s.a = " + t.a + "; " + p + "_s.b = " + t.b;
     return p + "_p = &" + p + "_s; " + p + "_q = " + p + "_arr; " + p + "_cp = " + p + "_tab; " + p + "_cpb = &" + p +
            "_tab[1]; " + p + "_s.a = " + p + "_arr[0] = " + t.a + "; " + p + "_s.b = " + p + "_arr[1] = " + t.b;
 }
@@ -240,11 +245,14 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1) {
 
 // Conversions from the unit's type into every type of `all`, from its forms
 // in turn, and (with `into_bit`) into a bit.
+// `direct`: the unit's objects are declared by declare_unit(w, t, true);
+// the conversions then read only the first four forms.
 void conversion_unit(Writer &w, const CType &t, const std::vector<CType> &all, bool into_bit = true,
-                     const std::string &suffix = "_conv") {
-    const Forms f = forms_of(t);
+                     const std::string &suffix = "_conv", bool direct = false) {
+    Forms f = forms_of(t);
+    if (direct) f.x.resize(4);
     w.body << "    " << t.name << " r;\n";
-    w.stmt(setup(t));
+    w.stmt(setup(t, direct));
     w.stmt("r = 0");
     unsigned turn = 0;
     for (const CType &u : all) {
@@ -458,13 +466,16 @@ std::vector<Program> programs() {
         for (bool to_float : {false, true}) {
             const std::vector<CType> &into = to_float ? floats : integers;
             const std::string suffix = to_float ? "_convf" : "_conv";
+            // Into the floats: two conversions into each, from the first
+            // four forms, so the unit declares only their objects (the
+            // float routine's frame needs the room).
             out.push_back({std::string("q12_") + t.tag + suffix, fam, {}, [&t, into, to_float, suffix](Writer &w) {
                                common_decls(w);
-                               declare_unit(w, t);
+                               declare_unit(w, t, to_float);
                                w.decl << "union { ";
                                for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
                                w.decl << "} cv;\nbit cv_bit;\n";
-                               conversion_unit(w, t, into, !to_float, suffix);
+                               conversion_unit(w, t, into, !to_float, suffix, to_float);
                            },
                            ready_integer_conversions(t, to_float)});
         }
