@@ -7,7 +7,10 @@
    of the call stack is all there is), so every shared step is a macro, and
    they use no multiplication, division or variable shift of their own. A
    wide value is shifted only by counts that the code generator does inline
-   (1, 8, 16 and 24): other counts are made of single steps. */
+   (1, 8, 16 and 24): other counts are made of single steps. The data memory
+   of the smallest chips is a few dozen bytes, so the routines keep few wide
+   locals: one union for the operands in turn and the result, flags and
+   counters in bytes. */
 #ifndef FPCORE_H
 #define FPCORE_H
 
@@ -71,28 +74,28 @@ typedef union {
 
 /* Rounds the mantissa m (hidden bit at bit FP_M + 3, three bits below the
    last kept one, the lowest of them sticky) to nearest, ties to even, and
-   packs sign s, exponent e and m into r. Too large gives infinity, too
-   small gives zero of that sign. Uses the fp_long t. */
-#define FP_ROUND_PACK(r, s, e, m)                                  \
-    do {                                                           \
-        t = (m) & 7;                                               \
-        FP_SHR3(m);                                                \
-        if (t > 4 || (t == 4 && ((m) & 1) != 0)) {                 \
-            ++(m);                                                 \
-            if (((m) & (FP_HIDDEN << 1)) != 0) {                   \
-                (m) >>= 1;                                         \
-                ++(e);                                             \
-            }                                                      \
-        }                                                          \
-        if ((e) >= 0xFF)                                           \
-            (r) = (s) | FP_EXPMASK;                                \
-        else if ((e) <= 0)                                         \
-            (r) = (s);                                             \
-        else {                                                     \
-            (r) = (s) | ((fp_long)(unsigned char)((e) >> 1) << (FP_M + 1)) | ((m) & FP_MANT); \
-            if (((e) & 1) != 0)                                    \
-                (r) |= FP_HIDDEN;                                  \
-        }                                                          \
+   packs exponent e and m into r, without the sign: the caller sets that.
+   Too large gives infinity, too small gives zero. */
+#define FP_ROUND_PACK(r, e, m)                                                   \
+    do {                                                                         \
+        unsigned char fp_g = (unsigned char)((unsigned char)(m) & 7);            \
+        FP_SHR3(m);                                                              \
+        if (fp_g > 4 || (fp_g == 4 && ((unsigned char)(m) & 1) != 0)) {          \
+            ++(m);                                                               \
+            if (((m) & (FP_HIDDEN << 1)) != 0) {                                 \
+                (m) >>= 1;                                                       \
+                ++(e);                                                           \
+            }                                                                    \
+        }                                                                        \
+        if ((e) >= 0xFF)                                                         \
+            (r) = FP_EXPMASK;                                                    \
+        else if ((e) <= 0)                                                       \
+            (r) = 0;                                                             \
+        else {                                                                   \
+            (r) = ((fp_long)(unsigned char)((e) >> 1) << (FP_M + 1)) | ((m) & FP_MANT); \
+            if (((e) & 1) != 0)                                                  \
+                (r) |= FP_HIDDEN;                                                \
+        }                                                                        \
     } while (0)
 
 #endif
