@@ -10,7 +10,9 @@ FP_INT FP_NAME(FP_T x)
     e = FP_EXP(bx.u);
     if (e < 127)
         return 0;
-    m = (bx.u & FP_MANT) | FP_HIDDEN;
+    m = bx.u;
+    m &= FP_MANT;
+    m |= FP_HIDDEN;
     e -= 127 + FP_M;
     if (e > 32)
         e = 32;

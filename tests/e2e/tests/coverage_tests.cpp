@@ -111,16 +111,21 @@ Forms forms_of(const CType &t) {
 // The value of an expression in the type: the whole expression converted.
 std::string cast(const CType &t, const std::string &v) { return std::string("((") + t.name + ")(" + v + "))"; }
 
-// The declarations of a unit's objects. `direct`: only those of the first
-// four forms (named objects, parameters, a member directly and through a
-// pointer), for a Qel12 unit that reaches its values through those alone
-// and would not fit the data memory with the rest.
-void declare_unit(Writer &w, const CType &t, bool direct = false) {
+// Which of a unit's forms a Qel12 program reaches its values through, when
+// the whole unit would not fit the data memory beside a float routine: the
+// first four (named objects, parameters, a member directly and through a
+// pointer) or the other four (arrays and pointers indexed by variables,
+// tables in program memory). A program declares and sets only their objects.
+enum class Reach { All, Direct, Indirect };
+
+// The declarations of a unit's objects.
+void declare_unit(Writer &w, const CType &t, Reach reach = Reach::All) {
     const std::string p = t.tag, n = t.name;
-    w.decl << n << " " << p << "_ga = " << t.a << ", " << p << "_gb = " << t.b << ", " << p << "_gr;\n"
-           << "struct " << p << "_str { unsigned char pad; " << n << " a, b, r; } " << p << "_s;\n"
-           << "struct " << p << "_str *" << p << "_p;\n";
-    if (direct) return;
+    if (reach != Reach::Indirect)
+        w.decl << n << " " << p << "_ga = " << t.a << ", " << p << "_gb = " << t.b << ", " << p << "_gr;\n"
+               << "struct " << p << "_str { unsigned char pad; " << n << " a, b, r; } " << p << "_s;\n"
+               << "struct " << p << "_str *" << p << "_p;\n";
+    if (reach == Reach::Direct) return;
     w.decl << n << " " << p << "_arr[3];\n"
            << n << " *" << p << "_q;\n"
            << "const " << n << " " << p << "_tab[2] = {" << t.a << ", " << t.b << "};\n"
@@ -131,9 +136,12 @@ void declare_unit(Writer &w, const CType &t, bool direct = false) {
 
 // Sets the unit's objects to their values (run at the start of each function
 // of the unit, as the checks write over them).
-std::string setup(const CType &t, bool direct = false) {
+std::string setup(const CType &t, Reach reach = Reach::All) {
     const std::string p = t.tag;
-    if (direct) return p + "_p = &" + p + "_s; " + p + "_s.a = " + t.a + "; " + p + "_s.b = " + t.b;
+    if (reach == Reach::Direct) return p + "_p = &" + p + "_s; " + p + "_s.a = " + t.a + "; " + p + "_s.b = " + t.b;
+    if (reach == Reach::Indirect)
+        return p + "_q = " + p + "_arr; " + p + "_cp = " + p + "_tab; " + p + "_cpb = &" + p + "_tab[1]; " + p +
+               "_arr[0] = " + t.a + "; " + p + "_arr[1] = " + t.b;
     return p + "_p = &" + p + "_s; " + p + "_q = " + p + "_arr; " + p + "_cp = " + p + "_tab; " + p + "_cpb = &" + p +
            "_tab[1]; " + p + "_s.a = " + p + "_arr[0] = " + t.a + "; " + p + "_s.b = " + p + "_arr[1] = " + t.b;
 }
@@ -245,14 +253,14 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1) {
 
 // Conversions from the unit's type into every type of `all`, from its forms
 // in turn, and (with `into_bit`) into a bit.
-// `direct`: the unit's objects are declared by declare_unit(w, t, true);
-// the conversions then read only the first four forms.
+// `reach`: the forms read (the unit declared with the same).
 void conversion_unit(Writer &w, const CType &t, const std::vector<CType> &all, bool into_bit = true,
-                     const std::string &suffix = "_conv", bool direct = false) {
+                     const std::string &suffix = "_conv", Reach reach = Reach::All) {
     Forms f = forms_of(t);
-    if (direct) f.x.resize(4);
+    if (reach == Reach::Direct) f.x.resize(4);
+    if (reach == Reach::Indirect) f.x.erase(f.x.begin(), f.x.begin() + 4);
     w.body << "    " << t.name << " r;\n";
-    w.stmt(setup(t, direct));
+    w.stmt(setup(t, reach));
     w.stmt("r = 0");
     unsigned turn = 0;
     for (const CType &u : all) {
@@ -419,12 +427,6 @@ void type_units(Writer &w, const CType &t, bool full, bool conversions) {
     }
 }
 
-// The Qel12 programs of integer conversions that run in every test run.
-std::vector<std::string> ready_integer_conversions(const CType &t, bool to_float) {
-    if (to_float || t.is_float) return {};
-    return {"qel12"};
-}
-
 // Families where a Qel12 program of the type `tag` runs always: the types
 // listed in `ready`.
 std::vector<std::string> ready_on_qel12(const std::string &tag, const std::vector<std::string> &ready) {
@@ -468,16 +470,33 @@ std::vector<Program> programs() {
             const std::string suffix = to_float ? "_convf" : "_conv";
             // Into the floats: two conversions into each, from the first
             // four forms, so the unit declares only their objects (the
-            // float routine's frame needs the room).
-            out.push_back({std::string("q12_") + t.tag + suffix, fam, {}, [&t, into, to_float, suffix](Writer &w) {
-                               common_decls(w);
-                               declare_unit(w, t, to_float);
-                               w.decl << "union { ";
-                               for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
-                               w.decl << "} cv;\nbit cv_bit;\n";
-                               conversion_unit(w, t, into, !to_float, suffix, to_float);
-                           },
-                           ready_integer_conversions(t, to_float)});
+            // float routine's frame needs the room). From a float into the
+            // integers: a routine for each integer type fills the program
+            // memory, and the forms the data memory, so four programs of
+            // four types and four forms each ("_conv" to "_conv4").
+            struct Part {
+                Reach reach;
+                std::vector<CType> into;
+            };
+            std::vector<Part> parts = {{to_float ? Reach::Direct : Reach::All, into}};
+            if (t.is_float && !to_float) {
+                const std::vector<CType> narrow(into.begin(), into.begin() + 4), wide(into.begin() + 4, into.end());
+                parts = {{Reach::Direct, narrow}, {Reach::Indirect, narrow}, {Reach::Direct, wide}, {Reach::Indirect, wide}};
+            }
+            for (unsigned k = 0; k < parts.size(); ++k) {
+                const std::string name = std::string("q12_") + t.tag + suffix + (k ? std::to_string(k + 1) : "");
+                const Part part = parts[k];
+                const bool into_bit = !to_float && k == 0;
+                out.push_back({name, fam, {}, [&t, part, into_bit, suffix](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t, part.reach);
+                                   w.decl << "union { ";
+                                   for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
+                                   w.decl << "} cv;\nbit cv_bit;\n";
+                                   conversion_unit(w, t, part.into, into_bit, suffix, part.reach);
+                               },
+                               {"qel12"}});
+            }
         }
     }
     out.push_back({"q12_db32", {"qel12"}, {"--double=32"}, [](Writer &w) {
