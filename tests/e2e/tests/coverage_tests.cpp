@@ -434,6 +434,24 @@ std::vector<std::string> ready_on_qel12(const std::string &tag, const std::vecto
     return {"qel12"};
 }
 
+// A float type's operators and calls on Qel12: the float routines' frames
+// leave the unit too little data memory in one piece, so the operators are
+// one program, the comparisons and the rest with calls another ("_cmp").
+void q12_float_units(std::vector<Program> &out, const std::string &name, const CType &t,
+                     const std::vector<std::string> &options) {
+    out.push_back({name, {"qel12"}, options, [&t](Writer &w) {
+                       common_decls(w);
+                       declare_unit(w, t);
+                       arithmetic_unit(w, t, false, 0);
+                   }});
+    out.push_back({name + "_cmp", {"qel12"}, options, [&t](Writer &w) {
+                       common_decls(w);
+                       declare_unit(w, t);
+                       arithmetic_unit(w, t, false, 1);
+                       call_unit(w, t);
+                   }});
+}
+
 std::vector<Program> programs() {
     std::vector<Program> out;
     // Qel12: one program per type and per further unit; the conversions
@@ -444,10 +462,7 @@ std::vector<Program> programs() {
     for (const CType &t : kTypes) {
         std::vector<std::string> fam = {"qel12"};
         if (t.is_float) {
-            out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
-                               common_decls(w);
-                               type_units(w, t, false, false);
-                           }});
+            q12_float_units(out, std::string("q12_") + t.tag, t, {});
         } else {
             // The integer units outgrow the program memory in one piece:
             // the operators, then the comparisons and the rest with calls.
@@ -499,10 +514,7 @@ std::vector<Program> programs() {
             }
         }
     }
-    out.push_back({"q12_db32", {"qel12"}, {"--double=32"}, [](Writer &w) {
-                       common_decls(w);
-                       type_units(w, kTypes[9], false, false);
-                   }});
+    q12_float_units(out, "q12_db32", kTypes[9], {"--double=32"});
     out.push_back({"q12_ptr", {"qel12"}, {}, [](Writer &w) { pointer_unit(w); }});
     out.push_back({"rom", {}, {}, [](Writer &w) { rom_unit(w); }, {"qel14", "qel14e"}});
     // Qel14 and Qel14E: every destination form gets every operator; types
