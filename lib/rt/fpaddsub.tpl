@@ -2,7 +2,7 @@
 FP_T FP_NAME(FP_T x, FP_T y)
 {
     fp_bits bx;
-    fp_long a, b;
+    fp_work a, b;
     int ea, eb;
     unsigned char s, sb, d, g;
 

@@ -3,7 +3,7 @@
 unsigned char FP_NAME(FP_T x, FP_T y)
 {
     fp_bits bx;
-    fp_long a, b;
+    fp_work a, b;
 
     bx.f = x;
     a = bx.u;

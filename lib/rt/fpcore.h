@@ -1,7 +1,8 @@
 /* Common part of the floating-point routines. A routine's source defines
    FP_WIDE (32-bit form: double, 23 fraction bits) or leaves it out (24-bit
    form: float, 15 fraction bits), then includes this file and the template
-   of its operation. The work is done in fp_long (unsigned long) in both forms.
+   of its operation. The conversions from and to the integers work in fp_long
+   (unsigned long), the rest in fp_work (the packed width).
 
    The routines call nothing (the code generator calls them where one level
    of the call stack is all there is), so every shared step is a macro, and
@@ -46,6 +47,17 @@ typedef unsigned long fp_long;
 #define FP_MANT 0x007FFFUL
 #define FP_HIDDEN 0x008000UL
 #define FP_EXPMASK 0x7F8000UL
+#endif
+
+/* The working type of the arithmetic and the comparisons: a packed value,
+   or a mantissa with its hidden bit, three guard bits and a carry, fits the
+   packed width. (Conversions from and to the integers work in fp_long.) */
+#ifdef FP_HOST
+typedef uint32_t fp_work;
+#elif defined(FP_WIDE)
+typedef unsigned long fp_work;
+#else
+typedef unsigned short long fp_work;
 #endif
 
 typedef union {

@@ -3,7 +3,7 @@
 FP_T FP_NAME(FP_T x, FP_T y)
 {
     fp_bits bx;
-    fp_long a, b, q;
+    fp_work a, b, q;
     int e, eb;
     unsigned char s, i;
 

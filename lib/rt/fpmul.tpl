@@ -2,7 +2,7 @@
 FP_T FP_NAME(FP_T x, FP_T y)
 {
     fp_bits bx;
-    fp_long a, b, acc;
+    fp_work a, b, acc;
     int e, eb;
     unsigned char s, sticky, i;
 
