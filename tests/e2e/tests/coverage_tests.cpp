@@ -158,15 +158,31 @@ const char *const kCompare[] = {"==", "!=", "<", "<=", ">", ">="};
 // operators at the unit's type. `full`: every destination gets every
 // operator; otherwise the forms take turns. `part` 0 writes only the
 // binary operators and their compound forms, 1 only the rest, -1 both.
-void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1) {
-    const Forms f = forms_of(t);
+// `reach`: the forms used (Qel12, the unit declared with the same; the
+// caller declares `_i2` for Reach::Direct and `_gr` for Reach::Indirect).
+// `ops`: when not empty, the binary operators written (Qel12: the float
+// routines of all four do not fit one program).
+void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach reach = Reach::All,
+                     const std::string &ops = "") {
+    Forms f = forms_of(t);
+    if (reach == Reach::Direct) {
+        f.x.resize(4);
+        f.y.erase(f.y.begin() + 4, f.y.end() - 1);
+        f.dest.resize(4);
+    } else if (reach == Reach::Indirect) {
+        f.x.erase(f.x.begin(), f.x.begin() + 4);
+        f.y.erase(f.y.begin(), f.y.begin() + 4);
+        // Two forms apart are two objects (arr[i2] and q[i2] are one).
+        f.dest = {f.dest[4], f.dest[5], f.dest[0], f.dest[1]};
+    }
     const std::string A = cast(t, t.a), B = cast(t, t.b);
     unsigned turn = 0;
     auto pick = [&](const std::vector<std::string> &v, unsigned k) { return v[k % v.size()]; };
     w.body << "    " << t.name << " r;\n";
-    w.stmt(setup(t));
+    w.stmt(setup(t, reach));
     for (const Op &op : kBinary) {
         if (op.integer_only && t.is_float) continue;
+        if (!ops.empty() && ops.find(op.op) == std::string::npos) continue;
         const std::string expect = cast(t, A + " " + op.op + " " + B);
         const unsigned ndest = full ? f.dest.size() : 1;
         for (unsigned d = 0; d < ndest; ++d, ++turn) {
@@ -189,7 +205,7 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1) {
         if (part == 0) w.finish_function("void " + p + "_ops" + params, p + "_ops" + args);
         w.body.str("");
         w.body << "    " << t.name << " r;\n";
-        w.stmt(setup(t));
+        w.stmt(setup(t, reach));
     }
     // Comparisons as conditions (both ways round) and as values.
     for (const char *cmp : kCompare) {
@@ -434,20 +450,48 @@ std::vector<std::string> ready_on_qel12(const std::string &tag, const std::vecto
     return {"qel12"};
 }
 
-// A float type's operators and calls on Qel12: the float routines' frames
-// leave the unit too little data memory in one piece, so the operators are
-// one program, the comparisons and the rest with calls another ("_cmp").
+// A float type's operators and calls on Qel12: beside the float routines
+// the unit fits the program and data memory only in parts. The additive
+// operators ("_add"), the multiplicative ones ("_mul"), the comparisons and
+// the rest ("_cmp"), each through the first four forms and, in a second
+// program ("2"), through the others; the calls a program of their own
+// ("_calls").
+// The parts that run in every test run (the others still outgrow the chip).
+const char *const kQel12FloatReady[] = {"q12_ft_add",  "q12_ft_add2", "q12_ft_mul",  "q12_ft_mul2",    "q12_db_add",
+                                        "q12_db_add2", "q12_db_mul",  "q12_db_mul2", "q12_db32_add2"};
+
+std::vector<std::string> q12_float_ready(const std::string &name) {
+    for (const char *r : kQel12FloatReady)
+        if (name == r) return {"qel12"};
+    return {};
+}
+
 void q12_float_units(std::vector<Program> &out, const std::string &name, const CType &t,
                      const std::vector<std::string> &options) {
-    out.push_back({name, {"qel12"}, options, [&t](Writer &w) {
+    const struct {
+        const char *suffix;
+        int part;
+        const char *ops;
+    } parts[] = {{"_add", 0, "+-"}, {"_mul", 0, "*/"}, {"_cmp", 1, ""}};
+    for (const auto &part : parts)
+        for (Reach reach : {Reach::Direct, Reach::Indirect}) {
+            const std::string n = name + part.suffix + (reach == Reach::Indirect ? "2" : "");
+            const int k = part.part;
+            const std::string ops = part.ops;
+            out.push_back({n, {"qel12"}, options, [&t, k, ops, reach](Writer &w) {
+                               common_decls(w);
+                               declare_unit(w, t, reach);
+                               if (reach == Reach::Direct)
+                                   w.decl << "unsigned char " << t.tag << "_i2 = 2;\n";
+                               else
+                                   w.decl << t.name << " " << t.tag << "_gr;\n";
+                               arithmetic_unit(w, t, false, k, reach, ops);
+                           },
+                           q12_float_ready(n)});
+        }
+    out.push_back({name + "_calls", {"qel12"}, options, [&t](Writer &w) {
                        common_decls(w);
                        declare_unit(w, t);
-                       arithmetic_unit(w, t, false, 0);
-                   }});
-    out.push_back({name + "_cmp", {"qel12"}, options, [&t](Writer &w) {
-                       common_decls(w);
-                       declare_unit(w, t);
-                       arithmetic_unit(w, t, false, 1);
                        call_unit(w, t);
                    }});
 }
