@@ -157,7 +157,9 @@ const char *const kCompare[] = {"==", "!=", "<", "<=", ">", ">="};
 // Operators, compound assignments, comparisons, increments and unary
 // operators at the unit's type. `full`: every destination gets every
 // operator; otherwise the forms take turns. `part` 0 writes only the
-// binary operators and their compound forms, 1 only the rest, -1 both.
+// binary operators and their compound forms, 1 only the rest, -1 both; 2
+// of the rest only the comparisons and conditions, 3 only the unary
+// operators and the increments.
 // `reach`: the forms used (Qel12, the unit declared with the same; the
 // caller declares `_i2` for Reach::Direct and `_gr` for Reach::Indirect).
 // `ops`: when not empty, the binary operators written (Qel12: the float
@@ -208,7 +210,10 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach 
         w.stmt(setup(t, reach));
     }
     // Comparisons as conditions (both ways round) and as values.
-    for (const char *cmp : kCompare) {
+    const bool compares = part != 3, changes = part != 2;
+    const std::vector<std::string> compare_ops =
+        compares ? std::vector<std::string>(std::begin(kCompare), std::end(kCompare)) : std::vector<std::string>{};
+    for (const std::string &cmp : compare_ops) {
         for (unsigned d = 0; d < (full ? 3u : 1u); ++d, ++turn) {
             const std::string X = pick(f.x, turn), Y = pick(f.y, turn + 1);
             const std::string want = std::string("(") + A + " " + cmp + " " + B + ")";
@@ -221,9 +226,9 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach 
             w.check("uc_cmp == " + want);
         }
     }
-    w.stmt(std::string(t.tag) + "_i2 = 2");
     // Conditions joined by && and ||, and ! of a value.
-    {
+    if (compares) {
+        w.stmt(std::string(t.tag) + "_i2 = 2");
         const std::string X = pick(f.x, turn), Y = pick(f.y, turn + 1), D = pick(f.dest, turn);
         w.stmt(std::string("uc_cmp = ") + X + " < " + Y + " && " + Y + " != 0");
         w.check("uc_cmp == (" + A + " < " + B + " && " + B + " != 0)");
@@ -236,6 +241,7 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach 
     // Unary operators.
     std::vector<std::string> unary = {"-", "+"};
     if (!t.is_float) unary.push_back("~");
+    if (!changes) unary.clear();
     for (const std::string &u : unary) {
         for (unsigned d = 0; d < (full ? 2u : 1u); ++d, ++turn) {
             const std::string D = pick(f.dest, turn), X = pick(f.x, turn + 1);
@@ -244,7 +250,7 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach 
         }
     }
     // Increments and decrements, as statements and as values.
-    for (unsigned d = 0; d < (full ? f.dest.size() : 2u); ++d, ++turn) {
+    for (unsigned d = 0; changes && d < (full ? f.dest.size() : 2u); ++d, ++turn) {
         // E two forms on: the neighbouring forms s.r and p->r (and arr[i2]
         // and q[i2]) are one object, and E = D++ must not change it twice.
         const std::string D = pick(f.dest, turn), E = pick(f.dest, turn + 2);
@@ -453,12 +459,14 @@ std::vector<std::string> ready_on_qel12(const std::string &tag, const std::vecto
 // A float type's operators and calls on Qel12: beside the float routines
 // the unit fits the program and data memory only in parts. The additive
 // operators ("_add"), the multiplicative ones ("_mul"), the comparisons and
-// the rest ("_cmp"), each through the first four forms and, in a second
+// conditions ("_cmp"), the unary operators and increments ("_inc"), each
+// through the first four forms and, in a second
 // program ("2"), through the others; the calls a program of their own
 // ("_calls").
 // The parts that run in every test run (the others still outgrow the chip).
-const char *const kQel12FloatReady[] = {"q12_ft_add",  "q12_ft_add2", "q12_ft_mul",  "q12_ft_mul2",    "q12_db_add",
-                                        "q12_db_add2", "q12_db_mul",  "q12_db_mul2", "q12_db32_add2"};
+const char *const kQel12FloatReady[] = {"q12_ft_add", "q12_ft_add2", "q12_ft_mul", "q12_ft_mul2", "q12_ft_cmp",
+                                        "q12_ft_inc", "q12_db_add", "q12_db_add2", "q12_db_mul", "q12_db_mul2",
+                                        "q12_db_cmp", "q12_db_inc", "q12_db32_add2", "q12_db32_cmp"};
 
 std::vector<std::string> q12_float_ready(const std::string &name) {
     for (const char *r : kQel12FloatReady)
@@ -472,7 +480,7 @@ void q12_float_units(std::vector<Program> &out, const std::string &name, const C
         const char *suffix;
         int part;
         const char *ops;
-    } parts[] = {{"_add", 0, "+-"}, {"_mul", 0, "*/"}, {"_cmp", 1, ""}};
+    } parts[] = {{"_add", 0, "+-"}, {"_mul", 0, "*/"}, {"_cmp", 2, ""}, {"_inc", 3, ""}};
     for (const auto &part : parts)
         for (Reach reach : {Reach::Direct, Reach::Indirect}) {
             const std::string n = name + part.suffix + (reach == Reach::Indirect ? "2" : "");
