@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -127,6 +128,61 @@ std::optional<unsigned> reported_stack_depth(const std::string &assembly) {
     }
     return any ? std::optional<unsigned>(n) : std::nullopt;
 }
+
+// A program linked against the object C library: its own module's figure
+// counts each call of a library function as one level, but the library
+// function may go deeper (string-table reads, calls of further library
+// functions). The library build lists each function's own use and every
+// call (stack-use.txt beside the library's objects); a call of library
+// function f from the program adds at most levels(f) - 1 to the figure.
+class LibraryStack {
+public:
+    bool load(const fs::path &list) {
+        std::istringstream in(read_file(list));
+        std::string kind, a, b;
+        while (in >> kind >> a >> b) {
+            if (kind == "use") use_[a] = static_cast<unsigned>(std::stoul(b));
+            else if (kind == "call") calls_[a].push_back(b);
+        }
+        return !use_.empty();
+    }
+
+    // The most levels that a call from the program into the library adds
+    // to the figure of the program's module.
+    unsigned extra(const std::string &assembly) const {
+        unsigned most = 0;
+        std::istringstream lines(assembly);
+        std::string line;
+        const std::string key = "\tFNCALL\t";
+        while (std::getline(lines, line)) {
+            if (line.compare(0, key.size(), key) != 0) continue;
+            const std::string callee = line.substr(line.find(',') + 1);
+            if (use_.count(callee)) most = std::max(most, levels(callee) - 1);
+        }
+        return most;
+    }
+
+private:
+    unsigned levels(const std::string &f) const {
+        std::vector<std::string> path;
+        return levels(f, path);
+    }
+    unsigned levels(const std::string &f, std::vector<std::string> &path) const {
+        const auto u = use_.find(f);
+        // A routine that is no C function of the library takes its call.
+        if (u == use_.end()) return 1;
+        if (std::find(path.begin(), path.end(), f) != path.end()) return 0;
+        path.push_back(f);
+        unsigned below = 0;
+        if (const auto c = calls_.find(f); c != calls_.end())
+            for (const std::string &callee : c->second) below = std::max(below, levels(callee, path));
+        path.pop_back();
+        return u->second + below;
+    }
+
+    std::map<std::string, unsigned> use_;
+    std::map<std::string, std::vector<std::string>> calls_;
+};
 
 void PrintTo(const Case &c, std::ostream *os) {
     *os << c.program << ".c on " << c.chip->name << (c.optimise ? " optimised" : " unoptimised");
@@ -245,8 +301,15 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     }
     // The run never went deeper into the return stack than the code
     // generator said it could.
-    const std::optional<unsigned> figure = reported_stack_depth(read_file(dir / (c.program + ".as")));
+    const std::string assembly = read_file(dir / (c.program + ".as"));
+    std::optional<unsigned> figure = reported_stack_depth(assembly);
     ASSERT_TRUE(figure.has_value()) << c.program << ".as reports no maximum stack depth";
+    if (d.object_clib) {
+        LibraryStack library;
+        const fs::path list = fs::path(QEL_CLIB_WORK) / c.chip->family / "zvqel--c.objwork" / "stack-use.txt";
+        ASSERT_TRUE(library.load(list)) << "no hardware-stack figures of the object library in " << list;
+        *figure += library.extra(assembly);
+    }
     EXPECT_LE(m.max_stack_depth(), *figure) << "the run used " << m.max_stack_depth()
                                             << " return-stack levels; the code generator reported " << *figure;
 }
