@@ -19,6 +19,9 @@
 //   clib=object                  linked against the object C library (a copy
 //                                of the staged <family>/zvqel--c.lib) instead
 //                                of the p-code library
+//   chip=<name>                  built for and run on this chip instead of the
+//                                usual one of its family (a chip with a part
+//                                the usual one lacks)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +57,7 @@ struct Directives {
     bool always = false;
     std::vector<std::string> with;
     bool object_clib = false;
+    std::string chip;
 };
 
 Directives read_directives(const std::string &text) {
@@ -89,9 +93,19 @@ Directives read_directives(const std::string &text) {
             d.error = static_cast<unsigned>(std::stoul(value));
         } else if (key == "clib") {
             d.object_clib = value == "object";
+        } else if (key == "chip") {
+            d.chip = value;
         }
     }
     return d;
+}
+
+// The family a chip name belongs to (its prefix).
+std::string family_of_chip(const std::string &name) {
+    if (name.rfind("QL12", 0) == 0) return "qel12";
+    if (name.rfind("QL14E", 0) == 0) return "qel14e";
+    if (name.rfind("QL14", 0) == 0) return "qel14";
+    return "";
 }
 
 struct Case {
@@ -204,12 +218,14 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     if (!d.families.empty() && std::find(d.families.begin(), d.families.end(), c.chip->family) == d.families.end())
         GTEST_SKIP() << c.program << " does not run on " << c.chip->family;
 
+    const std::string chip_name = !d.chip.empty() && family_of_chip(d.chip) == c.chip->family ? d.chip : c.chip->name;
+
     ScratchDir dir;
     fs::copy_file(source, dir / (c.program + ".c"));
     // The shared headers (e2e.h, case tables) go beside it.
     for (const fs::directory_entry &e : fs::directory_iterator(QEL_E2E_PROGRAMS))
         if (e.path().extension() == ".h") fs::copy_file(e.path(), dir / e.path().filename());
-    std::vector<std::string> args = {std::string("--chip=") + c.chip->name, "--output=intel", c.program + ".c"};
+    std::vector<std::string> args = {"--chip=" + chip_name, "--output=intel", c.program + ".c"};
     for (const std::string &input : d.with) {
         fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / input, dir / input);
         args.push_back(input);
@@ -245,7 +261,7 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     std::string family = c.chip->family;
     std::transform(family.begin(), family.end(), family.begin(), [](unsigned char ch) { return std::toupper(ch); });
     const RunResult conv = run_program(stage_program("dravin"),
-                                       {"-k", "-m", std::string("-P") + c.chip->name + ",0," + family,
+                                       {"-k", "-m", "-P" + chip_name + ",0," + family,
                                         "-NCONST,CODE,STRCODE,ENTRY,STRING", c.program + ".hex", c.program + ".sym",
                                         "-ovelcof", "debug.cof"},
                                        options);
@@ -262,7 +278,7 @@ TEST_P(EndToEnd, ProgramChecksItself) {
 
     std::string error;
     qelsim::ChipModel chip;
-    ASSERT_TRUE(qelsim::load_chip((stage_bin().parent_path() / "dat" / "korrin.ini").string(), c.chip->name, chip, error))
+    ASSERT_TRUE(qelsim::load_chip((stage_bin().parent_path() / "dat" / "korrin.ini").string(), chip_name, chip, error))
         << error;
     qelsim::Image image;
     ASSERT_TRUE(qelsim::load_hex((dir / (c.program + ".hex")).string(), chip, image, error)) << error;
@@ -328,6 +344,10 @@ TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
     EXPECT_EQ(d.cycles, 7u);
     EXPECT_EQ(d.with, (std::vector<std::string>{"a.usb", "b.c"}));
     EXPECT_TRUE(d.object_clib);
+    EXPECT_EQ(read_directives("/* e2e: chip=QL12E25 */").chip, "QL12E25");
+    EXPECT_EQ(family_of_chip("QL12E25"), "qel12");
+    EXPECT_EQ(family_of_chip("QL14EC13"), "qel14e");
+    EXPECT_EQ(family_of_chip("QL14C80"), "qel14");
 }
 
 }  // namespace
