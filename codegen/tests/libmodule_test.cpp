@@ -62,4 +62,17 @@ TEST(LibraryModule, ListsTheStackUseOfItsFunctions) {
     EXPECT_NE(as.find(";;   stack use _twice 1\n"), std::string::npos);
 }
 
+// A Qel12 call reaches only the first half of a page: a library module
+// gives each of its functions a stub there, and a call of a function of
+// another module goes through that stub.
+TEST(LibraryModule, Qel12CallsBetweenModulesGoThroughStubs) {
+    const std::string as = compile_module("QL12C20",
+                                          "extern int g(int x);\n"
+                                          "int f(int x) { return g(x) + 1; }\n");
+    EXPECT_NE(as.find("entry__f:\n\tljmp\t_f\n"), std::string::npos) << as;
+    EXPECT_NE(as.find("\tglobal\tentry__g\n"), std::string::npos);
+    EXPECT_NE(as.find("\tfcall\tentry__g\n"), std::string::npos);
+    EXPECT_EQ(as.find("\tfcall\t_g\n"), std::string::npos);
+}
+
 }  // namespace
