@@ -317,7 +317,7 @@ TEST_P(CodeRulesTest, RewritesToRunTimeRoutines) {
 // Qel12, with its two return-stack levels and 2K words at most, keeps a byte
 // times 3 inline and subtracts floats with the addition routine; the other
 // families call the product and subtraction routines.
-TEST_P(CodeRulesTest, Qel12KeepsByteTimesThreeAndAddsTheNegatedFloat) {
+TEST_P(CodeRulesTest, ByteTimesThreeStaysInlineAndQel12AddsTheNegatedFloat) {
     const bool qel12 = (GetParam().mFlags & 0x100) != 0;
     TypeNode flt = mkType(5, 3, 3, 0, 0, nullptr, "f");
     TypeNode dbl = mkType(5, 4, 3, 0, 0, nullptr, "d");
@@ -329,11 +329,11 @@ TEST_P(CodeRulesTest, Qel12KeepsByteTimesThreeAndAddsTheNegatedFloat) {
         return std::string(decl ? decl : "") + "| " + repl;
     };
     ExprNode *times3 = node(OP_MUL, &uchar_, id(&uchar_), k(&uchar_, 3));
-    EXPECT_NE(rewrite(times3).find(qel12 ? "kept" : "___bmul"), std::string::npos);
-    if (qel12) {
-        EXPECT_TRUE(covered(node(OP_ASSIGN, &uchar_, id(&uchar_), node(OP_MUL, &uchar_, id(&uchar_), k(&uchar_, 3)))));
-        EXPECT_NE(rewrite(node(OP_MUL, &uchar_, id(&uchar_), k(&uchar_, 5))).find("___bmul"), std::string::npos);
-    }
+    // A byte times 3 (an index into 3-byte elements) is added up inline on
+    // every family; other factors call the byte multiplication.
+    EXPECT_EQ(rewrite(times3).find("___bmul"), std::string::npos) << rewrite(times3);
+    EXPECT_TRUE(covered(node(OP_ASSIGN, &uchar_, id(&uchar_), node(OP_MUL, &uchar_, id(&uchar_), k(&uchar_, 3)))));
+    EXPECT_NE(rewrite(node(OP_MUL, &uchar_, id(&uchar_), k(&uchar_, 5))).find("___bmul"), std::string::npos);
     const struct {
         const char *what;
         ExprNode *tree;
