@@ -524,9 +524,8 @@ std::vector<Program> programs() {
         } else {
             // The integer units outgrow the program memory in one piece:
             // the operators, then the comparisons and the rest with calls.
-            // Words and wider split further: the arithmetic operators, the
-            // logical operators and shifts, the comparisons and the rest,
-            // the calls.
+            // Words and wider split further: the operators in groups, the
+            // comparisons, the rest, the calls.
             const bool bytes = std::string(t.tag) == "sc" || std::string(t.tag) == "uc";
             const bool word = std::string(t.tag) == "ui";
             if (bytes || word) {
@@ -537,18 +536,29 @@ std::vector<Program> programs() {
                                },
                                ready_on_qel12(t.tag, {"uc", "ui"})});
             } else {
-                out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
-                                   common_decls(w);
-                                   declare_unit(w, t);
-                                   arithmetic_unit(w, t, false, 0, Reach::All, {"+", "-", "*", "/", "%"});
-                               },
-                               ready_on_qel12(t.tag, {"si", "um"})});
-                out.push_back({std::string("q12_") + t.tag + "_logic", fam, {}, [&t](Writer &w) {
-                                   common_decls(w);
-                                   declare_unit(w, t);
-                                   arithmetic_unit(w, t, false, 0, Reach::All, {"&", "|", "^", "<<", ">>"}, "_logic");
-                               },
-                               ready_on_qel12(t.tag, {"si", "sm", "um", "ul"})});
+                // The operators of the wider types in four programs: the
+                // run-time routines of each group need data memory besides
+                // the unit's objects.
+                const struct {
+                    const char *suffix;
+                    std::vector<std::string> ops;
+                    std::vector<std::string> ready;
+                } groups[] = {
+                    {"", {"+", "-", "*"}, {"si", "sm", "um"}},
+                    {"_div", {"/", "%"}, {"si", "sm", "um"}},
+                    {"_logic", {"&", "|", "^"}, {"si", "sm", "um", "sl", "ul"}},
+                    {"_shift", {"<<", ">>"}, {"si", "sm", "um", "ul"}},
+                };
+                for (const auto &g : groups) {
+                    const std::string suffix = g.suffix, fn = suffix.empty() ? "_ops" : suffix;
+                    const std::vector<std::string> ops = g.ops;
+                    out.push_back({std::string("q12_") + t.tag + suffix, fam, {}, [&t, ops, fn](Writer &w) {
+                                       common_decls(w);
+                                       declare_unit(w, t);
+                                       arithmetic_unit(w, t, false, 0, Reach::All, ops, fn);
+                                   },
+                                   ready_on_qel12(t.tag, g.ready)});
+                }
             }
             // The comparisons of the wider types, and the rest, apart.
             const bool wide = !bytes && !word;
