@@ -310,7 +310,7 @@ const char *appendRegName(const char *text, const char *prefix, unsigned long n)
 
 const char *regSetText(const RegisterSet *set) {
     static std::string out;
-    if (set_empty(set)) return out = "[]", out.c_str();
+    if (set == nullptr || set_empty(set)) return out = "[]", out.c_str();
     for (unsigned n = kLastNamedReg; n >= 1; --n)
         if (set_equal(regSet(n), set)) {
             out = std::string("[") + regName(n) + "]";
