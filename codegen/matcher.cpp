@@ -61,8 +61,10 @@ RegisterSet *temp() {
     MatchRun &r = run();
     if (r.tempsUsed < r.temps.size()) {
         RegisterSet *s = r.temps[r.tempsUsed++];
-        set_iter_end(s);
-        set_clear(s);
+        if (s->iter) set_iter_end(s);
+        if (s->list) set_clear(s);
+        s->mask = 0;
+        s->cursor = 0;
         s->cmpfunc = set_member_cmp;
         return s;
     }
