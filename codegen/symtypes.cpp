@@ -156,23 +156,36 @@ void symInsert(Symbol *s) {
 
 void symDropAbove(int level) {
     // Only the names entered inside a block are looked at, not every name
-    // of the program at the end of each block.
-    auto &names = tables().byName;
-    for (const std::string &name : tables().blockNameOrder) {
+    // of the program at the end of each block; a name whose entry is gone
+    // or is a file-level symbol again is no longer watched (entering a
+    // symbol of a block under it watches it again).
+    Tables &t = tables();
+    auto &names = t.byName;
+    size_t kept = 0;
+    for (size_t i = 0; i < t.blockNameOrder.size(); ++i) {
+        std::string &name = t.blockNameOrder[i];
         auto it = names.find(name);
-        if (it == names.end()) {
-            continue;
-        }
-        Symbol *s = it->second;
+        Symbol *s = it != names.end() ? it->second : nullptr;
         while (s != nullptr && s->blockLevel > level) {
             s = s->chain;
         }
-        if (s == nullptr) {
-            names.erase(it);
-        } else {
-            it->second = s;
+        if (it != names.end()) {
+            if (s == nullptr) {
+                names.erase(it);
+            } else {
+                it->second = s;
+            }
         }
+        if (s == nullptr || s->blockLevel == 0) {
+            t.blockNames.erase(name);
+            continue;
+        }
+        if (kept != i) {
+            t.blockNameOrder[kept] = std::move(name);
+        }
+        ++kept;
     }
+    t.blockNameOrder.resize(kept);
 }
 
 std::vector<Symbol *> symGlobals() {
