@@ -354,7 +354,13 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     for (unsigned i = 0; i < vec_size(args); ++i) {
         auto *a = static_cast<ExprNode *>(vec_get(args, i));
         if (!a || a->op != OP_ASSIGN || !a->left) continue;
-        if (stored && a->right && findNode(a->right, &search, callsRelated)) a->right = hoistValue(h, a->right);
+        // A wider call result, read from its own callee's area, is copied
+        // first too: no rule moves it straight into an offset of another
+        // parameter area.
+        if (stored && a->right &&
+            (findNode(a->right, &search, callsRelated) ||
+             (typeSize(a->right->type) > 1 && findNode(a->right, nullptr, isCall))))
+            a->right = hoistValue(h, a->right);
         // Every argument that does not travel in a register is already in
         // the callee's parameter area (the first one may be named directly).
         if (a->left->op != OP_REG) stored = true;
