@@ -186,11 +186,7 @@ void memory_usage(std::FILE *out, MemSpace *spaces, int mode, bool torvik) {
 
     std::string summary;
     for (MemSpace *ms = spaces; ms; ms = ms->next) {
-        // The catch-all space of classes the layout does not know holds no
-        // memory of the chip: it has no line in the summary.
-        if (ms->hidden || (ms->description && std::strcmp(ms->description, "OTHER") == 0) ||
-            (ms->name && std::strcmp(ms->name, "OTHER") == 0))
-            continue;
+        if (ms->hidden || (ms->description && std::strcmp(ms->description, "OTHER") == 0)) continue;
         const char *description = ms->description ? ms->description : "";
         if (*description)
             out_line(out, "%s:", description);
