@@ -155,6 +155,9 @@ TEST_P(EndToEnd, ProgramChecksItself) {
         if (e.path().extension() == ".h") fs::copy_file(e.path(), dir / e.path().filename());
     std::vector<std::string> args = {std::string("--chip=") + c.chip->name, "--output=intel", c.program + ".c"};
     for (const std::string &input : d.with) {
+        // A further C source may sit in a subdirectory (its own .c files are
+        // not programs of their own).
+        fs::create_directories((dir / input).parent_path());
         fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / input, dir / input);
         args.push_back(input);
     }
