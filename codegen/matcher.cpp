@@ -446,9 +446,13 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
             if (!y && !empty(D)) y = chooseReg(inter(B, D), w11);
             if (!y) { noteMissing(regSet(w11)); V |= 4; continue; }
         }
+        // A temporary that holds the result is never one that the rule's
+        // code destroys on the way (the string table's address bytes).
+        const bool tempResult = w9 >= qeltarget::kFirstClass && w9 <= qeltarget::kLastClass && meets(clob, regSet(w9));
+        RegisterSet *Bx = tempResult ? minus(B, clob) : B;
         unsigned t = 0;
         if (w9) {
-            t = kind == 3 ? chooseRegIn(B, w9, D) : chooseReg(B, w9);
+            t = kind == 3 ? chooseRegIn(Bx, w9, D) : chooseReg(Bx, w9);
             if (!t) {
                 noteMissing(regSet(w9));
                 V |= (meets(C, regSet(w9)) && (kind != 3 || !meets(B, D))) ? 2 : 4;
@@ -570,7 +574,7 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
                 if (t2 && (!right || !rg || (f & kShareRight) || !meets(regSet(t2), result(right)))) X = t2;
             }
             if (!X) {
-                RegisterSet *Mc = minus(B, R);
+                RegisterSet *Mc = minus(Bx, R);
                 if (!(f & kShareLeft)) set_diff(Mc, result(node));
                 if (right && rg) {
                     if (f & kShareRight) set_union(Mc, result(right));
