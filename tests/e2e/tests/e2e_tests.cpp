@@ -15,7 +15,9 @@
 //   error=<number>               the build must fail with this message
 //   runs=always                  runs also when the suite is off (QEL_E2E)
 //   with=<file>,<file>           further inputs from programs/ built with it,
-//                                after the program (a ".usb" description, ...)
+//                                after the program (a ".usb" description, an
+//                                assembly file, a C source in a subdirectory
+//                                such as parts/, which is no program itself)
 //   clib=object                  linked against the object C library (a copy
 //                                of the staged <family>/zvqel--c.lib) instead
 //                                of the p-code library
