@@ -234,6 +234,7 @@ void allocFrame(Symbol *f, int) {
         paramSize = f->argSize + f->paramExtra;
         MemoryRegion *r = findFrameRegion(f, paramSize, nullptr, f->region);
         if (r == nullptr) {
+            SourceAtDeclaration at(f->srcFile, f->srcLine);
             alert_report(1359, asmNameOf(f));
         } else {
             if (r != f->region) {
@@ -319,6 +320,7 @@ void allocFrame(Symbol *f, int) {
         MemoryRegion *p = (!isBitType(c->type) && common != nullptr) ? common : c->region;
         MemoryRegion *r = findFrameRegion(f, 0, c->type, p);
         if (r == nullptr) {
+            SourceAtDeclaration at(c->srcFile, c->srcLine);
             alert_report(1360, asmNameOf(c));
             continue;
         }

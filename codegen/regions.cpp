@@ -593,6 +593,7 @@ MemoryRegion *findRegion(Symbol *sym) {
         list = fallback;
         first = false;
     }
+    SourceAtDeclaration at(sym->srcFile, sym->srcLine);
     alert_report(kMsgCannotPlace, need, need != 1 ? "s" : "", sym->asmName ? sym->asmName : sym->name);
     return nullptr;
 }
@@ -808,15 +809,8 @@ void placeAbsObjects() {
             placed = true;
         }
         if (!placed) {
-            const char *file = gen.curSrcFile;
-            unsigned line = gen.curSrcLine;
-            if (s->srcFile) {
-                gen.curSrcFile = s->srcFile;
-                gen.curSrcLine = s->srcLine;
-            }
+            SourceAtDeclaration at(s->srcFile, s->srcLine);
             alert_report_once(kMsgCannotPlace, size, "s", symName(s));
-            gen.curSrcFile = file;
-            gen.curSrcLine = line;
             continue;
         }
         s->region = bigramHolding(s->address, s->address + size - 1);
