@@ -356,6 +356,17 @@ int evalPredicate(const ExprNode *n, unsigned id) {
     case 131: return h.nodeEffects && h.nodeEffects(n);
     case 132: return v >= -32 && v <= 31;
     case 133: return cls(l) == 3;
+    // An object in the linear memory of Qel14E: it spans banks, so no banked
+    // operand reaches its bytes by name; they are reached through fsr0.
+    case 134: {
+        if (h.family != kQel14E) return false;
+        const ExprNode *o = n;
+        while (o && (o->op == OP_DEREF || o->op == OP_ADDR || o->op == OP_ADD)) o = o->left;
+        const Symbol *s = o && o->op == OP_ID ? o->sym : nullptr;
+        if (!s || (s->locFlags & 0x2)) return false;
+        RegionFacts g = region(s);
+        return g.exists && (g.flags & 0x10);
+    }
     default:
         alert_report(kMsgBadPredicate, id <= kPredicateLast ? qeltarget::kPredicateNames[id] : std::to_string(id).c_str());
         return 0;
