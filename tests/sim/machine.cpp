@@ -91,7 +91,39 @@ Machine::Machine(ChipModel chip)
     if (chip_.common) mark(chip_.common->low, chip_.common->high);
     if (chip_.family == Family::Qel14E) mark(0x70, 0x7F);
     if (chip_.osccal) mark(chip_.osccal, chip_.osccal);
+    // The chip header's other registers: those without behaviour of their
+    // own become plain bytes (a name the core or the EEPROM already answers
+    // for, or general-purpose RAM, keeps that).
+    sfr_slot_.assign(implemented_.size(), -1);
+    for (const NamedRegister &r : chip_.registers) {
+        const uint32_t a = r.address;
+        if (a >= implemented_.size() || implemented_[a] || core_at(a % bank_size_) != NOCORE || eeprom_reg_at(a) ||
+            sfr_slot_[a] >= 0)
+            continue;
+        int16_t slot = -1;
+        if (r.name.size() == 5 && r.name.rfind("TRIS", 0) == 0 && r.name[4] >= 'A' && r.name[4] <= 'C')
+            slot = static_cast<int16_t>(r.name[4] - 'A');
+        else if (r.name == "OPTION_REG")
+            slot = 3;
+        else {
+            slot = static_cast<int16_t>(4 + sfr_.size());
+            sfr_.push_back(0);
+        }
+        sfr_slot_[a] = slot;
+    }
     reset();
+}
+
+uint8_t *Machine::sfr_byte(uint32_t slot) {
+    if (slot < 3) return &tris_[slot];
+    if (slot == 3) return &option_;
+    return &sfr_.at(slot - 4);
+}
+
+uint8_t Machine::sfr_value(uint32_t slot) const {
+    if (slot < 3) return tris_[slot];
+    if (slot == 3) return option_;
+    return sfr_.at(slot - 4);
 }
 
 bool Machine::load(const Image &image, std::string &error) {
@@ -141,6 +173,7 @@ void Machine::reset() {
     intcon_ = 0;
     option_ = 0xFF;
     tris_.fill(0xFF);
+    std::fill(sfr_.begin(), sfr_.end(), 0);
     // A reset ends a write in progress without storing it and says so in
     // WRERR; the EEPROM keeps its contents.
     ee_con_ = ee_busy_ ? 0x08 : 0;
@@ -223,6 +256,7 @@ Machine::Loc Machine::locate(uint32_t address) const {
     const uint32_t a = bank * bank_size_ + offset;
     if (a < implemented_.size() && implemented_[a]) return {Loc::Ram, a};
     if (const auto r = eeprom_reg_at(a)) return {Loc::Eeprom, *r};
+    if (a < sfr_slot_.size() && sfr_slot_[a] >= 0) return {Loc::Sfr, static_cast<uint32_t>(sfr_slot_[a])};
     return {};
 }
 
@@ -359,6 +393,7 @@ uint8_t Machine::read(Loc loc, uint32_t address) {
     case Loc::None: fault(Stop::BadRead, address); return 0;
     case Loc::Ram: return ram_[loc.index];
     case Loc::Eeprom: return eeprom_read_reg(static_cast<EeReg>(loc.index));
+    case Loc::Sfr: return sfr_value(loc.index);
     case Loc::Prog: {
         if (loc.index >= program_.size()) {
             fault(Stop::BadRead, address);
@@ -404,6 +439,12 @@ void Machine::write(Loc loc, uint32_t address, uint8_t v) {
         ram_[loc.index] = v;
         return;
     case Loc::Eeprom: eeprom_write_reg(static_cast<EeReg>(loc.index), v); return;
+    case Loc::Sfr: {
+        uint8_t &r = *sfr_byte(loc.index);
+        if (r != v) ++changes_;
+        r = v;
+        return;
+    }
     case Loc::Reg: break;
     }
     auto set8 = [this](uint8_t &r, uint8_t value) {
@@ -461,6 +502,7 @@ std::optional<uint8_t> Machine::peek_loc(Loc loc) const {
     case Loc::None: return std::nullopt;
     case Loc::Ram: return ram_[loc.index];
     case Loc::Eeprom: return eeprom_reg_value(static_cast<EeReg>(loc.index));
+    case Loc::Sfr: return sfr_value(loc.index);
     case Loc::Prog:
         if (loc.index >= program_.size()) return std::nullopt;
         return program_[loc.index] < 0 ? 0xFF : static_cast<uint8_t>(program_[loc.index]);
@@ -491,6 +533,10 @@ std::optional<uint8_t> Machine::peek(uint32_t address) const {
 bool Machine::poke(uint32_t address, uint8_t value) {
     if (address >= chip_.banks * bank_size_ && !(chip_.family == Family::Qel14 && address < 4 * 128)) return false;
     const Loc loc = locate(address);
+    if (loc.kind == Loc::Sfr) {
+        *sfr_byte(loc.index) = value;
+        return true;
+    }
     if (loc.kind != Loc::Ram) return false;
     ram_[loc.index] = value;
     return true;

@@ -25,6 +25,13 @@
 // reset; an image's EEPROM words (at the chip's EEPROMADDR) load it, and
 // bytes the image leaves out read 0xFF (erased).
 //
+// The other special function registers the chip header names (ports, TRIS,
+// timers and the like) are plain bytes: a read gives what was last written
+// (ports read back their latch, no pins are modelled). TRISA..TRISC are the
+// registers the `tris` instruction writes and OPTION_REG the one `option`
+// writes. Registers with behaviour of their own (INDF, PCL, STATUS, FSR, the
+// bank select, INTCON, the EEPROM access registers) keep it.
+//
 // Data addresses are the "traditional" ones of the chip file: bank * bank
 // size + offset. A run also stops on a breakpoint address, a cycle limit,
 // `sleep`, and an idle loop (a jump back to where the last jump went without
@@ -55,6 +62,12 @@ struct AddrRange {
 // yet short enough that a loop over the whole EEPROM runs quickly.
 constexpr uint32_t kEepromWriteCycles = 1000;
 
+// A special function register of a chip header: name and traditional address.
+struct NamedRegister {
+    std::string name;
+    uint32_t address = 0;
+};
+
 inline std::array<int8_t, 32> no_mirrors() {
     std::array<int8_t, 32> a;
     a.fill(-1);
@@ -77,6 +90,7 @@ struct ChipModel {
     uint32_t eeprom_image = 0;           // word address of the EEPROM contents in an image
     uint32_t eeprom_bank = 0;            // bank of the EEPROM access registers (DATABANK)
     uint32_t eeprom_write_cycles = kEepromWriteCycles;
+    std::vector<NamedRegister> registers;  // special function registers of the chip header
 };
 
 // Offsets of the EEPROM access registers in their bank, per family.
@@ -93,8 +107,10 @@ const char *family_name(Family f);
 // hand-written programs and unit tests).
 ChipModel make_chip(Family f, uint32_t rom_words, uint32_t banks);
 
-// The chip's section of a chip configuration file. False with a text in
-// `error` when the file or the chip cannot be read.
+// The chip's section of a chip configuration file, and the special function
+// registers of the chip's header (<chip>.h in lower case, in the include
+// directory beside the file's directory, else in the staged one). False with
+// a text in `error` when the file or the chip cannot be read.
 bool load_chip(const std::string &ini_path, const std::string &chip, ChipModel &out, std::string &error);
 
 // A program image: one entry per program word, -1 where nothing is programmed,
@@ -109,6 +125,9 @@ struct Image {
 // than the family's words or data outside what the chip holds.
 bool parse_hex(std::string_view text, const ChipModel &chip, Image &out, std::string &error);
 bool load_hex(const std::string &path, const ChipModel &chip, Image &out, std::string &error);
+
+// The byte registers of a chip header text ("volatile unsigned char NAME @ 0xADDR;").
+std::vector<NamedRegister> parse_chip_header(std::string_view text);
 
 enum class Stop : uint8_t {
     None,           // still running (step) / never ran
@@ -209,7 +228,7 @@ private:
         INDF, INDF0, INDF1, PCL, STATUS, FSR, FSR0L, FSR0H, FSR1L, FSR1H, BSR, WREG, PCLATH, INTCON, NOCORE
     };
     struct Loc {
-        enum Kind : uint8_t { None, Reg, Ram, Prog, Eeprom } kind = None;
+        enum Kind : uint8_t { None, Reg, Ram, Prog, Eeprom, Sfr } kind = None;
         uint32_t index = 0;
     };
 
@@ -255,6 +274,12 @@ private:
     std::vector<int32_t> program_;
     std::vector<uint8_t> ram_;
     std::vector<bool> implemented_;
+    // Plain special function registers: slot by traditional address (-1
+    // none); slots 0..2 are tris_, slot 3 option_, further ones sfr_.
+    std::vector<int16_t> sfr_slot_;
+    std::vector<uint8_t> sfr_;
+    uint8_t *sfr_byte(uint32_t slot);
+    uint8_t sfr_value(uint32_t slot) const;
 
     uint32_t pc_ = 0;
     uint32_t insn_pc_ = 0;

@@ -1,5 +1,7 @@
 // What the simulator reads: the chip file, Intel HEX images, symbol files.
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,7 +23,46 @@ std::string hex_text(uint32_t v) {
 
 bool has(const ChipRange &r) { return r.low != 0 || r.high != 0; }
 
+// The chip's header: in the include directory beside the chip file's
+// directory (an installation), else in the staged tree of this build.
+std::string chip_header_path(const std::string &ini_path, const std::string &chip) {
+    std::string file;
+    for (char ch : chip) file += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    file += ".h";
+    std::error_code ec;
+    const std::filesystem::path beside = std::filesystem::path(ini_path).parent_path().parent_path() / "include" / file;
+    if (std::filesystem::is_regular_file(beside, ec)) return beside.string();
+#ifdef QEL_SIM_HEADER_DIR
+    const std::filesystem::path staged = std::filesystem::path(QEL_SIM_HEADER_DIR) / file;
+    if (std::filesystem::is_regular_file(staged, ec)) return staged.string();
+#endif
+    return {};
+}
+
 }  // namespace
+
+std::vector<NamedRegister> parse_chip_header(std::string_view text) {
+    std::vector<NamedRegister> regs;
+    constexpr std::string_view kLead = "volatile unsigned char ";
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t eol = text.find('\n', pos);
+        if (eol == std::string_view::npos) eol = text.size();
+        std::string_view line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        if (line.substr(0, kLead.size()) != kLead) continue;
+        line.remove_prefix(kLead.size());
+        const size_t at = line.find(" @ ");
+        const size_t end = line.find(';');
+        if (at == std::string_view::npos || end == std::string_view::npos || end < at) continue;
+        const std::string number(line.substr(at + 3, end - at - 3));
+        char *stop = nullptr;
+        const unsigned long address = std::strtoul(number.c_str(), &stop, 0);
+        if (number.empty() || *stop != '\0' || address > 0xFFFF) continue;
+        regs.push_back({std::string(line.substr(0, at)), static_cast<uint32_t>(address)});
+    }
+    return regs;
+}
 
 bool load_chip(const std::string &ini_path, const std::string &name, ChipModel &out, std::string &error) {
     {
@@ -87,6 +128,12 @@ bool load_chip(const std::string &ini_path, const std::string &name, ChipModel &
         c.eeprom_bank = info->databank;
     }
     chip_free(info);
+    if (const std::string header = chip_header_path(ini_path, c.name); !header.empty()) {
+        std::ifstream in(header);
+        std::ostringstream text;
+        text << in.rdbuf();
+        c.registers = parse_chip_header(text.str());
+    }
     out = std::move(c);
     return true;
 }

@@ -1,15 +1,25 @@
 /* e2e: runs=always special function registers and bits through the chip
-   header's names (interrupt enables, carry), output bits set, cleared,
-   toggled and tested with masks in a shadow byte at a fixed address, bit
-   variables placed on its bits, bit twiddling of bytes and words */
+   header's names (interrupt enables, carry, the output port and its
+   direction register), output bits set, cleared, toggled and tested with
+   masks, bit variables placed on the port's bits, bit twiddling of bytes and
+   words */
 #include <qel.h>
 #include "e2e.h"
 
-/* The simulator has no port pins: the outputs go through a shadow byte at
-   a fixed address, written to the port in one go as firmware often does. */
-#define LEDPORT port_shadow
-#define LEDPORT_ADDR 0x030
-static volatile unsigned char port_shadow @ LEDPORT_ADDR;
+/* The LEDs hang on port B (GPIO on Qel12, which sets pin directions with
+   the tris instruction and has no direction register to read back). */
+#if defined(_QEL12)
+#define LEDPORT GPIO
+#define LEDPORT_ADDR 0x006
+#elif defined(_QEL14E)
+#define LEDPORT PORTB
+#define LEDTRIS TRISB
+#define LEDPORT_ADDR 0x00D
+#else
+#define LEDPORT PORTB
+#define LEDTRIS TRISB
+#define LEDPORT_ADDR 0x006
+#endif
 
 #define LED_RED   (1u << 0)
 #define LED_GREEN (1u << 3)
@@ -52,6 +62,12 @@ int main(void)
     T0IE = 0;
     INTCON &= ~0x40;
     CHECK(16, (INTCON & 0x60) == 0);
+#endif
+#ifdef LEDTRIS
+    /* The LED pins become outputs, the others stay inputs. */
+    LEDTRIS = 0xFF;
+    LEDTRIS &= ~(LED_RED | LED_GREEN | BUZZER);
+    CHECK(17, LEDTRIS == 0x76);
 #endif
     LEDPORT = 0;
     LEDPORT |= LED_GREEN;

@@ -654,6 +654,65 @@ TEST(SimChipFile, ReadsFamiliesBanksMirrorsAndStackDepth) {
     EXPECT_NE(error.find("cannot read"), std::string::npos);
 }
 
+// ------------------------------------------------------------ special function registers
+
+TEST(SimRegisters, ChipHeaderRegistersArePlainBytesBesideTheModelledOnes) {
+    ChipModel c = make_chip(Family::Qel14, 0x800, 2);
+    c.registers = parse_chip_header(
+        "/* header */\nvolatile unsigned char STATUS @ 0x003;\nvolatile unsigned char PORTB @ 0x006;\n"
+        "volatile unsigned char TMR0 @ 0x001;\nvolatile unsigned char OPTION_REG @ 0x081;\n"
+        "volatile unsigned char TRISB @ 0x086;\nvolatile unsigned char BAD @ 0x08z;\nvolatile bit CARRY @ 0x018;\n");
+    ASSERT_EQ(c.registers.size(), 5u);
+    EXPECT_EQ(c.registers[1].name, "PORTB");
+    EXPECT_EQ(c.registers[1].address, 6u);
+    Machine m(c);
+    // A port reads back what was written; STATUS keeps its own behaviour.
+    // movlw 0x5A; movwf PORTB; clrw; movf PORTB,w
+    m.poke_program(0, {0x305A, 0x0086, 0x0103, 0x0806});
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(m.step(), Stop::None) << m.describe_stop();
+    EXPECT_EQ(m.w(), 0x5A);
+    EXPECT_EQ(m.peek(0x06), 0x5A);
+    // TRISB: 0xFF after reset, written by `tris 6` and by name in bank 1.
+    EXPECT_EQ(m.peek(0x86), 0xFF);
+    // movlw 0x0F; tris 6; bsf status,5; movf TRISB,w; movlw 0x33; movwf TRISB; movwf OPTION_REG
+    m.poke_program(4, {0x300F, 0x0066, 0x1683, 0x0806, 0x3033, 0x0086, 0x0081});
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(m.step(), Stop::None) << m.describe_stop();
+    EXPECT_EQ(m.w(), 0x0F);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(m.step(), Stop::None) << m.describe_stop();
+    EXPECT_EQ(m.peek(0x86), 0x33);
+    EXPECT_EQ(m.option_reg(), 0x33);
+    EXPECT_EQ(m.peek(0x06), 0x5A);  // bank 1's TRISB is not PORTB
+    // An address the header does not name stays unimplemented.
+    m.poke_program(11, {0x0807});  // movf 0x87,w
+    EXPECT_EQ(m.step(), Stop::BadRead);
+    // A reset clears the port and sets TRIS again.
+    m.reset();
+    EXPECT_EQ(m.peek(0x06), 0x00);
+    EXPECT_EQ(m.peek(0x86), 0xFF);
+}
+
+TEST(SimRegisters, TheChipFileBringsTheHeaderRegistersOfEachFamily) {
+    const std::string ini = std::string(QEL_SOURCE_DIR) + "/dat/korrin.ini";
+    struct Case {
+        const char *chip;
+        uint32_t port, tris;  // 0: none
+    } cases[] = {{"QL12C20", 0x06, 0}, {"QL14C80", 0x06, 0x86}, {"QL14EC13", 0x0D, 0x8D}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.chip);
+        ChipModel c;
+        std::string error;
+        ASSERT_TRUE(load_chip(ini, k.chip, c, error)) << error;
+        Machine m(c);
+        ASSERT_TRUE(m.poke(k.port, 0xC3));
+        EXPECT_EQ(m.peek(k.port), 0xC3);
+        if (k.tris) {
+            ASSERT_TRUE(m.poke(k.tris, 0x0F));
+            EXPECT_EQ(m.peek(k.tris), 0x0F);
+        }
+        EXPECT_FALSE(m.poke(0x03, 0)) << "STATUS keeps its own model";
+    }
+}
+
 // ------------------------------------------------------------ data EEPROM
 
 // A chip of the family with 64 bytes of EEPROM whose access registers lie in
