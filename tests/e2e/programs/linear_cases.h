@@ -20,7 +20,8 @@ unsigned char fixed_big[FIXED_N];
 
 static unsigned char idx(unsigned char i) { return i; }
 
-int main(void)
+/* The checks; main (in each program's own file) calls them. */
+static void linear_checks(void)
 {
     unsigned char i;
     unsigned int sum;
@@ -93,6 +94,4 @@ int main(void)
     l100[1] = lsum;
     CHECK(18, l100[1] == lsum && l100[idx(1)] == lsum);
     CHECK(19, fixed_small == 0x3C);
-    e2e_finish();
-    return 0;
 }
