@@ -13,6 +13,15 @@ volatile unsigned char fixed_small @ 0x0A2;
 #ifdef _QL14EF32
 #define FIXED_N 120
 unsigned char fixed_big[FIXED_N] @ 0x2500;
+/* A structure bigger than a bank: members and bit-fields at fixed offsets. */
+struct record {
+    unsigned char a;
+    unsigned int b;
+    unsigned long c;
+    unsigned char pad[90];
+    unsigned char f1 : 3, f2 : 5;
+    unsigned int tail;
+} rec;
 #else
 #define FIXED_N 40
 unsigned char fixed_big[FIXED_N];
@@ -94,4 +103,18 @@ static void linear_checks(void)
     l100[1] = lsum;
     CHECK(18, l100[1] == lsum && l100[idx(1)] == lsum);
     CHECK(19, fixed_small == 0x3C);
+#ifdef _QL14EF32
+    rec.a = 1;
+    rec.b = 0x1234;
+    rec.c = 0x55667788ul;
+    rec.pad[85] = 9;
+    rec.f1 = 5;
+    rec.f2 = 17;
+    rec.tail = 0xABCD;
+    CHECK(20, rec.a == 1 && rec.b == 0x1234 && rec.c == 0x55667788ul && rec.pad[85] == 9);
+    CHECK(21, rec.f1 == 5 && rec.f2 == 17 && rec.tail == 0xABCD);
+    rec.b += rec.tail;
+    rec.c = rec.c + l100[idx(9)];
+    CHECK(22, rec.b == (unsigned int)(0x1234 + 0xABCD) && rec.c == 0x55667788ul + 900009ul);
+#endif
 }
