@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "alert.h"
+#include "asmwriter.h"
 #include "exprnode.h"
 #include "icode.h"
 #include "predicates.h"
@@ -246,10 +247,40 @@ TEST_F(PredicateTest, SymbolsRegionsAndTargets) {
     EXPECT_FALSE(evalPredicate(t.node(OP_CONV, t.pointer(1), p), id("DIRECT_PTR")));
 }
 
+// Objects in the linear memory of Qel14E: by name, through their address and
+// at an offset in them; never on other families or for other regions.
+TEST_F(PredicateTest, LinearMemoryObjects) {
+    Trees t;
+    TypeNode *uc = t.basic(1, 2);
+    Symbol *big = t.symbol("_big"), *small = t.symbol("_small");
+    ExprNode *id_big = t.node(OP_ID, uc), *id_small = t.node(OP_ID, uc);
+    id_big->sym = big;
+    id_small->sym = small;
+    ExprNode *elem = t.node(OP_DEREF, uc, t.node(OP_ADD, uc, t.node(OP_ADDR, uc, id_big), t.konst(7, uc)));
+    ExprNode *other = t.node(OP_DEREF, uc, t.node(OP_ADD, uc, t.node(OP_ADDR, uc, id_small), t.konst(7, uc)));
+    predicateHooks().symRegion = [](const Symbol *s) {
+        RegionFacts f;
+        f.exists = true;
+        f.bank = std::string(s->name) == "_big" ? -3 : 2;
+        f.flags = std::string(s->name) == "_big" ? 0x10 : 0;
+        f.name = std::string(s->name) == "_big" ? "BIGRAM" : "BANK2";
+        return f;
+    };
+    for (int family : {kQel12, kQel14, kQel14E}) {
+        predicateHooks().family = family;
+        const bool linear = family == kQel14E;
+        EXPECT_EQ(evalPredicate(id_big, id("LINEAR_OBJ")) != 0, linear) << family;
+        EXPECT_EQ(evalPredicate(elem, id("LINEAR_OBJ")) != 0, linear) << family;
+        EXPECT_FALSE(evalPredicate(id_small, id("LINEAR_OBJ")));
+        EXPECT_FALSE(evalPredicate(other, id("LINEAR_OBJ")));
+    }
+    EXPECT_FALSE(evalPredicate(t.konst(7, uc), id("LINEAR_OBJ")));
+}
+
 TEST_F(PredicateTest, UnknownIdsAndNegation) {
     Trees t;
     testing::internal::CaptureStderr();
     EXPECT_EQ(evalPredicate(t.konst(1, t.basic(1, 2)), 0), 0);
-    EXPECT_EQ(evalPredicate(t.konst(1, t.basic(1, 2)), 134), 0);
+    EXPECT_EQ(evalPredicate(t.konst(1, t.basic(1, 2)), kPredicateLast + 1), 0);
     EXPECT_EQ(qeltest::message_numbers(testing::internal::GetCapturedStderr()), (std::vector<unsigned>{689, 689}));
 }
