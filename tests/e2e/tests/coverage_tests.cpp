@@ -544,10 +544,10 @@ std::vector<Program> programs() {
                     std::vector<std::string> ops;
                     std::vector<std::string> ready;
                 } groups[] = {
-                    {"", {"+", "-", "*"}, {"si", "sm", "um"}},
-                    {"_div", {"/", "%"}, {"si", "sm", "um"}},
+                    {"", {"+", "-", "*"}, {"si", "sm", "um", "sl", "ul"}},
+                    {"_div", {"/", "%"}, {"si", "sm", "um", "ul"}},
                     {"_logic", {"&", "|", "^"}, {"si", "sm", "um", "sl", "ul"}},
-                    {"_shift", {"<<", ">>"}, {"si", "sm", "um", "ul"}},
+                    {"_shift", {"<<", ">>"}, {"si", "sm", "um", "sl", "ul"}},
                 };
                 for (const auto &g : groups) {
                     const std::string suffix = g.suffix, fn = suffix.empty() ? "_ops" : suffix;
