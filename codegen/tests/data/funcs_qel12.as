@@ -121,8 +121,8 @@ scale@i:	; 1 bytes @ 0x7
 	ds	1
 	global	??_main
 ??_main:	; 0 bytes @ 0x8
-	global	_main$622
-_main$622:	; 2 bytes @ 0x8
+	global	_main$606
+_main$606:	; 2 bytes @ 0x8
 	ds	2
 	global	main@j
 main@j:	; 1 bytes @ 0xA
@@ -308,9 +308,9 @@ l976:
 	movwf	btemp+6
 	clrf	btemp+7
 	movf	btemp+6,w
-	movwf	_main$622
+	movwf	_main$606
 	movf	btemp+7,w
-	movwf	_main$622+1
+	movwf	_main$606+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
@@ -322,11 +322,11 @@ l976:
 	movwf	btemp+4
 	movf	btemp+7,w
 	movwf	btemp+5
-	movf	_main$622,w
+	movf	_main$606,w
 	addwf	btemp+4,f
 	skipnc
 	incf	btemp+5,f
-	movf	_main$622+1,w
+	movf	_main$606+1,w
 	addwf	btemp+5,f
 	movf	btemp+4,w
 	addwf	_total,f

@@ -127,8 +127,8 @@ __pcstackBANK0:
 	global	??_main
 ??_main:	; 5 bytes @ 0x0
 	ds	5
-	global	_main$628
-_main$628:	; 2 bytes @ 0x5
+	global	_main$612
+_main$612:	; 2 bytes @ 0x5
 	ds	2
 	global	main@j
 main@j:	; 1 bytes @ 0x7
@@ -349,8 +349,8 @@ l1005:
 	pagesel	$
 	movwf	(??_main+0)
 	movf	(??_main+0),w
-	movwf	_main$628
-	clrf	_main$628+1
+	movwf	_main$612
+	clrf	_main$612+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
@@ -363,11 +363,11 @@ l1005:
 	movwf	(??_main+3)
 	movf	(??_main+2),w
 	movwf	(??_main+4)
-	movf	_main$628,w
+	movf	_main$612,w
 	addwf	(??_main+3),f
 	skipnc
 	incf	(??_main+4),f
-	movf	_main$628+1,w
+	movf	_main$612+1,w
 	addwf	(??_main+4),f
 	movf	(??_main+3),w
 	addwf	_total,f

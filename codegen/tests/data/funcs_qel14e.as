@@ -133,8 +133,8 @@ scale@i:	; 1 bytes @ 0x6
 psect	cstackBANK0,class=BANK0,space=1
 global __pcstackBANK0
 __pcstackBANK0:
-	global	_main$628
-_main$628:	; 2 bytes @ 0x0
+	global	_main$612
+_main$612:	; 2 bytes @ 0x0
 	ds	2
 	global	main@j
 main@j:	; 1 bytes @ 0x2
@@ -471,8 +471,8 @@ l1005:
 	pagesel	$
 	movwf	(??_main+0)
 	movf	(??_main+0),w
-	movwf	_main$628
-	clrf	_main$628+1
+	movwf	_main$612
+	clrf	_main$612+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
@@ -485,9 +485,9 @@ l1005:
 	movwf	(??_main+3)
 	movf	(??_main+2),w
 	movwf	(??_main+4)
-	movf	_main$628,w
+	movf	_main$612,w
 	addwf	(??_main+3),f
-	movf	_main$628+1,w
+	movf	_main$612+1,w
 	addwfc	(??_main+4),f
 	movf	(??_main+3),w
 	addwf	_total,f
