@@ -335,6 +335,8 @@ ExprNode *callEdgeCallback(void *, ExprNode *node, bool, bool, bool valueUsed) {
     if (isCallNode(node)) {
         Symbol *cur = cgs().curCaller;
         for (Symbol *t : callTargets(node)) {
+            // A built-in written in place of its call is no call.
+            if (t->locFlags & 0x800) continue;
             callGraphNode(t);
             addCallEdge(cur, symForLevel(t, cur->levelMask), valueUsed);
         }

@@ -207,6 +207,9 @@ void delay(ExprNode *node) {
     ExprNode *el = nullptr;
     if (args && args->children && args->children->count > 0) el = static_cast<ExprNode *>(args->children->items[0]);
     else if (args && args->op != OP_CALLARGS) el = args;
+    // The one-argument list around the count: the count's node holds the
+    // loop counters.
+    if (el && el->op == OP_ARGS1) el = el->left;
     ExprNode *value = el ? (el->right ? el->right : el) : nullptr;
     uint32_t c = value ? static_cast<uint32_t>(value->value) : 0;
     if (c > kMaxDelay) {

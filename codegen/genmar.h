@@ -195,3 +195,26 @@ uint32_t newLabel();
 // Requested names (p-code libraries load the modules that define them).
 void requestName(const char *name);
 bool nameRequested(const char *name);
+
+// Messages about one object (no room for it, its frame or its parameters)
+// name the object's own declaration while this lives, not the statement
+// read last.
+class SourceAtDeclaration {
+public:
+    SourceAtDeclaration(const char *file, unsigned line) : file_(gen.curSrcFile), line_(gen.curSrcLine) {
+        if (file != nullptr && *file != '\0') {
+            gen.curSrcFile = file;
+            gen.curSrcLine = line;
+        }
+    }
+    ~SourceAtDeclaration() {
+        gen.curSrcFile = file_;
+        gen.curSrcLine = line_;
+    }
+    SourceAtDeclaration(const SourceAtDeclaration &) = delete;
+    SourceAtDeclaration &operator=(const SourceAtDeclaration &) = delete;
+
+private:
+    const char *file_;
+    unsigned line_;
+};

@@ -1,8 +1,7 @@
 #include "matcher.h"
 
 #include <cstring>
-#include <map>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "alert.h"
@@ -31,8 +30,14 @@ struct MemoKey {
     const ExprNode *node;
     unsigned goal;
     const RegisterSet *b, *c, *d;
-    bool operator<(const MemoKey &o) const {
-        return std::tie(node, goal, b, c, d) < std::tie(o.node, o.goal, o.b, o.c, o.d);
+    bool operator==(const MemoKey &o) const = default;
+};
+struct MemoKeyHash {
+    size_t operator()(const MemoKey &k) const {
+        size_t h = std::hash<const void *>()(k.node) ^ (size_t{k.goal} * 0x9e3779b97f4a7c15u);
+        for (const void *p : {static_cast<const void *>(k.b), static_cast<const void *>(k.c), static_cast<const void *>(k.d)})
+            h = (h ^ std::hash<const void *>()(p)) * 0x100000001b3u;
+        return h;
     }
 };
 struct MemoValue {
@@ -40,9 +45,12 @@ struct MemoValue {
     RegisterSet *missing;  // code 2 with these registers
 };
 
+// The state of one match: the answers found so far, and the scratch sets,
+// which stay made from one match to the next and are emptied when taken.
 struct MatchRun {
-    std::map<MemoKey, MemoValue> memo;
+    std::unordered_map<MemoKey, MemoValue, MemoKeyHash> memo;
     std::vector<RegisterSet *> temps;
+    size_t tempsUsed = 0;
 };
 MatchRun &run() {
     static MatchRun r;
@@ -50,8 +58,19 @@ MatchRun &run() {
 }
 
 RegisterSet *temp() {
+    MatchRun &r = run();
+    if (r.tempsUsed < r.temps.size()) {
+        RegisterSet *s = r.temps[r.tempsUsed++];
+        if (s->iter) set_iter_end(s);
+        if (s->list) set_clear(s);
+        s->mask = 0;
+        s->cursor = 0;
+        s->cmpfunc = set_member_cmp;
+        return s;
+    }
     RegisterSet *s = regset_new();
-    run().temps.push_back(s);
+    r.temps.push_back(s);
+    ++r.tempsUsed;
     return s;
 }
 RegisterSet *copy(const RegisterSet *a) {
@@ -648,8 +667,7 @@ int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available) {
     ctx.matchDepth = 0;
     RegisterSet *none = temp();
     int code = matchNode(tree, goal, available ? available : none, none, none);
-    for (RegisterSet *s : r.temps) set_free(s);
-    r.temps.clear();
+    r.tempsUsed = 0;
     return code;
 }
 

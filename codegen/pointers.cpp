@@ -546,16 +546,28 @@ void prunePointerTargets() {}
 std::vector<Symbol *> resizePointers() {
     std::vector<Symbol *> result;
     if (!gen.pointGraphCompleted) return result;
+    // Records may share one pointer type (the unnamed parameters of calls
+    // through one function-pointer type): such a type takes the largest
+    // size its records ask for, so the rounds settle.
+    std::map<TypeNode *, uint32_t> wanted;
+    std::vector<TypeNode *> changed;
     for (PointerInfo *r : tables().global) {
         if (r->targets.empty() || !r->sym) continue;
-        TypeNode *t = stripArraysAndFunctions(r->sym->type);
-        TypeNode *p = typeUnqual(t);
+        TypeNode *p = typeUnqual(stripArraysAndFunctions(r->sym->type));
         if (!p || p->kind != TK_POINTER) continue;
-        uint32_t b = pointerSize(r, p);
+        uint32_t &b = wanted[p];
+        b = std::max(b, pointerSize(r, p));
+    }
+    for (PointerInfo *r : tables().global) {
+        if (r->targets.empty() || !r->sym) continue;
+        TypeNode *p = typeUnqual(stripArraysAndFunctions(r->sym->type));
+        if (!p || p->kind != TK_POINTER) continue;
+        uint32_t b = wanted[p];
         if (b != p->size) {
             p->size = b;
-            result.push_back(r->sym);
+            changed.push_back(p);
         }
+        if (std::find(changed.begin(), changed.end(), p) != changed.end()) result.push_back(r->sym);
     }
     // A pointer to pointers: the pointers it reaches have their sizes now,
     // and its own pointed-to type (the scale of its arithmetic, the size of

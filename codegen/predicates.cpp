@@ -180,7 +180,9 @@ int evalPredicate(const ExprNode *n, unsigned id) {
     case 17: return size(n) == 4;
     case 18: return cls(n) != 3 && size(n) == 4;
     case 19: return cls(n) != 3 && size(n) == 3;
-    case 20: return !isConstOrFar(n) && size(n) >= 5 && size(n) <= 255;
+    // A copy through FSR reaches data memory only: a source in program
+    // memory (a const object) is not copied by it.
+    case 20: return !isConstOrFar(n) && !(r && isConstOrFar(r)) && size(n) >= 5 && size(n) <= 255;
     case 21:
         if (!n) return false;
         if (n->op == OP_ID) return sym && !(sym->locFlags & 0x2) && region(sym).exists && region(sym).bank == -1;

@@ -267,31 +267,6 @@ ExprNode *markWalk(void *ctx, ExprNode *node, bool, bool, bool) {
 
 bool isCall(ExprNode *n, void *) { return n->op == OP_CALL || n->op == OP_CALLZAP; }
 
-bool reaches(Symbol *a, Symbol *b) {
-    return a->cgNode && set_member(a->cgNode->reachSet, reinterpret_cast<uintptr_t>(b));
-}
-
-// Two functions with bodies of which one may call the other (or the same
-// function): their frames may share memory.
-bool relatedFuncs(Symbol *a, Symbol *b) {
-    if (!a || !b || !a->funcInfo || !b->funcInfo) return false;
-    return a == b || reaches(a, b) || reaches(b, a);
-}
-
-// A call in the tree of a function related to one of the callees.
-struct RelatedSearch {
-    const std::vector<Symbol *> *callees;
-};
-
-bool callsRelated(ExprNode *n, void *ctx) {
-    if (!isCall(n, nullptr)) return false;
-    const auto *rs = static_cast<RelatedSearch *>(ctx);
-    for (Symbol *g : callTargets(n))
-        for (Symbol *f : *rs->callees)
-            if (relatedFuncs(f, g)) return true;
-    return false;
-}
-
 struct HoistCtx {
     Symbol *func;
     std::vector<ExprNode *> pending;
@@ -393,13 +368,15 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     }
     if (!isCall(node, nullptr) || !node->right || node->right->op != OP_CALLARGS || !node->right->children) return node;
     Vector *args = node->right->children;
-    std::vector<Symbol *> callees = callTargets(node);
-    RelatedSearch search{&callees};
     bool stored = false;
     for (unsigned i = 0; i < vec_size(args); ++i) {
         auto *a = static_cast<ExprNode *>(vec_get(args, i));
         if (!a || a->op != OP_ASSIGN || !a->left) continue;
-        if (stored && a->right && findNode(a->right, &search, callsRelated)) a->right = hoistValue(h, a->right);
+        // Any call: a function that never runs together with the callee
+        // may have its frame in the same memory, and one that reaches the
+        // callee writes its parameter area (and no rule moves a wider call
+        // result straight into an offset of another parameter area).
+        if (stored && a->right && findNode(a->right, nullptr, isCall)) a->right = hoistValue(h, a->right);
         // Every argument that does not travel in a register is already in
         // the callee's parameter area (the first one may be named directly).
         if (a->left->op != OP_REG) stored = true;

@@ -593,8 +593,10 @@ MemoryRegion *findRegion(Symbol *sym, bool report) {
         list = fallback;
         first = false;
     }
-    if (report)
+    if (report) {
+        SourceAtDeclaration at(sym->srcFile, sym->srcLine);
         alert_report(kMsgCannotPlace, need, need != 1 ? "s" : "", sym->asmName ? sym->asmName : sym->name);
+    }
     return nullptr;
 }
 
@@ -858,15 +860,8 @@ void placeAbsObjects() {
             placed = true;
         }
         if (!placed) {
-            const char *file = gen.curSrcFile;
-            unsigned line = gen.curSrcLine;
-            if (s->srcFile) {
-                gen.curSrcFile = s->srcFile;
-                gen.curSrcLine = s->srcLine;
-            }
+            SourceAtDeclaration at(s->srcFile, s->srcLine);
             alert_report_once(kMsgCannotPlace, size, "s", symName(s));
-            gen.curSrcFile = file;
-            gen.curSrcLine = line;
             continue;
         }
         s->region = bigramHolding(s->address, s->address + size - 1);

@@ -394,6 +394,9 @@ ExprNode *presimplifyNode(void *, ExprNode *n, bool, bool, bool) {
                     return lowerVaStart(n);
                 if (std::string_view(name) == "___va_arg" || std::string_view(name) == "_va_arg")
                     return lowerVaArg(n);
+                // The built-in delay keeps its constant count as the call's
+                // operand: a code rule writes the loops in place of the call.
+                if (std::string_view(name) == "__delay") return n;
             }
         }
         if (n->right != nullptr && n->right->op == OP_CALLARGS) return n;

@@ -556,6 +556,20 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
         return x;
     }
     n->ruleCount = 0;
+    // A wider value changed in place and then compared ("--n != 0", "++x ==
+    // k"): the change becomes a statement before the comparison, which
+    // reads the object again (no rule compares the value of an assignment
+    // wider than a byte).
+    if ((n->op == OP_EQ || n->op == OP_NE || n->op == OP_LT || n->op == OP_LE || n->op == OP_GT || n->op == OP_GE) &&
+        n->left != nullptr && ic_op_plain(static_cast<int>(n->left->op)) != OP_NONE && n->left->left != nullptr &&
+        typeSize(n->left->type) > 1 && nodeEffects(n->left->left) == 0 && !(typeQualBits(n->left->left->type) & 0x2) &&
+        (n->left->left->op == OP_ID || n->left->left->op == OP_DEREF)) {
+        ExprNode *change = n->left;
+        ExprNode *seq = newOpNode(OP_SEQ, change, copyTree(change->left));
+        seq->type = change->type;
+        n->left = seq;
+        gen.treeChanged = true;
+    }
     // Sequences move out of the operands.
     bool structural = (p & 0xC000) == 0xC000;
     if ((!structural || n->op == OP_CALL) && n->op != OP_COLON && n->op != OP_SEQ && n->op != OP_CALLSEQ &&

@@ -366,6 +366,11 @@ ExprNode *simplifyAssign(ExprNode *n) {
             static_cast<uint32_t>(a->right->value + b->right->value) == typeSize(n->type) * 8 &&
             treeEqual(a->left, l) && treeEqual(b->left, l)) {
             ExprNode *kept = b->right->value < a->right->value ? b : a;
+            // Only the rotates the code rules have: any count of a byte,
+            // one bit or a byte swap of a 2-byte value, one bit of more.
+            const uint32_t size = typeSize(n->type);
+            const int32_t k = kept->right->value;
+            if (!(size == 1 || k == 1 || (size == 2 && k == 8))) return n;
             ExprNode *count = kept->right;
             kept->right = nullptr;
             n->op = kept->op == OP_SHL ? OP_SHL_ASSIGN_INT : OP_SHR_ASSIGN_INT;

@@ -243,6 +243,9 @@ ParseNode *expr_convert(ParseNode *n, const TypeDesc &t) {
         // size classes are equal unless qualifiers give pointers their own sizes
     }
     if (type_same(n->type, t, false) && n->type.qual == t.qual) return n;
+    // A structure or union is copied whatever the qualifiers of the source
+    // (a const table entry into a variable): the value needs no conversion.
+    if (type_same(n->type, t, false) && !type_is_scalar(n->type) && !type_is_array(n->type)) return n;
     if (!type_is_scalar(n->type) && !type_is_base(t, B_VOID) && !type_is_array(n->type)) alert_report(181);
     ParseNode *c = node_new(T_CONV);
     c->left = n;

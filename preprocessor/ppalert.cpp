@@ -75,7 +75,14 @@ void stream_position_hook() {
     g_echo.pending = false;
     SourceStream *s = current_stream();
     if (!s) {
-        alert_set_position(nullptr, nullptr, nullptr, nullptr);
+        // At the end of input: the last file and its last line.
+        if (last_file_name().empty()) {
+            alert_set_position(nullptr, nullptr, nullptr, nullptr);
+            return;
+        }
+        g_position_name = bytes_from_units(last_file_name());
+        g_position_line = static_cast<unsigned>(pp.line);
+        alert_set_position(g_position_name.c_str(), &g_position_line, nullptr, nullptr);
         return;
     }
     g_position_name = bytes_from_units(s->name);

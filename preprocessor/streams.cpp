@@ -144,10 +144,17 @@ void release_stream(SourceStream *s) {
     g_free.push_back(s);
 }
 
+namespace {
+UnitString g_last_file_name;
+}  // namespace
+
+const UnitString &last_file_name() { return g_last_file_name; }
+
 void pop_stream() {
     SourceStream *s = g_current;
     if (!s) return;
     g_current = s->next;
+    if (!g_current && s->is_file) g_last_file_name = s->shown_name();
     ++g_changes;
     if (g_current) pp.line = g_current->saved_line;
     if (!s->is_main) release_stream(s);

@@ -105,6 +105,9 @@ SourceStream *push_text(std::u16string_view text);
 // Takes the current stream off the stack: the line number is restored from
 // the stream beneath, and the stream is recycled unless it is the main one.
 void pop_stream();
+// The name of the last file stream taken off the stack once none is left
+// (messages at the end of input name it); empty before that.
+const UnitString &last_file_name();
 // Releases a stream that is off the stack (the main stream at the end).
 void release_stream(SourceStream *s);
 

@@ -313,6 +313,13 @@ TEST(Simplifier, AssignmentForms) {
                        op(OP_OR, op(OP_SHL, var("_v", "uc"), k(3, "uc")), op(OP_SHR, var("_v", "uc"), k(4, "uc"))));
          },
          "= _v | << _v 3 >> _v 4"},
+        // A 2-byte rotate by 4 has no code rule: it stays two shifts.
+        {"w = (w << 4) | (w >> 12)",
+         [] {
+             return op(OP_ASSIGN, var("_w", "ui"),
+                       op(OP_OR, op(OP_SHL, var("_w", "ui"), k(4, "ui")), op(OP_SHR, var("_w", "ui"), k(12, "ui"))));
+         },
+         "= _w | << _w -> 4 T >> _w -> 12 T"},
     };
     for (const Case &c : cases) {
         ExprNode *t = simplify(c.make());

@@ -439,7 +439,11 @@ TEST(SimplifierRules, ComparisonsAgainstTypeLimits) {
         {"< -> n:uc #i 10:i", "< n:uc 10:uc"},
         {"== -> -> z:c #i #ui 5:ui", "== -> z:c #uc 5:uc"},
         {"> u:ui 0:ui", "!= u:ui 0:ui"},
-        {"== ++ x:i 1:i 5:i", "== =+ x:i 1:i 6:i"},
+        // x++ == 5 compares the new value with 6; a 2-byte change is made
+        // first and the object read again.
+        {"== ++ x:i 1:i 5:i", "; =+ x:i 1:i == x:i 6:i"},
+        {"!= =- u:ui 1:ui 0:ui", "; =- u:ui 1:ui != u:ui 0:ui"},
+        {"!= =- n:uc 1:uc 0:uc", "!= =- n:uc 1:uc 0:uc"},
         // Equality.
         {"== &U v:i 0:i", "0:b"},
         {"== ~ x:ui 5:ui", "== x:ui 65530:ui"},

@@ -169,8 +169,11 @@ TEST(PrexelMacros, BadDefinitionsAndCalls) {
         RunResult r = p.text(c.in);
         EXPECT_TRUE(reported(r, c.number)) << c.in << r.err;
     }
+    // A call cut off by the end of input names the file it was read from.
+    RunResult r = p.text("#define f(x) x\nf(1\n");
+    EXPECT_NE(r.err.find("t.c: 3: (116)"), std::string::npos) << r.err;
     // The line after a bad definition is read as usual.
-    RunResult r = p.text("#define f(a b) a\nnext\n");
+    r = p.text("#define f(a b) a\nnext\n");
     EXPECT_EQ(text_lines(r.out), "next\n");
     EXPECT_EQ(r.status, 1);
     // A missing argument expands to nothing, also when stringised.

@@ -121,15 +121,18 @@ scale@i:	; 1 bytes @ 0x7
 	ds	1
 	global	??_main
 ??_main:	; 0 bytes @ 0x8
-	global	_main$606
-_main$606:	; 2 bytes @ 0x8
+	global	_main$607
+_main$607:	; 2 bytes @ 0x8
 	ds	2
+	global	_main$606
+_main$606:	; 1 bytes @ 0xA
+	ds	1
 	global	main@j
-main@j:	; 1 bytes @ 0xA
+main@j:	; 1 bytes @ 0xB
 	ds	1
 ;;Data sizes: Strings 0, constant 0, data 0, bss 6, persistent 0 stack 0
 ;;Auto spaces:   Size  Autos    Used
-;; BANK0           16     11      14
+;; BANK0           16     12      15
 ;; BANK1           16      0       3
 ;; BANK3           16      0       0
 ;; BANK2           16      0       0
@@ -171,8 +174,8 @@ main@j:	; 1 bytes @ 0xA
 ;; ---------------------------------------------------------------------------------
 ;; (Depth) Function   	        Calls       Base Space   Used Autos Params    Refs
 ;; ---------------------------------------------------------------------------------
-;; (0) _main                                                 0     0      0     104
-;;                                              8 BANK0      3     3      0
+;; (0) _main                                                 0     0      0     114
+;;                                              8 BANK0      4     4      0
 ;;                               _pick
 ;;                              _scale
 ;;                              _first
@@ -209,7 +212,7 @@ main@j:	; 1 bytes @ 0xA
 ;;BITBANK0            10      0       0       2        0.0%
 ;;BITSFR1              0      0       0       2        0.0%
 ;;SFR1                 0      0       0       2        0.0%
-;;BANK0               10      B       E       3       87.5%
+;;BANK0               10      C       F       3       93.8%
 ;;BITBANK1            10      0       0       4        0.0%
 ;;BITSFR3              0      0       0       4        0.0%
 ;;SFR3                 0      0       0       4        0.0%
@@ -220,7 +223,7 @@ main@j:	; 1 bytes @ 0xA
 ;;BANK3               10      0       0       7        0.0%
 ;;BITBANK2            10      0       0       8        0.0%
 ;;BANK2               10      0       0       9        0.0%
-;;DATA                 0      0      11      10        0.0%
+;;DATA                 0      0      12      10        0.0%
 
 	global	_main
 psect	maintext,global,class=CODE,delta=2
@@ -233,7 +236,7 @@ __pmaintext:
 ;; Parameters:    Size  Location     Type
 ;;		None
 ;; Auto vars:     Size  Location     Type
-;;  j               1   10[BANK0 ] unsigned char 
+;;  j               1   11[BANK0 ] unsigned char 
 ;; Return value:  Size  Location     Type
 ;;                  2    0[None  ] int 
 ;; Registers used:
@@ -244,10 +247,10 @@ __pmaintext:
 ;;		Unchanged: 0/0
 ;; Data sizes:      BANK0   BANK1   BANK3   BANK2
 ;;      Params:         0       0       0       0
-;;      Locals:         3       0       0       0
+;;      Locals:         4       0       0       0
 ;;      Temps:          0       0       0       0
-;;      Totals:         3       0       0       0
-;;Total ram usage:        3 bytes
+;;      Totals:         4       0       0       0
+;;Total ram usage:        4 bytes
 ;; Hardware stack levels required when called:    1
 ;; This function calls:
 ;;		_pick
@@ -275,14 +278,17 @@ l968:
 	line	48
 l970:
 ;funcs.c: 48: total += scale(pick(j), 3);
-	movlw	low(03h)
-	movwf	?_scale
-	movlw	high(03h)
-	movwf	?_scale+1
 	movf	main@j,w
 	fcall	entry__pick
 	pagesel	$
 	movf	(?_pick+0),w
+	movwf	_main$606
+;funcs.c: 48: total += scale(pick(j), 3);
+	movlw	low(03h)
+	movwf	?_scale
+	movlw	high(03h)
+	movwf	?_scale+1
+	movf	_main$606,w
 	fcall	entry__scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -308,9 +314,9 @@ l976:
 	movwf	btemp+6
 	clrf	btemp+7
 	movf	btemp+6,w
-	movwf	_main$606
+	movwf	_main$607
 	movf	btemp+7,w
-	movwf	_main$606+1
+	movwf	_main$607+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
@@ -322,11 +328,11 @@ l976:
 	movwf	btemp+4
 	movf	btemp+7,w
 	movwf	btemp+5
-	movf	_main$606,w
+	movf	_main$607,w
 	addwf	btemp+4,f
 	skipnc
 	incf	btemp+5,f
-	movf	_main$606+1,w
+	movf	_main$607+1,w
 	addwf	btemp+5,f
 	movf	btemp+4,w
 	addwf	_total,f

@@ -127,16 +127,19 @@ __pcstackBANK0:
 	global	??_main
 ??_main:	; 5 bytes @ 0x0
 	ds	5
-	global	_main$612
-_main$612:	; 2 bytes @ 0x5
+	global	_main$613
+_main$613:	; 2 bytes @ 0x5
 	ds	2
+	global	_main$612
+_main$612:	; 1 bytes @ 0x7
+	ds	1
 	global	main@j
-main@j:	; 1 bytes @ 0x7
+main@j:	; 1 bytes @ 0x8
 	ds	1
 ;;Data sizes: Strings 0, constant 0, data 0, bss 6, persistent 0 stack 0
 ;;Auto spaces:   Size  Autos    Used
 ;; COMMON          13      9       9
-;; BANK0           80      8      14
+;; BANK0           80      9      15
 ;; BANK1           80      0       0
 ;; BANK3           96      0       0
 ;; BANK2           96      0       0
@@ -202,8 +205,8 @@ main@j:	; 1 bytes @ 0x7
 ;; ---------------------------------------------------------------------------------
 ;; (Depth) Function   	        Calls       Base Space   Used Autos Params    Refs
 ;; ---------------------------------------------------------------------------------
-;; (0) _main                                                 5     5      0     104
-;;                                              0 BANK0      8     8      0
+;; (0) _main                                                 5     5      0     114
+;;                                              0 BANK0      9     9      0
 ;;                               _pick
 ;;                              _scale
 ;;                              _first
@@ -255,7 +258,7 @@ main@j:	; 1 bytes @ 0x7
 ;;BITBANK0            50      0       0       4        0.0%
 ;;BITSFR3              0      0       0       4        0.0%
 ;;SFR3                 0      0       0       4        0.0%
-;;BANK0               50      8       E       5       17.5%
+;;BANK0               50      9       F       5       18.8%
 ;;BITSFR2              0      0       0       5        0.0%
 ;;SFR2                 0      0       0       5        0.0%
 ;;BITBANK1            50      0       0       6        0.0%
@@ -264,7 +267,7 @@ main@j:	; 1 bytes @ 0x7
 ;;BANK3               60      0       0       9        0.0%
 ;;BITBANK2            60      0       0      10        0.0%
 ;;BANK2               60      0       0      11        0.0%
-;;DATA                 0      0      17      12        0.0%
+;;DATA                 0      0      18      12        0.0%
 
 	global	_main
 psect	maintext,global,class=CODE,delta=2
@@ -277,7 +280,7 @@ __pmaintext:
 ;; Parameters:    Size  Location     Type
 ;;		None
 ;; Auto vars:     Size  Location     Type
-;;  j               1    7[BANK0 ] unsigned char 
+;;  j               1    8[BANK0 ] unsigned char 
 ;; Return value:  Size  Location     Type
 ;;                  2    0[None  ] int 
 ;; Registers used:
@@ -288,10 +291,10 @@ __pmaintext:
 ;;		Unchanged: 80/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK3   BANK2
 ;;      Params:         0       0       0       0       0
-;;      Locals:         0       3       0       0       0
+;;      Locals:         0       4       0       0       0
 ;;      Temps:          0       5       0       0       0
-;;      Totals:         0       8       0       0       0
-;;Total ram usage:        8 bytes
+;;      Totals:         0       9       0       0       0
+;;Total ram usage:        9 bytes
 ;; Hardware stack levels required when called:    2
 ;; This function calls:
 ;;		_pick
@@ -319,13 +322,16 @@ l997:
 	line	48
 l999:
 ;funcs.c: 48: total += scale(pick(j), 3);
+	movf	main@j,w
+	fcall	_pick
+	pagesel	$
+	movwf	_main$612
+;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	movlw	high(03h)
 	movwf	?_scale+1
-	movf	main@j,w
-	fcall	_pick
-	pagesel	$
+	movf	_main$612,w
 	fcall	_scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -349,8 +355,8 @@ l1005:
 	pagesel	$
 	movwf	(??_main+0)
 	movf	(??_main+0),w
-	movwf	_main$612
-	clrf	_main$612+1
+	movwf	_main$613
+	clrf	_main$613+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
@@ -363,11 +369,11 @@ l1005:
 	movwf	(??_main+3)
 	movf	(??_main+2),w
 	movwf	(??_main+4)
-	movf	_main$612,w
+	movf	_main$613,w
 	addwf	(??_main+3),f
 	skipnc
 	incf	(??_main+4),f
-	movf	_main$612+1,w
+	movf	_main$613+1,w
 	addwf	(??_main+4),f
 	movf	(??_main+3),w
 	addwf	_total,f

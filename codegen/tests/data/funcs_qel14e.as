@@ -133,16 +133,19 @@ scale@i:	; 1 bytes @ 0x6
 psect	cstackBANK0,class=BANK0,space=1
 global __pcstackBANK0
 __pcstackBANK0:
-	global	_main$612
-_main$612:	; 2 bytes @ 0x0
+	global	_main$613
+_main$613:	; 2 bytes @ 0x0
 	ds	2
+	global	_main$612
+_main$612:	; 1 bytes @ 0x2
+	ds	1
 	global	main@j
-main@j:	; 1 bytes @ 0x2
+main@j:	; 1 bytes @ 0x3
 	ds	1
 ;;Data sizes: Strings 0, constant 0, data 0, bss 6, persistent 0 stack 0
 ;;Auto spaces:   Size  Autos    Used
 ;; COMMON          14     12      12
-;; BANK0           80      3       9
+;; BANK0           80      4      10
 ;; BANK1           80      0       0
 ;; BANK2           80      0       0
 ;; BANK3           80      0       0
@@ -289,9 +292,9 @@ main@j:	; 1 bytes @ 0x2
 ;; ---------------------------------------------------------------------------------
 ;; (Depth) Function   	        Calls       Base Space   Used Autos Params    Refs
 ;; ---------------------------------------------------------------------------------
-;; (0) _main                                                 5     5      0     104
+;; (0) _main                                                 5     5      0     114
 ;;                                              7 COMMON     5     5      0
-;;                                              0 BANK0      3     3      0
+;;                                              0 BANK0      4     4      0
 ;;                               _pick
 ;;                              _scale
 ;;                              _first
@@ -347,7 +350,7 @@ main@j:	; 1 bytes @ 0x2
 ;;BITBANK0            50      0       0       5        0.0%
 ;;BITSFR4              0      0       0       5        0.0%
 ;;SFR4                 0      0       0       5        0.0%
-;;BANK0               50      3       9       6       11.2%
+;;BANK0               50      4       A       6       12.5%
 ;;BITSFR5              0      0       0       6        0.0%
 ;;SFR5                 0      0       0       6        0.0%
 ;;BITBANK1            50      0       0       7        0.0%
@@ -388,7 +391,7 @@ main@j:	; 1 bytes @ 0x2
 ;;BANK11              50      0       0      28        0.0%
 ;;BITBANK12           30      0       0      29        0.0%
 ;;BANK12              30      0       0      30        0.0%
-;;DATA                 0      0      15      31        0.0%
+;;DATA                 0      0      16      31        0.0%
 
 	global	_main
 psect	maintext,global,class=CODE,delta=2
@@ -401,7 +404,7 @@ __pmaintext:
 ;; Parameters:    Size  Location     Type
 ;;		None
 ;; Auto vars:     Size  Location     Type
-;;  j               1    2[BANK0 ] unsigned char 
+;;  j               1    3[BANK0 ] unsigned char 
 ;; Return value:  Size  Location     Type
 ;;                  2    0[None  ] int 
 ;; Registers used:
@@ -412,10 +415,10 @@ __pmaintext:
 ;;		Unchanged: 80/0
 ;; Data sizes:     COMMON   BANK0   BANK1   BANK2   BANK3   BANK4   BANK5   BANK6   BANK7   BANK8   BANK9  BANK10  BANK11  BANK12
 ;;      Params:         0       0       0       0       0       0       0       0       0       0       0       0       0       0
-;;      Locals:         0       3       0       0       0       0       0       0       0       0       0       0       0       0
+;;      Locals:         0       4       0       0       0       0       0       0       0       0       0       0       0       0
 ;;      Temps:          5       0       0       0       0       0       0       0       0       0       0       0       0       0
-;;      Totals:         5       3       0       0       0       0       0       0       0       0       0       0       0       0
-;;Total ram usage:        8 bytes
+;;      Totals:         5       4       0       0       0       0       0       0       0       0       0       0       0       0
+;;Total ram usage:        9 bytes
 ;; Hardware stack levels required when called:    2
 ;; This function calls:
 ;;		_pick
@@ -443,13 +446,16 @@ l997:
 	line	48
 l999:
 ;funcs.c: 48: total += scale(pick(j), 3);
+	movf	main@j,w
+	fcall	_pick
+	pagesel	$
+	movwf	_main$612
+;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	movlw	high(03h)
 	movwf	?_scale+1
-	movf	main@j,w
-	fcall	_pick
-	pagesel	$
+	movf	_main$612,w
 	fcall	_scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -471,8 +477,8 @@ l1005:
 	pagesel	$
 	movwf	(??_main+0)
 	movf	(??_main+0),w
-	movwf	_main$612
-	clrf	_main$612+1
+	movwf	_main$613
+	clrf	_main$613+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
@@ -485,9 +491,9 @@ l1005:
 	movwf	(??_main+3)
 	movf	(??_main+2),w
 	movwf	(??_main+4)
-	movf	_main$612,w
+	movf	_main$613,w
 	addwf	(??_main+3),f
-	movf	_main$612+1,w
+	movf	_main$613+1,w
 	addwfc	(??_main+4),f
 	movf	(??_main+3),w
 	addwf	_total,f

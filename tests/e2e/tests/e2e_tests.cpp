@@ -15,7 +15,9 @@
 //   error=<number>               the build must fail with this message
 //   runs=always                  runs also when the suite is off (QEL_E2E)
 //   with=<file>,<file>           further inputs from programs/ built with it,
-//                                after the program (a ".usb" description, ...)
+//                                after the program (a ".usb" description, an
+//                                assembly file, a C source in a subdirectory
+//                                such as parts/, which is no program itself)
 //   clib=object                  linked against the object C library (a copy
 //                                of the staged <family>/zvqel--c.lib) instead
 //                                of the p-code library
@@ -227,6 +229,9 @@ TEST_P(EndToEnd, ProgramChecksItself) {
         if (e.path().extension() == ".h") fs::copy_file(e.path(), dir / e.path().filename());
     std::vector<std::string> args = {"--chip=" + chip_name, "--output=intel", c.program + ".c"};
     for (const std::string &input : d.with) {
+        // A further C source may sit in a subdirectory (its own .c files are
+        // not programs of their own).
+        fs::create_directories((dir / input).parent_path());
         fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / input, dir / input);
         args.push_back(input);
     }
