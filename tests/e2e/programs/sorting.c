@@ -1,7 +1,8 @@
 /* e2e: families=qel14,qel14e runs=always
    qsort and bsearch from the p-code C library: arrays of ints and of
    structs sorted and searched through comparison functions, the same
-   function passed to both, and a comparison that orders the other way. */
+   function passed to both, and a comparison that orders the other way by
+   calling another. */
 #include <stdlib.h>
 #include "e2e.h"
 
@@ -34,10 +35,10 @@ static int by_key(const void *a, const void *b)
 
 static int by_int_down(const void *a, const void *b)
 {
-    int x = *(const int *)a;
-    int y = *(const int *)b;
-
-    return x > y ? -1 : x < y;
+    /* Both are reached through one pointer and share their parameters:
+       the arguments of this call must not overwrite a and b before they
+       are read. */
+    return by_int(b, a);
 }
 
 int main(void)
