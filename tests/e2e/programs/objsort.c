@@ -3,7 +3,7 @@
    comparison functions through the function-pointer table, with their
    arguments in the one parameter area that every function the program
    passes to the library shares. One comparison calls another with its
-   arguments swapped. */
+   arguments swapped; a pointer of the program's own reaches them too. */
 #include <stdlib.h>
 #include "e2e.h"
 
@@ -16,6 +16,9 @@ int nums[7] = {40, -3, 7, 1000, 7, -300, 0};
 struct item items[5] = {{9, 90}, {2, 20}, {7, 70}, {1, 10}, {5, 50}};
 const int tens[5] = {10, 20, 50, 70, 90};
 volatile unsigned char calls;
+/* Called from the program too: its targets share their parameter area with
+   the functions given to the library. */
+int (*pick)(const void *, const void *);
 
 static int by_int(const void *a, const void *b)
 {
@@ -89,6 +92,11 @@ int main(void)
 
     qsort(nums, 7, sizeof nums[0], by_int_down);
     CHECK(13, nums[0] == 1000 && nums[1] == 40 && nums[6] == -300);
+    pick = nums[0] == 1000 ? by_int : by_key;
+    k = 5;
+    CHECK(15, pick(&k, &nums[1]) < 0 && pick(&nums[1], &k) > 0);
+    pick = by_int_down;
+    CHECK(16, pick(&k, &nums[1]) > 0);
     /* One element and none: nothing to do. */
     qsort(nums, 1, sizeof nums[0], by_int);
     qsort(nums, 0, sizeof nums[0], by_int);
