@@ -1,8 +1,9 @@
 /* e2e: runs=always expressions that once found no code rule: a 3-byte
    value masked and widened to 4 bytes (on Qel12 the masked value sits in
    btemp bytes that overlap both 4-byte temporaries), and stores of 2, 3 and
-   4 bytes through an address that needs a call to work out (on Qel12 the
-   address waits in a btemp byte while the value is read) */
+   4 bytes through an address that needs a call to work out, plain and
+   compound (on Qel12 the address waits in a btemp byte while the value is
+   read) */
 #include "e2e.h"
 
 volatile unsigned long m;
@@ -35,6 +36,20 @@ int main(void)
     CHECK(13, warr[4] == 0x1235);
     warr[j * 2 - 3] += wg;
     CHECK(14, warr[1] == 0x1234);
+    warr[i * j + 1] = 0x0F0F;
+    warr[i * j + 1] |= wg;
+    CHECK(15, warr[3] == 0x1F3F);
+    warr[i * j + 1] &= wg;
+    CHECK(16, warr[3] == 0x1234);
+    warr[i * j + 1] ^= 0x00FF ^ wg;
+    CHECK(17, warr[3] == 0x00FF);
+    warr[i * j + 1] -= 0x0100;
+    CHECK(18, warr[3] == 0xFFFF);
+    larr[i * j - 1] = 0xF0000F01;
+    larr[i * j - 1] += lg;
+    CHECK(19, larr[1] == 0xCEADCDF0);
+    larr[i * j - 1] -= lg;
+    CHECK(20, larr[1] == 0xF0000F01);
     e2e_finish();
     return 0;
 }
