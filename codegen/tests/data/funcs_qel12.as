@@ -391,7 +391,7 @@ psect	text52
 	global	__size_of_scale
 	__size_of_scale	equ	__end_of_scale-_scale
 _scale:
-	opt	stack 0
+	opt	stack 1
 ; Regs used in _scale: [wreg]
 psect	jmp_tab,class=ENTRY,delta=2
 global __pjmp_tab
@@ -485,7 +485,7 @@ psect	text54
 	global	__size_of_pick
 	__size_of_pick	equ	__end_of_pick-_pick
 _pick:
-	opt	stack 0
+	opt	stack 1
 ; Regs used in _pick: [wreg]
 psect	jmp_tab
 	global	entry__pick
@@ -586,7 +586,7 @@ psect	text56
 	global	__size_of_first
 	__size_of_first	equ	__end_of_first-_first
 _first:
-	opt	stack 0
+	opt	stack 1
 ; Regs used in _first: [wreg]
 psect	jmp_tab
 	global	entry__first

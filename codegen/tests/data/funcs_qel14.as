@@ -437,7 +437,7 @@ psect	text62
 	global	__size_of_scale
 	__size_of_scale	equ	__end_of_scale-_scale
 _scale:
-	opt	stack 5
+	opt	stack 6
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
@@ -524,7 +524,7 @@ psect	text64
 	global	__size_of_pick
 	__size_of_pick	equ	__end_of_pick-_pick
 _pick:
-	opt	stack 5
+	opt	stack 6
 ; Regs used in _pick: [wreg+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
@@ -618,7 +618,7 @@ psect	text66
 	global	__size_of_first
 	__size_of_first	equ	__end_of_first-_first
 _first:
-	opt	stack 5
+	opt	stack 6
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
 	movwf	first@p
@@ -676,7 +676,7 @@ psect	text68
 	global	__size_of_isr
 	__size_of_isr	equ	__end_of_isr-_isr
 _isr:
-	opt	stack 5
+	opt	stack 6
 ; Regs used in _isr: [status]
 psect	intentry,class=CODE,delta=2
 global __pintentry

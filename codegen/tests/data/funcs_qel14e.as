@@ -555,7 +555,7 @@ psect	text63
 	global	__size_of_scale
 	__size_of_scale	equ	__end_of_scale-_scale
 _scale:
-	opt	stack 13
+	opt	stack 14
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
@@ -640,7 +640,7 @@ psect	text65
 	global	__size_of_pick
 	__size_of_pick	equ	__end_of_pick-_pick
 _pick:
-	opt	stack 13
+	opt	stack 14
 ; Regs used in _pick: [wreg+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
@@ -734,7 +734,7 @@ psect	text67
 	global	__size_of_first
 	__size_of_first	equ	__end_of_first-_first
 _first:
-	opt	stack 13
+	opt	stack 14
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
 	movwf	first@p
@@ -791,7 +791,7 @@ psect	intentry
 	global	__size_of_isr
 	__size_of_isr	equ	__end_of_isr-_isr
 _isr:
-	opt	stack 13
+	opt	stack 14
 ; Regs used in _isr: [status]
 	pagesel	$
 i1l991:
