@@ -77,11 +77,11 @@ class Profile:
             self.n_arrays = (1, 3)
             self.array_len = (2, 5)
             self.n_structs = 1
-            self.n_funcs = (2, 5)
+            self.n_funcs = (2, 4)
             self.n_params = (0, 3)
             self.n_locals = (1, 4)
-            self.n_stmts = (4, 9)
-            self.expr_depth = 3
+            self.n_stmts = (3, 6)
+            self.expr_depth = 2
             self.block_depth = 3
             self.calls_in_funcs = True
             self.muldiv = 0.15
@@ -298,6 +298,8 @@ class Gen:
         self.structs = []      # (tag, [(field, t)], instance, array_len)
         self.funcs = []
         self.label = 0
+        self.skip = set()   # statements left out (numbered in rendering order), for reducing
+        self.sid = 0
 
     # -- places: (lvalue text, t); pointers are set up in the function's head
     def scalars(self, scope):
@@ -481,6 +483,9 @@ class Gen:
         pad = '    ' * ind
         lines = []
         for s in stmts:
+            self.sid += 1
+            if self.sid in self.skip:
+                continue
             if s[0] == 's':
                 lines.append(pad + s[1](side))
             elif s[0] == 'if':
@@ -581,6 +586,7 @@ class Gen:
         # Fix every random choice made while rendering (pointer targets, local
         # initial values) so both sides see the same program.
         state = self.r.getstate()
+        self.sid = 0
         out = ['/* randprog seed %d (%s) */' % (self.seed, 'small' if self.p.small else 'full')]
         if side == 'host':
             out.append(HOST_PRELUDE)
@@ -639,10 +645,18 @@ def is_small(chip):
     return chip.startswith('QL12')
 
 
-def program(seed, chip):
+def program(seed, chip, skip=()):
     g = Gen(seed, is_small(chip))
     g.generate()
+    g.skip = set(skip)
     return g.render('target'), g.render('host')
+
+
+def count_statements(seed, chip):
+    g = Gen(seed, is_small(chip))
+    g.generate()
+    g.render('target')
+    return g.sid
 
 
 # ------------------------------------------------------------------ running
@@ -655,10 +669,10 @@ def run(cmd, cwd, timeout=120):
         return -1, 'timeout: ' + ' '.join(cmd)
 
 
-def check(seed, chip, opt, build, keep):
+def check(seed, chip, opt, build, keep, skip=()):
     """Returns (status, detail): status 'ok', 'fail' (wrong checksum),
     'build' (korrin refused or failed), 'sim' (did not finish)."""
-    target, host = program(seed, chip)
+    target, host = program(seed, chip, skip)
     build = os.path.abspath(build)
     korrin = os.path.join(build, 'stage', 'bin', 'korrin')
     sim = os.path.join(build, 'testbin', 'qel_sim')
@@ -720,10 +734,32 @@ def main():
     ap.add_argument('--chip', default='QL14C80')
     ap.add_argument('--host', action='store_true')
     ap.add_argument('-v', action='store_true')
+    ap.add_argument('--reduce', type=int, help='leave out statements of this seed while it still fails as before')
+    ap.add_argument('--skip', default='', help='statements left out (numbers, with --print)')
     a = ap.parse_args()
+    skip = [int(x) for x in a.skip.split(',') if x]
     if a.print is not None:
-        t, h = program(a.print, a.chip)
+        t, h = program(a.print, a.chip, skip)
         sys.stdout.write(h if a.host else t)
+        return 0
+    if a.reduce is not None:
+        opt = a.opt != 'off'
+        status, detail = check(a.reduce, a.chip, opt, a.build, None)
+        if status == 'ok':
+            print('seed %d passes' % a.reduce)
+            return 0
+        kind = detail.splitlines()[0] if status == 'build' else ''
+        skip = set(skip)
+        # leave out the outermost statements first: later ones go with them
+        for sid in range(1, count_statements(a.reduce, a.chip) + 1):
+            if sid in skip:
+                continue
+            st, de = check(a.reduce, a.chip, opt, a.build, None, skip | {sid})
+            if st == status and (status != 'build' or de.splitlines()[0] == kind):
+                skip.add(sid)
+        print('--skip=' + ','.join(map(str, sorted(skip))))
+        t, h = program(a.reduce, a.chip, skip)
+        sys.stdout.write(t)
         return 0
     opts = {'both': [True, False], 'on': [True], 'off': [False]}[a.opt]
     jobs = [(s, c, o) for s in seeds_of(a.seeds) for c in a.chips.split(',') for o in opts]
