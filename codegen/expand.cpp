@@ -52,6 +52,26 @@ bool isRealCall(const ExprNode *n) {
 bool realCallFn(ExprNode *n, void *) { return isRealCall(n); }
 bool hasRealCall(ExprNode *n) { return findNode(n, nullptr, realCallFn) != nullptr; }
 bool anyCallFn(ExprNode *n, void *) { return n->op == OP_CALL; }
+bool mayCallFn(ExprNode *n, void *) {
+    switch (n->op) {
+    case OP_CALL:
+    case OP_MUL:
+    case OP_DIV:
+    case OP_MOD:
+    case OP_ASG_MUL:
+    case OP_ASG_DIV:
+    case OP_ASG_MOD:
+        return true;
+    case OP_SHL:
+    case OP_SHR:
+    case OP_ASG_SHL:
+    case OP_ASG_SHR:
+        return n->right != nullptr && n->right->op != OP_CONST;
+    default:
+        return false;
+    }
+}
+bool mayCall(ExprNode *n) { return findNode(n, nullptr, mayCallFn) != nullptr; }
 
 ExprNode *splitCondValues(void *ctx, ExprNode *node, bool, bool, bool);
 ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, ExprNode *z, TypeNode *type,
@@ -596,6 +616,17 @@ bool expandStatement(ExprNode *s, Vector *list) {
         s->right = copyTree(inner->left);
         dropped |= expandStatement(inner, list);
         return expandStatement(s, list) || dropped;
+    }
+    // A store whose destination needs a call (a function, or a run-time
+    // routine for * / % or a shift by a variable count) and whose value needs
+    // one too: the value's call leaves its result in the callee's parameter
+    // area, which the destination's call may share (callees of one caller are
+    // overlaid), so the value waits in a temporary first.
+    if (isStore(s) && s->left != nullptr && s->right != nullptr && mayCall(s->left) && mayCall(s->right)) {
+        if (ExprNode *t = tempFor(typeUnqual(s->right->type)); t != nullptr) {
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, s->right), list);
+            s->right = copyTree(t);
+        }
     }
     // The statement stays: conditional values become branches, post-
     // increments move behind it.
