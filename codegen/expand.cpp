@@ -3,6 +3,7 @@
 // become jumps and labels, their values become branches that store into
 // the target, comma sequences become separate statements, post-increments
 // move behind the statement, and parts without effect are dropped.
+#include <string_view>
 #include <algorithm>
 #include <vector>
 
@@ -53,15 +54,25 @@ bool realCallFn(ExprNode *n, void *) { return isRealCall(n); }
 bool hasRealCall(ExprNode *n) { return findNode(n, nullptr, realCallFn) != nullptr; }
 bool anyCallFn(ExprNode *n, void *) { return n->op == OP_CALL; }
 bool mayCallFn(ExprNode *n, void *) {
+    auto isK = [](const ExprNode *k) {
+        while (k != nullptr && k->op == OP_CONV) k = k->left;
+        return k != nullptr && (k->op == OP_SIZEOF || (ic_op_props(static_cast<int>(k->op)) & OPP_CONSTLIKE));
+    };
+    auto powerOfTwoK = [&](const ExprNode *k) {
+        return isK(k) && k->value > 0 && (static_cast<uint32_t>(k->value) & (static_cast<uint32_t>(k->value) - 1)) == 0;
+    };
     switch (n->op) {
-    case OP_CALL:
-    case OP_MUL:
+    case OP_CALL:   // a run-time routine's call here is an index scaled by the element size
+        return !(n->left != nullptr && n->left->op == OP_ID && n->left->sym != nullptr && n->left->sym->name != nullptr &&
+                 std::string_view(n->left->sym->name).substr(0, 2) == "__");
+    case OP_MUL:   // an index scaled by the element size is no call
+    case OP_ASG_MUL:
+        return !isK(n->right) && !isK(n->left);
     case OP_DIV:
     case OP_MOD:
-    case OP_ASG_MUL:
     case OP_ASG_DIV:
     case OP_ASG_MOD:
-        return true;
+        return !powerOfTwoK(n->right);
     case OP_SHL:
     case OP_SHR:
     case OP_ASG_SHL:
@@ -618,11 +629,13 @@ bool expandStatement(ExprNode *s, Vector *list) {
         return expandStatement(s, list) || dropped;
     }
     // A store whose destination needs a call (a function, or a run-time
-    // routine for * / % or a shift by a variable count) and whose value needs
-    // one too: the value's call leaves its result in the callee's parameter
+    // routine for * / % or a shift by a variable count) and whose value is
+    // the result of one: that result is read from the callee's parameter
     // area, which the destination's call may share (callees of one caller are
     // overlaid), so the value waits in a temporary first.
-    if (isStore(s) && s->left != nullptr && s->right != nullptr && mayCall(s->left) && mayCall(s->right)) {
+    ExprNode *valueRoot = s->right;
+    while (valueRoot != nullptr && valueRoot->op == OP_CONV) valueRoot = valueRoot->left;
+    if (isStore(s) && s->left != nullptr && valueRoot != nullptr && mayCallFn(valueRoot, nullptr) && mayCall(s->left)) {
         if (ExprNode *t = tempFor(typeUnqual(s->right->type)); t != nullptr) {
             dropped |= expandStatement(newOpNode(OP_ASSIGN, t, s->right), list);
             s->right = copyTree(t);

@@ -5,6 +5,7 @@
 volatile int nine = 9, zero = 0;
 volatile short long slv;
 volatile unsigned short long uslv;
+volatile unsigned char ucv = 205;
 unsigned char calls;
 
 /* Results that the caller drops: the call alone, with no read of a result
@@ -29,6 +30,14 @@ int main(void)
     count_long(3);
     count_byte();
     CHECK(5, calls == 5);
+
+    /* A byte's "%=" by a power of two (no rule covered the int mask it
+       became). */
+    ucv %= 8;
+    CHECK(6, ucv == 5);
+    ucv = 205;
+    ucv %= 256;
+    CHECK(7, ucv == 205);
 
     e2e_finish();
     return 0;

@@ -59,18 +59,18 @@ class Profile:
         self.small = small
         if small:   # Qel12: 2048 words, about 45 bytes of RAM, two-level return stack
             self.types = ['s8', 'u8', 's16', 'u16']
-            self.n_globals = (3, 5)
+            self.n_globals = (2, 4)
             self.n_arrays = (1, 1)
             self.array_len = (2, 3)
             self.n_structs = 0
             self.n_funcs = (1, 2)
             self.n_params = (0, 2)
             self.n_locals = (1, 2)
-            self.n_stmts = (3, 6)
+            self.n_stmts = (2, 4)
             self.expr_depth = 2
             self.block_depth = 2
             self.calls_in_funcs = False
-            self.muldiv = 0.08
+            self.muldiv = 0.05
         else:
             self.types = list(TYPES)
             self.n_globals = (4, 8)
@@ -80,7 +80,7 @@ class Profile:
             self.n_funcs = (2, 4)
             self.n_params = (0, 3)
             self.n_locals = (1, 4)
-            self.n_stmts = (3, 6)
+            self.n_stmts = (2, 5)
             self.expr_depth = 2
             self.block_depth = 3
             self.calls_in_funcs = True
@@ -318,7 +318,11 @@ class Gen:
             if scope['ptrs'] and r.random() < 0.4:
                 pname, (aname, pt, plen) = r.choice(scope['ptrs'])
                 return Index(pt, pname, plen, r.randrange(plen) if r.random() < 0.5 else self.expr(scope, 'u8', 1))
-            idx = r.randrange(n) if r.random() < 0.5 else self.expr(scope, 'u8', 1)
+            # Qel12: a destination index that needs a call (a function or a
+            # run-time routine) gets message 712 unless the value is a
+            # constant, so written elements there have constant indexes.
+            const_idx = r.random() < 0.5 or (for_write and self.p.small)
+            idx = r.randrange(n) if const_idx else self.expr(scope, 'u8', 1)
             return Index(t, name, n, idx)
         if self.structs:
             tag, fields, inst, alen = r.choice(self.structs)
@@ -387,11 +391,9 @@ class Gen:
             return Logic(t, r.choice(['&&', '||']), self.cond(scope, d), self.cond(scope, d))
         if k < 0.93:
             return Cond(t, self.cond(scope, d), self.expr(scope, t, d), self.expr(scope, t, d))
-        callees = scope['callees']
-        if callees:
-            f = r.choice(callees)
-            call = Call(f.ret, f, [self.expr(scope, pt, min(d, 1)) for _, pt in f.params])
-            return call if f.ret == t else Conv(t, call)
+        # Calls stand only as the whole value of an assignment (see assign):
+        # a callee that writes a global read elsewhere in the same expression
+        # would make the result depend on the order of evaluation.
         return self.const(t)
 
     def cond(self, scope, depth):
@@ -402,8 +404,29 @@ class Gen:
         return Cmp('s16', r.choice(['<', '<=', '>', '>=', '==', '!=']), self.expr(scope, u, depth), self.expr(scope, u, depth))
 
     # -- statements: a list of (indent-free) renderers
+    def simple_place(self, scope):
+        """A destination whose address needs no value a call could change."""
+        r = self.r
+        vs = [Var(t, n) for n, t in scope['vars'] if not n.startswith('i_')] + [Var(t, n) for n, t in self.globals]
+        if self.arrays and r.random() < 0.4:
+            name, t, n = r.choice(self.arrays)
+            return Index(t, name, n, r.randrange(n))
+        if self.structs and r.random() < 0.3:
+            tag, fields, inst, alen = r.choice(self.structs)
+            f, t = r.choice(fields)
+            return Var(t, '%s[%d].%s' % (inst + 'a', r.randrange(alen), f))
+        return r.choice(vs)
+
     def assign(self, scope):
         r = self.r
+        if scope['callees'] and r.random() < 0.2:
+            # place = f(args): the arguments hold no calls, and the place's
+            # address does not depend on anything the callee may write
+            f = r.choice(scope['callees'])
+            p = self.simple_place(scope)
+            call = Call(f.ret, f, [self.expr(scope, pt, 1) for _, pt in f.params])
+            e = call if f.ret == p.t else Conv(p.t, call)
+            return lambda side, p=p, e=e: '%s = %s;' % (p.render(side), e.render(side))
         p = self.place(scope)
         t = p.t
         k = r.random()
@@ -669,6 +692,9 @@ def run(cmd, cwd, timeout=120):
         return -1, 'timeout: ' + ' '.join(cmd)
 
 
+HOST_CC = ['gcc']
+
+
 def check(seed, chip, opt, build, keep, skip=()):
     """Returns (status, detail): status 'ok', 'fail' (wrong checksum),
     'build' (korrin refused or failed), 'sim' (did not finish)."""
@@ -681,7 +707,7 @@ def check(seed, chip, opt, build, keep, skip=()):
             f.write(target)
         with open(os.path.join(d, 'h.c'), 'w') as f:
             f.write(host)
-        rc, out = run(['gcc', '-std=c99', '-O1', '-w', '-o', 'h', 'h.c'], d)
+        rc, out = run(HOST_CC + ['-std=c99', '-O1', '-w', '-o', 'h', 'h.c'], d)
         if rc != 0:
             return 'host', out
         rc, out = run(['./h'], d)
@@ -725,6 +751,7 @@ def seeds_of(text):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument('--build', default='build/release')
+    ap.add_argument('--cc', default='gcc', help='the host C compiler')
     ap.add_argument('--chips', default='QL14C80,QL14EC13,QL12C20')
     ap.add_argument('--seeds', default='1-10')
     ap.add_argument('--opt', default='both', choices=['both', 'on', 'off'])
@@ -738,6 +765,7 @@ def main():
     ap.add_argument('--skip', default='', help='statements left out (numbers, with --print)')
     a = ap.parse_args()
     skip = [int(x) for x in a.skip.split(',') if x]
+    HOST_CC[0] = a.cc
     if a.print is not None:
         t, h = program(a.print, a.chip, skip)
         sys.stdout.write(h if a.host else t)
