@@ -68,9 +68,10 @@ class Profile:
             self.n_locals = (1, 2)
             self.n_stmts = (2, 4)
             self.expr_depth = 2
-            self.block_depth = 2
+            self.block_depth = 1
             self.calls_in_funcs = False
             self.muldiv = 0.05
+            self.main_stmts = (2, 4)
         else:
             self.types = list(TYPES)
             self.n_globals = (4, 8)
@@ -85,6 +86,7 @@ class Profile:
             self.block_depth = 3
             self.calls_in_funcs = True
             self.muldiv = 0.15
+            self.main_stmts = (3, 6)
 
 
 def width(t):
@@ -586,7 +588,7 @@ class Gen:
             self.funcs.append(f)
         main = Func('main', 's16', [])
         main.scope = self.make_scope(None, self.funcs[:])
-        main.body = self.block(main.scope, p.block_depth, r.randint(p.n_stmts[0] + 2, p.n_stmts[1] + 4))
+        main.body = self.block(main.scope, p.block_depth, r.randint(*p.main_stmts))
         self.main = main
 
     def render_func_head(self, f, side):
@@ -636,6 +638,12 @@ class Gen:
             out.append('    return %s;' % f.result.render(side))
             out.append('}')
             out.append('')
+        ul = 'unsigned long' if side == 'target' else 'uint32_t'
+        out.append('static void mix(%s v)' % ul)
+        out.append('{')
+        out.append('    checksum = checksum * 31u + v;')
+        out.append('}')
+        out.append('')
         out.append('int main(void)')
         out.append('{')
         out += self.render_func_head(self.main, side)
@@ -652,7 +660,7 @@ class Gen:
             mix += ['%sa[%d].%s' % (inst, i, f) for i in range(alen) for f, _ in fields]
         ul = 'unsigned long' if side == 'target' else 'uint32_t'
         for m in mix:
-            out.append('    checksum = checksum * 31u + (%s)%s;' % (ul, m))
+            out.append('    mix((%s)%s);' % (ul, m))
         if side == 'host':
             out.append('    printf("%lu\\n", (unsigned long)checksum);')
             out.append('    return 0;')
