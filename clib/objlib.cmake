@@ -12,10 +12,11 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(objects)
 set(left_out)
+set(stack_use)
 foreach(source IN LISTS SOURCES)
   get_filename_component(stem "${source}" NAME_WE)
   execute_process(COMMAND "${KORRIN}" --chip=${CHIP} -Q --warn=3 --runtime=default,-clib ${OPTIONS} -C "-O${WORK}/${stem}.obj"
-                          "--objdir=${WORK}" "${source}"
+                          "--objdir=${WORK}" --nodel "${source}"
                   WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT status EQUAL 0)
     # A module that only the whole program can compile (a call through a
@@ -30,8 +31,21 @@ foreach(source IN LISTS SOURCES)
     message(FATAL_ERROR "compiling ${source} failed:\n${out}")
   endif()
   list(APPEND objects "${stem}.obj")
+  # The hardware-stack figures of the module: each function's own use and
+  # its calls (in this module or another), for the whole-program depth of a
+  # program linked against the library (the figure of the program's own
+  # module counts a call of a library function as one level).
+  file(STRINGS "${WORK}/${stem}.as" lines REGEX "^(\tFNCALL\t|;;   stack use )")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\tFNCALL\t([^,]+),(.+)$")
+      string(APPEND stack_use "call ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}\n")
+    elseif(line MATCHES "   stack use ([^ ]+) ([0-9]+)$")
+      string(APPEND stack_use "use ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}\n")
+    endif()
+  endforeach()
 endforeach()
 file(WRITE "${WORK}/left-out.txt" "${left_out}\n")
+file(WRITE "${WORK}/stack-use.txt" "${stack_use}")
 get_filename_component(name "${LIBRARY}" NAME)
 file(REMOVE "${WORK}/${name}")
 execute_process(COMMAND "${ZEMLOR}" r "${name}" ${objects} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status)

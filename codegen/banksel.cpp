@@ -145,6 +145,10 @@ int bankOfSymbol(const Symbol *sym) { return addressBank(sym ? sym->address : 0,
 
 void bankSelect(ExprNode *node, int b) {
     if (b == kBankAssembler) {
+        // The object named by the operand: a byte at an offset in it is
+        // reached through its address (the argument bytes of a callee in
+        // another module, a member of an object placed by the assembler).
+        node = skipTo(node, {OP_ADDR, OP_ADD, OP_DEREF, OP_BITFIELD});
         if (!node || node->op != OP_ID || !node->sym) return;
         uint32_t tag = static_cast<uint32_t>(tagOf(node->sym)) << 20;
         // An object without a tag is never taken as selected already.

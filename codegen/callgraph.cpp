@@ -393,11 +393,14 @@ void addArgEdge(Symbol *f, Symbol *g) {
     if (nf->depth >= ng->depth) {
         cgAddEdge(nf, ng, CG_ARG);
     } else {
+        // G's frame goes above F's; what G calls must stay clear of F's
+        // parameters too (they are stored before G runs), so each callee
+        // of G is paired with F in turn.
         cgAddEdge(ng, nf, CG_ARG);
         std::vector<CallEdge> edges = ng->out;
         for (const CallEdge &e : edges) {
             if (e.label == CG_CALL && e.to != ng) {
-                addArgEdge(e.to->symbol, g);
+                addArgEdge(f, e.to->symbol);
             }
         }
     }

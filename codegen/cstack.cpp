@@ -157,29 +157,45 @@ void markFrameVariables(Symbol *f) {
     }
 }
 
+// A frame starts above the end of every callee's and every partner's frame
+// in the same memory space. The callees and partners are gone through once,
+// each raising the base of every space: a function called through a pointer
+// shares its parameters with every other target of that pointer, so going
+// through the partners once per space made the layout grow with the square
+// of their number.
 void computeFrameBase(Symbol *f) {
     std::vector<FrameSlot> &slots = slotsOf(f);
+    if (slots.empty()) {
+        return;
+    }
+    std::vector<uint32_t> base(slots.size(), 0);
+    for (size_t i = 0; i < slots.size() && i < g_baseList.size(); ++i) {
+        base[i] = g_baseList[i].end();
+    }
+    auto raise = [&base](const std::vector<FrameSlot> &other) {
+        for (size_t i = 0; i < base.size(); ++i) {
+            base[i] = std::max(base[i], other[i].end());
+        }
+    };
+    for (Symbol *c : directCallees(f)) {
+        raise(slotsOf(c));
+    }
+    CallGraphNode *n = callGraphNode(f);
+    set_iter_end(n->argSet);
+    while (set_more(n->argSet)) {
+        auto *partner = reinterpret_cast<Symbol *>(set_next(n->argSet));
+        if (partner == f) {
+            continue;
+        }
+        if ((partner->locFlags & LF_FRAME_PLACED) == 0) {
+            set_iter_end(n->argSet);
+            alert_print("Internal error - no stack allocated to function");
+            program_exit(1);
+        }
+        raise(slotsOf(partner));
+    }
     for (size_t i = 0; i < slots.size(); ++i) {
-        uint32_t off = i < g_baseList.size() ? g_baseList[i].end() : 0;
-        for (Symbol *c : directCallees(f)) {
-            std::vector<FrameSlot> &cs = slotsOf(c);
-            off = std::max(off, cs[i].end());
-        }
-        CallGraphNode *n = callGraphNode(f);
-        set_iter_end(n->argSet);
-        while (set_more(n->argSet)) {
-            auto *partner = reinterpret_cast<Symbol *>(set_next(n->argSet));
-            if (partner == f) {
-                continue;
-            }
-            if ((partner->locFlags & LF_FRAME_PLACED) == 0) {
-                set_iter_end(n->argSet);
-                alert_print("Internal error - no stack allocated to function");
-                program_exit(1);
-            }
-            off = std::max(off, slotsOf(partner)[i].end());
-        }
-        slots[i].offset = off;
+        slots[i].offset = base[i];
     }
 }
 

@@ -527,9 +527,12 @@ void writeS(const Sel &s, const Mod &m) {
         const Symbol *f = n->callee ? n->callee : n->left ? n->left->sym : n->sym;
         // A Qel12 call reaches only the first half of a page: a function
         // of the program (not the start of main, not one that takes its
-        // argument in its parameter area) is entered through its stub.
-        if (f != nullptr && family() == kQel12 && f->funcInfo != nullptr && (f->flags & 0x40000) == 0 &&
-            (f->locFlags & 0x8000000) == 0 && n->left != nullptr && n->left->op == OP_ID)
+        // argument in its parameter area) is entered through its stub, and
+        // so is a C function of another module (a library module gives each
+        // of its functions one).
+        if (f != nullptr && family() == kQel12 && (f->flags & 0x40000) == 0 && (f->locFlags & 0x8000000) == 0 &&
+            n->left != nullptr && n->left->op == OP_ID &&
+            (f->funcInfo != nullptr || (f->flags & SF_ABSOLUTE) == 0))
             say("entry_");
         say("%s", f ? (f->labelName ? f->labelName : asmNameOf(f)) : "");
         return;
@@ -541,7 +544,10 @@ void writeS(const Sel &s, const Mod &m) {
     if (!sym) return;
     bool isFunc = sym->type && typeUnqual(sym->type) && typeUnqual(sym->type)->kind == TK_FUNCTION;
     if ((sym->flags & 0x80) && !isFunc) {
+        // An object at its absolute address: the address, and the byte
+        // within the object as for one reached by name.
         say("%lu", static_cast<unsigned long>(sym->address));
+        writeSymbolTail(s, m);
         return;
     }
     unsigned reg = st.hooks.symRegister ? st.hooks.symRegister(sym) : mctx().symRegister ? mctx().symRegister(sym) : 0;

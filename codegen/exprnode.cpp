@@ -36,11 +36,10 @@ ExprNode *takeRecord() {
         --p.freeCount;
         return n;
     }
+    // The register sets are made by the matcher when it first needs them:
+    // most nodes (the sequences as read, the trees of the preparation
+    // rounds) never reach it.
     auto made = std::make_unique<ExprNode>();
-    made->usedRegs = set_new(nullptr);
-    made->resultRegs = set_new(nullptr);
-    made->reservedRegs = set_new(nullptr);
-    made->leafRegs = set_new(nullptr);
     ExprNode *n = made.get();
     p.records.push_back(std::move(made));
     return n;
@@ -192,10 +191,11 @@ void freeNode(ExprNode *n) {
         vec_free(n->children);
         n->children = nullptr;
     }
-    set_clear(n->usedRegs);
-    set_clear(n->resultRegs);
-    set_clear(n->reservedRegs);
-    set_clear(n->leafRegs);
+    for (IntSet *regs : {n->usedRegs, n->resultRegs, n->reservedRegs, n->leafRegs}) {
+        if (regs != nullptr) {
+            set_clear(regs);
+        }
+    }
     n->flags &= ~NF_LIVE;
     n->text = nullptr;
     Pool &p = pool();

@@ -1,5 +1,5 @@
 // Expression nodes and the node pool. Freed nodes go onto a free list and
-// are reused; their register sets stay with the record.
+// are reused; their register sets, once made, stay with the record.
 #pragma once
 
 #include <cstdint>
@@ -12,39 +12,43 @@ struct TypeNode;
 struct Symbol;
 
 struct ExprNode {
+    // The fields every walk reads come first, so that visiting a node
+    // touches one cache line: the walkers, copies and rebuilds of every
+    // preparation round go over each node many times.
     uint32_t op = 0;  // OperatorCode
-    int32_t goal = 0;
-    int32_t ruleCount = 0;
     uint32_t flags = 0;
-    int16_t ruleNums[9] = {};
-    int32_t ruleRegs[9] = {};
-    int32_t ruleOperandRegs[9] = {};
-    int32_t ruleScratchRegs[9] = {};
-    IntSet *usedRegs = nullptr;
-    IntSet *resultRegs = nullptr;
-    IntSet *reservedRegs = nullptr;
-    IntSet *leafRegs = nullptr;
-    TypeNode *type = nullptr;  // on the free list: the next free node
-    uint32_t label = 0;
-    uint32_t id = 0;
-    uint32_t height = 0;
-    int32_t value = 0;
-    const char *srcFile = nullptr;
-    uint32_t srcLine = 0;
-    // From comment through sym: cleared by newNode.
-    const char *comment = nullptr;
-    Vector *children = nullptr;
-    Symbol *callee = nullptr;
-    void *targets = nullptr;  // PointerInfo
-    int32_t level = 0;
     ExprNode *left = nullptr;
     ExprNode *right = nullptr;
+    Vector *children = nullptr;
+    TypeNode *type = nullptr;  // on the free list: the next free node
     Symbol *sym = nullptr;
-    // From fvalue through partner: cleared by newNode.
+    int32_t value = 0;
+    int32_t level = 0;
+    void *targets = nullptr;  // PointerInfo
+    // Then what copies and the matcher read.
+    Symbol *callee = nullptr;
+    uint32_t height = 0;
+    uint32_t label = 0;
+    uint32_t id = 0;
+    int32_t ruleCount = 0;
+    int32_t goal = 0;
+    uint32_t srcLine = 0;
+    const char *srcFile = nullptr;
+    const char *comment = nullptr;
     double fvalue = 0;
     const char *text = nullptr;
     Symbol *bitfield = nullptr;
     ExprNode *partner = nullptr;
+    // The matcher's register sets (made when the matcher first needs them)
+    // and its choices by level.
+    IntSet *usedRegs = nullptr;
+    IntSet *resultRegs = nullptr;
+    IntSet *reservedRegs = nullptr;
+    IntSet *leafRegs = nullptr;
+    int16_t ruleNums[9] = {};
+    int32_t ruleRegs[9] = {};
+    int32_t ruleOperandRegs[9] = {};
+    int32_t ruleScratchRegs[9] = {};
 };
 
 enum : uint32_t {

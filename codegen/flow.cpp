@@ -125,10 +125,12 @@ FlowBlock *newBlock(FuncFlow &flow) {
 
 RegisterSet *allRegs() { return regSet(kAllReg); }
 
-void joinRegs(RegisterSet *&into, const RegisterSet *from) {
-    if (!from) return;
+// The registers a statement changes joined into a set: a statement whose
+// set the matcher never made changes none.
+void joinStmtRegs(RegisterSet *&into, const ExprNode *stmt) {
+    if (!stmt) return;
     if (!into) into = regset_new();
-    set_union(into, from);
+    if (stmt->usedRegs) set_union(into, stmt->usedRegs);
 }
 
 // The registers that are live across statements: parameters kept in their
@@ -286,7 +288,7 @@ bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> 
     bool covered = false;
     for (;;) {
         if (tryMatch(stmt, ruletab::kStatementGoal, avail) == 0) {
-            if (flow.func) joinRegs(flow.func->usedRegs, stmt->usedRegs);
+            if (flow.func) joinStmtRegs(flow.func->usedRegs, stmt);
             covered = true;
             break;
         }
@@ -450,7 +452,7 @@ void buildFlowBlocks(FuncFlow &flow) {
                 flow.open = true;
                 break;
             }
-            joinRegs(fn->usedRegs, stmtChangedRegs(e));
+            joinStmtRegs(fn->usedRegs, e);
         }
         vec_free(list);
     }

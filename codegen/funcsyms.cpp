@@ -7,6 +7,7 @@
 #include <cctype>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "alert.h"
 #include "exprnode.h"
@@ -414,11 +415,17 @@ Symbol *callTargetSym(ExprNode *call) {
             if (!(t->flags & SF_MADE)) last = f;
         }
         // Functions called through one pointer share their parameter area.
+        // The members each one has are looked up in a set: a table of many
+        // functions called through one pointer made this grow with the cube
+        // of their number.
         if (funcs.size() > 1) {
-            for (Symbol *f : funcs)
+            std::unordered_set<Symbol *> have;
+            for (Symbol *f : funcs) {
+                have.clear();
+                have.insert(f->paramGroup.begin(), f->paramGroup.end());
                 for (Symbol *o : funcs)
-                    if (o != f && std::find(f->paramGroup.begin(), f->paramGroup.end(), o) == f->paramGroup.end())
-                        f->paramGroup.push_back(o);
+                    if (o != f && have.insert(o).second) f->paramGroup.push_back(o);
+            }
         }
         if (last) return last;
     }

@@ -1,8 +1,7 @@
 #include "matcher.h"
 
 #include <cstring>
-#include <map>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "alert.h"
@@ -31,8 +30,14 @@ struct MemoKey {
     const ExprNode *node;
     unsigned goal;
     const RegisterSet *b, *c, *d;
-    bool operator<(const MemoKey &o) const {
-        return std::tie(node, goal, b, c, d) < std::tie(o.node, o.goal, o.b, o.c, o.d);
+    bool operator==(const MemoKey &o) const = default;
+};
+struct MemoKeyHash {
+    size_t operator()(const MemoKey &k) const {
+        size_t h = std::hash<const void *>()(k.node) ^ (size_t{k.goal} * 0x9e3779b97f4a7c15u);
+        for (const void *p : {static_cast<const void *>(k.b), static_cast<const void *>(k.c), static_cast<const void *>(k.d)})
+            h = (h ^ std::hash<const void *>()(p)) * 0x100000001b3u;
+        return h;
     }
 };
 struct MemoValue {
@@ -40,9 +45,12 @@ struct MemoValue {
     RegisterSet *missing;  // code 2 with these registers
 };
 
+// The state of one match: the answers found so far, and the scratch sets,
+// which stay made from one match to the next and are emptied when taken.
 struct MatchRun {
-    std::map<MemoKey, MemoValue> memo;
+    std::unordered_map<MemoKey, MemoValue, MemoKeyHash> memo;
     std::vector<RegisterSet *> temps;
+    size_t tempsUsed = 0;
 };
 MatchRun &run() {
     static MatchRun r;
@@ -50,8 +58,19 @@ MatchRun &run() {
 }
 
 RegisterSet *temp() {
+    MatchRun &r = run();
+    if (r.tempsUsed < r.temps.size()) {
+        RegisterSet *s = r.temps[r.tempsUsed++];
+        if (s->iter) set_iter_end(s);
+        if (s->list) set_clear(s);
+        s->mask = 0;
+        s->cursor = 0;
+        s->cmpfunc = set_member_cmp;
+        return s;
+    }
     RegisterSet *s = regset_new();
-    run().temps.push_back(s);
+    r.temps.push_back(s);
+    ++r.tempsUsed;
     return s;
 }
 RegisterSet *copy(const RegisterSet *a) {
@@ -446,9 +465,13 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
             if (!y && !empty(D)) y = chooseReg(inter(B, D), w11);
             if (!y) { noteMissing(regSet(w11)); V |= 4; continue; }
         }
+        // A temporary that holds the result is never one that the rule's
+        // code destroys on the way (the string table's address bytes).
+        const bool tempResult = w9 >= qeltarget::kFirstClass && w9 <= qeltarget::kLastClass && meets(clob, regSet(w9));
+        RegisterSet *Bx = tempResult ? minus(B, clob) : B;
         unsigned t = 0;
         if (w9) {
-            t = kind == 3 ? chooseRegIn(B, w9, D) : chooseReg(B, w9);
+            t = kind == 3 ? chooseRegIn(Bx, w9, D) : chooseReg(Bx, w9);
             if (!t) {
                 noteMissing(regSet(w9));
                 V |= (meets(C, regSet(w9)) && (kind != 3 || !meets(B, D))) ? 2 : 4;
@@ -570,7 +593,7 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
                 if (t2 && (!right || !rg || (f & kShareRight) || !meets(regSet(t2), result(right)))) X = t2;
             }
             if (!X) {
-                RegisterSet *Mc = minus(B, R);
+                RegisterSet *Mc = minus(Bx, R);
                 if (!(f & kShareLeft)) set_diff(Mc, result(node));
                 if (right && rg) {
                     if (f & kShareRight) set_union(Mc, result(right));
@@ -644,8 +667,7 @@ int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available) {
     ctx.matchDepth = 0;
     RegisterSet *none = temp();
     int code = matchNode(tree, goal, available ? available : none, none, none);
-    for (RegisterSet *s : r.temps) set_free(s);
-    r.temps.clear();
+    r.tempsUsed = 0;
     return code;
 }
 

@@ -317,15 +317,27 @@ std::string splitFunctionText(const std::string &text, const std::string &fnName
     // A function that fills most of a page would leave no room for the
     // smaller psects that share the pages with it.
     if (total <= page - page / 8) return text;
+    // The far jumps the cuts add lengthen the pieces: a piece that grew
+    // past half a page no longer packs two to a page, so the function is cut
+    // again with a smaller limit; when no limit keeps every piece within
+    // half a page, the first cut whose pieces fit a page is taken.
+    const uint32_t cap = t.pieceWords ? page : page / 2;
+    std::string fallback;
     uint32_t limit = t.pieceWords ? t.pieceWords : page / 2;
-    for (; limit >= 32; limit -= limit / 4) {
+    while (limit >= 32) {
         std::vector<size_t> cuts = chooseCuts(p, t, limit);
-        if (cuts.empty()) continue;
+        if (cuts.empty()) {
+            limit -= limit / 4;
+            continue;
+        }
         std::string out = rewrite(p, cuts, fnName, t);
-        bool fits = true;
-        for (const auto &[name, words] : pieceWords(out, p, t))
-            if (words > page) fits = false;
-        if (fits) return out;
+        uint32_t largest = 0;
+        for (const auto &[name, words] : pieceWords(out, p, t)) largest = std::max(largest, words);
+        if (largest <= cap) return out;
+        if (largest <= page && fallback.empty()) fallback = std::move(out);
+        // Lower the limit by what the largest piece is over, so that the
+        // pieces stay close to half a page.
+        limit -= std::min(limit, std::max<uint32_t>(largest - cap, 8));
     }
-    return text;
+    return fallback.empty() ? text : fallback;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "alert.h"
+#include "asmwriter.h"
 #include "callgraph.h"
 #include "compile.h"
 #include "exprnode.h"
@@ -19,6 +20,7 @@
 #include "icode.h"
 #include "pending_wpp2.h"
 #include "pointers.h"
+#include "predicates.h"
 #include "regions.h"
 #include "regmodel.h"
 #include "stringcache.h"
@@ -295,6 +297,7 @@ struct HoistCtx {
     std::vector<ExprNode *> pending;
     ExprNode *stmt;
     size_t made = 0;  // values hoisted so far in the function
+    size_t wide = 0;  // program-memory reads hoisted so far in the statement
 };
 
 // Temporaries of hoisted values, kept per function and by the order in
@@ -337,8 +340,50 @@ ExprNode *hoistValue(HoistCtx *h, ExprNode *value) {
 // the other operand of the same operator calls a function: frames of
 // functions that are never active together share memory, so the left
 // operand is computed into a temporary first.
+// A value read from program memory: through a pointer into it, or from a
+// constant object there (indexed or at an offset).
+bool fromProgramMemory(const ExprNode *n) {
+    constexpr unsigned kIsCode = 60;
+    if (!n) return false;
+    if (evalPredicate(n, kIsCode)) return true;
+    if (n->op != OP_DEREF) return false;
+    const ExprNode *a = n->left;
+    while (a && a->op == OP_ADD) a = a->left;
+    return a && a->op == OP_ADDR && a->left && a->left->op == OP_ID && evalPredicate(a, kIsCode);
+}
+
+// On Qel12 a value of 3 or 4 bytes read from program memory needs one of the
+// two temporaries of its width that the string table leaves alone: two such
+// operands of one operator cannot both be read there, so the left one is
+// read into a temporary in data memory first.
+bool twoWideProgramReads(const ExprNode *node) {
+    if (targetmodel().family != kQel12 || !node->left || !node->right) return false;
+    switch (node->op) {
+    case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE:
+    case OP_ADD: case OP_SUB: case OP_AND: case OP_OR: case OP_XOR:
+        break;
+    default:
+        return false;
+    }
+    for (const ExprNode *o : {node->left, node->right}) {
+        const uint32_t size = o->type ? typeSize(o->type) : 0;
+        if ((size != 3 && size != 4) || !fromProgramMemory(o)) return false;
+    }
+    return true;
+}
+
 ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     auto *h = static_cast<HoistCtx *>(ctx);
+    if (twoWideProgramReads(node)) {
+        // Such a temporary lives within its statement: the statements share
+        // them (keys apart from those of the other hoisted values).
+        constexpr size_t kWideKeys = size_t{1} << 20;
+        const size_t made = h->made;
+        h->made = kWideKeys + h->wide++;
+        node->left = hoistValue(h, node->left);
+        h->made = made;
+        return node;
+    }
     uint32_t props = ic_op_props(static_cast<int>(node->op));
     if ((props & OPP_ARITY) == OPP_BINARY && !(props & (OPP_SIDE_EFFECT | OPP_SEQUENCE | OPP_WALK_FLAG)) && node->left &&
         node->right && node->left->op != OP_TYPE && findNode(node->left, nullptr, isCall) &&
@@ -368,6 +413,7 @@ void hoistStatements(Symbol *f, FuncInfo *fi) {
     for (ExprNode *s : allStatements(fi)) {
         h.pending.clear();
         h.stmt = s;
+        h.wide = 0;
         s = walkTree(kWalkPostRightFirst, &h, s, hoistNestedCalls, false, false, false);
         out.insert(out.end(), h.pending.begin(), h.pending.end());
         out.push_back(s);

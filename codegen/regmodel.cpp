@@ -21,6 +21,10 @@ struct Caches {
     std::map<unsigned, RegisterSet *> pseudo;
     std::map<uint32_t, RegisterSet *> byMask;
     std::unordered_map<uint32_t, std::vector<RegisterSet *>> interned;
+    // The shared set of each set of registers only (no member above 63),
+    // by its mask: the answer the buckets above gave when it was first
+    // asked for.
+    std::unordered_map<uint64_t, RegisterSet *> internedByMask;
     int hasMemory[kLastClass - kFirstClass + 1] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     uint16_t classes[kLastClass - kFirstClass + 1][10];
     bool classesCopied = false;
@@ -92,12 +96,26 @@ RegisterSet *regSet(unsigned n) {
 RegisterSet *internRegSet(const RegisterSet *s) {
     if (!s) return nullptr;
     Caches &c = caches();
+    RegisterSet **byMask = nullptr;
+    if (s->list == nullptr) {
+        RegisterSet *&known = c.internedByMask[s->mask];
+        if (known) return known;
+        byMask = &known;
+    }
     std::vector<RegisterSet *> &bucket = c.interned[set_hash(s)];
-    for (RegisterSet *e : bucket)
-        if (set_equal(e, s)) return e;
-    RegisterSet *copy = set_clone(s);
-    bucket.push_back(copy);
-    return copy;
+    RegisterSet *shared = nullptr;
+    for (RegisterSet *e : bucket) {
+        if (set_equal(e, s)) {
+            shared = e;
+            break;
+        }
+    }
+    if (!shared) {
+        shared = set_clone(s);
+        bucket.push_back(shared);
+    }
+    if (byMask) *byMask = shared;
+    return shared;
 }
 
 bool regUsable(const RegisterSet *set, unsigned n) {
@@ -310,7 +328,7 @@ const char *appendRegName(const char *text, const char *prefix, unsigned long n)
 
 const char *regSetText(const RegisterSet *set) {
     static std::string out;
-    if (set_empty(set)) return out = "[]", out.c_str();
+    if (set == nullptr || set_empty(set)) return out = "[]", out.c_str();
     for (unsigned n = kLastNamedReg; n >= 1; --n)
         if (set_equal(regSet(n), set)) {
             out = std::string("[") + regName(n) + "]";

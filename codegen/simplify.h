@@ -49,6 +49,13 @@ void sizeAddressAs(ExprNode *addr, ExprNode *pointer);
 // widened one-byte pointer gets the high byte of its targets).
 ExprNode *resizePointerValue(ExprNode *value, TypeNode *to);
 
+// The integer type of an offset within the targets of a pointer node, for
+// an offset of arithmetic class `cls`: once the pointer graph is complete,
+// the narrowest that reaches across the largest target (both ways for a
+// signed class), and an unsigned one of the pointer's size when that is
+// not narrower; before, the pointer's size.
+TypeNode *offsetTypeFor(const ExprNode *ptr, uint8_t cls);
+
 // ---- statement expansion ----
 bool expandStatement(ExprNode *stmt, Vector *out);
 // The constant v in the type of a comparison whose result is known; the

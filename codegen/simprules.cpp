@@ -5,11 +5,14 @@
 
 #include "alert.h"
 #include "exprnode.h"
+#include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
 #include "opnode.h"
+#include "regions.h"
 #include "simplify.h"
 #include "symtypes.h"
+#include "targetmem.h"
 #include "treewalk.h"
 
 namespace simp {
@@ -207,6 +210,46 @@ ExprNode *narrowTo(ExprNode *n, TypeNode *w) {
 ExprNode *narrowRules(ExprNode *n) {
     uint32_t p = ic_op_props(static_cast<int>(n->op));
     if ((p & OPP_ARITY) != OPP_BINARY || !isIntegerValue(n->type)) return n;
+    // x /= (T)y and x %= (T)y of a y of x's class no wider than x: the
+    // divisor in x's type.
+    if ((n->op == OP_ASG_DIV || n->op == OP_ASG_MOD) && n->right->op == OP_CONV && n->right->left != nullptr &&
+        isIntegerValue(n->right->left->type) && isIntegerValue(n->right->type)) {
+        ExprNode *c = n->right;
+        ExprNode *y = c->left;
+        if (typeSize(n->type) >= typeSize(y->type) && typeSize(n->type) < typeSize(c->type) &&
+            typeArith(y->type) == typeArith(n->type)) {
+            freeNode(c->right);
+            dropNode(c);
+            n->right = convertTo(y, typeUnqual(n->type));
+            gen.treeChanged = true;
+            return n;
+        }
+    }
+    // (T)(z >> s) & c, the conversion narrowing, c within the bits the
+    // shift leaves in T: the shift is done on z cut to T.
+    if (n->op == OP_AND && n->right->op == OP_CONST && n->left->op == OP_CONV && n->left->left != nullptr &&
+        n->left->left->op == OP_SHR && n->left->left->right->op == OP_CONST && isIntegerValue(n->left->type) &&
+        isIntegerValue(n->left->left->type) && typeSize(n->left->type) < typeSize(n->left->left->type) &&
+        typeSize(n->left->type) == typeSize(n->type)) {
+        ExprNode *conv = n->left;
+        ExprNode *shr = conv->left;
+        uint32_t bits = 8 * typeSize(n->type);
+        int32_t sh = shr->right->value;
+        uint32_t c = static_cast<uint32_t>(n->right->value) & typeMask(n->type);
+        if (sh >= 0 && static_cast<uint32_t>(sh) < bits && c < (1u << (bits - static_cast<uint32_t>(sh)))) {
+            TypeNode *t = typeUnqual(conv->type);
+            ExprNode *z = shr->left;
+            ExprNode *count = shr->right;
+            freeNode(conv->right);
+            dropNode(conv);
+            dropNode(shr);
+            ExprNode *cut = newOpNode(OP_SHR, convertTo(z, t), count);
+            cut->type = t;
+            n->left = cut;
+            gen.treeChanged = true;
+            return n;
+        }
+    }
     // Nested shifts of one kind by constants: one shift by the sum, while
     // the sum stays inside the type.
     if ((p & OPP_SHIFT) && n->op != OP_ASG_SHL && n->op != OP_ASG_SHR && n->left->op == n->op &&
@@ -444,6 +487,30 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
     if (ar == OPP_LEAF || ar == OPP_STRUCTURAL || n->left == nullptr) {
         return n;
     }
+    // An object at a constant address in data memory: a compiler-made
+    // absolute variable there, which the code rules reach directly.
+    // Address 0 is the null pointer; a function there is called, not read;
+    // a constant pointer to const may reach program memory; an address
+    // outside every data region stays an indirection.
+    if (n->op == OP_DEREF && n->left->op == OP_CONST && n->left->value != 0 && typeUnqual(n->type) != nullptr &&
+        typeUnqual(n->type)->kind != TK_FUNCTION && typeSize(n->type) != 0 &&
+        (typeQualBits(n->type) & kQualConst) == 0) {
+        Symbol *s = newMadeSym();
+        s->storage = 5;
+        s->flags |= SF_ABSOLUTE;
+        s->address = static_cast<uint32_t>(n->left->value);
+        s->type = n->type;
+        setVarRegion(s);
+        if (s->region == nullptr || s->region != regiontables().data) {
+            ExprNode *id = newIdNode(s);
+            id->type = n->type;
+            id->srcFile = n->srcFile;
+            id->srcLine = n->srcLine;
+            freeTree(n);
+            gen.treeChanged = true;
+            return id;
+        }
+    }
     // An indirection of an address that a rewrite uncovered.
     if (n->op == OP_DEREF && n->left->op == OP_ADDR) {
         ExprNode *m = presimplifyNode(nullptr, n, false, false, true);
@@ -455,9 +522,16 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
         if ((r->op == OP_CONST && r->value == 0) || (r->op == OP_FCONST && r->fvalue == 0.0)) {
             ExprNode *l = n->left;
             if (typeSize(l->type) == typeSize(n->type) || typeIsPointer(l->type)) {
+                // An operand read in another class of the sum's size (a
+                // same-size conversion dropped under the sum) is read as
+                // the sum was: widened later, it is extended by the sum's
+                // class.
+                TypeNode *t = typeUnqual(n->type);
+                bool retype = !typeIsPointer(l->type) && !typeIsPointer(t) && typeArith(l->type) != typeArith(t);
                 freeTree(n->right);
                 dropNode(n);
-                return l;
+                gen.treeChanged = true;
+                return retype ? convertTo(l, t) : l;
             }
         }
     }

@@ -295,10 +295,14 @@ ExprNode *simplifyAssign(ExprNode *n) {
             }
         }
     }
-    // x = x op y becomes x op= y.
+    // x = x op y becomes x op= y. The op-assign computes in the target's
+    // type: an operator whose result depends on the class of its operands
+    // (">>", "/") keeps its form when it computes in another class of the
+    // target's size (a same-size conversion dropped under the source).
     uint32_t rp = ic_op_props(static_cast<int>(r->op));
     if (fixedTarget(l) && (rp & OPP_ARITH) && (rp & OPP_ARITY) == OPP_BINARY && !operandsOverlap(r) &&
-        typeSize(r->type) == typeSize(l->type)) {
+        typeSize(r->type) == typeSize(l->type) &&
+        ((rp & OPP_LOW_BITS) || typeArith(r->type) == typeArith(l->type))) {
         ExprNode *src = nullptr;
         if (treeEqual(r->left, l)) {
             src = r->right;
@@ -356,7 +360,9 @@ ExprNode *simplifyAssign(ExprNode *n) {
         ExprNode *a = r->left;
         ExprNode *b = r->right;
         bool pair = (a->op == OP_SHL && b->op == OP_SHR) || (a->op == OP_SHR && b->op == OP_SHL);
-        if (pair && a->right->op == OP_CONST && b->right->op == OP_CONST &&
+        // The right shift must bring in zeros.
+        ExprNode *down = a->op == OP_SHR ? a : b;
+        if (pair && typeArith(down->type) == AC_UNSIGNED && a->right->op == OP_CONST && b->right->op == OP_CONST &&
             static_cast<uint32_t>(a->right->value + b->right->value) == typeSize(n->type) * 8 &&
             treeEqual(a->left, l) && treeEqual(b->left, l)) {
             ExprNode *kept = b->right->value < a->right->value ? b : a;

@@ -239,19 +239,38 @@ ExprNode *zeroEnding(ExprNode *n) {
     return n;
 }
 
-// A pointer offset is narrowed to the pointer's width: a 1-byte pointer
-// takes a 1-byte offset, so an index of type "ux" does not widen the sum.
-// Constants and call results keep their sign.
+// A pointer offset takes the width its pointer's targets need (and never
+// more than the pointer's own): a 1-byte pointer takes a 1-byte offset, and
+// so does a 2-byte pointer whose targets are all short, so an index of type
+// "ux" or "i" does not widen the sum. Constants and call results keep their
+// sign in the pointer's width.
 void narrowPointerOffset(ExprNode *n) {
     ExprNode *l = n->left;
     ExprNode *r = n->right;
     if (l == nullptr || r == nullptr || !typeIsPointer(l->type) || typeIsPointer(r->type)) return;
-    uint32_t psize = typeSize(l->type);
-    uint32_t rsize = typeSize(r->type);
-    if (psize == 0 || rsize <= psize || typeArith(r->type) == AC_FLOAT) return;
+    uint8_t rc = typeArith(r->type);
+    if (rc != AC_SIGNED && rc != AC_UNSIGNED) return;
     if (r->op == OP_ID && r->sym != nullptr) r->sym->flags |= 0x20;
-    uint8_t cls = isK(r) || r->op == OP_CALL ? AC_SIGNED : AC_UNSIGNED;
-    n->right = convertTo(r, basicTypeFor(psize, cls));
+    uint32_t psize = typeSize(l->type);
+    if (psize == 0) return;
+    // A narrower unsigned value widened is an offset of the unsigned class
+    // whatever the type it was widened to.
+    if (r->op == OP_CONV && r->left != nullptr && typeArith(r->left->type) == AC_UNSIGNED &&
+        !typeIsPointer(r->left->type) && typeSize(r->left->type) != 0 && typeSize(r->left->type) < typeSize(r->type))
+        rc = AC_UNSIGNED;
+    TypeNode *w = r->op == OP_CALL || isConstAddr(r) ? basicTypeFor(psize, AC_SIGNED) : offsetTypeFor(l, rc);
+    uint32_t wsize = typeSize(w);
+    if (wsize >= typeSize(r->type)) return;
+    // The code rules add an offset of the pointer's own width: an offset
+    // narrower than the pointer is computed in its narrow type and widened
+    // (by its class) for the addition. One already so is left alone.
+    if (typeSize(r->type) == psize && r->op == OP_CONV && r->left != nullptr &&
+        (typeArith(r->left->type) == AC_SIGNED || typeArith(r->left->type) == AC_UNSIGNED) &&
+        !typeIsPointer(r->left->type) && typeSize(r->left->type) != 0 && typeSize(r->left->type) <= wsize)
+        return;
+    ExprNode *cut = convertTo(r, w);
+    if (wsize < psize) cut = convertTo(cut, basicTypeFor(psize, typeArith(w)));
+    n->right = cut;
     gen.treeChanged = true;
 }
 
@@ -704,9 +723,24 @@ ExprNode *sumRules(ExprNode *n) {
         if (r->value == 1) return identity(n);
         if (powerOfTwo(r) >= 0 && r->value > 0) return strengthReduce(n);
         return zeroEnding(n);
-    case OP_DIV:
+    case OP_DIV: {
         if (flt || !isK(r)) return n;
-        if (l->op == OP_NEG && r->value != INT32_MIN && typeArith(n->type) == AC_SIGNED) {
+        // -a / c is a / -c only while a is not the most negative value,
+        // whose negation wraps to itself. The tree does not tell a
+        // negation the source wrote (where that would overflow) from one a
+        // rule made: x * -8 is -(x << 3), where x << 3 may wrap to the most
+        // negative value while x * -8 does not overflow, and a negation of
+        // an unsigned value may be read as signed once same-size
+        // conversions are gone. So only a narrower value widened, which
+        // never is that value, is moved.
+        ExprNode *negated = l->op == OP_NEG ? l->left : nullptr;
+        bool narrower = negated != nullptr && negated->op == OP_CONV && negated->left != nullptr &&
+                        !typeIsPointer(negated->left->type) && typeSize(negated->left->type) != 0 &&
+                        typeSize(negated->left->type) < typeSize(n->type) &&
+                        (typeArith(negated->left->type) == AC_SIGNED || typeArith(negated->left->type) == AC_UNSIGNED);
+        if (narrower && typeArith(n->type) == AC_SIGNED && typeArith(l->type) == AC_SIGNED &&
+            typeSize(l->type) == typeSize(n->type) && typeSize(negated->type) == typeSize(n->type) &&
+            r->value != INT32_MIN && fitsType(-int64_t{r->value}, n->type)) {
             setConst(r, -r->value);
             n->left = l->left;
             dropNode(l);
@@ -719,6 +753,7 @@ ExprNode *sumRules(ExprNode *n) {
             if (s->op != OP_DIV) return s;
         }
         return zeroEnding(n);
+    }
     case OP_ASG_DIV:
         if (flt || !isK(r)) return n;
         if (!fitsType(r->value, n->type)) {
@@ -1043,6 +1078,27 @@ ExprNode *condRules(ExprNode *n) {
             gen.treeChanged = true;
             return convertTo(cond, t);
         }
+    }
+    // c ? *p : *q of objects of one size and qualifiers: *(c ? p : q).
+    if (a->op == OP_DEREF && b->op == OP_DEREF && a->left != nullptr && b->left != nullptr &&
+        typeSize(a->type) == typeSize(b->type) && typeQualBits(a->type) == typeQualBits(b->type) &&
+        typeIsPointer(a->left->type) && typeIsPointer(b->left->type) &&
+        typeSize(a->left->type) == typeSize(b->left->type)) {
+        // Built through the constructors, which give the new nodes their
+        // pointer-target records.
+        TypeNode *t = a->type;
+        ExprNode *p = a->left;
+        ExprNode *q = b->left;
+        dropNode(a);
+        dropNode(b);
+        dropNode(colon);
+        dropNode(n);
+        ExprNode *alt = newOpNode(OP_COLON, p, q);
+        ExprNode *pick = newOpNode(OP_COND, c, alt);
+        ExprNode *d = newOpNode(OP_DEREF, pick, nullptr);
+        d->type = t;
+        gen.treeChanged = true;
+        return d;
     }
     return n;
 }
@@ -1557,3 +1613,23 @@ ExprNode *bitRules(ExprNode *n) {
 }
 
 }  // namespace simp
+
+TypeNode *offsetTypeFor(const ExprNode *ptr, uint8_t cls) {
+    uint8_t c = cls == AC_SIGNED ? AC_SIGNED : AC_UNSIGNED;
+    uint32_t psize = std::max<uint32_t>(typeSize(ptr->type), 1);
+    const auto *info = static_cast<const PointerInfo *>(ptr->targets);
+    if (!gen.pointGraphCompleted || info == nullptr || info->targets.empty()) return basicTypeFor(psize, c);
+    // The largest target: an object of unknown size (an array declared
+    // without its length, a record without a symbol) may be any size.
+    uint32_t largest = 0;
+    for (const PointerInfo *t : info->targets) {
+        uint32_t size = t->sym != nullptr ? typeSize(t->sym->type) : 0;
+        largest = std::max(largest, size == 0 ? 0xffffu : size);
+    }
+    // A signed offset reaches back as far as forward.
+    uint64_t span = c == AC_SIGNED ? uint64_t{largest} * 2 : largest;
+    uint32_t bytes = 1;
+    while (bytes < 4 && span > (uint64_t{1} << (8 * bytes)) - 1) ++bytes;
+    if (bytes >= psize) return basicTypeFor(psize, AC_UNSIGNED);
+    return basicTypeFor(bytes, c);
+}

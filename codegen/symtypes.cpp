@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "alert.h"
@@ -25,6 +26,10 @@ struct Tables {
     std::vector<std::unique_ptr<Symbol>> symbols;
     std::vector<std::unique_ptr<TypeNode>> types;
     std::unordered_map<std::string, Symbol *> byName;  // innermost visible symbol
+    // Every name that a symbol of a block was entered under: the only ones
+    // whose entries the end of a block can change.
+    std::unordered_set<std::string> blockNames;
+    std::vector<std::string> blockNameOrder;
     TypeNode *basic[kBasicTypeCount] = {};
     uint32_t serial = 0;
 };
@@ -32,6 +37,13 @@ struct Tables {
 Tables &tables() {
     static Tables t;
     return t;
+}
+
+void noteBlockName(const char *name) {
+    Tables &t = tables();
+    if (name != nullptr && t.blockNames.insert(name).second) {
+        t.blockNameOrder.emplace_back(name);
+    }
 }
 
 TypeNode *newType() {
@@ -97,6 +109,9 @@ Symbol *symLookup(const char *name) {
     Symbol *s = made.get();
     tables().symbols.push_back(std::move(made));
     tables().byName.emplace(name, s);
+    if (gen.blockLevel > 0) {
+        noteBlockName(name);
+    }
     // The basic types are made before any other symbol.
     s->type = tables().basic[15] != nullptr ? tables().basic[15] : nullptr;
     if (s->type == nullptr && std::string_view(name) != "v") {
@@ -119,6 +134,9 @@ Symbol *symNew(const char *name) {
 
 void symInsert(Symbol *s) {
     auto &names = tables().byName;
+    if (s->blockLevel != 0 || gen.blockLevel > 0) {
+        noteBlockName(s->name);
+    }
     auto it = names.find(s->name);
     if (it == names.end()) {
         names.emplace(s->name, s);
@@ -137,19 +155,37 @@ void symInsert(Symbol *s) {
 }
 
 void symDropAbove(int level) {
-    auto &names = tables().byName;
-    for (auto it = names.begin(); it != names.end();) {
-        Symbol *s = it->second;
+    // Only the names entered inside a block are looked at, not every name
+    // of the program at the end of each block; a name whose entry is gone
+    // or is a file-level symbol again is no longer watched (entering a
+    // symbol of a block under it watches it again).
+    Tables &t = tables();
+    auto &names = t.byName;
+    size_t kept = 0;
+    for (size_t i = 0; i < t.blockNameOrder.size(); ++i) {
+        std::string &name = t.blockNameOrder[i];
+        auto it = names.find(name);
+        Symbol *s = it != names.end() ? it->second : nullptr;
         while (s != nullptr && s->blockLevel > level) {
             s = s->chain;
         }
-        if (s == nullptr) {
-            it = names.erase(it);
-        } else {
-            it->second = s;
-            ++it;
+        if (it != names.end()) {
+            if (s == nullptr) {
+                names.erase(it);
+            } else {
+                it->second = s;
+            }
         }
+        if (s == nullptr || s->blockLevel == 0) {
+            t.blockNames.erase(name);
+            continue;
+        }
+        if (kept != i) {
+            t.blockNameOrder[kept] = std::move(name);
+        }
+        ++kept;
     }
+    t.blockNameOrder.resize(kept);
 }
 
 std::vector<Symbol *> symGlobals() {
@@ -167,6 +203,8 @@ std::vector<Symbol *> symGlobals() {
 void symReset(uint32_t mFlags) {
     Tables &t = tables();
     t.byName.clear();
+    t.blockNames.clear();
+    t.blockNameOrder.clear();
     t.symbols.clear();
     for (auto &type : t.types) {
         if (type->members != nullptr) {

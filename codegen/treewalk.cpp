@@ -35,22 +35,28 @@ ExprNode *walkTree(unsigned order, void *ctx, ExprNode *node, WalkFn fn, bool co
     unsigned groups = node->op == OP_SEQ ? sequenceOrder(order) : order;
     for (; groups != 0; groups >>= 3) {
         unsigned step = groups & 7;
-        uint32_t props = ic_op_props(static_cast<int>(node->op));
-        uint32_t arity = props & OPP_ARITY;
         if (step & 4) {
             ExprNode *next = fn(ctx, node, conditional, second, valueUsed);
             if (next == nullptr) {
                 return node;
             }
             node = next;
-        } else if (step & 2) {
-            if (node->children != nullptr) {
-                for (unsigned i = 0; i < vec_size(node->children); ++i) {
-                    auto *child = static_cast<ExprNode *>(vec_get(node->children, i));
-                    ExprNode *walked = walkTree(order, ctx, child, fn, conditional, second, true);
-                    if (walked != child) {
-                        vec_set(node->children, walked, i);
-                    }
+            continue;
+        }
+        uint32_t props = ic_op_props(static_cast<int>(node->op));
+        uint32_t arity = props & OPP_ARITY;
+        if (step & 2) {
+            // The child list is read again after every child: a callback may
+            // change it.
+            for (unsigned i = 0;; ++i) {
+                Vector *children = node->children;
+                if (children == nullptr || i >= children->count) {
+                    break;
+                }
+                auto *child = static_cast<ExprNode *>(children->items[i]);
+                ExprNode *walked = walkTree(order, ctx, child, fn, conditional, second, true);
+                if (walked != child) {
+                    vec_set(node->children, walked, i);
                 }
             }
             if (arity == OPP_BINARY) {

@@ -7,6 +7,7 @@
 #include "alert.h"
 #include "asmwriter.h"
 #include "check.h"
+#include "targetmem.h"
 #include "compile.h"
 #include "datalayout.h"
 #include "funcemit.h"
@@ -454,6 +455,10 @@ void genProgram() {
                 // arguments into the frame of a function of another module,
                 // which only the whole program lays out.
                 w.libraryRoots.push_back(f);
+                // Qel12 callers elsewhere enter it through its stub.
+                if (targetmodel().family == kQel12) {
+                    f->locFlags |= LF_ENTRY_STUB;
+                }
                 for (Symbol *p : f->params) {
                     TypeNode *pt = typeUnqual(p->type);
                     if (pt != nullptr && pt->kind == TK_POINTER && isFunctionType(pt->inner)) {
@@ -720,6 +725,10 @@ void genProgram() {
         // parameter areas through which it passes arguments and results.
         for (Symbol *x : g_calledExternals) {
             asmPrintf("\tglobal\t%s\n", asmNameOf(x));
+            // Qel12 enters it through the stub its module gives it.
+            if (targetmodel().family == kQel12 && (x->flags & SF_ABSOLUTE) == 0) {
+                asmPrintf("\tglobal\tentry_%s\n", asmNameOf(x));
+            }
             if ((x->locFlags & LF_REENTRANT) == 0) {
                 asmPrintf("\tglobal\t%s\n", asmNameOf(funcParamSym(x)));
             }

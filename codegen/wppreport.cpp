@@ -499,6 +499,30 @@ void htmlFuncInfo(Symbol *f, int) {
     }
 }
 
+// A library module's functions are called from other modules, whose
+// figures count such a call as one level: the levels each function itself
+// takes from the stack (its call and string-table level; its callees in
+// this module and elsewhere are named by the FNCALL lines), for whoever
+// sizes the stack of a whole program.
+void libraryStackUse() {
+    if (!gen.libraryModule) {
+        return;
+    }
+    bool first = true;
+    std::vector<const Symbol *> seen;
+    for (Symbol *f : wpp().allFuncs) {
+        if (f->funcInfo == nullptr || skipFunc(f) || std::find(seen.begin(), seen.end(), f) != seen.end()) {
+            continue;
+        }
+        seen.push_back(f);
+        if (first) {
+            asmPrintf(";; Hardware stack use of the functions of this module:\n");
+            first = false;
+        }
+        asmPrintf(";;   stack use %s %u\n", asmNameOf(f), static_cast<unsigned>(f->stackUse));
+    }
+}
+
 }  // namespace
 
 void emitSummaries() {
@@ -529,6 +553,7 @@ void emitSummaries() {
     asmPrintf(";;\n;;Call Graph Tables:\n;;\n");
     walkCallGraph(tableRow, 12, CG_CALL);
     asmPrintf("%s;; Estimated maximum stack depth %d\n%s", kDashes, g_maxDepth, kDashes);
+    libraryStackUse();
     asmPrintf("\n;; Call Graph Graphs:\n");
     walkCallGraph(graphRoot, 12, CG_CALL);
     addressSpaces();

@@ -60,7 +60,8 @@ void placement_options(ArgList *list) {
     merge_linker_option(list, arch() == CHIP_ARCH_QEL12 ? "-pfunctab=ENTRY" : "-pfunctab=CODE");
     space_options(list, "config", "config", "CONFIG");
     space_options(list, "idloc", "idloc", "IDLOC");
-    if (has_eeprom()) space_options(list, "eedata", "eeprom_data", "EEDATA");
+    // A Qel12 chip's EEPROM has no place in the HEX image (no EEDATA class).
+    if (has_eeprom() && arch() != CHIP_ARCH_QEL12) space_options(list, "eedata", "eeprom_data", "EEDATA");
     if (arch() == CHIP_ARCH_QEL14 && osccal() != 0) {
         const uint32_t word = (romsize() - 1) | 0xFF;
         merge_linker_optionf(list, "-posccal=0%Xh", word);
@@ -144,7 +145,10 @@ InternedString plib_name(const char *name) { return clib_name(name); }
 Vector *eeprom_plib_names() {
     Vector *names = vec_new();
     if (has_eeprom()) {
-        const char *lib = install_path(INSTALL_LIB, arch() == CHIP_ARCH_QEL14E ? "qeleep14e-p.lpp" : "qeleep-p.lpp");
+        const char *name = arch() == CHIP_ARCH_QEL14E ? "qeleep14e-p.lpp"
+                           : arch() == CHIP_ARCH_QEL12 ? "qeleep12-p.lpp"
+                                                       : "qeleep-p.lpp";
+        const char *lib = install_path(INSTALL_LIB, name);
         if (lib) vec_push(names, const_cast<char *>(lib));
     }
     return names;

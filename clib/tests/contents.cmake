@@ -58,6 +58,7 @@ absent(zvqel--c.lpp ${fl_routines} ___fttofl ___fltoft)
 expect(zvqel-dc.lpp ${integer} ${ft_routines} ${fl_routines} ___fttofl ___fltoft ${functions})
 expect(qeleep-p.lpp _eeprom_read _eeprom_write)
 expect(qeleep14e-p.lpp _eeprom_read _eeprom_write)
+expect(qeleep12-p.lpp _eeprom_read _eeprom_write)
 # The object libraries of each family (when built) hold the run-time
 # routines of their double size and the functions that compile alone.
 set(object_functions _abs _labs _isdigit _isalpha _toupper _tolower _fabs _floor)

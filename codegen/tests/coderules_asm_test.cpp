@@ -116,6 +116,8 @@ protected:
     ExprNode *call(TypeNode *t) {
         ExprNode *fn = id(&func_);
         asmPrintf("\tglobal\t?%s,??%s\n", fn->sym->asmName, fn->sym->asmName);  // its frame
+        // A Qel12 call of a function of another module goes through its stub.
+        if (targetmodel().family == kQel12) asmPrintf("\tglobal\tentry_%s\n", fn->sym->asmName);
         ExprNode *area = node(OP_ADD, &uint_, node(OP_ADDR, &uint_, id(&uchar_)), k(&uchar_, 1));
         ExprNode *arg = node(OP_ASSIGN, &uchar_, node(OP_DEREF, &uchar_, area), id(&uchar_));
         ExprNode *args = node(OP_CALLARGS, &void_);

@@ -314,6 +314,42 @@ TEST_P(CodeRulesTest, RewritesToRunTimeRoutines) {
     }
 }
 
+// Qel12, with its two return-stack levels and 2K words at most, keeps a byte
+// times 3 inline and subtracts floats with the addition routine; the other
+// families call the product and subtraction routines.
+TEST_P(CodeRulesTest, ByteTimesThreeStaysInlineAndQel12AddsTheNegatedFloat) {
+    const bool qel12 = (GetParam().mFlags & 0x100) != 0;
+    TypeNode flt = mkType(5, 3, 3, 0, 0, nullptr, "f");
+    TypeNode dbl = mkType(5, 4, 3, 0, 0, nullptr, "d");
+    auto rewrite = [&](ExprNode *tree) -> std::string {
+        if (tryMatch(tree, 252, regmodel().availRegs) != 0) return "no rewrite";
+        const char *decl = ruletab::ruleMainText(static_cast<unsigned>(tree->ruleNums[0]));
+        const char *repl = ruletab::ruleOperandText(static_cast<unsigned>(tree->ruleNums[0]), 0);
+        if (!repl) return "kept";
+        return std::string(decl ? decl : "") + "| " + repl;
+    };
+    ExprNode *times3 = node(OP_MUL, &uchar_, id(&uchar_), k(&uchar_, 3));
+    // A byte times 3 (an index into 3-byte elements) is added up inline on
+    // every family; other factors call the byte multiplication.
+    EXPECT_EQ(rewrite(times3).find("___bmul"), std::string::npos) << rewrite(times3);
+    EXPECT_TRUE(covered(node(OP_ASSIGN, &uchar_, id(&uchar_), node(OP_MUL, &uchar_, id(&uchar_), k(&uchar_, 3)))));
+    EXPECT_NE(rewrite(node(OP_MUL, &uchar_, id(&uchar_), k(&uchar_, 5))).find("___bmul"), std::string::npos);
+    const struct {
+        const char *what;
+        ExprNode *tree;
+        const char *qel12, *other;
+    } cases[] = {
+        {"float sub", node(OP_SUB, &flt, id(&flt), id(&flt)), "( ___ftadd (2 , L -U R", "___ANWNON"},
+        {"double sub", node(OP_SUB, &dbl, id(&dbl), id(&dbl)), "( ___fladd (2 , L -U R", "___ANWNON"},
+        {"float sub-assign", node(OP_ASG_SUB, &flt, id(&flt), id(&flt)), "= L ( ___ftadd (2 , L -U R",
+         "= L ( ___ANWNON"},
+    };
+    for (const auto &c : cases) {
+        const std::string got = rewrite(c.tree);
+        EXPECT_NE(got.find(qel12 ? c.qel12 : c.other), std::string::npos) << c.what << ": " << got;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, CodeRulesTest, testing::ValuesIn(kFamilies),
                          [](const testing::TestParamInfo<Family> &i) { return std::string(i.param.name); });
 

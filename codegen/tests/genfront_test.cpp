@@ -353,6 +353,10 @@ TEST(GenNodes, PoolReuseCopyAndSequences) {
     nodePoolReset();
     gen.curSrcLine = 10;
     ExprNode *n = newConst(7);
+    // A new node has no register sets until the matcher makes them; a
+    // record taken again keeps its sets, emptied.
+    EXPECT_EQ(n->usedRegs, nullptr);
+    n->usedRegs = set_new(nullptr);
     set_add(n->usedRegs, 3);
     uint32_t firstId = n->id;
     gen.curSrcLine = 20;

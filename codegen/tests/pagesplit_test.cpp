@@ -121,4 +121,19 @@ TEST(PageSplit, LabelsOfTheCutAddressAllGoWithTheCut) {
     EXPECT_EQ(out.find("l2:\n__pieceend"), std::string::npos) << out;
 }
 
+// A piece of exactly half a page whose jump into a later piece becomes a
+// long jump outgrows half a page and would no longer pack two to a page:
+// the function is cut again with a smaller limit (here at l0).
+TEST(PageSplit, PiecesStayWithinHalfAPageAfterTheirJumpsGrow) {
+    const PageSplitTarget t = qel12(2048);
+    const std::string text = "psect\tmaintext,global,class=CODE,delta=2\n\tglobal\t__size_of_main\n"
+                             "\t__size_of_main\tequ\t__end_of_main-_main\n_main:\nl1:\n" +
+                             nops(128) + "l0:\n" + nops(127) +
+                             "\tgoto\tl3\nl2:\n" + nops(200) + "\tgoto\tl1\nl3:\n" + nops(200) +
+                             "\treturn\nGLOBAL\t__end_of_main\n\t__end_of_main:\n\tsignat\t_main,66\n";
+    const std::string out = splitFunctionText(text, "_main", t);
+    ASSERT_NE(out.find("psect\tmaintext_1,"), std::string::npos);
+    for (const auto &[name, n] : wordsByPsect(out, t)) EXPECT_LE(n, 256u) << name;
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "genmar.h"
 #include "icode.h"
 #include "opnode.h"
+#include "pointers.h"
 #include "simplify.h"
 #include "symtypes.h"
 
@@ -56,7 +57,8 @@ struct RuleRun {
 // ---- tree text ----
 //
 // Prefix form, tokens separated by spaces:
-//   x:i        the variable x of type i (a type starting with V is volatile)
+//   x:i        the variable x of type i (a type starting with V is volatile,
+//              one starting with P a pointer to the type that follows)
 //   5:uc       a constant of type uc (1.5:d a floating constant)
 //   #ul        a type leaf (the second operand of a conversion "->")
 //   f():i      a call of f without arguments
@@ -72,6 +74,12 @@ const char *const kTypeNames[] = {"c", "uc", "i", "ui", "l", "ul", "m", "um", "b
 TypeNode *parseType(std::string_view s) {
     bool vol = !s.empty() && s[0] == 'V';
     if (vol) s.remove_prefix(1);
+    if (!s.empty() && s[0] == 'P') {
+        // A two-byte pointer to the type that follows.
+        TypeNode *p = typeCopy(typeDerive(parseType(s.substr(1)), TK_POINTER));
+        typeUnqual(p)->size = 2;
+        return vol ? typeQualify(p, 0x2) : p;
+    }
     TypeNode *t = typeNamed(std::string(s).c_str());
     if (t == nullptr) {
         ADD_FAILURE() << "no type " << s;
@@ -83,6 +91,7 @@ TypeNode *parseType(std::string_view s) {
 std::string typeName(TypeNode *t) {
     std::string q = (typeQualBits(t) & 0x2) ? "V" : "";
     TypeNode *u = typeUnqual(t);
+    if (u != nullptr && u->kind == TK_POINTER) return q + "P" + typeName(u->inner);
     for (const char *n : kTypeNames) {
         if (typeNamed(n) == u) return q + n;
     }
@@ -263,8 +272,16 @@ TEST(SimplifierRules, GeneralRewritesAndOperandOrder) {
     checkRows({
         {"+ x:i 0:i", "x:i"},
         {"- x:i 0:i", "x:i"},
+        // An operand read in another class of the sum's size keeps the
+        // sum's class: widened, it is extended by zeros.
+        {"-> +:ui -> c:c #i 0:ui #ul", "-> -> -> c:c #i #ui #ul"},
         {"+ 3:i 4:i", "7:i"},
         {"+ ~ x:i 1:i", "-U x:i"},
+        // An object at a constant address is an absolute variable there;
+        // address 0 is the null pointer.
+        {"*U 32:i", "Fake:i"},
+        {"=+ *U 48:Vuc 1:uc", "=+ Fake:Vuc 1:uc"},
+        {"*U 0:i", "*U 0:i"},
         // Sequences move out of either operand.
         {"+ ; f():i x:i y:i", "; f():i + x:i y:i"},
         {"+ x:i ; f():i y:i", "; f():i + x:i y:i"},
@@ -285,6 +302,17 @@ TEST(SimplifierRules, GeneralRewritesAndOperandOrder) {
         {"(1 ..", ".."},
         {") -> x:ui #i", ") x:ui"},
     });
+}
+
+TEST(SimplifierRules, ConstantAddressBecomesAnAbsoluteVariable) {
+    RuleRun run;
+    ExprNode *t = simplify(tree("*U 0x123:ui"));
+    ASSERT_EQ(t->op, OP_ID);
+    EXPECT_TRUE(t->sym->flags & 0x80);
+    EXPECT_EQ(t->sym->address, 0x123u);
+    EXPECT_EQ(t->sym->storage, 5);
+    EXPECT_EQ(typeName(t->type), "ui");
+    freeTree(t);
 }
 
 TEST(SimplifierRules, Narrowing) {
@@ -308,6 +336,14 @@ TEST(SimplifierRules, Narrowing) {
         {"| -> a:uc #i 3:i", "-> | a:uc 3:uc #i"},
         {"| -> a:uc #i 256:i", "| -> a:uc #i 256:i"},
         {">> -> a:uc #i 3:uc", "-> >> a:uc 3:uc #i"},
+        // A divisor widened past the target's type: in the target's type.
+        {"=/ x:i -> c:c #l", "=/ x:i -> c:c #i"},
+        {"=% x:ui -> u:ui #ul", "=% x:ui u:ui"},
+        {"=/ x:ui -> c:c #l", "=/ x:ui -> c:c #l"},
+        // (T)(z >> s) & c within the bits the shift leaves in T: the shift
+        // on z cut to T.
+        {"& -> >> x:ui 4:uc #uc 15:uc", "& >> -> x:ui #uc 4:uc 15:uc"},
+        {"& -> >> x:ui 4:uc #uc 16:uc", "& -> >> x:ui 4:uc #uc 16:uc"},
         // A product of bytes widened by zeros to a long fits 16 bits.
         {"* -> a:uc #ul -> b:uc #ul", "-> * -> a:uc #ui -> b:uc #ui #ul"},
     });
@@ -366,7 +402,13 @@ TEST(SimplifierRules, SumsProductsAndDivisions) {
         {"=* x:i 0:i", "= x:i 0:i"},
         {"/ x:i 0:i", "/ x:i 0:i", 755},
         {"% x:i 0:i", "% x:i 0:i", 755},
-        {"/ -U a:i 3:i", "/ a:i -3:i"},
+        // The negation moves into the divisor only when its operand cannot
+        // be the most negative value: x << 3 may be where x * -8 is not,
+        // and (int)-(unsigned)x of the most negative x is itself.
+        {"/ -U -> c:c #i 3:i", "/ -> c:c #i -3:i"},
+        {"/ -U a:i 3:i", "/ -U a:i 3:i"},
+        {"/ * x:i -8:i 32767:i", "/ -U << x:i 3:c 32767:i"},
+        {"/ -> -U -> x:i #ui #i 32:i", "/ -> -U -> x:i #ui #i 32:i"},
         // A divisor outside the dividend's range gives 0; every value of
         // a four-byte type is in its range.
         {"/ x:i 100000:l", "0:i"},
@@ -486,6 +528,8 @@ TEST(SimplifierRules, LogicalOperatorsAndConditionals) {
         {"? 1:i : x:i y:i", "x:i"},
         {"? c:b : 1:i 0:i", "-> c:b #i"},
         {"? c:b : 0:i 1:i", "-> ! c:b #i"},
+        {"?:ui c:b : *U:ui p:Pui *U:ui q:Pui", "*U:ui ? c:b : p:Pui q:Pui"},
+        {"?:ui c:b : *U:ui p:Pui -> *U:ul q:Pul #ui", "? c:b : *U:ui p:Pui -> *U:ul q:Pul #ui"},
         // A comparison of two floating constants is decided at once, inside
         // an expression too.
         {"== 6.5:f 0.25:f", "0:b"},
@@ -553,12 +597,86 @@ TEST(SimplifierRules, Assignments) {
         // x = y - x: "-" does not commute and x overlaps the source.
         {"= x:i - y:i x:i", "= x:i - y:i x:i"},
         {"= x:i + y:i z:i", "; = x:i y:i =+ x:i z:i"},
+        // A right shift or a division computed in another class than the
+        // target's is no op-assign of the target.
+        {"= x:i >> y:ui 5:uc", "= x:i >> y:ui 5:uc"},
+        {"= x:ui >>:i x:ui 5:uc", "= x:ui >>:i x:ui 5:uc"},
+        {"= x:ui / y:i z:i", "= x:ui / y:i z:i"},
+        {"= x:ui - y:i z:i", "; = x:ui y:i =- x:ui z:i"},
         {"= BF3 s:uc 9:uc", "= BF3 s:uc 1:uc", 762},
         {"= x:ui ~ x:ui", "=^ x:ui 65535:ui"},
         {"= u:uc | << u:uc 3:uc >> u:uc 5:uc", "<<>= u:uc 3:uc"},
         {"= u:uc + >> u:uc 6:uc << u:uc 2:uc", "<<>= u:uc 2:uc"},
         {"= u:uc | << u:uc 3:uc >> u:uc 4:uc", "= u:uc | << u:uc 3:uc >> u:uc 4:uc"},
     });
+}
+
+// p + offset, p a pointer of `psize` bytes to unsigned chars whose targets
+// (once the pointer graph is complete) are arrays of the given lengths (0:
+// an array declared without its length); the offset as tree text.
+struct PointerOffsetCase {
+    uint32_t psize;
+    std::vector<uint32_t> targets;
+    const char *offset;
+    const char *out;  // the offset after simplification
+};
+
+TEST(SimplifierRules, PointerOffsetsTakeTheWidthTheTargetsNeed) {
+    RuleRun run;
+    pointers_reset();
+    const PointerOffsetCase cases[] = {
+        // Targets of at most 127 bytes: a signed offset fits a byte and is
+        // widened by its sign; up to 255 an unsigned one does.
+        {2, {100}, "i:i", "-> -> i:i #c #i"},
+        {2, {100, 20}, "- 0:i i:i", "-> -> - 0:i i:i #c #i"},
+        {2, {200}, "i:i", "i:i"},
+        {2, {200}, "-> n:uc #i", "-> n:uc #i"},
+        {2, {200}, "u:ui", "-> -> u:ui #uc #ui"},
+        {2, {300}, "l:l", "-> l:l #ui"},
+        {2, {20, 0}, "i:i", "i:i"},
+        // A pointer of one byte: the offset takes its width.
+        {1, {20}, "i:i", "-> i:i #uc"},
+        // Constants keep their sign in the pointer's width.
+        {2, {20}, "300:l", "300:i"},
+    };
+    for (bool completed : {true, false}) {
+        gen.pointGraphCompleted = completed;
+        for (const PointerOffsetCase &c : cases) {
+            RuleRun::nextLine();
+            TypeNode *pt = typeCopy(typeDerive(typeNamed("uc"), TK_POINTER));
+            typeUnqual(pt)->size = c.psize;
+            Symbol *p = symLookup(("p" + std::to_string(c.psize)).c_str());
+            p->type = pt;
+            p->storage = 4;
+            PointerInfo *info = newPointerInfo();
+            for (uint32_t len : c.targets) {
+                Symbol *arr = symNew("arr");
+                TypeNode *at = typeDerive(typeNamed("uc"), TK_ARRAY);
+                setArrayCount(at, len);
+                arr->type = at;
+                info->targets.insert(symPointerInfo(arr));
+            }
+            ExprNode *id = newIdNode(p);
+            id->type = pt;
+            id->targets = info;
+            ExprNode *sum = newOpNode0(OP_ADD);
+            sum->left = id;
+            sum->right = tree(c.offset);
+            sum->type = pt;
+            ExprNode *t = simplify(sum);
+            ASSERT_EQ(t->op, OP_ADD) << c.offset;
+            // Before the graph is complete only the pointer's size counts.
+            std::string want = c.out;
+            if (!completed && c.psize == 2) want = std::string(c.offset) == "l:l" ? "-> l:l #i" : c.offset;
+            if (!completed && std::string(c.offset) == "300:l") want = "300:i";
+            if (!completed && c.psize == 1) want = "-> i:i #c";
+            EXPECT_EQ(text(t->right), want) << "offset " << c.offset << " of a " << c.psize << "-byte pointer"
+                                            << (completed ? "" : " before the graph is complete");
+            freeTree(t);
+        }
+    }
+    gen.pointGraphCompleted = false;
+    pointers_reset();
 }
 
 TEST(SimplifierRules, OperandOverlapIsCached) {

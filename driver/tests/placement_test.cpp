@@ -112,6 +112,10 @@ TEST_F(PlacementTest, LinkPlacementByFamily) {
                            },
                            "-AEEDATA=00h-0FFh/0F000h -peeprom_data=EEDATA -DEEDATA=2" + kDeltas + " -k",
                            {}}});
+    // A Qel12 chip with EEPROM: the EEPROM has no place in the HEX image, so
+    // nothing is placed there.
+    ASSERT_EQ(run({"--chip=QL12E25"}), 0);
+    EXPECT_EQ(placement().find("EEDATA"), std::string::npos) << placement();
 }
 
 TEST_F(PlacementTest, InterruptEntryAndAbsoluteFunctionsFromThePrelink) {
@@ -206,6 +210,10 @@ TEST_F(PlacementTest, ChecksumCodeLibrariesAndVelcof) {
     EXPECT_EQ(eeprom(), installed ? "qeleep14e-p.lpp" : "");
     EXPECT_EQ(run({"--chip=QL14D84"}), 0);
     EXPECT_EQ(eeprom(), installed ? "qeleep-p.lpp" : "");
+    EXPECT_EQ(run({"--chip=QL12E25"}), 0);
+    EXPECT_EQ(eeprom(), installed ? "qeleep12-p.lpp" : "");
+    EXPECT_EQ(run({"--chip=QL12C20"}), 0);
+    EXPECT_EQ(eeprom(), "");
 
     auto velcof = [](uint32_t kind) {
         ArgList *list = arglist_new(TOOL_DRAVIN);

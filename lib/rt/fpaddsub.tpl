@@ -1,79 +1,84 @@
 /* Addition (and, with FP_SUB, subtraction) of two packed values. */
 FP_T FP_NAME(FP_T x, FP_T y)
 {
-    fp_bits bx, by;
-    fp_long a, b, ma, mb, s, t, r;
-    int ea, eb, d;
+    fp_bits bx;
+    fp_work a, b;
+    int ea, eb;
+    unsigned char s, sb, d, g;
 
-    bx.f = x;
-    by.f = y;
-    a = bx.u;
-    b = by.u;
+    bx.f = y;
+    b = bx.u;
 #ifdef FP_SUB
     b ^= FP_SIGN;
 #endif
+    bx.f = x;
+    a = bx.u;
     ea = FP_EXP(a);
     eb = FP_EXP(b);
     if (ea == 0) {
         if (eb == 0)
-            r = (a & b) & FP_SIGN; /* -0 only from -0 + -0 */
+            bx.u = (a & b) & FP_SIGN; /* -0 only from -0 + -0 */
         else
-            r = b;
+            bx.u = b;
     } else if (eb == 0 || ea == 0xFF) {
-        r = a;
+        bx.u = a;
     } else if (eb == 0xFF) {
-        r = b;
+        bx.u = b;
     } else {
-        ma = ((a & FP_MANT) | FP_HIDDEN) << 3;
-        mb = ((b & FP_MANT) | FP_HIDDEN) << 3;
-        /* the operand of larger magnitude first */
-        if (ea < eb || (ea == eb && ma < mb)) {
-            t = a;
-            a = b;
-            b = t;
-            t = ma;
-            ma = mb;
-            mb = t;
-            d = ea;
+        s = (a & FP_SIGN) != 0;
+        sb = (b & FP_SIGN) != 0;
+        a = (a & FP_MANT) | FP_HIDDEN;
+        FP_SHL3(a);
+        b = (b & FP_MANT) | FP_HIDDEN;
+        FP_SHL3(b);
+        /* the operand of larger magnitude first (both exponents are 1..254) */
+        if (ea < eb || (ea == eb && a < b)) {
+            a ^= b;
+            b ^= a;
+            a ^= b;
+            g = s;
+            s = sb;
+            sb = g;
+            g = (unsigned char)ea;
             ea = eb;
-            eb = d;
+            eb = g;
         }
-        s = a & FP_SIGN;
-        d = ea - eb;
+        d = (unsigned char)(ea - eb);
         if (d > FP_M + 3) {
-            mb = 1;
+            b = 1;
         } else {
-            t = 0;
+            g = 0;
             while (d != 0) {
-                t |= mb & 1;
-                mb >>= 1;
+                g |= (unsigned char)b & 1;
+                b >>= 1;
                 --d;
             }
-            mb |= t;
+            b |= g;
         }
-        if (((a ^ b) & FP_SIGN) == 0) {
-            ma += mb;
-            if ((ma & (FP_HIDDEN << 4)) != 0) {
-                t = ma & 1;
-                ma >>= 1;
-                ma |= t;
+        if (s == sb) {
+            a += b;
+            if ((a & (FP_HIDDEN << 4)) != 0) {
+                g = (unsigned char)a & 1;
+                a >>= 1;
+                a |= g;
                 ++ea;
             }
         } else {
-            ma -= mb;
-            if (ma == 0)
+            a -= b;
+            if (a == 0)
                 s = 0;
             else
-                while ((ma & (FP_HIDDEN << 3)) == 0) {
-                    ma <<= 1;
+                while ((a & (FP_HIDDEN << 3)) == 0) {
+                    a <<= 1;
                     --ea;
                 }
         }
-        if (ma == 0)
-            r = 0;
+        if (a == 0)
+            bx.u = 0;
         else
-            FP_ROUND_PACK(r, s, ea, ma);
+            FP_ROUND_PACK(bx.u, ea, a);
+        if (s != 0)
+            bx.u |= FP_SIGN;
     }
-    bx.u = (FP_U)r;
     return bx.f;
 }

@@ -2,13 +2,13 @@
    zeros are equal. */
 unsigned char FP_NAME(FP_T x, FP_T y)
 {
-    fp_bits bx, by;
-    fp_long a, b;
+    fp_bits bx;
+    fp_work a, b;
 
     bx.f = x;
-    by.f = y;
     a = bx.u;
-    b = by.u;
+    bx.f = y;
+    b = bx.u;
     if ((a & ~FP_SIGN & FP_ALL) == 0)
         a = 0;
     if ((b & ~FP_SIGN & FP_ALL) == 0)

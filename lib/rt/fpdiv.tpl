@@ -2,44 +2,45 @@
    gives infinity. */
 FP_T FP_NAME(FP_T x, FP_T y)
 {
-    fp_bits bx, by;
-    fp_long a, b, ma, mb, q, s, t, r;
+    fp_bits bx;
+    fp_work a, b, q;
     int e, eb;
-    unsigned char i;
+    unsigned char s, i;
 
+    bx.f = y;
+    b = bx.u;
     bx.f = x;
-    by.f = y;
     a = bx.u;
-    b = by.u;
-    s = (a ^ b) & FP_SIGN;
+    s = ((a ^ b) & FP_SIGN) != 0;
     e = FP_EXP(a);
     eb = FP_EXP(b);
     if (eb == 0 || e == 0xFF) {
-        r = e == 0 ? s : s | FP_EXPMASK;
+        bx.u = e == 0 ? 0 : FP_EXPMASK;
     } else if (e == 0 || eb == 0xFF) {
-        r = s;
+        bx.u = 0;
     } else {
-        ma = (a & FP_MANT) | FP_HIDDEN;
-        mb = (b & FP_MANT) | FP_HIDDEN;
+        a = (a & FP_MANT) | FP_HIDDEN;
+        b = (b & FP_MANT) | FP_HIDDEN;
         e = e - eb + 127;
-        if (ma < mb) {
-            ma <<= 1;
+        if (a < b) {
+            a <<= 1;
             --e;
         }
         q = 0;
         i = FP_M + 4;
         do {
             q <<= 1;
-            if (ma >= mb) {
-                ma -= mb;
+            if (a >= b) {
+                a -= b;
                 q |= 1;
             }
-            ma <<= 1;
+            a <<= 1;
         } while (--i != 0);
-        if (ma != 0)
+        if (a != 0)
             q |= 1;
-        FP_ROUND_PACK(r, s, e, q);
+        FP_ROUND_PACK(bx.u, e, q);
     }
-    bx.u = (FP_U)r;
+    if (s != 0)
+        bx.u |= FP_SIGN;
     return bx.f;
 }

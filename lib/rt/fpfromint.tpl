@@ -3,24 +3,25 @@
 FP_T FP_NAME(FP_INT x)
 {
     fp_bits bx;
-    fp_long m, s, sticky, t, r;
+    fp_long m;
     int e;
+    unsigned char s, sticky;
 
     s = 0;
     m = (fp_long)(FP_UINT)x;
 #ifdef FP_SIGNED
     if (x < 0) {
         m = (fp_long)(FP_UINT)(0 - (FP_UINT)x);
-        s = FP_SIGN;
+        s = 1;
     }
 #endif
     if (m == 0) {
-        r = 0;
+        bx.u = 0;
     } else {
         e = 127 + FP_M + 3;
         sticky = 0;
         while (m >= (FP_HIDDEN << 4)) {
-            sticky |= m & 1;
+            sticky |= (unsigned char)m & 1;
             m >>= 1;
             ++e;
         }
@@ -29,8 +30,9 @@ FP_T FP_NAME(FP_INT x)
             --e;
         }
         m |= sticky;
-        FP_ROUND_PACK(r, s, e, m);
+        FP_ROUND_PACK(bx.u, e, m);
+        if (s != 0)
+            bx.u |= FP_SIGN;
     }
-    bx.u = (FP_U)r;
     return bx.f;
 }

@@ -3,15 +3,16 @@
 FP_INT FP_NAME(FP_T x)
 {
     fp_bits bx;
-    fp_long a, m;
+    fp_long m;
     int e;
 
     bx.f = x;
-    a = bx.u;
-    e = FP_EXP(a);
+    e = FP_EXP(bx.u);
     if (e < 127)
         return 0;
-    m = (a & FP_MANT) | FP_HIDDEN;
+    m = bx.u;
+    m &= FP_MANT;
+    m |= FP_HIDDEN;
     e -= 127 + FP_M;
     if (e > 32)
         e = 32;
@@ -23,7 +24,7 @@ FP_INT FP_NAME(FP_T x)
         m >>= 1;
         ++e;
     }
-    if ((a & FP_SIGN) != 0)
+    if ((bx.u & FP_SIGN) != 0)
         return (FP_INT)(0 - (FP_UINT)m);
     return (FP_INT)(FP_UINT)m;
 }

@@ -38,9 +38,9 @@ z	equ	0
 ;funcs.c: 9: unsigned char ticks;
 ;funcs.c: 10: unsigned char table[3];
 ;funcs.c: 11: unsigned int total;
-psect	text55,local,class=CODE,delta=2
-global __ptext55
-__ptext55:
+psect	text49,local,class=CODE,delta=2
+global __ptext49
+__ptext49:
 	FNCALL	_main,_pick
 	FNCALL	_main,_scale
 	FNCALL	_main,_first
@@ -121,8 +121,8 @@ scale@i:	; 1 bytes @ 0x7
 	ds	1
 	global	??_main
 ??_main:	; 0 bytes @ 0x8
-	global	_main$696
-_main$696:	; 2 bytes @ 0x8
+	global	_main$622
+_main$622:	; 2 bytes @ 0x8
 	ds	2
 	global	main@j
 main@j:	; 1 bytes @ 0xA
@@ -265,15 +265,15 @@ psect	maintext
 _main:
 	opt	stack 1
 ; Regs used in _main: [allreg]
-l1252:
+l966:
 	line	47
-l1254:
+l968:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l1260
+	goto	l974
 	line	48
-l1256:
+l970:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
@@ -291,15 +291,15 @@ l1256:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l1258:
+l972:
 	incf	main@j,f
-l1260:
+l974:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l1256
+	goto	l970
 	line	49
-l1262:
+l976:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	entry__first
@@ -308,9 +308,9 @@ l1262:
 	movwf	btemp+6
 	clrf	btemp+7
 	movf	btemp+6,w
-	movwf	_main$696
+	movwf	_main$622
 	movf	btemp+7,w
-	movwf	_main$696+1
+	movwf	_main$622+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
@@ -322,11 +322,11 @@ l1262:
 	movwf	btemp+4
 	movf	btemp+7,w
 	movwf	btemp+5
-	movf	_main$696,w
+	movf	_main$622,w
 	addwf	btemp+4,f
 	skipnc
 	incf	btemp+5,f
-	movf	_main$696+1,w
+	movf	_main$622+1,w
 	addwf	btemp+5,f
 	movf	btemp+4,w
 	addwf	_total,f
@@ -345,9 +345,9 @@ GLOBAL	__end_of_main
 
 	signat	_main,66
 	global	_scale
-psect	text58,local,class=CODE,delta=2
-global __ptext58
-__ptext58:
+psect	text52,local,class=CODE,delta=2
+global __ptext52
+__ptext52:
 
 ;; *************** function _scale *****************
 ;; Defined at:
@@ -379,7 +379,7 @@ __ptext58:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text58
+psect	text52
 	file	"funcs.c"
 	line	14
 	global	__size_of_scale
@@ -394,12 +394,12 @@ __pjmp_tab:
 entry__scale:
 	ljmp	_scale
 
-psect	text58
+psect	text52
 ;scale@n stored from wreg
 	movwf	scale@n
-l1210:
+l924:
 	line	15
-l1212:
+l926:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -407,9 +407,9 @@ l1212:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l1218
+	goto	l932
 	line	18
-l1214:
+l928:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -417,15 +417,15 @@ l1214:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l1216:
+l930:
 	incf	scale@i,f
-l1218:
+l932:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l1214
+	goto	l928
 	line	19
-l1220:
+l934:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -441,9 +441,9 @@ GLOBAL	__end_of_scale
 
 	signat	_scale,8298
 	global	_pick
-psect	text60,local,class=CODE,delta=2
-global __ptext60
-__ptext60:
+psect	text54,local,class=CODE,delta=2
+global __ptext54
+__ptext54:
 
 ;; *************** function _pick *****************
 ;; Defined at:
@@ -473,7 +473,7 @@ __ptext60:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text60
+psect	text54
 	file	"funcs.c"
 	line	23
 	global	__size_of_pick
@@ -486,33 +486,33 @@ psect	jmp_tab
 entry__pick:
 	ljmp	_pick
 
-psect	text60
+psect	text54
 ;pick@c stored from wreg
 	movwf	pick@c
-l1224:
+l938:
 ;funcs.c: 24: switch (c) {
-	goto	l1244
+	goto	l958
 	line	25
-l1226:
+l940:
 	movlw	0Ah
 	movwf	?_pick
 	goto	l17
 	line	26
-l1230:
+l944:
 	movlw	014h
 	movwf	?_pick
 	goto	l17
 	line	27
-l1234:
+l948:
 	movlw	032h
 	movwf	?_pick
 	goto	l17
 	line	28
-l1238:
+l952:
 	clrf	?_pick
 	goto	l17
 	line	29
-l1244:
+l958:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -523,14 +523,14 @@ l1244:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l1226
+	goto	l940
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l1230
+	goto	l944
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l1234
-	goto	l1238
+	goto	l948
+	goto	l952
 	line	30
 l17:
 	retlw 0
@@ -541,9 +541,9 @@ GLOBAL	__end_of_pick
 
 	signat	_pick,4201
 	global	_first
-psect	text62,local,class=CODE,delta=2
-global __ptext62
-__ptext62:
+psect	text56,local,class=CODE,delta=2
+global __ptext56
+__ptext56:
 
 ;; *************** function _first *****************
 ;; Defined at:
@@ -574,7 +574,7 @@ __ptext62:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text62
+psect	text56
 	file	"funcs.c"
 	line	33
 	global	__size_of_first
@@ -587,12 +587,12 @@ psect	jmp_tab
 entry__first:
 	ljmp	_first
 
-psect	text62
+psect	text56
 ;first@p stored from wreg
 	movwf	first@p
-l1246:
+l960:
 	line	34
-l1248:
+l962:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w

@@ -133,8 +133,8 @@ scale@i:	; 1 bytes @ 0x6
 psect	cstackBANK0,class=BANK0,space=1
 global __pcstackBANK0
 __pcstackBANK0:
-	global	_main$702
-_main$702:	; 2 bytes @ 0x0
+	global	_main$628
+_main$628:	; 2 bytes @ 0x0
 	ds	2
 	global	main@j
 main@j:	; 1 bytes @ 0x2
@@ -433,15 +433,15 @@ psect	maintext
 _main:
 	opt	stack 14
 ; Regs used in _main: [allreg]
-l1281:
+l995:
 	line	47
-l1283:
+l997:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l1289
+	goto	l1003
 	line	48
-l1285:
+l999:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
@@ -456,23 +456,23 @@ l1285:
 	addwf	_total,f
 	movf	(?_scale+1),w
 	addwfc	_total+1,f
-l1287:
+l1001:
 	incf	main@j,f
-l1289:
+l1003:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l1285
+	goto	l999
 	line	49
-l1291:
+l1005:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	_first
 	pagesel	$
 	movwf	(??_main+0)
 	movf	(??_main+0),w
-	movwf	_main$702
-	clrf	_main$702+1
+	movwf	_main$628
+	clrf	_main$628+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
@@ -485,16 +485,16 @@ l1291:
 	movwf	(??_main+3)
 	movf	(??_main+2),w
 	movwf	(??_main+4)
-	movf	_main$702,w
+	movf	_main$628,w
 	addwf	(??_main+3),f
-	movf	_main$702+1,w
+	movf	_main$628+1,w
 	addwfc	(??_main+4),f
 	movf	(??_main+3),w
 	addwf	_total,f
 	movf	(??_main+4),w
 	addwfc	_total+1,f
 	line	51
-l1293:
+l1007:
 ;funcs.c: 51: INTCON |= 0x80;
 	bsf	11,7
 	line	54
@@ -508,9 +508,9 @@ GLOBAL	__end_of_main
 
 	signat	_main,66
 	global	_scale
-psect	text69,local,class=CODE,delta=2
-global __ptext69
-__ptext69:
+psect	text63,local,class=CODE,delta=2
+global __ptext63
+__ptext63:
 
 ;; *************** function _scale *****************
 ;; Defined at:
@@ -543,7 +543,7 @@ __ptext69:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text69
+psect	text63
 	file	"funcs.c"
 	line	14
 	global	__size_of_scale
@@ -553,9 +553,9 @@ _scale:
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
-l1235:
+l949:
 	line	15
-l1237:
+l951:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -563,23 +563,23 @@ l1237:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l1243
+	goto	l957
 	line	18
-l1239:
+l953:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
 	movf	scale@k+1,w
 	addwfc	scale@acc+1,f
-l1241:
+l955:
 	incf	scale@i,f
-l1243:
+l957:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l1239
+	goto	l953
 	line	19
-l1245:
+l959:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -595,9 +595,9 @@ GLOBAL	__end_of_scale
 
 	signat	_scale,8298
 	global	_pick
-psect	text71,local,class=CODE,delta=2
-global __ptext71
-__ptext71:
+psect	text65,local,class=CODE,delta=2
+global __ptext65
+__ptext65:
 
 ;; *************** function _pick *****************
 ;; Defined at:
@@ -628,7 +628,7 @@ __ptext71:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text71
+psect	text65
 	file	"funcs.c"
 	line	23
 	global	__size_of_pick
@@ -638,27 +638,27 @@ _pick:
 ; Regs used in _pick: [wreg+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
-l1249:
+l963:
 ;funcs.c: 24: switch (c) {
-	goto	l1269
+	goto	l983
 	line	25
-l1251:
+l965:
 	movlw	0Ah
 	goto	l19
 	line	26
-l1255:
+l969:
 	movlw	014h
 	goto	l19
 	line	27
-l1259:
+l973:
 	movlw	032h
 	goto	l19
 	line	28
-l1263:
+l977:
 	movlw	0
 	goto	l19
 	line	29
-l1269:
+l983:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -670,14 +670,14 @@ l1269:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l1251
+	goto	l965
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l1255
+	goto	l969
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l1259
-	goto	l1263
+	goto	l973
+	goto	l977
 	line	30
 l19:
 	return
@@ -688,9 +688,9 @@ GLOBAL	__end_of_pick
 
 	signat	_pick,4201
 	global	_first
-psect	text73,local,class=CODE,delta=2
-global __ptext73
-__ptext73:
+psect	text67,local,class=CODE,delta=2
+global __ptext67
+__ptext67:
 
 ;; *************** function _first *****************
 ;; Defined at:
@@ -722,7 +722,7 @@ __ptext73:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text73
+psect	text67
 	file	"funcs.c"
 	line	33
 	global	__size_of_first
@@ -732,9 +732,9 @@ _first:
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
 	movwf	first@p
-l1271:
+l985:
 	line	34
-l1273:
+l987:
 ;funcs.c: 34: return *p;
 	movwf	fsr0l
 	clrf fsr0h	
@@ -788,9 +788,9 @@ _isr:
 	opt	stack 13
 ; Regs used in _isr: [status]
 	pagesel	$
-i1l1277:
+i1l991:
 	line	40
-i1l1279:
+i1l993:
 ;funcs.c: 40: ticks++;
 	movlb 0	; select bank0
 	incf	_ticks,f

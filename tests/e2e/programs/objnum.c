@@ -1,4 +1,4 @@
-/* e2e: families=qel14,qel14e clib=object
+/* e2e: families=qel14,qel14e clib=object runs=always
    Numbers from text through the object C library: strings in RAM and in
    program memory through the same parameters, a pointer stored back through
    a pointer parameter, errno, which its library module clears at start-up,

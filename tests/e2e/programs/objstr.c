@@ -1,4 +1,4 @@
-/* e2e: families=qel14,qel14e clib=object
+/* e2e: families=qel14,qel14e clib=object runs=always
    string.h from the object C library: the pointer parameters and results
    of functions compiled without main hold any target of their type, so
    strings in program memory and in RAM go through the same parameters. */

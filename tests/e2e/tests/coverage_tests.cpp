@@ -113,13 +113,22 @@ Forms forms_of(const CType &t) {
 // The value of an expression in the type: the whole expression converted.
 std::string cast(const CType &t, const std::string &v) { return std::string("((") + t.name + ")(" + v + "))"; }
 
+// Which of a unit's forms a Qel12 program reaches its values through, when
+// the whole unit would not fit the data memory beside a float routine: the
+// first four (named objects, parameters, a member directly and through a
+// pointer) or the other four (arrays and pointers indexed by variables,
+// tables in program memory). A program declares and sets only their objects.
+enum class Reach { All, Direct, Indirect };
+
 // The declarations of a unit's objects.
-void declare_unit(Writer &w, const CType &t) {
+void declare_unit(Writer &w, const CType &t, Reach reach = Reach::All) {
     const std::string p = t.tag, n = t.name;
-    w.decl << n << " " << p << "_ga = " << t.a << ", " << p << "_gb = " << t.b << ", " << p << "_gr;\n"
-           << "struct " << p << "_str { unsigned char pad; " << n << " a, b, r; } " << p << "_s;\n"
-           << "struct " << p << "_str *" << p << "_p;\n"
-           << n << " " << p << "_arr[3];\n"
+    if (reach != Reach::Indirect)
+        w.decl << n << " " << p << "_ga = " << t.a << ", " << p << "_gb = " << t.b << ", " << p << "_gr;\n"
+               << "struct " << p << "_str { unsigned char pad; " << n << " a, b, r; } " << p << "_s;\n"
+               << "struct " << p << "_str *" << p << "_p;\n";
+    if (reach == Reach::Direct) return;
+    w.decl << n << " " << p << "_arr[3];\n"
            << n << " *" << p << "_q;\n"
            << "const " << n << " " << p << "_tab[2] = {" << t.a << ", " << t.b << "};\n"
            << "const " << n << " *" << p << "_cp;\n"
@@ -129,8 +138,12 @@ void declare_unit(Writer &w, const CType &t) {
 
 // Sets the unit's objects to their values (run at the start of each function
 // of the unit, as the checks write over them).
-std::string setup(const CType &t) {
+std::string setup(const CType &t, Reach reach = Reach::All) {
     const std::string p = t.tag;
+    if (reach == Reach::Direct) return p + "_p = &" + p + "_s; " + p + "_s.a = " + t.a + "; " + p + "_s.b = " + t.b;
+    if (reach == Reach::Indirect)
+        return p + "_q = " + p + "_arr; " + p + "_cp = " + p + "_tab; " + p + "_cpb = &" + p + "_tab[1]; " + p +
+               "_arr[0] = " + t.a + "; " + p + "_arr[1] = " + t.b;
     return p + "_p = &" + p + "_s; " + p + "_q = " + p + "_arr; " + p + "_cp = " + p + "_tab; " + p + "_cpb = &" + p +
            "_tab[1]; " + p + "_s.a = " + p + "_arr[0] = " + t.a + "; " + p + "_s.b = " + p + "_arr[1] = " + t.b;
 }
@@ -146,20 +159,38 @@ const char *const kCompare[] = {"==", "!=", "<", "<=", ">", ">="};
 // Operators, compound assignments, comparisons, increments and unary
 // operators at the unit's type. `full`: every destination gets every
 // operator; otherwise the forms take turns. `part` 0 writes only the
-// binary operators and their compound forms, 1 only the rest, -1 both.
-// The binary operators written are those of kBinary from `from` to
-// before `to` (the others keep their turns).
-void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, unsigned from = 0,
-                     unsigned to = std::size(kBinary)) {
-    const Forms f = forms_of(t);
+// binary operators and their compound forms, 1 only the rest, -1 both,
+// 2 only the comparisons, 3 the rest after the comparisons, 4 of the rest
+// only the comparisons and conditions, 5 only the unary operators and the
+// increments.
+// `reach`: the forms used (Qel12, the unit declared with the same; the
+// caller declares `_i2` for Reach::Direct and `_gr` for Reach::Indirect).
+// `only`, when not empty, names the binary operators written (and
+// `suffix` the function's name suffix). The binary operators written are
+// those of kBinary from `from` to before `to` (the others keep their turns).
+void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach reach = Reach::All,
+                     const std::vector<std::string> &only = {}, const std::string &suffix = "_ops",
+                     unsigned from = 0, unsigned to = std::size(kBinary)) {
+    Forms f = forms_of(t);
+    if (reach == Reach::Direct) {
+        f.x.resize(4);
+        f.y.erase(f.y.begin() + 4, f.y.end() - 1);
+        f.dest.resize(4);
+    } else if (reach == Reach::Indirect) {
+        f.x.erase(f.x.begin(), f.x.begin() + 4);
+        f.y.erase(f.y.begin(), f.y.begin() + 4);
+        // Two forms apart are two objects (arr[i2] and q[i2] are one).
+        f.dest = {f.dest[4], f.dest[5], f.dest[0], f.dest[1]};
+    }
     const std::string A = cast(t, t.a), B = cast(t, t.b);
     unsigned turn = 0;
     auto pick = [&](const std::vector<std::string> &v, unsigned k) { return v[k % v.size()]; };
     w.body << "    " << t.name << " r;\n";
-    w.stmt(setup(t));
+    w.stmt(setup(t, reach));
     for (unsigned k = 0; k < std::size(kBinary); ++k) {
         const Op &op = kBinary[k];
         if (op.integer_only && t.is_float) continue;
+        if (!only.empty() && std::find(only.begin(), only.end(), op.op) == only.end()) continue;
         const std::string expect = cast(t, A + " " + op.op + " " + B);
         const unsigned ndest = full ? f.dest.size() : 1;
         if (k < from || k >= to) {
@@ -183,13 +214,16 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, unsign
     // A part of the unit: the operators above, or the rest below (the
     // forms keep their turns either way).
     if (part >= 0) {
-        if (part == 0) w.finish_function("void " + p + "_ops" + params, p + "_ops" + args);
+        if (part == 0) w.finish_function("void " + p + suffix + params, p + suffix + args);
         w.body.str("");
         w.body << "    " << t.name << " r;\n";
-        w.stmt(setup(t));
+        w.stmt(setup(t, reach));
     }
     // Comparisons as conditions (both ways round) and as values.
-    for (const char *cmp : kCompare) {
+    const bool compares = part != 5, changes = part != 4;
+    const std::vector<std::string> compare_ops =
+        compares ? std::vector<std::string>(std::begin(kCompare), std::end(kCompare)) : std::vector<std::string>{};
+    for (const std::string &cmp : compare_ops) {
         for (unsigned d = 0; d < (full ? 3u : 1u); ++d, ++turn) {
             const std::string X = pick(f.x, turn), Y = pick(f.y, turn + 1);
             const std::string want = std::string("(") + A + " " + cmp + " " + B + ")";
@@ -202,9 +236,18 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, unsign
             w.check("uc_cmp == " + want);
         }
     }
-    w.stmt(std::string(t.tag) + "_i2 = 2");
+    if (part == 2) {
+        w.finish_function("void " + p + "_ops2" + params, p + "_ops2" + args);
+        return;
+    }
+    if (part == 3) {
+        w.body.str("");
+        w.body << "    " << t.name << " r;\n";
+        w.stmt(setup(t, reach));
+    }
     // Conditions joined by && and ||, and ! of a value.
-    {
+    if (compares) {
+        w.stmt(std::string(t.tag) + "_i2 = 2");
         const std::string X = pick(f.x, turn), Y = pick(f.y, turn + 1), D = pick(f.dest, turn);
         w.stmt(std::string("uc_cmp = ") + X + " < " + Y + " && " + Y + " != 0");
         w.check("uc_cmp == (" + A + " < " + B + " && " + B + " != 0)");
@@ -217,6 +260,7 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, unsign
     // Unary operators.
     std::vector<std::string> unary = {"-", "+"};
     if (!t.is_float) unary.push_back("~");
+    if (!changes) unary.clear();
     for (const std::string &u : unary) {
         for (unsigned d = 0; d < (full ? 2u : 1u); ++d, ++turn) {
             const std::string D = pick(f.dest, turn), X = pick(f.x, turn + 1);
@@ -225,7 +269,7 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, unsign
         }
     }
     // Increments and decrements, as statements and as values.
-    for (unsigned d = 0; d < (full ? f.dest.size() : 2u); ++d, ++turn) {
+    for (unsigned d = 0; changes && d < (full ? f.dest.size() : 2u); ++d, ++turn) {
         // E two forms on: the neighbouring forms s.r and p->r (and arr[i2]
         // and q[i2]) are one object, and E = D++ must not change it twice.
         const std::string D = pick(f.dest, turn), E = pick(f.dest, turn + 2);
@@ -250,11 +294,14 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, unsign
 
 // Conversions from the unit's type into every type of `all`, from its forms
 // in turn, and (with `into_bit`) into a bit.
+// `reach`: the forms read (the unit declared with the same).
 void conversion_unit(Writer &w, const CType &t, const std::vector<CType> &all, bool into_bit = true,
-                     const std::string &suffix = "_conv") {
-    const Forms f = forms_of(t);
+                     const std::string &suffix = "_conv", Reach reach = Reach::All) {
+    Forms f = forms_of(t);
+    if (reach == Reach::Direct) f.x.resize(4);
+    if (reach == Reach::Indirect) f.x.erase(f.x.begin(), f.x.begin() + 4);
     w.body << "    " << t.name << " r;\n";
-    w.stmt(setup(t));
+    w.stmt(setup(t, reach));
     w.stmt("r = 0");
     unsigned turn = 0;
     for (const CType &u : all) {
@@ -408,30 +455,59 @@ struct Program {
 
 void common_decls(Writer &w) { w.decl << "unsigned char uc_cmp;\n"; }
 
-// Writes a type's units: its operators, calls and conversions.
-void type_units(Writer &w, const CType &t, bool full, bool conversions) {
-    declare_unit(w, t);
-    arithmetic_unit(w, t, full);
-    call_unit(w, t);
-    if (conversions) {
-        w.decl << "union { ";
-        for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
-        w.decl << "} cv;\nbit cv_bit;\n";
-        conversion_unit(w, t, std::vector<CType>(std::begin(kTypes), std::end(kTypes)));
-    }
-}
-
-// The Qel12 programs of integer conversions that run in every test run.
-std::vector<std::string> ready_integer_conversions(const CType &t, bool to_float) {
-    if (to_float || t.is_float) return {};
-    return {"qel12"};
-}
-
 // Families where a Qel12 program of the type `tag` runs always: the types
 // listed in `ready`.
 std::vector<std::string> ready_on_qel12(const std::string &tag, const std::vector<std::string> &ready) {
     if (std::find(ready.begin(), ready.end(), tag) == ready.end()) return {};
     return {"qel12"};
+}
+
+// A float type's operators and calls on Qel12: beside the float routines
+// the unit fits the program and data memory only in parts. The additive
+// operators ("_add"), the multiplicative ones ("_mul"), the comparisons and
+// conditions ("_cmp"), the unary operators and increments ("_inc"), each
+// through the first four forms and, in a second
+// program ("2"), through the others; the calls a program of their own
+// ("_calls").
+// The parts that run in every test run (the others still outgrow the chip).
+const char *const kQel12FloatReady[] = {"q12_ft_add", "q12_ft_add2", "q12_ft_mul", "q12_ft_mul2", "q12_ft_cmp",
+                                        "q12_ft_inc", "q12_db_add", "q12_db_add2", "q12_db_mul", "q12_db_mul2",
+                                        "q12_db_cmp", "q12_db_inc", "q12_db32_add2", "q12_db32_cmp"};
+
+std::vector<std::string> q12_float_ready(const std::string &name) {
+    for (const char *r : kQel12FloatReady)
+        if (name == r) return {"qel12"};
+    return {};
+}
+
+void q12_float_units(std::vector<Program> &out, const std::string &name, const CType &t,
+                     const std::vector<std::string> &options) {
+    const struct {
+        const char *suffix;
+        int part;
+        std::vector<std::string> ops;
+    } parts[] = {{"_add", 0, {"+", "-"}}, {"_mul", 0, {"*", "/"}}, {"_cmp", 4, {}}, {"_inc", 5, {}}};
+    for (const auto &part : parts)
+        for (Reach reach : {Reach::Direct, Reach::Indirect}) {
+            const std::string n = name + part.suffix + (reach == Reach::Indirect ? "2" : "");
+            const int k = part.part;
+            const std::vector<std::string> ops = part.ops;
+            out.push_back({n, {"qel12"}, options, [&t, k, ops, reach](Writer &w) {
+                               common_decls(w);
+                               declare_unit(w, t, reach);
+                               if (reach == Reach::Direct)
+                                   w.decl << "unsigned char " << t.tag << "_i2 = 2;\n";
+                               else
+                                   w.decl << t.name << " " << t.tag << "_gr;\n";
+                               arithmetic_unit(w, t, false, k, reach, ops);
+                           },
+                           q12_float_ready(n)});
+        }
+    out.push_back({name + "_calls", {"qel12"}, options, [&t](Writer &w) {
+                       common_decls(w);
+                       declare_unit(w, t);
+                       call_unit(w, t);
+                   }});
 }
 
 std::vector<Program> programs() {
@@ -444,47 +520,107 @@ std::vector<Program> programs() {
     for (const CType &t : kTypes) {
         std::vector<std::string> fam = {"qel12"};
         if (t.is_float) {
-            out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
-                               common_decls(w);
-                               type_units(w, t, false, false);
-                           }});
+            q12_float_units(out, std::string("q12_") + t.tag, t, {});
         } else {
             // The integer units outgrow the program memory in one piece:
             // the operators, then the comparisons and the rest with calls.
-            out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
+            // Words and wider split further: the operators in groups, the
+            // comparisons, the rest, the calls.
+            const bool bytes = std::string(t.tag) == "sc" || std::string(t.tag) == "uc";
+            const bool word = std::string(t.tag) == "ui";
+            if (bytes || word) {
+                out.push_back({std::string("q12_") + t.tag, fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   arithmetic_unit(w, t, false, 0);
+                               },
+                               ready_on_qel12(t.tag, {"uc", "ui"})});
+            } else {
+                // The operators of the wider types in four programs: the
+                // run-time routines of each group need data memory besides
+                // the unit's objects.
+                const struct {
+                    const char *suffix;
+                    std::vector<std::string> ops;
+                    std::vector<std::string> ready;
+                } groups[] = {
+                    {"", {"+", "-", "*"}, {"si", "sm", "um"}},
+                    {"_div", {"/", "%"}, {"si", "sm", "um"}},
+                    {"_logic", {"&", "|", "^"}, {"si", "sm", "um", "sl", "ul"}},
+                    {"_shift", {"<<", ">>"}, {"si", "sm", "um", "ul"}},
+                };
+                for (const auto &g : groups) {
+                    const std::string suffix = g.suffix, fn = suffix.empty() ? "_ops" : suffix;
+                    const std::vector<std::string> ops = g.ops;
+                    out.push_back({std::string("q12_") + t.tag + suffix, fam, {}, [&t, ops, fn](Writer &w) {
+                                       common_decls(w);
+                                       declare_unit(w, t);
+                                       arithmetic_unit(w, t, false, 0, Reach::All, ops, fn);
+                                   },
+                                   ready_on_qel12(t.tag, g.ready)});
+                }
+            }
+            // The comparisons of the wider types, and the rest, apart.
+            const bool wide = !bytes && !word;
+            out.push_back({std::string("q12_") + t.tag + "_cmp", fam, {}, [&t, bytes, wide](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
-                               arithmetic_unit(w, t, false, 0);
+                               arithmetic_unit(w, t, false, wide ? 2 : 1);
+                               if (bytes) call_unit(w, t);
                            },
-                           ready_on_qel12(t.tag, {"ui"})});
-            out.push_back({std::string("q12_") + t.tag + "_cmp", fam, {}, [&t](Writer &w) {
-                               common_decls(w);
-                               declare_unit(w, t);
-                               arithmetic_unit(w, t, false, 1);
-                               call_unit(w, t);
-                           },
-                           ready_on_qel12(t.tag, {"sc"})});
+                           ready_on_qel12(t.tag, {"sc", "uc", "si", "ui", "sm", "um", "sl", "ul"})});
+            if (wide)
+                out.push_back({std::string("q12_") + t.tag + "_unary", fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   arithmetic_unit(w, t, false, 3);
+                               },
+                               ready_on_qel12(t.tag, {"si", "sm", "um", "sl", "ul"})});
+            if (!bytes)
+                out.push_back({std::string("q12_") + t.tag + "_calls", fam, {}, [&t](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t);
+                                   call_unit(w, t);
+                               },
+                               ready_on_qel12(t.tag, {"si", "ui", "sm", "um", "sl", "ul"})});
         }
         for (bool to_float : {false, true}) {
             const std::vector<CType> &into = to_float ? floats : integers;
             const std::string suffix = to_float ? "_convf" : "_conv";
-            out.push_back({std::string("q12_") + t.tag + suffix, fam, {}, [&t, into, to_float, suffix](Writer &w) {
-                               common_decls(w);
-                               declare_unit(w, t);
-                               w.decl << "union { ";
-                               for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
-                               w.decl << "} cv;\nbit cv_bit;\n";
-                               conversion_unit(w, t, into, !to_float, suffix);
-                           },
-                           ready_integer_conversions(t, to_float)});
+            // Into the floats: two conversions into each, from the first
+            // four forms, so the unit declares only their objects (the
+            // float routine's frame needs the room). From a float into the
+            // integers: a routine for each integer type fills the program
+            // memory, and the forms the data memory, so four programs of
+            // four types and four forms each ("_conv" to "_conv4").
+            struct Part {
+                Reach reach;
+                std::vector<CType> into;
+            };
+            std::vector<Part> parts = {{to_float ? Reach::Direct : Reach::All, into}};
+            if (t.is_float && !to_float) {
+                const std::vector<CType> narrow(into.begin(), into.begin() + 4), wide(into.begin() + 4, into.end());
+                parts = {{Reach::Direct, narrow}, {Reach::Indirect, narrow}, {Reach::Direct, wide}, {Reach::Indirect, wide}};
+            }
+            for (unsigned k = 0; k < parts.size(); ++k) {
+                const std::string name = std::string("q12_") + t.tag + suffix + (k ? std::to_string(k + 1) : "");
+                const Part part = parts[k];
+                const bool into_bit = !to_float && k == 0;
+                out.push_back({name, fam, {}, [&t, part, into_bit, suffix](Writer &w) {
+                                   common_decls(w);
+                                   declare_unit(w, t, part.reach);
+                                   w.decl << "union { ";
+                                   for (const CType &u : kTypes) w.decl << u.name << " " << u.tag << "; ";
+                                   w.decl << "} cv;\nbit cv_bit;\n";
+                                   conversion_unit(w, t, part.into, into_bit, suffix, part.reach);
+                               },
+                               {"qel12"}});
+            }
         }
     }
-    out.push_back({"q12_db32", {"qel12"}, {"--double=32"}, [](Writer &w) {
-                       common_decls(w);
-                       type_units(w, kTypes[9], false, false);
-                   }});
+    q12_float_units(out, "q12_db32", kTypes[9], {"--double=32"});
     out.push_back({"q12_ptr", {"qel12"}, {}, [](Writer &w) { pointer_unit(w); }});
-    out.push_back({"rom", {}, {}, [](Writer &w) { rom_unit(w); }, {"qel14", "qel14e"}});
+    out.push_back({"rom", {}, {}, [](Writer &w) { rom_unit(w); }, {"qel12", "qel14", "qel14e"}});
     // Qel14 and Qel14E: every destination form gets every operator. As on
     // Qel12, a type's units are programs of their own: the operators, then
     // the comparisons and the rest with calls (floating types in one
@@ -493,9 +629,20 @@ std::vector<Program> programs() {
     const std::vector<std::string> q14 = {"qel14", "qel14e"};
     for (const CType &t : kTypes) {
         if (t.is_float) {
+            // The floating operators, then the comparisons and the rest
+            // with calls: each a run-time call, they outgrow the program
+            // memory in one piece.
             out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
                                common_decls(w);
-                               type_units(w, t, true, false);
+                               declare_unit(w, t);
+                               arithmetic_unit(w, t, true, 0);
+                           },
+                           q14});
+            out.push_back({std::string("q14_") + t.tag + "_cmp", q14, {}, [&t](Writer &w) {
+                               common_decls(w);
+                               declare_unit(w, t);
+                               arithmetic_unit(w, t, true, 1);
+                               call_unit(w, t);
                            }});
         } else if (t.size <= 2) {
             out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
@@ -510,13 +657,13 @@ std::vector<Program> programs() {
             out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
-                               arithmetic_unit(w, t, true, 0, 0, 5);
+                               arithmetic_unit(w, t, true, 0, Reach::All, {}, "_ops", 0, 5);
                            },
                            q14});
             out.push_back({std::string("q14_") + t.tag + "_bits", q14, {}, [&t](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
-                               arithmetic_unit(w, t, true, 0, 5);
+                               arithmetic_unit(w, t, true, 0, Reach::All, {}, "_ops", 5);
                            },
                            q14});
         }
@@ -540,12 +687,21 @@ std::vector<Program> programs() {
                                w.decl << "} cv;\nbit cv_bit;\n";
                                conversion_unit(w, t, into, !to_float, suffix);
                            },
-                           to_float || t.is_float ? std::vector<std::string>{} : q14});
+                           // Every conversion runs always.
+                           q14});
         }
     }
     out.push_back({"q14_db32", q14, {"--double=32"}, [](Writer &w) {
                        common_decls(w);
-                       type_units(w, kTypes[9], true, false);
+                       declare_unit(w, kTypes[9]);
+                       arithmetic_unit(w, kTypes[9], true, 0);
+                   },
+                   {"qel14e"}});
+    out.push_back({"q14_db32_cmp", q14, {"--double=32"}, [](Writer &w) {
+                       common_decls(w);
+                       declare_unit(w, kTypes[9]);
+                       arithmetic_unit(w, kTypes[9], true, 1);
+                       call_unit(w, kTypes[9]);
                    }});
     out.push_back({"q14_ptr_bits", q14, {}, [](Writer &w) {
                        pointer_unit(w);

@@ -19,11 +19,15 @@
 //   clib=object                  linked against the object C library (a copy
 //                                of the staged <family>/zvqel--c.lib) instead
 //                                of the p-code library
+//   chip=<name>                  built for and run on this chip instead of the
+//                                usual one of its family (a chip with a part
+//                                the usual one lacks)
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -53,6 +57,7 @@ struct Directives {
     bool always = false;
     std::vector<std::string> with;
     bool object_clib = false;
+    std::string chip;
 };
 
 Directives read_directives(const std::string &text) {
@@ -88,9 +93,19 @@ Directives read_directives(const std::string &text) {
             d.error = static_cast<unsigned>(std::stoul(value));
         } else if (key == "clib") {
             d.object_clib = value == "object";
+        } else if (key == "chip") {
+            d.chip = value;
         }
     }
     return d;
+}
+
+// The family a chip name belongs to (its prefix).
+std::string family_of_chip(const std::string &name) {
+    if (name.rfind("QL12", 0) == 0) return "qel12";
+    if (name.rfind("QL14E", 0) == 0) return "qel14e";
+    if (name.rfind("QL14", 0) == 0) return "qel14";
+    return "";
 }
 
 struct Case {
@@ -128,6 +143,61 @@ std::optional<unsigned> reported_stack_depth(const std::string &assembly) {
     return any ? std::optional<unsigned>(n) : std::nullopt;
 }
 
+// A program linked against the object C library: its own module's figure
+// counts each call of a library function as one level, but the library
+// function may go deeper (string-table reads, calls of further library
+// functions). The library build lists each function's own use and every
+// call (stack-use.txt beside the library's objects); a call of library
+// function f from the program adds at most levels(f) - 1 to the figure.
+class LibraryStack {
+public:
+    bool load(const fs::path &list) {
+        std::istringstream in(read_file(list));
+        std::string kind, a, b;
+        while (in >> kind >> a >> b) {
+            if (kind == "use") use_[a] = static_cast<unsigned>(std::stoul(b));
+            else if (kind == "call") calls_[a].push_back(b);
+        }
+        return !use_.empty();
+    }
+
+    // The most levels that a call from the program into the library adds
+    // to the figure of the program's module.
+    unsigned extra(const std::string &assembly) const {
+        unsigned most = 0;
+        std::istringstream lines(assembly);
+        std::string line;
+        const std::string key = "\tFNCALL\t";
+        while (std::getline(lines, line)) {
+            if (line.compare(0, key.size(), key) != 0) continue;
+            const std::string callee = line.substr(line.find(',') + 1);
+            if (use_.count(callee)) most = std::max(most, levels(callee) - 1);
+        }
+        return most;
+    }
+
+private:
+    unsigned levels(const std::string &f) const {
+        std::vector<std::string> path;
+        return levels(f, path);
+    }
+    unsigned levels(const std::string &f, std::vector<std::string> &path) const {
+        const auto u = use_.find(f);
+        // A routine that is no C function of the library takes its call.
+        if (u == use_.end()) return 1;
+        if (std::find(path.begin(), path.end(), f) != path.end()) return 0;
+        path.push_back(f);
+        unsigned below = 0;
+        if (const auto c = calls_.find(f); c != calls_.end())
+            for (const std::string &callee : c->second) below = std::max(below, levels(callee, path));
+        path.pop_back();
+        return u->second + below;
+    }
+
+    std::map<std::string, unsigned> use_;
+    std::map<std::string, std::vector<std::string>> calls_;
+};
+
 void PrintTo(const Case &c, std::ostream *os) {
     *os << c.program << ".c on " << c.chip->name << (c.optimise ? " optimised" : " unoptimised");
 }
@@ -148,12 +218,14 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     if (!d.families.empty() && std::find(d.families.begin(), d.families.end(), c.chip->family) == d.families.end())
         GTEST_SKIP() << c.program << " does not run on " << c.chip->family;
 
+    const std::string chip_name = !d.chip.empty() && family_of_chip(d.chip) == c.chip->family ? d.chip : c.chip->name;
+
     ScratchDir dir;
     fs::copy_file(source, dir / (c.program + ".c"));
     // The shared headers (e2e.h, case tables) go beside it.
     for (const fs::directory_entry &e : fs::directory_iterator(QEL_E2E_PROGRAMS))
         if (e.path().extension() == ".h") fs::copy_file(e.path(), dir / e.path().filename());
-    std::vector<std::string> args = {std::string("--chip=") + c.chip->name, "--output=intel", c.program + ".c"};
+    std::vector<std::string> args = {"--chip=" + chip_name, "--output=intel", c.program + ".c"};
     for (const std::string &input : d.with) {
         fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / input, dir / input);
         args.push_back(input);
@@ -189,7 +261,7 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     std::string family = c.chip->family;
     std::transform(family.begin(), family.end(), family.begin(), [](unsigned char ch) { return std::toupper(ch); });
     const RunResult conv = run_program(stage_program("dravin"),
-                                       {"-k", "-m", std::string("-P") + c.chip->name + ",0," + family,
+                                       {"-k", "-m", "-P" + chip_name + ",0," + family,
                                         "-NCONST,CODE,STRCODE,ENTRY,STRING", c.program + ".hex", c.program + ".sym",
                                         "-ovelcof", "debug.cof"},
                                        options);
@@ -206,7 +278,7 @@ TEST_P(EndToEnd, ProgramChecksItself) {
 
     std::string error;
     qelsim::ChipModel chip;
-    ASSERT_TRUE(qelsim::load_chip((stage_bin().parent_path() / "dat" / "korrin.ini").string(), c.chip->name, chip, error))
+    ASSERT_TRUE(qelsim::load_chip((stage_bin().parent_path() / "dat" / "korrin.ini").string(), chip_name, chip, error))
         << error;
     qelsim::Image image;
     ASSERT_TRUE(qelsim::load_hex((dir / (c.program + ".hex")).string(), chip, image, error)) << error;
@@ -245,8 +317,15 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     }
     // The run never went deeper into the return stack than the code
     // generator said it could.
-    const std::optional<unsigned> figure = reported_stack_depth(read_file(dir / (c.program + ".as")));
+    const std::string assembly = read_file(dir / (c.program + ".as"));
+    std::optional<unsigned> figure = reported_stack_depth(assembly);
     ASSERT_TRUE(figure.has_value()) << c.program << ".as reports no maximum stack depth";
+    if (d.object_clib) {
+        LibraryStack library;
+        const fs::path list = fs::path(QEL_CLIB_WORK) / c.chip->family / "zvqel--c.objwork" / "stack-use.txt";
+        ASSERT_TRUE(library.load(list)) << "no hardware-stack figures of the object library in " << list;
+        *figure += library.extra(assembly);
+    }
     EXPECT_LE(m.max_stack_depth(), *figure) << "the run used " << m.max_stack_depth()
                                             << " return-stack levels; the code generator reported " << *figure;
 }
@@ -265,6 +344,10 @@ TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
     EXPECT_EQ(d.cycles, 7u);
     EXPECT_EQ(d.with, (std::vector<std::string>{"a.usb", "b.c"}));
     EXPECT_TRUE(d.object_clib);
+    EXPECT_EQ(read_directives("/* e2e: chip=QL12E25 */").chip, "QL12E25");
+    EXPECT_EQ(family_of_chip("QL12E25"), "qel12");
+    EXPECT_EQ(family_of_chip("QL14EC13"), "qel14e");
+    EXPECT_EQ(family_of_chip("QL14C80"), "qel14");
 }
 
 }  // namespace
