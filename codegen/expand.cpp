@@ -225,8 +225,16 @@ ExprNode *comparisonValue(ExprNode *v) {
 // made for it, so none is reported as taken always or never.
 ExprNode *selectConstCond(ExprNode *n) {
     while (n->op == OP_COND && n->left != nullptr && n->right != nullptr && n->right->op == OP_COLON) {
-        n->left = foldTree(n->left);
-        if (n->left->op != OP_CONST) break;
+        // Folded on a copy: a condition that stays is left as the parser
+        // built it (the folded form of a byte of a wider element read at a
+        // constant address found no rule: 712).
+        ExprNode *folded = foldTree(copyTree(n->left));
+        if (folded == nullptr || folded->op != OP_CONST) {
+            if (folded != nullptr) freeTree(folded);
+            break;
+        }
+        freeTree(n->left);
+        n->left = folded;
         ExprNode *colon = n->right;
         ExprNode *taken = n->left->value != 0 ? colon->left : colon->right;
         ExprNode *dropped = n->left->value != 0 ? colon->right : colon->left;

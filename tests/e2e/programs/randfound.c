@@ -6,6 +6,8 @@ volatile int nine = 9, zero = 0;
 volatile short long slv;
 volatile unsigned short long uslv;
 volatile unsigned char ucv = 205;
+long wide[4] = {1, 2, 3, 0x1234L};
+volatile long lv;
 unsigned char calls;
 
 /* Results that the caller drops: the call alone, with no read of a result
@@ -38,6 +40,13 @@ int main(void)
     ucv = 205;
     ucv %= 256;
     CHECK(7, ucv == 205);
+
+    /* A conditional value whose condition reads a byte of a wider element
+       at a constant address (712). */
+    lv = ((unsigned char)wide[3] < ucv) ? 5 : 6;
+    CHECK(8, lv == 5);
+    lv = ((unsigned char)wide[3] >= ucv) ? 5 : 6;
+    CHECK(9, lv == 6);
 
     e2e_finish();
     return 0;
