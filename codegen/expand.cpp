@@ -637,13 +637,14 @@ bool expandStatement(ExprNode *s, Vector *list) {
         return expandStatement(s, list) || dropped;
     }
     // A store whose destination needs a call (a function, or a run-time
-    // routine for * / % or a shift by a variable count) and whose value is
-    // the result of one: that result is read from the callee's parameter
-    // area, which the destination's call may share (callees of one caller are
-    // overlaid), so the value waits in a temporary first.
+    // routine for * / % or a shift by a variable count) and whose value needs
+    // one too: results left in a callee's parameter area (the value's, or the
+    // destination's index) are overwritten by the other side's calls, whose
+    // areas they may share (callees of one caller are overlaid), so the value
+    // is computed into a temporary first.
     ExprNode *valueRoot = s->right;
     while (valueRoot != nullptr && valueRoot->op == OP_CONV) valueRoot = valueRoot->left;
-    if (isStore(s) && s->left != nullptr && valueRoot != nullptr && mayCallFn(valueRoot, nullptr) && mayCall(s->left)) {
+    if (isStore(s) && s->left != nullptr && valueRoot != nullptr && mayCall(valueRoot) && mayCall(s->left)) {
         if (ExprNode *t = tempFor(typeUnqual(s->right->type)); t != nullptr) {
             dropped |= expandStatement(newOpNode(OP_ASSIGN, t, s->right), list);
             s->right = copyTree(t);

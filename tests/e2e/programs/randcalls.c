@@ -11,6 +11,8 @@ long la[3];
 volatile unsigned char x1 = 8;
 volatile int l1 = 85;
 volatile long lv = 100000L;
+unsigned long ua[5] = {3196021836UL, 6, 3695559101UL, 2147483647UL, 2427357657UL};
+volatile unsigned char k126 = 126, k3 = 3;
 
 static int f(int a) { return a + 1; }
 static unsigned char h(unsigned char a) { return a - 6; }
@@ -30,6 +32,10 @@ int main(void)
     CHECK(4, la[1] == 1176L);
     la[x1 / 4u] = (long)f(l1) * lv;
     CHECK(5, la[2] == 8600000L);
+    /* the value needs calls only inside its own index: the destination's
+       index, left by its call, was overwritten by them (a0[2] was written) */
+    ua[(unsigned char)(!k126) % 5u] = -(ua[k3 / 162u % 5u] ^ ua[4]);
+    CHECK(6, ua[0] == 0xD12E1A6BUL && ua[2] == 3695559101UL);
     e2e_finish();
     return 0;
 }
