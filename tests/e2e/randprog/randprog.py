@@ -19,7 +19,9 @@ The results then do not depend on the width of int.
 Usage (from the build tree's root or with --build):
     randprog.py --build build/release --chips QL14C80,QL14EC13,QL12C20 \
         --seeds 1-200 [--opt both|on|off] [--keep DIR] [-j N]
-    randprog.py --print SEED --chip QL14C80 [--host]   # print one program
+    randprog.py --print SEED --chip QL14C80 [--skip LIST] [--host]   # print one program
+    randprog.py --reduce SEED --chip QL14C80 [--opt off]   # leave out statements
+        while the program still fails the same way; prints --skip=LIST
 
 A failure prints the seed, chip and optimisation, and with --keep leaves
 the target and host sources in DIR.
@@ -625,7 +627,7 @@ class Gen:
             out.append('};')
             out.append('struct %s %s, %sa[%d];' % (tag, inst, inst, alen))
         for n, t in self.globals:
-            out.append('%s %s = %s;' % (tname(t, side), n, self.ginit[n].v if True else ''))
+            out.append('%s %s = %s;' % (tname(t, side), n, self.ginit[n].v))
         for n, t, k in self.arrays:
             out.append('%s %s[%d] = {%s};' % (tname(t, side), n, k, ', '.join(str(c.v) for c in self.ainit[n])))
         out.append('')
