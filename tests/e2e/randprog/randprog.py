@@ -17,8 +17,8 @@ width; divisors are never zero (nor -1); indexes stay within their arrays.
 The results then do not depend on the width of int.
 
 Usage (from the build tree's root or with --build):
-    randprog.py --build build/release --chips QL14C80,QL14EC13,QL12C20 \
-        --seeds 1-200 [--opt both|on|off] [--keep DIR] [-j N]
+    randprog.py --build build/release --chips QL14C80,QL14EC13,QL12C20
+        --seeds 1-200 [--opt both|on|off] [--keep DIR] [-j N] [--cc gcc]
     randprog.py --print SEED --chip QL14C80 [--skip LIST] [--host]   # print one program
     randprog.py --reduce SEED --chip QL14C80 [--opt off]   # leave out statements
         while the program still fails the same way; prints --skip=LIST
