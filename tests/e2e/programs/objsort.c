@@ -6,3 +6,10 @@
    arguments swapped; a pointer of the program's own reaches them too. */
 #define SORT_PICK 1
 #include "sort_cases.h"
+
+int main(void)
+{
+    sort_checks();
+    e2e_finish();
+    return 0;
+}

@@ -46,7 +46,7 @@ static int by_int_down(const void *a, const void *b)
     return by_int(b, a);
 }
 
-int main(void)
+static void sort_checks(void)
 {
     int k;
     int *found;
@@ -104,7 +104,4 @@ int main(void)
     qsort(nums, 1, sizeof nums[0], by_int);
     qsort(nums, 0, sizeof nums[0], by_int);
     CHECK(14, nums[0] == 1000 && nums[1] == 40);
-
-    e2e_finish();
-    return 0;
 }

@@ -4,3 +4,10 @@
    function passed to both, and a comparison that orders the other way by
    calling another. */
 #include "sort_cases.h"
+
+int main(void)
+{
+    sort_checks();
+    e2e_finish();
+    return 0;
+}
