@@ -628,24 +628,10 @@ std::vector<Program> programs() {
     // floating types.
     const std::vector<std::string> q14 = {"qel14", "qel14e"};
     for (const CType &t : kTypes) {
-        if (t.is_float) {
-            // The floating operators, then the comparisons and the rest
-            // with calls: each a run-time call, they outgrow the program
-            // memory in one piece.
-            out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
-                               common_decls(w);
-                               declare_unit(w, t);
-                               arithmetic_unit(w, t, true, 0);
-                           },
-                           q14});
-            out.push_back({std::string("q14_") + t.tag + "_cmp", q14, {}, [&t](Writer &w) {
-                               common_decls(w);
-                               declare_unit(w, t);
-                               arithmetic_unit(w, t, true, 1);
-                               call_unit(w, t);
-                           },
-                           q14});
-        } else if (t.size <= 2) {
+        // The operators, then the comparisons and the rest with calls: the
+        // floating ones, each a run-time call, outgrow the program memory
+        // in one piece.
+        if (t.is_float || t.size <= 2) {
             out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
                                common_decls(w);
                                declare_unit(w, t);
@@ -668,15 +654,13 @@ std::vector<Program> programs() {
                            },
                            q14});
         }
-        if (!t.is_float) {
-            out.push_back({std::string("q14_") + t.tag + "_cmp", q14, {}, [&t](Writer &w) {
-                               common_decls(w);
-                               declare_unit(w, t);
-                               arithmetic_unit(w, t, true, 1);
-                               call_unit(w, t);
-                           },
-                           q14});
-        }
+        out.push_back({std::string("q14_") + t.tag + "_cmp", q14, {}, [&t](Writer &w) {
+                           common_decls(w);
+                           declare_unit(w, t);
+                           arithmetic_unit(w, t, true, 1);
+                           call_unit(w, t);
+                       },
+                       q14});
         for (bool to_float : {false, true}) {
             const std::vector<CType> &into = to_float ? floats : integers;
             const std::string suffix = to_float ? "_convf" : "_conv";
