@@ -383,6 +383,7 @@ int evalPredicate(const ExprNode *n, unsigned id) {
     case 132: return v >= -32 && v <= 31;
     case 133: return cls(l) == 3;
     case 134: return structCopyCall(n);
+    case 135: case 136: return size(n) == id - 128;
     default:
         alert_report(kMsgBadPredicate, id <= kPredicateLast ? qeltarget::kPredicateNames[id] : std::to_string(id).c_str());
         return 0;

@@ -38,7 +38,7 @@ struct PredicateHooks {
 };
 PredicateHooks &predicateHooks();
 
-constexpr unsigned kPredicateLast = 134;
+constexpr unsigned kPredicateLast = 136;
 
 // Nonzero when predicate id holds at the node; message 689 for id 0 or above 133.
 int evalPredicate(const ExprNode *node, unsigned id);
