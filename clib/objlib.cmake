@@ -19,8 +19,8 @@ foreach(source IN LISTS SOURCES)
                           "--objdir=${WORK}" --nodel "${source}"
                   WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT status EQUAL 0)
-    # A module that only the whole program can compile (a call through a
-    # function pointer it is given; on Qel12, a frame bigger than the free
+    # A module that only the whole program can compile (on Qel12, a call
+    # through a function pointer it is given, or a frame bigger than the free
     # part of a bank, which a library module cannot share with the
     # program's) stays in the p-code library alone; any other failure is a
     # fault.

@@ -1,6 +1,7 @@
 #include "asmhead.h"
 
 #include "asmwriter.h"
+#include "genmar.h"
 
 namespace {
 
@@ -66,8 +67,16 @@ void emitAsmEnd(AsmEnd &end) {
         end.fpFuncs = left;
         if (!end.fpFuncs.empty() && !entries) asmDirect("\tglobal\tfpbase\nfpbase equ 0\n");
     }
-    if ((end.fptableRequested || end.levelFptableRequested) && !entries)
+    // A library module calls the table of the program it is linked into.
+    if ((end.fptableRequested || end.levelFptableRequested) && gen.libraryModule)
+        asmDirect("\tglobal\tfptable\n");
+    else if ((end.fptableRequested || end.levelFptableRequested) && !entries)
         asmDirect("\tglobal\tfptable\nfptable:\n\tgoto fptable\t;no entries\n");
+    // A function of another module calls the functions it was given through
+    // the table, with their arguments (and their result) at a fixed name.
+    if (!end.passedParamArea.empty())
+        asmDirect(fmt("\tglobal\t?___fpcall\n?___fpcall equ %s\n\tglobal\t___fpcall\n___fpcall equ fptable\n",
+                      end.passedParamArea.c_str()));
     end.fpFuncs.clear();
     end.haveFpFuncs = false;
     if (w.stringTableRequested && !w.stringTableStarted) {

@@ -29,6 +29,9 @@ struct AsmEnd {
     bool haveFpFuncs = false;
     bool fptableRequested = false;
     bool levelFptableRequested = false;
+    // The parameter area of the functions passed to functions of other
+    // modules through function pointer parameters (empty: none).
+    std::string passedParamArea;
     uint32_t btempAddr = 0;
     unsigned btempSize = 0;
     std::vector<std::pair<std::string, uint32_t>> absPsectEquates[2];

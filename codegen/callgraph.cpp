@@ -27,6 +27,8 @@ struct CallGraphState {
     std::vector<std::unique_ptr<CallGraphNode>> store;
     std::vector<CallGraphNode *> nodes;
     std::set<std::pair<Symbol *, Symbol *>> argPairs;
+    // (callee in another module, function of this program passed to it)
+    std::set<std::pair<Symbol *, Symbol *>> passedTo;
     std::pair<Symbol *, Symbol *> relatedPair{nullptr, nullptr};
     uint16_t walkDeclMask = 1;
     Symbol *curCaller = nullptr;
@@ -331,6 +333,26 @@ namespace {
 
 bool isCallNode(const ExprNode *n) { return n != nullptr && (n->op == OP_CALL || n->op == OP_CALLZAP); }
 
+// The functions an argument may point to.
+void passedFunctions(ExprNode *n, Symbol *callee) {
+    if (n == nullptr) return;
+    TypeNode *t = n->type != nullptr ? typeUnqual(n->type) : nullptr;
+    if (t != nullptr && t->kind == TK_POINTER && isFunctionType(t->inner)) {
+        std::vector<Symbol *> funcs;
+        if (n->op == OP_ADDR && n->left != nullptr && n->left->op == OP_ID && n->left->sym != nullptr)
+            funcs.push_back(n->left->sym);
+        else if (n->targets != nullptr)
+            funcs = pointerTargetSyms(static_cast<PointerInfo *>(n->targets));
+        for (Symbol *f : funcs)
+            if (isFunctionType(f->type) && hasBody(f)) cgs().passedTo.insert({callee, f});
+        return;
+    }
+    passedFunctions(n->left, callee);
+    if (n->op != OP_ADDR) passedFunctions(n->right, callee);
+    for (unsigned i = 0; i < vec_size(n->children); ++i)
+        passedFunctions(static_cast<ExprNode *>(vec_get(n->children, i)), callee);
+}
+
 ExprNode *callEdgeCallback(void *, ExprNode *node, bool, bool, bool valueUsed) {
     if (isCallNode(node)) {
         Symbol *cur = cgs().curCaller;
@@ -339,6 +361,7 @@ ExprNode *callEdgeCallback(void *, ExprNode *node, bool, bool, bool valueUsed) {
             if (t->locFlags & 0x800) continue;
             callGraphNode(t);
             addCallEdge(cur, symForLevel(t, cur->levelMask), valueUsed);
+            if (!hasBody(t) && !gen.libraryModule) passedFunctions(node->right, t);
         }
     }
     return node;
@@ -538,6 +561,22 @@ bool buildCallGraph() {
         });
     }
     gen.curFunc = nullptr;
+    // A function passed to a function pointer parameter of a function of
+    // another module is called from there: it runs below that function, and
+    // all such functions share one parameter area, which the other module
+    // knows by a fixed name.
+    if (!gen.libraryModule) {
+        std::vector<Symbol *> &passed = wpp().passedOut;
+        for (const auto &[x, t] : cgs().passedTo) {
+            callGraphNode(t);
+            addCallEdge(x, t, true);
+            if (std::find(passed.begin(), passed.end(), t) == passed.end()) passed.push_back(t);
+        }
+        for (Symbol *f : passed)
+            for (Symbol *o : passed)
+                if (o != f && std::find(f->paramGroup.begin(), f->paramGroup.end(), o) == f->paramGroup.end())
+                    f->paramGroup.push_back(o);
+    }
     walkCallGraph(queueReached, 14, CG_CALL);
     walkCallGraph(buildArgEdges, 14, CG_CALL);
     for (Symbol *f : wpp().allFuncs) {

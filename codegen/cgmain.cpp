@@ -63,6 +63,12 @@ void defAsmEnd() {
     entryFillAsmEnd(end);
     end.fptableRequested = emitstate().fptableRequested;
     end.levelFptableRequested = emitstate().levelFptableRequested;
+    for (Symbol *f : wpp().passedOut) {
+        if ((f->locFlags & LF_UNREACHED) == 0 && funcParamSym(f) != nullptr) {
+            end.passedParamArea = std::string("?") + (f->asmName != nullptr ? f->asmName : f->name);
+            break;
+        }
+    }
     emitAsmEnd(end);
 }
 void defNothing() {}

@@ -3,6 +3,7 @@
 // become jumps and labels, their values become branches that store into
 // the target, comma sequences become separate statements, post-increments
 // move behind the statement, and parts without effect are dropped.
+#include <string_view>
 #include <algorithm>
 #include <vector>
 
@@ -52,6 +53,36 @@ bool isRealCall(const ExprNode *n) {
 bool realCallFn(ExprNode *n, void *) { return isRealCall(n); }
 bool hasRealCall(ExprNode *n) { return findNode(n, nullptr, realCallFn) != nullptr; }
 bool anyCallFn(ExprNode *n, void *) { return n->op == OP_CALL; }
+bool mayCallFn(ExprNode *n, void *) {
+    auto isK = [](const ExprNode *k) {
+        while (k != nullptr && k->op == OP_CONV) k = k->left;
+        return k != nullptr && (k->op == OP_SIZEOF || (ic_op_props(static_cast<int>(k->op)) & OPP_CONSTLIKE));
+    };
+    auto powerOfTwoK = [&](const ExprNode *k) {
+        return isK(k) && k->value > 0 && (static_cast<uint32_t>(k->value) & (static_cast<uint32_t>(k->value) - 1)) == 0;
+    };
+    switch (n->op) {
+    case OP_CALL:   // a run-time routine's call here is an index scaled by the element size
+        return !(n->left != nullptr && n->left->op == OP_ID && n->left->sym != nullptr && n->left->sym->name != nullptr &&
+                 std::string_view(n->left->sym->name).substr(0, 2) == "__");
+    case OP_MUL:   // an index scaled by the element size is no call
+    case OP_ASG_MUL:
+        return !isK(n->right) && !isK(n->left);
+    case OP_DIV:
+    case OP_MOD:
+    case OP_ASG_DIV:
+    case OP_ASG_MOD:
+        return !powerOfTwoK(n->right);
+    case OP_SHL:
+    case OP_SHR:
+    case OP_ASG_SHL:
+    case OP_ASG_SHR:
+        return n->right != nullptr && n->right->op != OP_CONST;
+    default:
+        return false;
+    }
+}
+bool mayCall(ExprNode *n) { return findNode(n, nullptr, mayCallFn) != nullptr; }
 
 ExprNode *splitCondValues(void *ctx, ExprNode *node, bool, bool, bool);
 ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, ExprNode *z, TypeNode *type,
@@ -194,8 +225,16 @@ ExprNode *comparisonValue(ExprNode *v) {
 // made for it, so none is reported as taken always or never.
 ExprNode *selectConstCond(ExprNode *n) {
     while (n->op == OP_COND && n->left != nullptr && n->right != nullptr && n->right->op == OP_COLON) {
-        n->left = foldTree(n->left);
-        if (n->left->op != OP_CONST) break;
+        // Folded on a copy: a condition that stays is left as the parser
+        // built it (the folded form of a byte of a wider element read at a
+        // constant address found no rule: 712).
+        ExprNode *folded = foldTree(copyTree(n->left));
+        if (folded == nullptr || folded->op != OP_CONST) {
+            if (folded != nullptr) freeTree(folded);
+            break;
+        }
+        freeTree(n->left);
+        n->left = folded;
         ExprNode *colon = n->right;
         ExprNode *taken = n->left->value != 0 ? colon->left : colon->right;
         ExprNode *dropped = n->left->value != 0 ? colon->right : colon->left;
@@ -596,6 +635,20 @@ bool expandStatement(ExprNode *s, Vector *list) {
         s->right = copyTree(inner->left);
         dropped |= expandStatement(inner, list);
         return expandStatement(s, list) || dropped;
+    }
+    // A store whose destination needs a call (a function, or a run-time
+    // routine for * / % or a shift by a variable count) and whose value needs
+    // one too: results left in a callee's parameter area (the value's, or the
+    // destination's index) are overwritten by the other side's calls, whose
+    // areas they may share (callees of one caller are overlaid), so the value
+    // is computed into a temporary first.
+    ExprNode *valueRoot = s->right;
+    while (valueRoot != nullptr && valueRoot->op == OP_CONV) valueRoot = valueRoot->left;
+    if (isStore(s) && s->left != nullptr && valueRoot != nullptr && mayCall(valueRoot) && mayCall(s->left)) {
+        if (ExprNode *t = tempFor(typeUnqual(s->right->type)); t != nullptr) {
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, s->right), list);
+            s->right = copyTree(t);
+        }
     }
     // The statement stays: conditional values become branches, post-
     // increments move behind it.

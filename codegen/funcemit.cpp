@@ -306,7 +306,10 @@ void genFunctionCodeFor(Symbol *f, int mode) {
     b.changed = 0;
     b.known = f->bankEntryKnown;
     b.values = f->bankEntryValues;
-    if ((f->asmName != nullptr && gen.objRefTable.count(f->asmName) != 0) || isLibraryRoot(f)) {
+    // Entered from another module: its bank is unknown.
+    const std::vector<Symbol *> &passed = wpp().passedOut;
+    if ((f->asmName != nullptr && gen.objRefTable.count(f->asmName) != 0) || isLibraryRoot(f) ||
+        std::find(passed.begin(), passed.end(), f) != passed.end()) {
         b.known = 0;
     }
     Symbol *savedFunc = gen.curFunc;

@@ -120,10 +120,13 @@ void emitFuncEntry(Symbol *fn) {
     bool restart = (fn->flags & SF_RESTART) != 0;
     long required = f.levelsRequired ? f.levelsRequired(fn) : 0;
     long depth = f.stackDepth ? f.stackDepth(fn) : 0;
+    // The depth counts the function's own level already: what is left free
+    // is what its callees leave below it, not what its whole call needs.
+    long below = f.levelsBelow ? f.levelsBelow(fn) : 0;
 
     if (restart && !dry() && required > static_cast<long>(m.hwStackDepth))
         alert_report_once(kMsgRestartStack, static_cast<unsigned>(required));
-    long d = static_cast<long>(m.hwStackDepth) - depth - required;
+    long d = static_cast<long>(m.hwStackDepth) - depth - below;
     if (d == 0 && (fn->locFlags & LF_STRING_LEVEL)) {
         asmPrintf(";; using string table level\n");
         d = 1;

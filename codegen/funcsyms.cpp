@@ -428,6 +428,22 @@ Symbol *callTargetSym(ExprNode *call) {
             }
         }
         if (last) return last;
+        // In a library module, a pointer with no target of its own came from
+        // the program: the call goes to the functions the program passed in,
+        // all reached under one name with one parameter area.
+        if (gen.libraryModule && funcs.empty()) {
+            Symbol *x = symLookup(sc_intern("___fpcall"));
+            TypeNode *pt = psym ? typeUnqual(psym->type) : nullptr;
+            if (x->funcInfo == nullptr) {
+                x->type = pt && pt->kind == TK_POINTER && pt->inner ? pt->inner : operand->type;
+                if (x->asmName == nullptr) x->asmName = x->labelName = x->name;
+                x->storage = 4;
+                callGraphNode(x);
+                if (x->params.empty() && psym != nullptr && !psym->params.empty()) x->params = psym->params;
+                if (x->params.empty()) makeUnnamedParams(x);
+            }
+            return x;
+        }
     }
     if (!gen.pointGraphCompleted && psym) {
         funcPtrParamSyms(psym);

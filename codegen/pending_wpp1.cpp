@@ -30,7 +30,7 @@ WEAK Symbol *valueSym(Symbol *sym) { return sym; }
 WEAK void makeReentrant(Symbol *func) { func->locFlags |= 0x4000; }
 
 
-WEAK MemoryRegion *findRegion(Symbol *) { return nullptr; }
+WEAK MemoryRegion *findRegion(Symbol *, bool) { return nullptr; }
 WEAK uint32_t regionUsed(MemoryRegion *) { return 0; }
 WEAK void allocGlobals(Vector *, bool) {}
 

@@ -441,8 +441,18 @@ bool addCallBoundaryTargets() {
     WppState &w = wpp();
     std::vector<Symbol *> funcs = w.externals;
     if (gen.libraryModule) funcs.insert(funcs.end(), w.libraryRoots.begin(), w.libraryRoots.end());
+    funcs.insert(funcs.end(), w.passedOut.begin(), w.passedOut.end());
     for (Symbol *f : funcs) {
-        for (Symbol *p : f->params) changed |= addBoundaryTargets(p);
+        for (Symbol *p : f->params) {
+            changed |= addBoundaryTargets(p);
+            // A function pointer a library function is given points into the
+            // program: the arguments of a call through it cross the boundary.
+            TypeNode *pt = typeUnqual(p->type);
+            if (gen.libraryModule && pt != nullptr && pt->kind == TK_POINTER && isKind(pt->inner, TK_FUNCTION)) {
+                funcPtrParamSyms(p);
+                for (Symbol *q : p->params) changed |= addBoundaryTargets(q);
+            }
+        }
         TypeNode *ft = typeUnqual(f->type);
         if (ft && ft->kind == TK_FUNCTION && isPointer(ft->inner)) changed |= addBoundaryTargets(valueSym(f));
     }

@@ -347,6 +347,12 @@ bool twoWideProgramReads(const ExprNode *node) {
     return true;
 }
 
+// A read of one of the function's own parameters.
+bool readsParam(ExprNode *n, void *ctx) {
+    const auto *f = static_cast<const Symbol *>(ctx);
+    return n->op == OP_ID && n->sym != nullptr && std::find(f->params.begin(), f->params.end(), n->sym) != f->params.end();
+}
+
 ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     auto *h = static_cast<HoistCtx *>(ctx);
     if (twoWideProgramReads(node)) {
@@ -368,6 +374,13 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     }
     if (!isCall(node, nullptr) || !node->right || node->right->op != OP_CALLARGS || !node->right->children) return node;
     Vector *args = node->right->children;
+    std::vector<Symbol *> callees = callTargets(node);
+    // A callee that shares the caller's parameter area (both reached through
+    // one function pointer): storing an argument overwrites the caller's
+    // own parameters, which later arguments may still read.
+    bool sharedArea = false;
+    for (Symbol *g : callees)
+        if (std::find(g->paramGroup.begin(), g->paramGroup.end(), h->func) != g->paramGroup.end()) sharedArea = true;
     bool stored = false;
     for (unsigned i = 0; i < vec_size(args); ++i) {
         auto *a = static_cast<ExprNode *>(vec_get(args, i));
@@ -376,7 +389,9 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
         // may have its frame in the same memory, and one that reaches the
         // callee writes its parameter area (and no rule moves a wider call
         // result straight into an offset of another parameter area).
-        if (stored && a->right && findNode(a->right, nullptr, isCall)) a->right = hoistValue(h, a->right);
+        if (stored && a->right &&
+            (findNode(a->right, nullptr, isCall) || (sharedArea && findNode(a->right, h->func, readsParam))))
+            a->right = hoistValue(h, a->right);
         // Every argument that does not travel in a register is already in
         // the callee's parameter area (the first one may be named directly).
         if (a->left->op != OP_REG) stored = true;

@@ -553,7 +553,7 @@ bool regionFits(MemoryRegion *region, Symbol *sym) {
     return !region->enclosing || regionHasRoom(region->enclosing, need);
 }
 
-MemoryRegion *findRegion(Symbol *sym) {
+MemoryRegion *findRegion(Symbol *sym, bool report) {
     RegionTables &rt = regiontables();
     bool bit = isBitType(sym->type);
     bool func = isFunctionType(sym->type);
@@ -593,30 +593,20 @@ MemoryRegion *findRegion(Symbol *sym) {
         list = fallback;
         first = false;
     }
-    SourceAtDeclaration at(sym->srcFile, sym->srcLine);
-    alert_report(kMsgCannotPlace, need, need != 1 ? "s" : "", sym->asmName ? sym->asmName : sym->name);
+    if (report) {
+        SourceAtDeclaration at(sym->srcFile, sym->srcLine);
+        alert_report(kMsgCannotPlace, need, need != 1 ? "s" : "", sym->asmName ? sym->asmName : sym->name);
+    }
     return nullptr;
 }
 
 void allocGlobals(Vector *changed, bool firstPass) { placeGlobals(changed, firstPass); }
 
-bool placeGlobals(Vector *changed, bool firstPass) {
-    RegionTables &rt = regiontables();
-    if (firstPass && gen.addrQualMode != 2) return false;
-    // Without a memory map there is nothing to place objects in.
-    if (!haveDataRegions()) return false;
-    for (MemoryRegion *r : rt.all) r->objects = r->bits = r->nvBits = 0;
-    layoutData();
-    DataLayout &d = datalayout();
-    std::vector<Symbol *> cands;
-    for (auto *list : {&d.nvObjects, &d.bssObjects, &d.idataObjects})
-        for (Symbol *s : *list) {
-            if (s->flags & (SF_ABSOLUTE | SF_UNDEFINED)) continue;
-            if (firstPass && !(s->type && s->type->kind == TK_QUALIFIER && (s->type->qualifiers & ~0xf3u))) continue;
-            cands.push_back(s);
-        }
-    std::stable_sort(cands.begin(), cands.end(), cmpPlacement);
-    bool any = false;
+namespace {
+
+// One placement of the candidates in their order; false (with 1250 when
+// `report`) when one of them finds no room.
+bool placeInOrder(const std::vector<Symbol *> &cands, bool report) {
     for (Symbol *s : cands) {
         uint32_t size = typeSize(s->type);
         MemoryRegion *region = nullptr;
@@ -634,13 +624,11 @@ bool placeGlobals(Vector *changed, bool firstPass) {
                 if (region) break;
             }
         }
-        if (!region) region = findRegion(s);
-        if (!region) break;
+        if (!region) region = findRegion(s, report);
+        if (!region) return false;
         if (region != s->region) {
-            any = true;
             s->region = region;
             propagateRegion(s);
-            if (changed && vec_index(changed, s) < 0) vec_push(changed, s);
         }
         s->locFlags |= LF_PLACED;
         if (isBitType(s->type)) {
@@ -651,6 +639,69 @@ bool placeGlobals(Vector *changed, bool firstPass) {
         }
         regionTotals();
     }
+    return true;
+}
+
+}  // namespace
+
+bool placeGlobals(Vector *changed, bool firstPass) {
+    RegionTables &rt = regiontables();
+    if (firstPass && gen.addrQualMode != 2) return false;
+    // Without a memory map there is nothing to place objects in.
+    if (!haveDataRegions()) return false;
+    for (MemoryRegion *r : rt.all) r->objects = r->bits = r->nvBits = 0;
+    layoutData();
+    DataLayout &d = datalayout();
+    std::vector<Symbol *> cands;
+    for (auto *list : {&d.nvObjects, &d.bssObjects, &d.idataObjects})
+        for (Symbol *s : *list) {
+            if (s->flags & (SF_ABSOLUTE | SF_UNDEFINED)) continue;
+            if (firstPass && !(s->type && s->type->kind == TK_QUALIFIER && (s->type->qualifiers & ~0xf3u))) continue;
+            cands.push_back(s);
+        }
+    std::stable_sort(cands.begin(), cands.end(), cmpPlacement);
+    struct Before {
+        MemoryRegion *region;
+        uint32_t locFlags;
+    };
+    std::vector<Before> before;
+    before.reserve(cands.size());
+    for (Symbol *s : cands) before.push_back({s->region, s->locFlags});
+    auto restore = [&] {
+        for (MemoryRegion *r : rt.all) r->objects = r->bits = r->nvBits = 0;
+        for (size_t i = 0; i < cands.size(); ++i) {
+            cands[i]->locFlags = before[i].locFlags;
+            if (cands[i]->region != before[i].region) {
+                cands[i]->region = before[i].region;
+                propagateRegion(cands[i]);
+            }
+        }
+        regionTotals();
+    };
+    // The busiest objects per byte go first, to the cheapest regions. When
+    // that leaves an object no bank with room (small banks cut up by the
+    // frames and the earlier objects), the objects are placed again largest
+    // first, which packs the banks better; failing that too, the first order
+    // reports the object that finds no room.
+    if (!placeInOrder(cands, false)) {
+        restore();
+        std::vector<Symbol *> bySize = cands;
+        std::stable_sort(bySize.begin(), bySize.end(), [](Symbol *a, Symbol *b) {
+            bool ab = isBitType(a->type), bb = isBitType(b->type);
+            if (ab != bb) return ab;
+            return !ab && typeSize(a->type) > typeSize(b->type);
+        });
+        if (!placeInOrder(bySize, false)) {
+            restore();
+            placeInOrder(cands, true);
+        }
+    }
+    bool any = false;
+    for (size_t i = 0; i < cands.size(); ++i)
+        if (cands[i]->region != before[i].region) {
+            any = true;
+            if (changed && vec_index(changed, cands[i]) < 0) vec_push(changed, cands[i]);
+        }
     return any;
 }
 

@@ -93,7 +93,7 @@ uint32_t regionUsed(MemoryRegion *region);
 // Whether the region can take the object now.
 bool regionFits(MemoryRegion *region, Symbol *sym);
 // A region for one object; nullptr after message 1250.
-MemoryRegion *findRegion(Symbol *sym);
+MemoryRegion *findRegion(Symbol *sym, bool report = true);
 // Places every global object and appends every object whose region
 // changed (once) to `changed` (Symbol *), which the caller owns.
 void allocGlobals(Vector *changed, bool firstPass);

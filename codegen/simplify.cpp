@@ -319,6 +319,18 @@ ExprNode *memberAccess(ExprNode *n) {
     freeNode(k);
     ExprNode *addr = newOpNode(OP_ADDR, x, nullptr);
     addr->type = typeDerive(quals != 0 ? typeQualify(typeUnqual(m->type), quals) : m->type, TK_POINTER);
+    // The member's address has the size of the structure's own address: a
+    // member reached through a pointer keeps that pointer's size (a const
+    // member may lie in data memory too), else the size its targets need.
+    addr->type = typeWithPointerSize(addr->type, static_cast<PointerInfo *>(addr->targets));
+    if (x->op == OP_DEREF && x->left != nullptr && typeIsPointer(x->left->type)) {
+        uint32_t want = typeSize(x->left->type);
+        TypeNode *base = typeBase(addr->type);
+        if (want != 0 && base != nullptr && base->kind == TK_POINTER && base->size != want) {
+            addr->type = typeCopy(addr->type);
+            typeBase(addr->type)->size = want;
+        }
+    }
     ExprNode *off = newConst(m->offset);
     off->type = typeNamed("ux");
     ExprNode *deref = newOpNode(OP_DEREF, newOpNode(OP_ADD, addr, off), nullptr);

@@ -77,6 +77,11 @@ ExprNode *strengthReduce(ExprNode *n) {
     case OP_ASG_MOD:
         if (!unsignedNode) return n;
         n->op = OP_ASG_AND;
+        // The mask in the stored object's own width (the rules pair a byte
+        // with a byte constant; "c %= 8" brought an int 7 and found no rule).
+        // The bits it loses are above the object's, so the value is the same.
+        if (typeSize(n->left->type) != 0 && typeSize(n->left->type) < typeSize(k->type))
+            k->type = typeUnqual(n->left->type);
         setConst(k, value - 1);
         return n;
     case OP_MUL: n->op = OP_SHL; break;

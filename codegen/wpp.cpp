@@ -451,9 +451,10 @@ void genProgram() {
                 (typeQualBits(f->type) & 0x10) == 0) {
                 // Its pointer parameters and result take the targets that
                 // callers compiled apart assume (the pointer analysis). A
-                // call through a function pointer it is given would write the
-                // arguments into the frame of a function of another module,
-                // which only the whole program lays out.
+                // call through a function pointer it is given goes through
+                // the program's function-pointer table with the arguments in
+                // the parameter area "?___fpcall" that the program names
+                // (not yet on Qel12).
                 w.libraryRoots.push_back(f);
                 // Qel12 callers elsewhere enter it through its stub.
                 if (targetmodel().family == kQel12) {
@@ -461,7 +462,8 @@ void genProgram() {
                 }
                 for (Symbol *p : f->params) {
                     TypeNode *pt = typeUnqual(p->type);
-                    if (pt != nullptr && pt->kind == TK_POINTER && isFunctionType(pt->inner)) {
+                    if (pt != nullptr && pt->kind == TK_POINTER && isFunctionType(pt->inner) &&
+                        targetmodel().family == kQel12) {
                         setPosition(f);
                         const char *name = p->name != nullptr ? p->name : asmNameOf(p);
                         alert_report(3916, asmNameOf(f), name[0] == '_' ? name + 1 : name);

@@ -68,6 +68,9 @@ struct WppState {
     // A module compiled without _main (a library module): its global
     // functions with a body, each a main-line root that other modules call.
     std::vector<Symbol *> libraryRoots;
+    // Functions of this program passed to function pointer parameters of
+    // functions in other modules.
+    std::vector<Symbol *> passedOut;
     int phase = 0;
     int passCount = 0;
     bool frameRedirect = false;

@@ -314,11 +314,9 @@ TEST_P(CodeRulesTest, RewritesToRunTimeRoutines) {
     }
 }
 
-// Qel12, with its two return-stack levels and 2K words at most, keeps a byte
-// times 3 inline and subtracts floats with the addition routine; the other
-// families call the product and subtraction routines.
-TEST_P(CodeRulesTest, ByteTimesThreeStaysInlineAndQel12AddsTheNegatedFloat) {
-    const bool qel12 = (GetParam().mFlags & 0x100) != 0;
+// A byte times 3 stays inline, and every family subtracts floats with the
+// addition routine (a program that adds and subtracts carries one routine).
+TEST_P(CodeRulesTest, ByteTimesThreeStaysInlineAndFloatsAddTheNegation) {
     TypeNode flt = mkType(5, 3, 3, 0, 0, nullptr, "f");
     TypeNode dbl = mkType(5, 4, 3, 0, 0, nullptr, "d");
     auto rewrite = [&](ExprNode *tree) -> std::string {
@@ -337,16 +335,16 @@ TEST_P(CodeRulesTest, ByteTimesThreeStaysInlineAndQel12AddsTheNegatedFloat) {
     const struct {
         const char *what;
         ExprNode *tree;
-        const char *qel12, *other;
+        const char *expect;
     } cases[] = {
-        {"float sub", node(OP_SUB, &flt, id(&flt), id(&flt)), "( ___ftadd (2 , L -U R", "___ANWNON"},
-        {"double sub", node(OP_SUB, &dbl, id(&dbl), id(&dbl)), "( ___fladd (2 , L -U R", "___ANWNON"},
-        {"float sub-assign", node(OP_ASG_SUB, &flt, id(&flt), id(&flt)), "= L ( ___ftadd (2 , L -U R",
-         "= L ( ___ANWNON"},
+        {"float sub", node(OP_SUB, &flt, id(&flt), id(&flt)), "( ___ftadd (2 , L -U R"},
+        {"double sub", node(OP_SUB, &dbl, id(&dbl), id(&dbl)), "( ___fladd (2 , L -U R"},
+        {"float sub-assign", node(OP_ASG_SUB, &flt, id(&flt), id(&flt)), "= L ( ___ftadd (2 , L -U R"},
+        {"double sub-assign", node(OP_ASG_SUB, &dbl, id(&dbl), id(&dbl)), "= L ( ___fladd (2 , L -U R"},
     };
     for (const auto &c : cases) {
         const std::string got = rewrite(c.tree);
-        EXPECT_NE(got.find(qel12 ? c.qel12 : c.other), std::string::npos) << c.what << ": " << got;
+        EXPECT_NE(got.find(c.expect), std::string::npos) << c.what << ": " << got;
     }
 }
 

@@ -451,13 +451,20 @@ private:
 TEST_F(FuncTest, FreeStackLevels) {
     chip(kQel14, 4, 2048, 8);
     Symbol *f = func("_f");
-    funcFacts()[f] = {3, 5, 0, 0, 0, funcFacts()[f].regs};
+    // Running at depth 5 (its own level included), its callees need 3 more.
+    funcFacts()[f] = {4, 5, 3, 0, 0, funcFacts()[f].regs};
     f->locFlags = 0x10000000;  // uses the string table level
     emitFuncEntry(f);
     EXPECT_EQ(take(), ";; using string table level\n\topt\tstack 1\n; Regs used in _f: []\n");
     funcFacts()[f].depth = 6;
     emitFuncEntry(f);
     EXPECT_EQ(take(), ";; hardware stack exceeded\n\topt\tstack 0\n; Regs used in _f: []\n");
+    // A leaf at the last level fills the stack exactly: its own level is
+    // counted once, in the depth.
+    Symbol *leaf = func("_leaf");
+    funcFacts()[leaf] = {1, 8, 0, 0, 0, funcFacts()[leaf].regs};
+    emitFuncEntry(leaf);
+    EXPECT_EQ(take(), "\topt\tstack 0\n; Regs used in _leaf: []\n");
 }
 
 TEST_F(FuncTest, InterruptEntryAndReturnOnQel14) {

@@ -195,6 +195,20 @@ TEST(GlobalPlacement, FillsRegionsInOrderOfPreference) {
     EXPECT_EQ(regionUsed(PlaceRun::region("BANK1")), 16u);
 }
 
+TEST(GlobalPlacement, LargestFirstWhenTheFirstOrderLeavesAnObjectOut) {
+    PlaceRun run(qel14({"BANK0=020h-02Fh", "BANK1=0A0h-0AFh"}));
+    // Small objects first put both 6-byte arrays in bank 0, and then the
+    // second 10-byte array finds no bank; largest first, each bank takes
+    // one of each.
+    run.read("[v _a `uc 6 e ]\n[v _b `uc 6 e ]\n[v _c `uc 10 e ]\n[v _d `uc 10 e ]\n");
+    PlaceRun::place();
+    EXPECT_EQ(run.messages(), std::vector<unsigned>{});
+    EXPECT_EQ(regionUsed(PlaceRun::region("BANK0")), 16u);
+    EXPECT_EQ(regionUsed(PlaceRun::region("BANK1")), 16u);
+    EXPECT_NE(PlaceRun::regionOf("_c"), PlaceRun::regionOf("_d"));
+    EXPECT_NE(PlaceRun::regionOf("_a"), PlaceRun::regionOf("_b"));
+}
+
 TEST(GlobalPlacement, MoreGlobalsThanRamGiveTheMessage) {
     PlaceRun run(qel14({"BANK0=020h-02Fh", "COMMON=070h-073h"}));
     run.read("[v _a `uc 16 e ]\n[v _b `uc 16 e ]\n[v _c `uc 1 e ]\n");

@@ -37,21 +37,26 @@
 #define DM_TOP 0x80000000UL
 #endif
 
+/* A signed routine works in its parameters themselves (no unsigned copies:
+   the frame is data memory, scarce on the small chips); they hold the
+   magnitudes once the signs are taken, and the steps that need them
+   unsigned convert them where they use them. */
 #ifdef DM_SIGNED
-DM_S DM_NAME(DM_S sa, DM_S sb)
+#define DM_SHL1(x) x = (DM_S)((DM_U)x << 1)
+DM_S DM_NAME(DM_S a, DM_S b)
 #else
+#define DM_SHL1(x) x <<= 1
 DM_U DM_NAME(DM_U a, DM_U b)
 #endif
 {
 #ifdef DM_SIGNED
-    DM_U a = (DM_U)sa, b = (DM_U)sb;
     unsigned char neg = 0;
 #endif
     DM_U r = 0;
     unsigned char i = DM_BYTES * 8, carry;
 
 #ifdef DM_SIGNED
-    /* the signs are the top bits of the unsigned copies */
+    /* the signs are the top bits */
     if (a & DM_TOP) {
         a = 0 - a;
         neg = 1;
@@ -70,9 +75,9 @@ DM_U DM_NAME(DM_U a, DM_U b)
         r <<= 1;
         if (a & DM_TOP)
             r |= 1;
-        a <<= 1;
-        if (carry || r >= b) {
-            r -= b;
+        DM_SHL1(a);
+        if (carry || r >= (DM_U)b) {
+            r -= (DM_U)b;
             a |= 1;
         }
     } while (--i != 0);
@@ -94,6 +99,7 @@ DM_U DM_NAME(DM_U a, DM_U b)
 #undef DM_S
 #undef DM_TOP
 #undef DM_RESULT
+#undef DM_SHL1
 #undef DM_NAME
 #undef DM_BYTES
 #undef DM_SIGNED

@@ -121,11 +121,11 @@ scale@i:	; 1 bytes @ 0x7
 	ds	1
 	global	??_main
 ??_main:	; 0 bytes @ 0x8
-	global	_main$623
-_main$623:	; 2 bytes @ 0x8
+	global	_main$607
+_main$607:	; 2 bytes @ 0x8
 	ds	2
-	global	_main$622
-_main$622:	; 1 bytes @ 0xA
+	global	_main$606
+_main$606:	; 1 bytes @ 0xA
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0xB
@@ -282,13 +282,13 @@ l970:
 	fcall	entry__pick
 	pagesel	$
 	movf	(?_pick+0),w
-	movwf	_main$622
+	movwf	_main$606
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	movlw	high(03h)
 	movwf	?_scale+1
-	movf	_main$622,w
+	movf	_main$606,w
 	fcall	entry__scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -314,9 +314,9 @@ l976:
 	movwf	btemp+6
 	clrf	btemp+7
 	movf	btemp+6,w
-	movwf	_main$623
+	movwf	_main$607
 	movf	btemp+7,w
-	movwf	_main$623+1
+	movwf	_main$607+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
@@ -328,11 +328,11 @@ l976:
 	movwf	btemp+4
 	movf	btemp+7,w
 	movwf	btemp+5
-	movf	_main$623,w
+	movf	_main$607,w
 	addwf	btemp+4,f
 	skipnc
 	incf	btemp+5,f
-	movf	_main$623+1,w
+	movf	_main$607+1,w
 	addwf	btemp+5,f
 	movf	btemp+4,w
 	addwf	_total,f
@@ -391,7 +391,7 @@ psect	text52
 	global	__size_of_scale
 	__size_of_scale	equ	__end_of_scale-_scale
 _scale:
-	opt	stack 0
+	opt	stack 1
 ; Regs used in _scale: [wreg]
 psect	jmp_tab,class=ENTRY,delta=2
 global __pjmp_tab
@@ -485,7 +485,7 @@ psect	text54
 	global	__size_of_pick
 	__size_of_pick	equ	__end_of_pick-_pick
 _pick:
-	opt	stack 0
+	opt	stack 1
 ; Regs used in _pick: [wreg]
 psect	jmp_tab
 	global	entry__pick
@@ -586,7 +586,7 @@ psect	text56
 	global	__size_of_first
 	__size_of_first	equ	__end_of_first-_first
 _first:
-	opt	stack 0
+	opt	stack 1
 ; Regs used in _first: [wreg]
 psect	jmp_tab
 	global	entry__first

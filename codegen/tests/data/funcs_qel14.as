@@ -127,11 +127,11 @@ __pcstackBANK0:
 	global	??_main
 ??_main:	; 5 bytes @ 0x0
 	ds	5
-	global	_main$629
-_main$629:	; 2 bytes @ 0x5
+	global	_main$613
+_main$613:	; 2 bytes @ 0x5
 	ds	2
-	global	_main$628
-_main$628:	; 1 bytes @ 0x7
+	global	_main$612
+_main$612:	; 1 bytes @ 0x7
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0x8
@@ -325,13 +325,13 @@ l999:
 	movf	main@j,w
 	fcall	_pick
 	pagesel	$
-	movwf	_main$628
+	movwf	_main$612
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	movlw	high(03h)
 	movwf	?_scale+1
-	movf	_main$628,w
+	movf	_main$612,w
 	fcall	_scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -355,8 +355,8 @@ l1005:
 	pagesel	$
 	movwf	(??_main+0)
 	movf	(??_main+0),w
-	movwf	_main$629
-	clrf	_main$629+1
+	movwf	_main$613
+	clrf	_main$613+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
@@ -369,11 +369,11 @@ l1005:
 	movwf	(??_main+3)
 	movf	(??_main+2),w
 	movwf	(??_main+4)
-	movf	_main$629,w
+	movf	_main$613,w
 	addwf	(??_main+3),f
 	skipnc
 	incf	(??_main+4),f
-	movf	_main$629+1,w
+	movf	_main$613+1,w
 	addwf	(??_main+4),f
 	movf	(??_main+3),w
 	addwf	_total,f
@@ -437,7 +437,7 @@ psect	text62
 	global	__size_of_scale
 	__size_of_scale	equ	__end_of_scale-_scale
 _scale:
-	opt	stack 5
+	opt	stack 6
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
@@ -524,7 +524,7 @@ psect	text64
 	global	__size_of_pick
 	__size_of_pick	equ	__end_of_pick-_pick
 _pick:
-	opt	stack 5
+	opt	stack 6
 ; Regs used in _pick: [wreg+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
@@ -618,7 +618,7 @@ psect	text66
 	global	__size_of_first
 	__size_of_first	equ	__end_of_first-_first
 _first:
-	opt	stack 5
+	opt	stack 6
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
 	movwf	first@p
@@ -676,7 +676,7 @@ psect	text68
 	global	__size_of_isr
 	__size_of_isr	equ	__end_of_isr-_isr
 _isr:
-	opt	stack 5
+	opt	stack 6
 ; Regs used in _isr: [status]
 psect	intentry,class=CODE,delta=2
 global __pintentry

@@ -544,10 +544,10 @@ std::vector<Program> programs() {
                     std::vector<std::string> ops;
                     std::vector<std::string> ready;
                 } groups[] = {
-                    {"", {"+", "-", "*"}, {"si", "sm", "um"}},
-                    {"_div", {"/", "%"}, {"si", "sm", "um"}},
+                    {"", {"+", "-", "*"}, {"si", "sm", "um", "sl", "ul"}},
+                    {"_div", {"/", "%"}, {"si", "sm", "um", "ul"}},
                     {"_logic", {"&", "|", "^"}, {"si", "sm", "um", "sl", "ul"}},
-                    {"_shift", {"<<", ">>"}, {"si", "sm", "um", "ul"}},
+                    {"_shift", {"<<", ">>"}, {"si", "sm", "um", "sl", "ul"}},
                 };
                 for (const auto &g : groups) {
                     const std::string suffix = g.suffix, fn = suffix.empty() ? "_ops" : suffix;
@@ -643,7 +643,8 @@ std::vector<Program> programs() {
                                declare_unit(w, t);
                                arithmetic_unit(w, t, true, 1);
                                call_unit(w, t);
-                           }});
+                           },
+                           q14});
         } else if (t.size <= 2) {
             out.push_back({std::string("q14_") + t.tag, q14, {}, [&t](Writer &w) {
                                common_decls(w);
@@ -696,13 +697,14 @@ std::vector<Program> programs() {
                        declare_unit(w, kTypes[9]);
                        arithmetic_unit(w, kTypes[9], true, 0);
                    },
-                   {"qel14e"}});
+                   q14});
     out.push_back({"q14_db32_cmp", q14, {"--double=32"}, [](Writer &w) {
                        common_decls(w);
                        declare_unit(w, kTypes[9]);
                        arithmetic_unit(w, kTypes[9], true, 1);
                        call_unit(w, kTypes[9]);
-                   }});
+                   },
+                   {"qel14e"}});
     out.push_back({"q14_ptr_bits", q14, {}, [](Writer &w) {
                        pointer_unit(w);
                        bit_unit(w);

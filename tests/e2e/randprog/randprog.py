@@ -1,0 +1,821 @@
+#!/usr/bin/env python3
+"""Differential random-program tester for korrin.
+
+Generates small, well-defined C90 programs (globals, arrays, structures,
+pointers, functions with parameters and results, if/while/for/switch,
+compound assignments, shifts, casts, ?:, && ||, increments), builds each one
+for the host with gcc and for a Qel chip with korrin, runs the HEX image in
+the test simulator and compares the checksum of the globals.
+
+Every program is rendered twice from one tree: once for the target (plain
+C with char, int, short long and long) and once for the host (fixed-width
+types, with the 24-bit values kept sign- or zero-extended in 32 bits and
+every unsigned operation done in a type at least as wide as the host's
+int). Arithmetic that could overflow a signed type is done in the unsigned
+type of the same width and converted back; shift counts stay below the
+width; divisors are never zero (nor -1); indexes stay within their arrays.
+The results then do not depend on the width of int.
+
+Usage (from the build tree's root or with --build):
+    randprog.py --build build/release --chips QL14C80,QL14EC13,QL12C20
+        --seeds 1-200 [--opt both|on|off] [--keep DIR] [-j N] [--cc gcc]
+    randprog.py --print SEED --chip QL14C80 [--skip LIST] [--host]   # print one program
+    randprog.py --reduce SEED --chip QL14C80 [--opt off]   # leave out statements
+        while the program still fails the same way; prints --skip=LIST
+
+A failure prints the seed, chip and optimisation, and with --keep leaves
+the target and host sources in DIR.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# name, width in bits, signed, target spelling, host spelling
+TYPES = {
+    's8': (8, True, 'signed char', 'int8_t'),
+    'u8': (8, False, 'unsigned char', 'uint8_t'),
+    's16': (16, True, 'int', 'int16_t'),
+    'u16': (16, False, 'unsigned int', 'uint16_t'),
+    's24': (24, True, 'short long', 'int32_t'),
+    'u24': (24, False, 'unsigned short long', 'uint32_t'),
+    's32': (32, True, 'long', 'int32_t'),
+    'u32': (32, False, 'unsigned long', 'uint32_t'),
+}
+
+HOST_PRELUDE = r"""#include <stdint.h>
+#include <stdio.h>
+static int32_t n24s(uint32_t v) { return (int32_t)((v & 0xFFFFFFu) ^ 0x800000u) - 0x800000; }
+static uint32_t n24u(uint32_t v) { return v & 0xFFFFFFu; }
+"""
+
+
+class Profile:
+    def __init__(self, small):
+        self.small = small
+        if small:   # Qel12: 2048 words, about 45 bytes of RAM, two-level return stack
+            self.types = ['s8', 'u8', 's16', 'u16']
+            self.n_globals = (2, 4)
+            self.n_arrays = (1, 1)
+            self.array_len = (2, 3)
+            self.n_structs = 0
+            self.n_funcs = (1, 2)
+            self.n_params = (0, 2)
+            self.n_locals = (1, 2)
+            self.n_stmts = (2, 4)
+            self.expr_depth = 2
+            self.block_depth = 1
+            self.calls_in_funcs = False
+            self.muldiv = 0.05
+            self.main_stmts = (2, 4)
+        else:
+            self.types = list(TYPES)
+            self.n_globals = (4, 8)
+            self.n_arrays = (1, 3)
+            self.array_len = (2, 5)
+            self.n_structs = 1
+            self.n_funcs = (2, 4)
+            self.n_params = (0, 3)
+            self.n_locals = (1, 4)
+            self.n_stmts = (2, 5)
+            self.expr_depth = 2
+            self.block_depth = 3
+            self.calls_in_funcs = True
+            self.muldiv = 0.15
+            self.main_stmts = (3, 6)
+
+
+def width(t):
+    return TYPES[t][0]
+
+
+def signed(t):
+    return TYPES[t][1]
+
+
+def unsigned_of(t):
+    return 'u' + t[1:] if signed(t) else t
+
+
+def tname(t, side):
+    return TYPES[t][2] if side == 'target' else TYPES[t][3]
+
+
+def wrap(v, t):
+    """The value v as a value of type t."""
+    w = width(t)
+    v &= (1 << w) - 1
+    if signed(t) and v >= 1 << (w - 1):
+        v -= 1 << w
+    return v
+
+
+# ---------------------------------------------------------------- expressions
+# An expression node renders to a string for either side, and has a type t:
+# the rendered value has exactly type t on both sides (for the 24-bit types
+# the host keeps it in 32 bits, normalised).
+
+class Node:
+    def render(self, side):
+        raise NotImplementedError
+
+
+class Const(Node):
+    def __init__(self, t, v):
+        self.t, self.v = t, v
+
+    def render(self, side):
+        v = self.v
+        w = width(self.t)
+        if side == 'target':
+            suffix = ('u' if not signed(self.t) else '') + ('l' if w > 16 else '')
+        else:
+            suffix = 'u' if not signed(self.t) else ''
+        if v < 0:
+            text = '-%d%s' % (-v, suffix)
+        elif w > 8 and random_hex(v):
+            text = '0x%X%s' % (v, suffix)
+        else:
+            text = '%d%s' % (v, suffix)
+        return cast(self.t, text, side)
+
+
+def random_hex(v):
+    return v > 255 and (v * 2654435761) % 3 == 0
+
+
+def cast(t, text, side):
+    if side == 'host' and width(t) == 24:
+        return '%s(%s)' % ('n24s' if signed(t) else 'n24u', text)
+    return '((%s)(%s))' % (tname(t, side), text)
+
+
+def calc_type(t, side):
+    """The unsigned type an operation of type t is done in."""
+    w = width(t)
+    if side == 'host':
+        return 'uint32_t' if w > 16 else 'unsigned int'
+    return {8: 'unsigned int', 16: 'unsigned int', 24: 'unsigned short long', 32: 'unsigned long'}[w]
+
+
+class Var(Node):
+    def __init__(self, t, text):
+        self.t, self.text = t, text
+
+    def render(self, side):
+        return self.text
+
+
+class Conv(Node):
+    def __init__(self, t, e):
+        self.t, self.e = t, e
+
+    def render(self, side):
+        return cast(self.t, self.e.render(side), side)
+
+
+class Bin(Node):
+    """+ - * & | ^ in type t, done in the unsigned type of its width."""
+
+    def __init__(self, t, op, a, b, direct=False):
+        self.t, self.op, self.a, self.b, self.direct = t, op, a, b, direct
+
+    def render(self, side):
+        a, b = self.a.render(side), self.b.render(side)
+        if self.direct:   # & | ^ cannot overflow: the operands' own type
+            return cast(self.t, '%s %s %s' % (a, self.op, b), side)
+        c = calc_type(self.t, side)
+        return cast(self.t, '(%s)%s %s (%s)%s' % (c, a, self.op, c, b), side)
+
+
+class DivMod(Node):
+    def __init__(self, t, op, a, b, divisor_mask):
+        self.t, self.op, self.a, self.b, self.mask = t, op, a, b, divisor_mask
+
+    def render(self, side):
+        a = self.a.render(side)
+        if self.mask is None:   # b is a nonzero constant
+            d = self.b.render(side)
+        else:
+            d = cast(self.t, '(%s & %s) + 1' % (self.b.render(side), Const(self.t, self.mask).render(side)), side)
+        return cast(self.t, '%s %s %s' % (a, self.op, d), side)
+
+
+class Shift(Node):
+    def __init__(self, t, op, a, count, const):
+        self.t, self.op, self.a, self.count, self.const = t, op, a, count, const
+
+    def render(self, side):
+        a = self.a.render(side)
+        w = width(self.t)
+        if self.const:
+            n = str(self.count)
+        elif w == 24:
+            n = '(%s %% 24u)' % self.count.render(side)
+        else:
+            n = '(%s & %du)' % (self.count.render(side), w - 1)
+        if self.op == '<<':
+            c = calc_type(self.t, side)
+            return cast(self.t, '(%s)%s << %s' % (c, a, n), side)
+        return cast(self.t, '%s >> %s' % (a, n), side)
+
+
+class Unary(Node):
+    def __init__(self, t, op, a):
+        self.t, self.op, self.a = t, op, a
+
+    def render(self, side):
+        a = self.a.render(side)
+        if self.op == '!':
+            return cast(self.t, '!%s' % a, side)
+        c = calc_type(self.t, side)
+        return cast(self.t, '%s(%s)%s' % (self.op, c, a), side)
+
+
+class Cmp(Node):
+    def __init__(self, t, op, a, b):
+        self.t, self.op, self.a, self.b = t, op, a, b
+
+    def render(self, side):
+        return cast(self.t, '%s %s %s' % (self.a.render(side), self.op, self.b.render(side)), side)
+
+
+class Logic(Node):
+    def __init__(self, t, op, a, b):
+        self.t, self.op, self.a, self.b = t, op, a, b
+
+    def render(self, side):
+        return cast(self.t, '(%s %s %s)' % (self.a.render(side), self.op, self.b.render(side)), side)
+
+
+class Cond(Node):
+    def __init__(self, t, c, a, b):
+        self.t, self.c, self.a, self.b = t, c, a, b
+
+    def render(self, side):
+        return '(%s ? %s : %s)' % (self.c.render(side), self.a.render(side), self.b.render(side))
+
+
+class Call(Node):
+    def __init__(self, t, f, args):
+        self.t, self.f, self.args = t, f, args
+
+    def render(self, side):
+        return '%s(%s)' % (self.f.name, ', '.join(a.render(side) for a in self.args))
+
+
+class Index(Node):
+    """An element of an array, the index brought into range."""
+
+    def __init__(self, t, base, length, idx):
+        self.t, self.base, self.length, self.idx = t, base, length, idx
+
+    def render(self, side):
+        if isinstance(self.idx, int):
+            i = str(self.idx)
+        else:
+            i = '%s %% %du' % (cast('u8', self.idx.render(side), side), self.length)
+        return '%s[%s]' % (self.base, i)
+
+
+# ------------------------------------------------------------------ program
+
+class Func:
+    def __init__(self, name, ret, params):
+        self.name, self.ret, self.params = name, ret, params
+        self.body = []
+
+
+class Gen:
+    def __init__(self, seed, small):
+        self.r = random.Random(seed)
+        self.p = Profile(small)
+        self.seed = seed
+        self.globals = []      # (name, t)
+        self.arrays = []       # (name, t, length)
+        self.structs = []      # (tag, [(field, t)], instance, array_len)
+        self.funcs = []
+        self.label = 0
+        self.skip = set()   # statements left out (numbered in rendering order), for reducing
+        self.sid = 0
+
+    # -- places: (lvalue text, t); pointers are set up in the function's head
+    def scalars(self, scope):
+        out = [Var(t, n) for n, t in self.globals]
+        out += [Var(t, n) for n, t in scope['vars']]
+        return out
+
+    def place(self, scope, for_write=True):
+        r = self.r
+        k = r.random()
+        if k < 0.5 or (not self.arrays and not self.structs):
+            vs = [Var(t, n) for n, t in self.globals] + [Var(t, n) for n, t in scope['vars'] if not n.startswith('i_')]
+            return r.choice(vs)
+        if k < 0.75 and self.arrays:
+            name, t, n = r.choice(self.arrays)
+            if scope['ptrs'] and r.random() < 0.4:
+                pname, (aname, pt, plen) = r.choice(scope['ptrs'])
+                return Index(pt, pname, plen, r.randrange(plen) if r.random() < 0.5 else self.expr(scope, 'u8', 1))
+            # Qel12: a destination index that needs a call (a function or a
+            # run-time routine) gets message 712 unless the value is a
+            # constant, so written elements there have constant indexes.
+            const_idx = r.random() < 0.5 or (for_write and self.p.small)
+            idx = r.randrange(n) if const_idx else self.expr(scope, 'u8', 1)
+            return Index(t, name, n, idx)
+        if self.structs:
+            tag, fields, inst, alen = r.choice(self.structs)
+            f, t = r.choice(fields)
+            w = r.random()
+            if w < 0.3:
+                return Var(t, '%s.%s' % (inst, f))
+            if w < 0.6 and scope['sptr']:
+                return Var(t, '%s->%s' % (scope['sptr'], f))
+            return Var(t, '%s[%d].%s' % (inst + 'a', r.randrange(alen), f))
+        name, t, n = r.choice(self.arrays)
+        return Index(t, name, n, r.randrange(n))
+
+    def const(self, t):
+        r = self.r
+        w = width(t)
+        k = r.random()
+        if k < 0.4:
+            v = r.randrange(-3 if signed(t) else 0, 10)
+        elif k < 0.6:
+            lo = -(1 << (w - 1)) + 1 if signed(t) else 0
+            hi = (1 << (w - 1)) - 1 if signed(t) else (1 << w) - 1
+            v = r.choice([lo, hi, hi - 1, 1 << (w - 2), (1 << (w - 1)) - 1, 0x55 & hi, 0xAA & hi])
+        else:
+            v = wrap(r.getrandbits(w), t)
+            if signed(t) and v == -(1 << (w - 1)):
+                v += 1
+        return Const(t, wrap(v, t))
+
+    def expr(self, scope, t, depth):
+        r = self.r
+        if depth <= 0 or r.random() < 0.25:
+            k = r.random()
+            if k < 0.3:
+                return self.const(t)
+            p = self.place(scope, False)
+            return p if p.t == t else Conv(t, p)
+        k = r.random()
+        d = depth - 1
+        if k < 0.12:
+            return Conv(t, self.expr(scope, r.choice(self.p.types), d))
+        if k < 0.40:
+            op = r.choice('+-+-*&|^' if r.random() < 0.5 + self.p.muldiv else '+-&|^')
+            direct = op in '&|^' and r.random() < 0.5
+            return Bin(t, op, self.expr(scope, t, d), self.expr(scope, t, d), direct)
+        if k < 0.40 + self.p.muldiv:
+            op = r.choice('/%')
+            if r.random() < 0.5:
+                c = self.const(t)
+                if c.v in (0, -1):
+                    c = Const(t, r.choice([3, 7, 10, 16, 1, 2]))
+                return DivMod(t, op, self.expr(scope, t, d), c, None)
+            mask = r.choice([0x7, 0x3F, 0x7F])
+            return DivMod(t, op, self.expr(scope, t, d), self.expr(scope, t, d), mask)
+        if k < 0.62:
+            op = r.choice(['<<', '>>'])
+            if r.random() < 0.6:
+                return Shift(t, op, self.expr(scope, t, d), r.randrange(width(t)), True)
+            return Shift(t, op, self.expr(scope, t, d), self.expr(scope, 'u8', 0), False)
+        if k < 0.70:
+            return Unary(t, r.choice(['-', '~', '!']), self.expr(scope, t, d))
+        if k < 0.80:
+            u = r.choice(self.p.types)
+            return Cmp(t, r.choice(['<', '<=', '>', '>=', '==', '!=']), self.expr(scope, u, d), self.expr(scope, u, d))
+        if k < 0.86:
+            return Logic(t, r.choice(['&&', '||']), self.cond(scope, d), self.cond(scope, d))
+        if k < 0.93:
+            return Cond(t, self.cond(scope, d), self.expr(scope, t, d), self.expr(scope, t, d))
+        # Calls stand only as the whole value of an assignment (see assign):
+        # a callee that writes a global read elsewhere in the same expression
+        # would make the result depend on the order of evaluation.
+        return self.const(t)
+
+    def cond(self, scope, depth):
+        r = self.r
+        u = r.choice(self.p.types)
+        if r.random() < 0.3:
+            return self.expr(scope, u, depth)
+        return Cmp('s16', r.choice(['<', '<=', '>', '>=', '==', '!=']), self.expr(scope, u, depth), self.expr(scope, u, depth))
+
+    # -- statements: a list of (indent-free) renderers
+    def simple_place(self, scope):
+        """A destination whose address needs no value a call could change."""
+        r = self.r
+        vs = [Var(t, n) for n, t in scope['vars'] if not n.startswith('i_')] + [Var(t, n) for n, t in self.globals]
+        if self.arrays and r.random() < 0.4:
+            name, t, n = r.choice(self.arrays)
+            return Index(t, name, n, r.randrange(n))
+        if self.structs and r.random() < 0.3:
+            tag, fields, inst, alen = r.choice(self.structs)
+            f, t = r.choice(fields)
+            return Var(t, '%s[%d].%s' % (inst + 'a', r.randrange(alen), f))
+        return r.choice(vs)
+
+    def assign(self, scope):
+        r = self.r
+        if scope['callees'] and r.random() < 0.2:
+            # place = f(args): the arguments hold no calls, and the place's
+            # address does not depend on anything the callee may write
+            f = r.choice(scope['callees'])
+            p = self.simple_place(scope)
+            call = Call(f.ret, f, [self.expr(scope, pt, 1) for _, pt in f.params])
+            e = call if f.ret == p.t else Conv(p.t, call)
+            return lambda side, p=p, e=e: '%s = %s;' % (p.render(side), e.render(side))
+        p = self.place(scope)
+        t = p.t
+        k = r.random()
+        if k < 0.6:
+            e = self.expr(scope, t, self.p.expr_depth)
+            return lambda side, p=p, e=e: '%s = %s;' % (p.render(side), e.render(side))
+        if k < 0.85:
+            # compound assignment; signed places only get the operators that cannot overflow
+            ops = ['&=', '|=', '^=', '>>=']
+            if not signed(t):
+                ops += ['+=', '-=', '<<=', '/=', '%=']
+                if width(t) > 8:
+                    ops.append('*=')
+            op = r.choice(ops)
+            if op in ('>>=', '<<='):
+                n = r.randrange(width(t))
+                rhs = Var('s16', str(n))
+            elif op in ('/=', '%='):
+                rhs = Const(t, r.choice([1, 3, 5, 8, 10, 100]))
+            else:
+                rhs = self.expr(scope, t, self.p.expr_depth - 1)
+
+            def render(side, p=p, op=op, rhs=rhs, t=t):
+                lv, rv = p.render(side), rhs.render(side)
+                if side == 'host' and op[0] in '+-*<' or side == 'host' and width(t) == 24 and op[0] in '/%':
+                    c = calc_type(t, side)
+                    return '%s = %s;' % (lv, cast(t, '(%s)%s %s (%s)%s' % (c, lv, op[:-1], c, rv), side))
+                return '%s %s %s;' % (lv, op, rv)
+            return render
+        # increment or decrement: unsigned places, or char ones (promoted, then converted)
+        if signed(t) and width(t) > 8:
+            e = self.expr(scope, t, 1)
+            return lambda side, p=p, e=e: '%s = %s;' % (p.render(side), e.render(side))
+        op = r.choice(['++', '--'])
+        pre = r.random() < 0.5
+
+        def render(side, p=p, op=op, pre=pre, t=t):
+            lv = p.render(side)
+            if side == 'host' and width(t) == 24:
+                return '%s = %s;' % (lv, cast(t, '%s %s 1u' % (lv, op[0]), side))
+            return '%s%s;' % (op, lv) if pre else '%s%s;' % (lv, op)
+        return render
+
+    def block(self, scope, depth, n):
+        r = self.r
+        out = []
+        for _ in range(n):
+            k = r.random()
+            if depth <= 0 or k < 0.55:
+                out.append(('s', self.assign(scope)))
+            elif k < 0.68:
+                c = self.cond(scope, 2)
+                a = self.block(scope, depth - 1, r.randint(1, 3))
+                b = self.block(scope, depth - 1, r.randint(1, 2)) if r.random() < 0.5 else None
+                out.append(('if', c, a, b))
+            elif k < 0.80 and scope['counters']:
+                i = scope['counters'].pop()
+                body = self.block(scope, depth - 1, r.randint(1, 3))
+                scope['counters'].append(i)
+                out.append(('for', i, r.randint(1, 4 if self.p.small else 5), body))
+            elif k < 0.87 and scope['counters']:
+                i = scope['counters'].pop()
+                body = self.block(scope, depth - 1, r.randint(1, 3))
+                scope['counters'].append(i)
+                out.append(('while', i, r.randint(1, 4), body))
+            else:
+                sel = self.expr(scope, 'u8', 1)
+                m = r.randint(2, 5)
+                cases = []
+                for v in r.sample(range(m + 2), r.randint(1, m)):
+                    cases.append((v, self.block(scope, depth - 1, r.randint(0, 2)), r.random() < 0.8))
+                default = self.block(scope, depth - 1, r.randint(1, 2)) if r.random() < 0.6 else None
+                out.append(('switch', sel, m + 2, cases, default))
+        return out
+
+    def render_block(self, stmts, side, ind):
+        pad = '    ' * ind
+        lines = []
+        for s in stmts:
+            self.sid += 1
+            if self.sid in self.skip:
+                continue
+            if s[0] == 's':
+                lines.append(pad + s[1](side))
+            elif s[0] == 'if':
+                lines.append(pad + 'if (%s) {' % s[1].render(side))
+                lines += self.render_block(s[2], side, ind + 1)
+                if s[3] is not None:
+                    lines.append(pad + '} else {')
+                    lines += self.render_block(s[3], side, ind + 1)
+                lines.append(pad + '}')
+            elif s[0] == 'for':
+                i = s[1]
+                lines.append(pad + 'for (%s = 0; %s < %d; %s++) {' % (i, i, s[2], i))
+                lines += self.render_block(s[3], side, ind + 1)
+                lines.append(pad + '}')
+            elif s[0] == 'while':
+                i = s[1]
+                lines.append(pad + '%s = %d;' % (i, s[2]))
+                lines.append(pad + 'while (%s != 0) {' % i)
+                lines += self.render_block(s[3], side, ind + 1)
+                lines.append(pad + '    %s--;' % i)
+                lines.append(pad + '}')
+            elif s[0] == 'switch':
+                lines.append(pad + 'switch (%s %% %du) {' % (cast('u8', s[1].render(side), side), s[2]))
+                for v, body, brk in s[3]:
+                    lines.append(pad + 'case %d:' % v)
+                    lines += self.render_block(body, side, ind + 1)
+                    if brk or not body:
+                        lines.append(pad + '    break;')
+                if s[4] is not None:
+                    lines.append(pad + 'default:')
+                    lines += self.render_block(s[4], side, ind + 1)
+                lines.append(pad + '}')
+        return lines
+
+    def make_scope(self, f, callees):
+        r = self.r
+        vars_ = list(f.params) if f else []
+        for i in range(r.randint(*self.p.n_locals)):
+            vars_.append(('l%d' % i, r.choice(self.p.types)))
+        ptrs = []
+        if self.arrays and not self.p.small and r.random() < 0.7:
+            name, t, n = r.choice(self.arrays)
+            off = r.randrange(n)
+            ptrs.append(('p0', (name, t, n - off), off))
+        sptr = None
+        if self.structs and r.random() < 0.7:
+            sptr = 'ps'
+        counters = ['i_0', 'i_1'] if not self.p.small else ['i_0']
+        return {'vars': vars_, 'locals': vars_[len(f.params) if f else 0:],
+                'ptrs': [(p[0], p[1]) for p in ptrs], 'ptr_init': ptrs,
+                'sptr': sptr, 'callees': callees, 'counters': counters[:]}
+
+    def generate(self):
+        r = self.r
+        p = self.p
+        gi = 0
+        for _ in range(r.randint(*p.n_globals)):
+            self.globals.append(('g%d' % gi, r.choice(p.types)))
+            gi += 1
+        for i in range(r.randint(*p.n_arrays)):
+            self.arrays.append(('a%d' % i, r.choice(p.types), r.randint(*p.array_len)))
+        for i in range(p.n_structs):
+            fields = [('f%d' % j, r.choice(p.types)) for j in range(r.randint(2, 4))]
+            self.structs.append(('S%d' % i, fields, 's%d' % i, r.randint(2, 3)))
+        self.ginit = {n: self.const(t) for n, t in self.globals}
+        self.ainit = {n: [self.const(t) for _ in range(k)] for n, t, k in self.arrays}
+        for i in range(r.randint(*p.n_funcs)):
+            ret = r.choice(p.types)
+            params = [('x%d' % j, r.choice(p.types)) for j in range(r.randint(*p.n_params))]
+            f = Func('f%d' % i, ret, params)
+            callees = self.funcs[:] if p.calls_in_funcs else []
+            f.scope = self.make_scope(f, callees)
+            f.body = self.block(f.scope, p.block_depth - 1, r.randint(*p.n_stmts))
+            f.result = self.expr(f.scope, ret, p.expr_depth)
+            self.funcs.append(f)
+        main = Func('main', 's16', [])
+        main.scope = self.make_scope(None, self.funcs[:])
+        main.body = self.block(main.scope, p.block_depth, r.randint(*p.main_stmts))
+        self.main = main
+
+    def render_func_head(self, f, side):
+        lines = []
+        sc = f.scope
+        for n, t in sc['locals']:
+            lines.append('    %s %s;' % (tname(t, side), n))
+        for c in sc['counters']:
+            lines.append('    %s %s;' % ('unsigned char', c))
+        for pname, (aname, t, n), off in sc['ptr_init']:
+            lines.append('    %s *%s = &%s[%d];' % (tname(t, side), pname, aname, off))
+        if sc['sptr']:
+            tag, _, inst, alen = self.structs[0]
+            lines.append('    struct %s *%s = &%sa[%d];' % (tag, sc['sptr'], inst, self.r.randrange(alen)))
+        for n, t in sc['locals']:
+            lines.append('    %s = %s;' % (n, self.const(t).render(side)))
+        return lines
+
+    def render(self, side):
+        # Fix every random choice made while rendering (pointer targets, local
+        # initial values) so both sides see the same program.
+        state = self.r.getstate()
+        self.sid = 0
+        out = ['/* randprog seed %d (%s) */' % (self.seed, 'small' if self.p.small else 'full')]
+        if side == 'host':
+            out.append(HOST_PRELUDE)
+            out.append('uint32_t checksum;')
+        else:
+            out.append('volatile unsigned long checksum;')
+        for tag, fields, inst, alen in self.structs:
+            out.append('struct %s {' % tag)
+            for f, t in fields:
+                out.append('    %s %s;' % (tname(t, side), f))
+            out.append('};')
+            out.append('struct %s %s, %sa[%d];' % (tag, inst, inst, alen))
+        for n, t in self.globals:
+            out.append('%s %s = %s;' % (tname(t, side), n, self.ginit[n].v))
+        for n, t, k in self.arrays:
+            out.append('%s %s[%d] = {%s};' % (tname(t, side), n, k, ', '.join(str(c.v) for c in self.ainit[n])))
+        out.append('')
+        for f in self.funcs:
+            params = ', '.join('%s %s' % (tname(t, side), n) for n, t in f.params) or 'void'
+            out.append('static %s %s(%s)' % (tname(f.ret, side), f.name, params))
+            out.append('{')
+            out += self.render_func_head(f, side)
+            out += self.render_block(f.body, side, 1)
+            out.append('    return %s;' % f.result.render(side))
+            out.append('}')
+            out.append('')
+        ul = 'unsigned long' if side == 'target' else 'uint32_t'
+        out.append('static void mix(%s v)' % ul)
+        out.append('{')
+        out.append('    checksum = checksum * 31u + v;')
+        out.append('}')
+        out.append('')
+        out.append('int main(void)')
+        out.append('{')
+        out += self.render_func_head(self.main, side)
+        out += self.render_block(self.main.body, side, 1)
+        # checksum of every global
+        out.append('    checksum = 0;')
+        mix = []
+        for n, t in self.globals:
+            mix.append(n)
+        for n, t, k in self.arrays:
+            mix += ['%s[%d]' % (n, i) for i in range(k)]
+        for tag, fields, inst, alen in self.structs:
+            mix += ['%s.%s' % (inst, f) for f, _ in fields]
+            mix += ['%sa[%d].%s' % (inst, i, f) for i in range(alen) for f, _ in fields]
+        ul = 'unsigned long' if side == 'target' else 'uint32_t'
+        for m in mix:
+            out.append('    mix((%s)%s);' % (ul, m))
+        if side == 'host':
+            out.append('    printf("%lu\\n", (unsigned long)checksum);')
+            out.append('    return 0;')
+        else:
+            out.append('    for (;;)')
+            out.append('        ;')
+        out.append('}')
+        self.r.setstate(state)
+        return '\n'.join(out) + '\n'
+
+
+def is_small(chip):
+    return chip.startswith('QL12')
+
+
+def program(seed, chip, skip=()):
+    g = Gen(seed, is_small(chip))
+    g.generate()
+    g.skip = set(skip)
+    return g.render('target'), g.render('host')
+
+
+def count_statements(seed, chip):
+    g = Gen(seed, is_small(chip))
+    g.generate()
+    g.render('target')
+    return g.sid
+
+
+# ------------------------------------------------------------------ running
+
+def run(cmd, cwd, timeout=120):
+    try:
+        p = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, timeout=timeout)
+        return p.returncode, p.stdout + p.stderr
+    except subprocess.TimeoutExpired:
+        return -1, 'timeout: ' + ' '.join(cmd)
+
+
+HOST_CC = ['gcc']
+
+
+def check(seed, chip, opt, build, keep, skip=()):
+    """Returns (status, detail): status 'ok', 'fail' (wrong checksum),
+    'build' (korrin refused or failed), 'sim' (did not finish)."""
+    target, host = program(seed, chip, skip)
+    build = os.path.abspath(build)
+    korrin = os.path.join(build, 'stage', 'bin', 'korrin')
+    sim = os.path.join(build, 'testbin', 'qel_sim')
+    with tempfile.TemporaryDirectory(prefix='randprog') as d:
+        with open(os.path.join(d, 'p.c'), 'w') as f:
+            f.write(target)
+        with open(os.path.join(d, 'h.c'), 'w') as f:
+            f.write(host)
+        rc, out = run(HOST_CC + ['-std=c99', '-O1', '-w', '-o', 'h', 'h.c'], d)
+        if rc != 0:
+            return 'host', out
+        rc, out = run(['./h'], d)
+        if rc != 0:
+            return 'host', out
+        expected = int(out.strip())
+        args = [korrin, '--chip=' + chip, '--output=intel']
+        if not opt:
+            args.append('--opt=none')
+        rc, out = run(args + ['p.c'], d)
+        status, detail = 'ok', ''
+        if rc != 0:
+            errors = [l for l in out.splitlines() if re.search(r'\(\d+\)', l) and '(warning)' not in l and '(908)' not in l]
+            status, detail = 'build', ' '.join(sorted(set(re.findall(r'\((\d+)\)', '\n'.join(errors))))) + '\n' + out
+        else:
+            rc, sout = run([sim, '--chip=' + chip, '--sym=p.sym', '--cycles=20000000', '--read=_checksum:4', 'p.hex'], d)
+            m = re.search(r'_checksum = 0x([0-9A-Fa-f]+)', sout)
+            if rc != 0 or not m or 'idle loop' not in sout:
+                status, detail = 'sim', sout
+            elif int(m.group(1), 16) != expected:
+                status, detail = 'fail', 'expected 0x%08X, got 0x%s' % (expected, m.group(1))
+        if status != 'ok' and keep:
+            name = '%s-%d-%s' % (chip, seed, 'O' if opt else 'noO')
+            os.makedirs(keep, exist_ok=True)
+            shutil.copy(os.path.join(d, 'p.c'), os.path.join(keep, name + '.c'))
+            shutil.copy(os.path.join(d, 'h.c'), os.path.join(keep, name + '.host.c'))
+        return status, detail
+
+
+def seeds_of(text):
+    out = []
+    for part in text.split(','):
+        if '-' in part:
+            a, b = part.split('-')
+            out += range(int(a), int(b) + 1)
+        else:
+            out.append(int(part))
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument('--build', default='build/release')
+    ap.add_argument('--cc', default='gcc', help='the host C compiler')
+    ap.add_argument('--chips', default='QL14C80,QL14EC13,QL12C20')
+    ap.add_argument('--seeds', default='1-10')
+    ap.add_argument('--opt', default='both', choices=['both', 'on', 'off'])
+    ap.add_argument('--keep')
+    ap.add_argument('-j', type=int, default=4)
+    ap.add_argument('--print', type=int)
+    ap.add_argument('--chip', default='QL14C80')
+    ap.add_argument('--host', action='store_true')
+    ap.add_argument('-v', action='store_true')
+    ap.add_argument('--reduce', type=int, help='leave out statements of this seed while it still fails as before')
+    ap.add_argument('--skip', default='', help='statements left out (numbers, with --print)')
+    a = ap.parse_args()
+    skip = [int(x) for x in a.skip.split(',') if x]
+    HOST_CC[0] = a.cc
+    if a.print is not None:
+        t, h = program(a.print, a.chip, skip)
+        sys.stdout.write(h if a.host else t)
+        return 0
+    if a.reduce is not None:
+        opt = a.opt != 'off'
+        status, detail = check(a.reduce, a.chip, opt, a.build, None)
+        if status == 'ok':
+            print('seed %d passes' % a.reduce)
+            return 0
+        kind = detail.splitlines()[0] if status == 'build' else ''
+        skip = set(skip)
+        # leave out the outermost statements first: later ones go with them
+        for sid in range(1, count_statements(a.reduce, a.chip) + 1):
+            if sid in skip:
+                continue
+            st, de = check(a.reduce, a.chip, opt, a.build, None, skip | {sid})
+            if st == status and (status != 'build' or de.splitlines()[0] == kind):
+                skip.add(sid)
+        print('--skip=' + ','.join(map(str, sorted(skip))))
+        t, h = program(a.reduce, a.chip, skip)
+        sys.stdout.write(t)
+        return 0
+    opts = {'both': [True, False], 'on': [True], 'off': [False]}[a.opt]
+    jobs = [(s, c, o) for s in seeds_of(a.seeds) for c in a.chips.split(',') for o in opts]
+    bad = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=a.j) as ex:
+        futures = {ex.submit(check, s, c, o, a.build, a.keep): (s, c, o) for s, c, o in jobs}
+        for fut in concurrent.futures.as_completed(futures):
+            s, c, o = futures[fut]
+            status, detail = fut.result()
+            if status != 'ok':
+                bad += 1
+                first = detail.strip().splitlines()[0] if detail.strip() else ''
+                print('%s seed %d %s %s: %s' % (status.upper(), s, c, 'opt' if o else 'noopt', first))
+                if a.v:
+                    print(detail)
+    print('%d of %d runs failed' % (bad, len(jobs)))
+    return 1 if bad else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
