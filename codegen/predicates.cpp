@@ -104,6 +104,32 @@ bool retcopyQualifies(const Symbol *s) {
     if (s == param) return true;
     return (s->flags & 0x4000) && h.symOffset && static_cast<int16_t>(h.symOffset(s)) == static_cast<int16_t>(h.symOffset(param));
 }
+// A structure assignment that the copy rules cannot do in place: one side
+// reached through a pointer or an index, a member of a larger object, or a
+// source in program memory (3 bytes and up). It becomes a call of the
+// run-time copy routine with the two addresses.
+bool structCopyCall(const ExprNode *n) {
+    if (!n || n->op != OP_ASSIGN) return false;
+    const TypeNode *t = unqual(n->type);
+    if (!t || t->kind != TK_STRUCT) return false;
+    const ExprNode *l = n->left, *r = n->right;
+    uint32_t sz = size(n);
+    if (!l || !r || sz < 3 || sz > 255) return false;
+    // A call result has no address to hand on.
+    if (r->op == OP_CALL) return false;
+    if (isConstOrFar(r)) return true;
+    if (sz <= 4) return false;
+    // The byte-by-byte rules (five and six bytes) take any object at a
+    // link-time address; the loops take named objects.
+    auto linkAddr = [](const ExprNode *a) {
+        while (a && a->op == OP_ADD && a->right && a->right->op == OP_CONST) a = a->left;
+        return a && a->op == OP_ADDR && a->left && a->left->op == OP_ID;
+    };
+    auto direct = [&](const ExprNode *x) {
+        return x->op == OP_ID || (sz <= 6 && x->op == OP_DEREF && linkAddr(x->left));
+    };
+    return !(direct(l) && direct(r));
+}
 bool isShift(const ExprNode *n) { return n && (n->op == OP_SHL || n->op == OP_SHR); }
 bool treeEq(const ExprNode *a, const ExprNode *b) {
     PredicateHooks &h = predicateHooks();
@@ -367,6 +393,8 @@ int evalPredicate(const ExprNode *n, unsigned id) {
         RegionFacts g = region(s);
         return g.exists && (g.flags & 0x10);
     }
+    case 135: return structCopyCall(n);
+    case 136: case 137: return size(n) == id - 129;
     default:
         alert_report(kMsgBadPredicate, id <= kPredicateLast ? qeltarget::kPredicateNames[id] : std::to_string(id).c_str());
         return 0;

@@ -38,9 +38,9 @@ struct PredicateHooks {
 };
 PredicateHooks &predicateHooks();
 
-constexpr unsigned kPredicateLast = 134;
+constexpr unsigned kPredicateLast = 137;
 
-// Nonzero when predicate id holds at the node; message 689 for id 0 or above 133.
+// Nonzero when predicate id holds at the node; message 689 for id 0 or above kPredicateLast.
 int evalPredicate(const ExprNode *node, unsigned id);
 // True when constant data fit the one-byte string-table pointers.
 bool smallConstData();

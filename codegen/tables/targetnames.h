@@ -39,8 +39,8 @@ unsigned reg_by_name(std::string_view name);
 // Mask of a register or class (0 for pseudo registers and unknown numbers).
 uint32_t reg_mask(unsigned n);
 
-// Rule predicates: ids 1..133, entry 0 empty.
-constexpr unsigned kPredicateCount = 134;
+// Rule predicates: ids 1..kPredicateCount, entry 0 empty.
+constexpr unsigned kPredicateCount = 137;
 extern const char *const kPredicateNames[kPredicateCount + 1];
 // Id of a predicate name; 0 when unknown.
 unsigned predicate_by_name(std::string_view name);

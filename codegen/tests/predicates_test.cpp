@@ -30,6 +30,10 @@ public:
         types_.push_back(mkType(4, t->size, t->arith, bits, 0, t, nullptr));
         return &types_.back();
     }
+    TypeNode *structure(uint32_t size) {
+        types_.push_back(mkType(6, size, 0, 0, 0, nullptr, nullptr));
+        return &types_.back();
+    }
     TypeNode *function() {
         types_.push_back(mkType(2, 0, 0, 0, 0, basic(1, 2), nullptr));
         return &types_.back();
@@ -275,6 +279,38 @@ TEST_F(PredicateTest, LinearMemoryObjects) {
         EXPECT_FALSE(evalPredicate(other, id("LINEAR_OBJ")));
     }
     EXPECT_FALSE(evalPredicate(t.konst(7, uc), id("LINEAR_OBJ")));
+}
+
+// Structure assignments handed to the run-time copy routine: those the copy
+// rules cannot do in place, and no others.
+TEST_F(PredicateTest, StructureCopies) {
+    Trees t;
+    TypeNode *s3 = t.structure(3), *s5 = t.structure(5), *s8 = t.structure(8), *l4 = t.basic(4, 1);
+    auto asg = [&](TypeNode *ty, ExprNode *l, ExprNode *r) { return t.node(OP_ASSIGN, ty, l, r); };
+    auto named = [&](TypeNode *ty) { return t.node(OP_ID, ty); };
+    auto through = [&](TypeNode *ty) { return t.node(OP_DEREF, ty, t.node(OP_ID, t.pointer(1))); };
+    auto fixed = [&](TypeNode *ty) {
+        return t.node(OP_DEREF, ty, t.node(OP_ADD, t.pointer(1), t.node(OP_ADDR, t.pointer(1), named(ty)),
+                                          t.konst(5, t.basic(1, 2))));
+    };
+    struct Case { ExprNode *n; bool holds; };
+    const Case cases[] = {
+        {asg(s8, named(s8), named(s8)), false},
+        {asg(s8, through(s8), named(s8)), true},
+        {asg(s8, named(s8), through(s8)), true},
+        {asg(s8, named(s8), named(t.qualified(s8, 0x80000))), true},
+        {asg(s3, through(s3), named(t.qualified(s3, 0x80000))), true},
+        {asg(s3, through(s3), named(s3)), false},
+        {asg(s5, fixed(s5), named(s5)), false},
+        {asg(s8, fixed(s8), named(s8)), true},
+        {asg(s8, named(s8), t.node(OP_CALL, s8)), false},
+        {asg(l4, through(l4), named(t.qualified(l4, 0x80000))), false},
+        {asg(t.structure(256), through(t.structure(256)), named(t.structure(256))), false},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        EXPECT_EQ(evalPredicate(cases[i].n, id("STRUCTCOPY")) != 0, cases[i].holds) << "case " << i;
+    EXPECT_TRUE(evalPredicate(named(s8), id("STRUCT8")));
+    EXPECT_FALSE(evalPredicate(named(s8), id("STRUCT7")));
 }
 
 TEST_F(PredicateTest, UnknownIdsAndNegation) {

@@ -121,11 +121,11 @@ scale@i:	; 1 bytes @ 0x7
 	ds	1
 	global	??_main
 ??_main:	; 0 bytes @ 0x8
-	global	_main$607
-_main$607:	; 2 bytes @ 0x8
+	global	_main$616
+_main$616:	; 2 bytes @ 0x8
 	ds	2
-	global	_main$606
-_main$606:	; 1 bytes @ 0xA
+	global	_main$615
+_main$615:	; 1 bytes @ 0xA
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0xB
@@ -268,27 +268,27 @@ psect	maintext
 _main:
 	opt	stack 1
 ; Regs used in _main: [allreg]
-l966:
+l971:
 	line	47
-l968:
+l973:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l974
+	goto	l979
 	line	48
-l970:
+l975:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	entry__pick
 	pagesel	$
 	movf	(?_pick+0),w
-	movwf	_main$606
+	movwf	_main$615
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	movlw	high(03h)
 	movwf	?_scale+1
-	movf	_main$606,w
+	movf	_main$615,w
 	fcall	entry__scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -297,15 +297,15 @@ l970:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l972:
+l977:
 	incf	main@j,f
-l974:
+l979:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l970
+	goto	l975
 	line	49
-l976:
+l981:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	entry__first
@@ -314,9 +314,9 @@ l976:
 	movwf	btemp+6
 	clrf	btemp+7
 	movf	btemp+6,w
-	movwf	_main$607
+	movwf	_main$616
 	movf	btemp+7,w
-	movwf	_main$607+1
+	movwf	_main$616+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
@@ -328,11 +328,11 @@ l976:
 	movwf	btemp+4
 	movf	btemp+7,w
 	movwf	btemp+5
-	movf	_main$607,w
+	movf	_main$616,w
 	addwf	btemp+4,f
 	skipnc
 	incf	btemp+5,f
-	movf	_main$607+1,w
+	movf	_main$616+1,w
 	addwf	btemp+5,f
 	movf	btemp+4,w
 	addwf	_total,f
@@ -403,9 +403,9 @@ entry__scale:
 psect	text52
 ;scale@n stored from wreg
 	movwf	scale@n
-l924:
+l929:
 	line	15
-l926:
+l931:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -413,9 +413,9 @@ l926:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l932
+	goto	l937
 	line	18
-l928:
+l933:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -423,15 +423,15 @@ l928:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l930:
+l935:
 	incf	scale@i,f
-l932:
+l937:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l928
+	goto	l933
 	line	19
-l934:
+l939:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -495,30 +495,30 @@ entry__pick:
 psect	text54
 ;pick@c stored from wreg
 	movwf	pick@c
-l938:
+l943:
 ;funcs.c: 24: switch (c) {
-	goto	l958
+	goto	l963
 	line	25
-l940:
+l945:
 	movlw	0Ah
 	movwf	?_pick
 	goto	l17
 	line	26
-l944:
+l949:
 	movlw	014h
 	movwf	?_pick
 	goto	l17
 	line	27
-l948:
+l953:
 	movlw	032h
 	movwf	?_pick
 	goto	l17
 	line	28
-l952:
+l957:
 	clrf	?_pick
 	goto	l17
 	line	29
-l958:
+l963:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -529,14 +529,14 @@ l958:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l940
+	goto	l945
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l944
+	goto	l949
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l948
-	goto	l952
+	goto	l953
+	goto	l957
 	line	30
 l17:
 	retlw 0
@@ -596,9 +596,9 @@ entry__first:
 psect	text56
 ;first@p stored from wreg
 	movwf	first@p
-l960:
+l965:
 	line	34
-l962:
+l967:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w

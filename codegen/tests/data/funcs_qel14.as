@@ -127,11 +127,11 @@ __pcstackBANK0:
 	global	??_main
 ??_main:	; 5 bytes @ 0x0
 	ds	5
-	global	_main$613
-_main$613:	; 2 bytes @ 0x5
+	global	_main$622
+_main$622:	; 2 bytes @ 0x5
 	ds	2
-	global	_main$612
-_main$612:	; 1 bytes @ 0x7
+	global	_main$621
+_main$621:	; 1 bytes @ 0x7
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0x8
@@ -312,26 +312,26 @@ psect	maintext
 _main:
 	opt	stack 6
 ; Regs used in _main: [allreg]
-l995:
+l1000:
 	line	47
-l997:
+l1002:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l1003
+	goto	l1008
 	line	48
-l999:
+l1004:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	_pick
 	pagesel	$
-	movwf	_main$612
+	movwf	_main$621
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	movlw	high(03h)
 	movwf	?_scale+1
-	movf	_main$612,w
+	movf	_main$621,w
 	fcall	_scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -340,23 +340,23 @@ l999:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l1001:
+l1006:
 	incf	main@j,f
-l1003:
+l1008:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l999
+	goto	l1004
 	line	49
-l1005:
+l1010:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	_first
 	pagesel	$
 	movwf	(??_main+0)
 	movf	(??_main+0),w
-	movwf	_main$613
-	clrf	_main$613+1
+	movwf	_main$622
+	clrf	_main$622+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
@@ -369,11 +369,11 @@ l1005:
 	movwf	(??_main+3)
 	movf	(??_main+2),w
 	movwf	(??_main+4)
-	movf	_main$613,w
+	movf	_main$622,w
 	addwf	(??_main+3),f
 	skipnc
 	incf	(??_main+4),f
-	movf	_main$613+1,w
+	movf	_main$622+1,w
 	addwf	(??_main+4),f
 	movf	(??_main+3),w
 	addwf	_total,f
@@ -382,7 +382,7 @@ l1005:
 	movf	(??_main+4),w
 	addwf	_total+1,f
 	line	51
-l1007:
+l1012:
 ;funcs.c: 51: INTCON |= 0x80;
 	bsf	11,7
 	line	54
@@ -441,9 +441,9 @@ _scale:
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
-l949:
+l954:
 	line	15
-l951:
+l956:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -451,9 +451,9 @@ l951:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l957
+	goto	l962
 	line	18
-l953:
+l958:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -461,15 +461,15 @@ l953:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l955:
+l960:
 	incf	scale@i,f
-l957:
+l962:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l953
+	goto	l958
 	line	19
-l959:
+l964:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -528,27 +528,27 @@ _pick:
 ; Regs used in _pick: [wreg+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
-l963:
+l968:
 ;funcs.c: 24: switch (c) {
-	goto	l983
+	goto	l988
 	line	25
-l965:
+l970:
 	movlw	0Ah
 	goto	l19
 	line	26
-l969:
+l974:
 	movlw	014h
 	goto	l19
 	line	27
-l973:
+l978:
 	movlw	032h
 	goto	l19
 	line	28
-l977:
+l982:
 	movlw	0
 	goto	l19
 	line	29
-l983:
+l988:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -560,14 +560,14 @@ l983:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l965
+	goto	l970
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l969
+	goto	l974
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l973
-	goto	l977
+	goto	l978
+	goto	l982
 	line	30
 l19:
 	return
@@ -622,9 +622,9 @@ _first:
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
 	movwf	first@p
-l985:
+l990:
 	line	34
-l987:
+l992:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w
@@ -692,9 +692,9 @@ interrupt_function:
 	movwf	(??_isr+1)
 	ljmp	_isr
 psect	text68
-i1l991:
+i1l996:
 	line	40
-i1l993:
+i1l998:
 ;funcs.c: 40: ticks++;
 	bcf	status, 5	;RP0=0, select bank0
 	bcf	status, 6	;RP1=0, select bank0

@@ -42,9 +42,7 @@ static unsigned char load(struct config *c)
     for (i = 0; i < sizeof *c; i++)
         p[i] = EEPROM_READ(CFG_ADDR + i);
     if (EEPROM_READ(CFG_ADDR + sizeof *c) != sum_bytes(p, sizeof *c)) {
-        c->contrast = defaults.contrast;        /* (*c = defaults: a const */
-        c->baud = defaults.baud;                /* structure is not copied */
-        c->trim = defaults.trim;                /* through a pointer yet) */
+        *c = defaults;
         return 0;
     }
     return 1;

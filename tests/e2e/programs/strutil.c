@@ -1,7 +1,6 @@
 /* e2e: runs=always families=qel14,qel14e string.h and stdlib.h as firmware uses them: names copied
    and compared, buffers filled and copied, numbers parsed and formatted by
-   hand, abs, labs, div and a repeatable rand sequence (ldiv is left out: an
-   8-byte structure returned by a call cannot be assigned yet) */
+   hand, abs, labs, div, ldiv and a repeatable rand sequence */
 #include <string.h>
 #include <stdlib.h>
 #include "e2e.h"
@@ -30,6 +29,7 @@ static char *utoa_base(char *out, unsigned int v, unsigned char base)
 int main(void)
 {
     div_t q;
+    ldiv_t lq;
     int r1, r2, r3;
 
     strcpy(name, "sensor");
@@ -55,6 +55,8 @@ int main(void)
     q = div(-17, 5);
     CHECK(15, q.quot == -3 && q.rem == -2);
     CHECK(16, labs(-70000L) / 1000 == 70);
+    lq = ldiv(-100003L, 1000L);
+    CHECK(19, lq.quot == -100 && lq.rem == -3);
 
     srand(7);
     r1 = rand();
