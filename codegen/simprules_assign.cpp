@@ -254,10 +254,26 @@ ExprNode *simplifyAssign(ExprNode *n) {
         r->type = l->type;
         gen.treeChanged = true;
     }
+    // An address plus a computed offset stored into a wider pointer: the
+    // address is taken in the wider form and the offset added at its width.
+    if (gen.pointGraphCompleted && r->op == OP_ADD && r->left != nullptr && r->left->op == OP_ADDR &&
+        r->right != nullptr && r->right->op != OP_CONST && isDataPointer(l->type) && isDataPointer(r->type) &&
+        typeSize(l->type) == 2 && typeSize(r->type) == 1 && typeSize(r->right->type) == 1) {
+        TypeNode *sized = typeCopy(r->left->type);
+        if (TypeNode *p = typeUnqual(sized); p != nullptr && p->kind == TK_POINTER) {
+            p->size = 2;
+            r->left->type = sized;
+            r->right = convertTo(r->right, basicTypeFor(2, typeArith(r->right->type) == AC_SIGNED ? AC_SIGNED
+                                                                                                   : AC_UNSIGNED));
+            r->type = l->type;
+            gen.treeChanged = true;
+        }
+    }
     // A pointer of another size (the two sizes settled apart).
     if (gen.pointGraphCompleted && r->op != OP_ADDR && r->op != OP_CONV && isDataPointer(l->type) &&
         isDataPointer(r->type) && typeSize(l->type) != typeSize(r->type) &&
-        !(r->op == OP_ADD && r->left != nullptr && r->left->op == OP_ADDR)) {
+        !(r->op == OP_ADD && r->left != nullptr && r->left->op == OP_ADDR && r->right != nullptr &&
+          r->right->op == OP_CONST)) {
         n->right = r = resizePointerValue(r, l->type);
     }
     // A pointer widened by a conversion and stored into a pointer of its
