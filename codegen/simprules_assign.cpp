@@ -174,7 +174,7 @@ ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
         // A program-space offset widened here and cut again is the offset.
         if (ExprNode *x = widenedTableOffset(r)) {
             r->left->left->left = nullptr;
-            freeNode(r);
+            freeTree(r);
             x->type = to;
             gen.treeChanged = true;
             return x;
@@ -198,8 +198,7 @@ ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
                 if (Symbol *object = programSpaceTarget(info)) return widenTableOffset(r, object, to);
             }
             high = 0x80;
-        }
-        else if (flags & kPtrBankPairs) high = static_cast<uint32_t>(__builtin_ctz(flags & kPtrBankPairs));
+        } else if (flags & kPtrBankPairs) high = static_cast<uint32_t>(__builtin_ctz(flags & kPtrBankPairs));
     }
     ExprNode *wide = convertTo(r, basicTypeFor(2, AC_UNSIGNED));
     if (high != 0) {
