@@ -116,17 +116,71 @@ bool isDataPointer(TypeNode *t) {
                                                        typeUnqual(u->inner)->kind == TK_FUNCTION);
 }
 
+// An object in program space that a pointer may reach, for the address
+// arithmetic below; none if the targets name no such object.
+Symbol *programSpaceTarget(PointerInfo *info) {
+    for (Symbol *s : pointerTargetSyms(info)) {
+        if (s == nullptr || (s->flags & SF_MEMBER_COPY) || s->asmName == nullptr) continue;
+        if (classifyPointer(nullptr, {s}, 0).flags == kPtrCode) return s;
+    }
+    return nullptr;
+}
+
+// On Qel14E a one-byte program-space pointer counts from the string table
+// itself while the two-byte form holds the full address with bit 15 set: the
+// wide value is the offset plus the difference of the two forms of the
+// address of an object in the table (the linker resolves it), bit 15 set.
+ExprNode *widenTableOffset(ExprNode *r, Symbol *object, TypeNode *to) {
+    TypeNode *word = basicTypeFor(2, AC_UNSIGNED);
+    ExprNode *narrow = newOpNode(OP_ADDR, newIdNode(object), nullptr);
+    ExprNode *full = newOpNode(OP_ADDR, newIdNode(object), nullptr);
+    TypeNode *sized = typeCopy(full->type);
+    if (TypeNode *p = typeUnqual(sized); p != nullptr && p->kind == TK_POINTER) p->size = 2;
+    full->type = sized;
+    ExprNode *base = newOpNode(OP_SUB, convertTo(full, word), convertTo(narrow, word));
+    base->type = word;
+    ExprNode *sum = newOpNode(OP_ADD, convertTo(r, word), base);
+    sum->type = word;
+    ExprNode *mark = newConst(0x8000);
+    mark->type = word;
+    ExprNode *wide = newOpNode(OP_OR, sum, mark);
+    wide->type = to;
+    gen.treeChanged = true;
+    return wide;
+}
+
+// The one-byte pointer inside a value widenTableOffset built, or null.
+ExprNode *widenedTableOffset(ExprNode *r) {
+    if (r->op != OP_OR || r->right == nullptr || r->right->op != OP_CONST || r->right->value != 0x8000) return nullptr;
+    ExprNode *sum = r->left;
+    if (sum == nullptr || sum->op != OP_ADD || sum->right == nullptr || sum->right->op != OP_SUB) return nullptr;
+    ExprNode *x = sum->left;
+    if (x != nullptr && x->op == OP_CONV && x->left != nullptr && typeSize(x->left->type) == 1) return x->left;
+    return nullptr;
+}
+
 }  // namespace
 
 // A pointer value used as a pointer of another size. The low byte is the
 // same in the one- and the two-byte form: a two-byte pointer is cut to it, and
 // a one-byte pointer gets the high byte the two-byte form holds for its
 // targets: 0x80 for program space (the low byte counting from the string
-// table's base in both forms), the bank pair for data memory.
+// table's base in both forms), the bank pair for data memory. On Qel14E the
+// two forms of a program-space pointer differ (see widenTableOffset).
 ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
     uint32_t from = typeSize(r->type), want = typeSize(to);
     if (from == want || from == 0 || want == 0 || from > 2 || want > 2) return r;
-    if (want < from) return convertTo(r, to);
+    if (want < from) {
+        // A program-space offset widened here and cut again is the offset.
+        if (ExprNode *x = widenedTableOffset(r)) {
+            r->left->left->left = nullptr;
+            freeTree(r);
+            x->type = to;
+            gen.treeChanged = true;
+            return x;
+        }
+        return convertTo(r, to);
+    }
     uint32_t high = 0;
     // The targets of a pointer stepped or assigned are those of its object.
     const ExprNode *holder = r;
@@ -139,8 +193,12 @@ ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
         PointerInfo *info = static_cast<PointerInfo *>(holder->targets);
         (void)pointerSize(info, r->type);
         uint32_t flags = info->classFlags;
-        if (flags & kPtrCode) high = 0x80;
-        else if (flags & kPtrBankPairs) high = static_cast<uint32_t>(__builtin_ctz(flags & kPtrBankPairs));
+        if (flags & kPtrCode) {
+            if (gen.mFlags & MF_QEL14E) {
+                if (Symbol *object = programSpaceTarget(info)) return widenTableOffset(r, object, to);
+            }
+            high = 0x80;
+        } else if (flags & kPtrBankPairs) high = static_cast<uint32_t>(__builtin_ctz(flags & kPtrBankPairs));
     }
     ExprNode *wide = convertTo(r, basicTypeFor(2, AC_UNSIGNED));
     if (high != 0) {
@@ -195,10 +253,26 @@ ExprNode *simplifyAssign(ExprNode *n) {
         r->type = l->type;
         gen.treeChanged = true;
     }
+    // An address plus a computed offset stored into a wider pointer: the
+    // address is taken in the wider form and the offset added at its width.
+    if (gen.pointGraphCompleted && r->op == OP_ADD && r->left != nullptr && r->left->op == OP_ADDR &&
+        r->right != nullptr && r->right->op != OP_CONST && isDataPointer(l->type) && isDataPointer(r->type) &&
+        typeSize(l->type) == 2 && typeSize(r->type) == 1 && typeSize(r->right->type) == 1) {
+        TypeNode *sized = typeCopy(r->left->type);
+        if (TypeNode *p = typeUnqual(sized); p != nullptr && p->kind == TK_POINTER) {
+            p->size = 2;
+            r->left->type = sized;
+            r->right = convertTo(r->right, basicTypeFor(2, typeArith(r->right->type) == AC_SIGNED ? AC_SIGNED
+                                                                                                   : AC_UNSIGNED));
+            r->type = l->type;
+            gen.treeChanged = true;
+        }
+    }
     // A pointer of another size (the two sizes settled apart).
     if (gen.pointGraphCompleted && r->op != OP_ADDR && r->op != OP_CONV && isDataPointer(l->type) &&
         isDataPointer(r->type) && typeSize(l->type) != typeSize(r->type) &&
-        !(r->op == OP_ADD && r->left != nullptr && r->left->op == OP_ADDR)) {
+        !(r->op == OP_ADD && r->left != nullptr && r->left->op == OP_ADDR && r->right != nullptr &&
+          r->right->op == OP_CONST)) {
         n->right = r = resizePointerValue(r, l->type);
     }
     // A pointer widened by a conversion and stored into a pointer of its

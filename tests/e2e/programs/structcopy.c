@@ -57,7 +57,7 @@ int main(void)
     CHECK(7, t5[0].a == 2 && t5[0].b == 200);
     put5(&loc5, &t5[2]);                        /* pointer to data memory */
     CHECK(8, loc5.a == 0x15 && loc5.b == 0x12345678);
-    loc5 = ktab[0];
+    loc5 = ktab[idx(0)];                        /* variable index, two-byte source of the copy */
     CHECK(9, loc5.a == 1 && loc5.b == 100);
     g8 = k8;
     CHECK(10, g8.q == -7 && g8.r == 0x0BADCAFE);
