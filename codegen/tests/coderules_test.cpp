@@ -275,16 +275,20 @@ TEST_P(CodeRulesTest, PointersAndBitFields) {
     for (const Case &c : cases) EXPECT_TRUE(covered(c.tree)) << GetParam().name << ": " << c.what;
 }
 
+// What the rewrite goal makes of a tree: the routine's declaration and the
+// replacement, "kept" (a rule keeps it for the instruction rules) or
+// "no rewrite".
+std::string rewrite(ExprNode *tree) {
+    if (tryMatch(tree, 252, regmodel().availRegs) != 0) return "no rewrite";
+    const char *decl = ruletab::ruleMainText(static_cast<unsigned>(tree->ruleNums[0]));
+    const char *repl = ruletab::ruleOperandText(static_cast<unsigned>(tree->ruleNums[0]), 0);
+    if (!repl) return "kept";
+    return std::string(decl ? decl : "") + "| " + repl;
+}
+
 // What the rewrite goal hands to run-time routines, and what it keeps.
 TEST_P(CodeRulesTest, RewritesToRunTimeRoutines) {
     TypeNode flt = mkType(5, 3, 3, 0, 0, nullptr, "f");
-    auto rewrite = [&](ExprNode *tree) -> std::string {
-        if (tryMatch(tree, 252, regmodel().availRegs) != 0) return "no rewrite";
-        const char *decl = ruletab::ruleMainText(static_cast<unsigned>(tree->ruleNums[0]));
-        const char *repl = ruletab::ruleOperandText(static_cast<unsigned>(tree->ruleNums[0]), 0);
-        if (!repl) return "kept";
-        return std::string(decl ? decl : "") + "| " + repl;
-    };
     struct Case {
         const char *what;
         ExprNode *tree;
@@ -319,13 +323,6 @@ TEST_P(CodeRulesTest, RewritesToRunTimeRoutines) {
 TEST_P(CodeRulesTest, ByteTimesThreeStaysInlineAndFloatsAddTheNegation) {
     TypeNode flt = mkType(5, 3, 3, 0, 0, nullptr, "f");
     TypeNode dbl = mkType(5, 4, 3, 0, 0, nullptr, "d");
-    auto rewrite = [&](ExprNode *tree) -> std::string {
-        if (tryMatch(tree, 252, regmodel().availRegs) != 0) return "no rewrite";
-        const char *decl = ruletab::ruleMainText(static_cast<unsigned>(tree->ruleNums[0]));
-        const char *repl = ruletab::ruleOperandText(static_cast<unsigned>(tree->ruleNums[0]), 0);
-        if (!repl) return "kept";
-        return std::string(decl ? decl : "") + "| " + repl;
-    };
     ExprNode *times3 = node(OP_MUL, &uchar_, id(&uchar_), k(&uchar_, 3));
     // A byte times 3 (an index into 3-byte elements) is added up inline on
     // every family; other factors call the byte multiplication.
