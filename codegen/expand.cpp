@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "alert.h"
+#include "asmwriter.h"
 #include "exprnode.h"
 #include "funcsyms.h"
 #include "genmar.h"
@@ -16,6 +17,7 @@
 #include "simplify.h"
 #include "symtypes.h"
 #include "targethooks.h"
+#include "targetmem.h"
 #include "treewalk.h"
 
 namespace {
@@ -34,6 +36,8 @@ ExprNode *labelDef(uint32_t label) { return newOpNode(OP_LABEL, labelConst(label
 ExprNode *notOf(ExprNode *c) { return newOpNode(OP_NOT, c, nullptr); }
 
 bool isVolatileNode(const ExprNode *n) { return (typeQualBits(n->type) & 0x2) != 0; }
+bool volatileFn(ExprNode *n, void *) { return n->type != nullptr && isVolatileNode(n); }
+bool treeHasVolatile(ExprNode *n) { return findNode(n, nullptr, volatileFn) != nullptr; }
 
 bool refersTo(const ExprNode *n, const Symbol *s) {
     if (n->op != OP_ID || n->sym == nullptr) return false;
@@ -58,16 +62,27 @@ bool mayCallFn(ExprNode *n, void *) {
         while (k != nullptr && k->op == OP_CONV) k = k->left;
         return k != nullptr && (k->op == OP_SIZEOF || (ic_op_props(static_cast<int>(k->op)) & OPP_CONSTLIKE));
     };
+    // The constant's value (a size the parser left as sizeof counts as the
+    // size of its type).
+    auto valueOf = [](const ExprNode *k) -> int64_t {
+        while (k != nullptr && k->op == OP_CONV) k = k->left;
+        if (k != nullptr && k->op == OP_SIZEOF) return k->left != nullptr && k->left->type != nullptr ? typeSize(k->left->type) : 0;
+        return k != nullptr ? k->value : 0;
+    };
     auto powerOfTwoK = [&](const ExprNode *k) {
-        return isK(k) && k->value > 0 && (static_cast<uint32_t>(k->value) & (static_cast<uint32_t>(k->value) - 1)) == 0;
+        const int64_t v = valueOf(k);
+        return isK(k) && v > 0 && (static_cast<uint64_t>(v) & (static_cast<uint64_t>(v) - 1)) == 0;
     };
     switch (n->op) {
     case OP_CALL:   // a run-time routine's call here is an index scaled by the element size
         return !(n->left != nullptr && n->left->op == OP_ID && n->left->sym != nullptr && n->left->sym->name != nullptr &&
                  std::string_view(n->left->sym->name).substr(0, 2) == "__");
-    case OP_MUL:   // an index scaled by the element size is no call
-    case OP_ASG_MUL:
-        return !isK(n->right) && !isK(n->left);
+    case OP_MUL:   // a product by 0, 1, 3 or a power of two is made in place
+    case OP_ASG_MUL: {
+        if (n->type != nullptr && typeArith(n->type) == AC_FLOAT) return true;
+        auto inPlace = [&](const ExprNode *k) { return powerOfTwoK(k) || (isK(k) && valueOf(k) >= 0 && valueOf(k) <= 3); };
+        return !inPlace(n->right) && !inPlace(n->left);
+    }
     case OP_DIV:
     case OP_MOD:
     case OP_ASG_DIV:
@@ -648,6 +663,23 @@ bool expandStatement(ExprNode *s, Vector *list) {
         if (ExprNode *t = tempFor(typeUnqual(s->right->type)); t != nullptr) {
             dropped |= expandStatement(newOpNode(OP_ASSIGN, t, s->right), list);
             s->right = copyTree(t);
+        }
+    }
+    // On Qel12 a wider value changed in place through an address that needs
+    // a call finds no rule for most operators (the address would wait in a
+    // btemp byte the operation itself uses): the value is read into a
+    // temporary, changed there and stored back, when the address may be
+    // worked out twice.
+    if (targetmodel().family == kQel12 && isStore(s) && s->op != OP_ASSIGN && s->left != nullptr &&
+        s->left->type != nullptr && typeSize(s->left->type) > 1 && typeArith(s->left->type) != AC_FLOAT &&
+        s->left->op != OP_ID && s->left->op != OP_BITFIELD && mayCall(s->left) && nodeEffects(s->left) == 0 &&
+        !treeHasVolatile(s->left)) {
+        if (ExprNode *t = tempFor(typeUnqual(s->left->type)); t != nullptr) {
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, copyTree(s->left)), list);
+            ExprNode *dest = s->left;
+            s->left = copyTree(t);
+            dropped |= expandStatement(s, list);
+            return expandStatement(newOpNode(OP_ASSIGN, dest, copyTree(t)), list) || dropped;
         }
     }
     // The statement stays: conditional values become branches, post-
