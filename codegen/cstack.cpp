@@ -189,7 +189,7 @@ void computeFrameBase(Symbol *f) {
         }
         if ((partner->locFlags & LF_FRAME_PLACED) == 0) {
             set_iter_end(n->argSet);
-            alert_print("Internal error - no stack allocated to function");
+            alert_report(3506, asmNameOf(f), asmNameOf(partner));
             program_exit(1);
         }
         raise(slotsOf(partner));

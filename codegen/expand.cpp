@@ -661,8 +661,11 @@ bool expandStatement(ExprNode *s, Vector *list) {
     while (valueRoot != nullptr && valueRoot->op == OP_CONV) valueRoot = valueRoot->left;
     if (isStore(s) && s->left != nullptr && valueRoot != nullptr && mayCall(valueRoot) && mayCall(s->left)) {
         if (ExprNode *t = tempFor(typeUnqual(s->right->type)); t != nullptr) {
-            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, s->right), list);
+            // The copy is taken first: expanding the store may free t (a
+            // conditional value becomes branches that store copies of it).
+            ExprNode *value = s->right;
             s->right = copyTree(t);
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, value), list);
         }
     }
     // On Qel12 a wider value changed in place through an address that needs
@@ -675,11 +678,12 @@ bool expandStatement(ExprNode *s, Vector *list) {
         s->left->op != OP_ID && s->left->op != OP_BITFIELD && mayCall(s->left) && nodeEffects(s->left) == 0 &&
         !treeHasVolatile(s->left)) {
         if (ExprNode *t = tempFor(typeUnqual(s->left->type)); t != nullptr) {
-            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, copyTree(s->left)), list);
             ExprNode *dest = s->left;
+            ExprNode *back = newOpNode(OP_ASSIGN, dest, copyTree(t));
             s->left = copyTree(t);
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, copyTree(dest)), list);
             dropped |= expandStatement(s, list);
-            return expandStatement(newOpNode(OP_ASSIGN, dest, copyTree(t)), list) || dropped;
+            return expandStatement(back, list) || dropped;
         }
     }
     // The statement stays: conditional values become branches, post-
