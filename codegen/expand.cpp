@@ -651,6 +651,21 @@ bool expandStatement(ExprNode *s, Vector *list) {
         dropped |= expandStatement(inner, list);
         return expandStatement(s, list) || dropped;
     }
+    // x = v & x (or |, ^) with x read through an address of its own: the
+    // operands are swapped, so that the store becomes x &= v like x = x & v
+    // (v with a call and x reached through a pointer found no rule).
+    if (s->op == OP_ASSIGN && s->left != nullptr && s->right != nullptr && nodeEffects(s->left) == 0 &&
+        !treeHasVolatile(s->left)) {
+        ExprNode *op = s->right;
+        while (op->op == OP_CONV && op->left != nullptr) op = op->left;
+        if ((op->op == OP_AND || op->op == OP_OR || op->op == OP_XOR) && op->left != nullptr && op->right != nullptr) {
+            const ExprNode *r = op->right;
+            while (r->op == OP_CONV && r->left != nullptr) r = r->left;
+            const ExprNode *l = op->left;
+            while (l->op == OP_CONV && l->left != nullptr) l = l->left;
+            if (treeEqual(r, s->left) && !treeEqual(l, s->left)) std::swap(op->left, op->right);
+        }
+    }
     // A store whose destination needs a call (a function, or a run-time
     // routine for * / % or a shift by a variable count) and whose value needs
     // one too: results left in a callee's parameter area (the value's, or the
