@@ -3,6 +3,7 @@
 // become jumps and labels, their values become branches that store into
 // the target, comma sequences become separate statements, post-increments
 // move behind the statement, and parts without effect are dropped.
+#include <functional>
 #include <string_view>
 #include <algorithm>
 #include <vector>
@@ -681,6 +682,32 @@ bool expandStatement(ExprNode *s, Vector *list) {
             ExprNode *value = s->right;
             s->right = copyTree(t);
             dropped |= expandStatement(newOpNode(OP_ASSIGN, t, value), list);
+        }
+    }
+    // A value changed in place through an address that reads a volatile
+    // variable (larr[i] |= v, i volatile): the variable is read once into a
+    // temporary first, so the address may be worked out more than once.
+    if (isStore(s) && s->op != OP_ASSIGN && s->left != nullptr && s->left->op != OP_ID && !mayCall(s->left)) {
+        std::vector<ExprNode **> reads;
+        std::function<void(ExprNode **)> find = [&](ExprNode **at) {
+            ExprNode *n = *at;
+            if (n == nullptr) return;
+            if (n != s->left && n->op == OP_ID && n->type != nullptr && isVolatileNode(n) && typeSize(n->type) >= 1 &&
+                typeSize(n->type) <= 4 && typeArith(n->type) != AC_FLOAT) {
+                reads.push_back(at);
+                return;
+            }
+            uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
+            if (ar == OPP_UNARY || ar == OPP_BINARY) find(&n->left);
+            if (ar == OPP_BINARY) find(&n->right);
+        };
+        find(&s->left);
+        for (ExprNode **at : reads) {
+            ExprNode *t = tempFor(typeUnqual((*at)->type));
+            if (t == nullptr) continue;
+            ExprNode *read = *at;
+            *at = copyTree(t);
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, read), list);
         }
     }
     // On Qel12 a wider value changed in place through an address that needs
