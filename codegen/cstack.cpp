@@ -188,9 +188,17 @@ void computeFrameBase(Symbol *f) {
             continue;
         }
         if ((partner->locFlags & LF_FRAME_PLACED) == 0) {
-            set_iter_end(n->argSet);
-            alert_print("Internal error - no stack allocated to function");
-            program_exit(1);
+            // Calls in each other's arguments (a(x, b(y)) and b(z, a(w)) in
+            // two statements) cannot both be placed first: the frames need
+            // only be apart, so the one placed later goes above this one.
+            CallGraphNode *pn = partner->cgNode;
+            if (pn == nullptr) {
+                set_iter_end(n->argSet);
+                alert_report(3506, asmNameOf(f), asmNameOf(partner));
+                program_exit(1);
+            }
+            set_add(pn->argSet, reinterpret_cast<uintptr_t>(f));
+            continue;
         }
         raise(slotsOf(partner));
     }

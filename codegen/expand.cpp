@@ -3,11 +3,13 @@
 // become jumps and labels, their values become branches that store into
 // the target, comma sequences become separate statements, post-increments
 // move behind the statement, and parts without effect are dropped.
+#include <functional>
 #include <string_view>
 #include <algorithm>
 #include <vector>
 
 #include "alert.h"
+#include "asmwriter.h"
 #include "exprnode.h"
 #include "funcsyms.h"
 #include "genmar.h"
@@ -16,6 +18,7 @@
 #include "simplify.h"
 #include "symtypes.h"
 #include "targethooks.h"
+#include "targetmem.h"
 #include "treewalk.h"
 
 namespace {
@@ -34,6 +37,8 @@ ExprNode *labelDef(uint32_t label) { return newOpNode(OP_LABEL, labelConst(label
 ExprNode *notOf(ExprNode *c) { return newOpNode(OP_NOT, c, nullptr); }
 
 bool isVolatileNode(const ExprNode *n) { return (typeQualBits(n->type) & 0x2) != 0; }
+bool volatileFn(ExprNode *n, void *) { return n->type != nullptr && isVolatileNode(n); }
+bool treeHasVolatile(ExprNode *n) { return findNode(n, nullptr, volatileFn) != nullptr; }
 
 bool refersTo(const ExprNode *n, const Symbol *s) {
     if (n->op != OP_ID || n->sym == nullptr) return false;
@@ -58,16 +63,27 @@ bool mayCallFn(ExprNode *n, void *) {
         while (k != nullptr && k->op == OP_CONV) k = k->left;
         return k != nullptr && (k->op == OP_SIZEOF || (ic_op_props(static_cast<int>(k->op)) & OPP_CONSTLIKE));
     };
+    // The constant's value (a size the parser left as sizeof counts as the
+    // size of its type).
+    auto valueOf = [](const ExprNode *k) -> int64_t {
+        while (k != nullptr && k->op == OP_CONV) k = k->left;
+        if (k != nullptr && k->op == OP_SIZEOF) return k->left != nullptr && k->left->type != nullptr ? typeSize(k->left->type) : 0;
+        return k != nullptr ? k->value : 0;
+    };
     auto powerOfTwoK = [&](const ExprNode *k) {
-        return isK(k) && k->value > 0 && (static_cast<uint32_t>(k->value) & (static_cast<uint32_t>(k->value) - 1)) == 0;
+        const int64_t v = valueOf(k);
+        return isK(k) && v > 0 && (static_cast<uint64_t>(v) & (static_cast<uint64_t>(v) - 1)) == 0;
     };
     switch (n->op) {
     case OP_CALL:   // a run-time routine's call here is an index scaled by the element size
         return !(n->left != nullptr && n->left->op == OP_ID && n->left->sym != nullptr && n->left->sym->name != nullptr &&
                  std::string_view(n->left->sym->name).substr(0, 2) == "__");
-    case OP_MUL:   // an index scaled by the element size is no call
-    case OP_ASG_MUL:
-        return !isK(n->right) && !isK(n->left);
+    case OP_MUL:   // a product by 0, 1, 3 or a power of two is made in place
+    case OP_ASG_MUL: {
+        if (n->type != nullptr && typeArith(n->type) == AC_FLOAT) return true;
+        auto inPlace = [&](const ExprNode *k) { return powerOfTwoK(k) || (isK(k) && valueOf(k) >= 0 && valueOf(k) <= 3); };
+        return !inPlace(n->right) && !inPlace(n->left);
+    }
     case OP_DIV:
     case OP_MOD:
     case OP_ASG_DIV:
@@ -636,6 +652,21 @@ bool expandStatement(ExprNode *s, Vector *list) {
         dropped |= expandStatement(inner, list);
         return expandStatement(s, list) || dropped;
     }
+    // x = v & x (or |, ^) with x read through an address of its own: the
+    // operands are swapped, so that the store becomes x &= v like x = x & v
+    // (v with a call and x reached through a pointer found no rule).
+    if (s->op == OP_ASSIGN && s->left != nullptr && s->right != nullptr && nodeEffects(s->left) == 0 &&
+        !treeHasVolatile(s->left)) {
+        ExprNode *op = s->right;
+        while (op->op == OP_CONV && op->left != nullptr) op = op->left;
+        if ((op->op == OP_AND || op->op == OP_OR || op->op == OP_XOR) && op->left != nullptr && op->right != nullptr) {
+            const ExprNode *r = op->right;
+            while (r->op == OP_CONV && r->left != nullptr) r = r->left;
+            const ExprNode *l = op->left;
+            while (l->op == OP_CONV && l->left != nullptr) l = l->left;
+            if (treeEqual(r, s->left) && !treeEqual(l, s->left)) std::swap(op->left, op->right);
+        }
+    }
     // A store whose destination needs a call (a function, or a run-time
     // routine for * / % or a shift by a variable count) and whose value needs
     // one too: results left in a callee's parameter area (the value's, or the
@@ -646,8 +677,55 @@ bool expandStatement(ExprNode *s, Vector *list) {
     while (valueRoot != nullptr && valueRoot->op == OP_CONV) valueRoot = valueRoot->left;
     if (isStore(s) && s->left != nullptr && valueRoot != nullptr && mayCall(valueRoot) && mayCall(s->left)) {
         if (ExprNode *t = tempFor(typeUnqual(s->right->type)); t != nullptr) {
-            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, s->right), list);
+            // The copy is taken first: expanding the store may free t (a
+            // conditional value becomes branches that store copies of it).
+            ExprNode *value = s->right;
             s->right = copyTree(t);
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, value), list);
+        }
+    }
+    // A value changed in place through an address that reads a volatile
+    // variable (larr[i] |= v, i volatile): the variable is read once into a
+    // temporary first, so the address may be worked out more than once.
+    if (isStore(s) && s->op != OP_ASSIGN && s->left != nullptr && s->left->op != OP_ID && !mayCall(s->left)) {
+        std::vector<ExprNode **> reads;
+        std::function<void(ExprNode **)> find = [&](ExprNode **at) {
+            ExprNode *n = *at;
+            if (n == nullptr) return;
+            if (n != s->left && n->op == OP_ID && n->type != nullptr && isVolatileNode(n) && typeSize(n->type) >= 1 &&
+                typeSize(n->type) <= 4 && typeArith(n->type) != AC_FLOAT) {
+                reads.push_back(at);
+                return;
+            }
+            uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
+            if (ar == OPP_UNARY || ar == OPP_BINARY) find(&n->left);
+            if (ar == OPP_BINARY) find(&n->right);
+        };
+        find(&s->left);
+        for (ExprNode **at : reads) {
+            ExprNode *t = tempFor(typeUnqual((*at)->type));
+            if (t == nullptr) continue;
+            ExprNode *read = *at;
+            *at = copyTree(t);
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, read), list);
+        }
+    }
+    // On Qel12 a wider value changed in place through an address that needs
+    // a call finds no rule for most operators (the address would wait in a
+    // btemp byte the operation itself uses): the value is read into a
+    // temporary, changed there and stored back, when the address may be
+    // worked out twice.
+    if (targetmodel().family == kQel12 && isStore(s) && s->op != OP_ASSIGN && s->left != nullptr &&
+        s->left->type != nullptr && typeSize(s->left->type) > 1 && typeArith(s->left->type) != AC_FLOAT &&
+        s->left->op != OP_ID && s->left->op != OP_BITFIELD && mayCall(s->left) && nodeEffects(s->left) == 0 &&
+        !treeHasVolatile(s->left)) {
+        if (ExprNode *t = tempFor(typeUnqual(s->left->type)); t != nullptr) {
+            ExprNode *dest = s->left;
+            ExprNode *back = newOpNode(OP_ASSIGN, dest, copyTree(t));
+            s->left = copyTree(t);
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, copyTree(dest)), list);
+            dropped |= expandStatement(s, list);
+            return expandStatement(back, list) || dropped;
         }
     }
     // The statement stays: conditional values become branches, post-

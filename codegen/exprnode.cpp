@@ -378,7 +378,7 @@ ExprNode *seqToTree(Vector *seq, const std::vector<const ExprNode *> &whole) {
     bool broken = false;
     ExprNode *tree = rebuild(seq, at, broken, whole.empty() ? nullptr : &whole);
     if (broken) {
-        alert_print("bad entry on node sequence");
+        alert_report(3507);
         return nullptr;
     }
     return tree;

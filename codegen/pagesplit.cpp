@@ -306,7 +306,50 @@ uint32_t pageWordsOf(int family) { return family == 1 ? 512 : 2048; }
 
 uint32_t asmLineWords(const std::string &line, const PageSplitTarget &t) { return opWords(parseLine(line).op, t); }
 
+namespace {
+
+std::string splitAtLabels(const std::string &text, const std::string &fnName, const PageSplitTarget &t);
+
+// A long run of statements without a label of its own (the checksum lines
+// at the end of a generated main) leaves nowhere to cut: a label is added
+// where each statement starts after an instruction that is no skip (the
+// far jump that falls into the next piece keeps W and STATUS).
+std::string withStatementLabels(const std::string &text, const PageSplitTarget &t) {
+    static uint32_t next = 0;
+    std::string out;
+    size_t at = 0;
+    bool afterInsn = false;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        const std::string line = text.substr(at, nl - at);
+        const Line l = parseLine(line);
+        const std::string_view trimmed = trimAsmText(line);
+        const bool lineDirective = l.op.empty() && l.label.empty() && trimmed.size() > 5 &&
+                                   trimmed.substr(0, 4) == "line" && std::isspace(static_cast<unsigned char>(trimmed[4]));
+        if (lineDirective && afterInsn) out += "l" + std::to_string(990000000u + next++) + ":\n";
+        out += line;
+        if (nl < text.size()) out += "\n";
+        if (!l.label.empty() || !l.psect.empty()) afterInsn = false;
+        if (opWords(l.op, t) != 0) afterInsn = !isSkip(l.op);
+        at = nl + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string splitFunctionText(const std::string &text, const std::string &fnName, const PageSplitTarget &t) {
+    std::string out = splitAtLabels(text, fnName, t);
+    if (out != text) return out;
+    std::string labelled = withStatementLabels(text, t);
+    out = splitAtLabels(labelled, fnName, t);
+    return out == labelled ? text : out;
+}
+
+namespace {
+
+std::string splitAtLabels(const std::string &text, const std::string &fnName, const PageSplitTarget &t) {
     const uint32_t page = pageWordsOf(t.family);
     if (pagesOf(t) <= 1) return text;
     Parsed p;
@@ -341,3 +384,5 @@ std::string splitFunctionText(const std::string &text, const std::string &fnName
     }
     return fallback.empty() ? text : fallback;
 }
+
+}  // namespace

@@ -378,7 +378,7 @@ TEST(GenNodes, PoolReuseCopyAndSequences) {
     vec_push(seq, newOpNode0(OP_ADD));
     vec_push(seq, newConst(1));
     EXPECT_EQ(seqToTree(seq), nullptr);
-    EXPECT_NE(run.messages().find("bad entry on node sequence"), std::string::npos);
+    EXPECT_NE(run.messages().find("(3507)"), std::string::npos) << run.messages();
     seqFree(seq);
 
     // copyTree makes new nodes all the way down.

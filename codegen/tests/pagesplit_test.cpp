@@ -137,3 +137,21 @@ TEST(PageSplit, PiecesStayWithinHalfAPageAfterTheirJumpsGrow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Straight-line statements with no label between them (a long run of
+// assignments): the cuts go where statements start.
+TEST(PageSplit, StatementsWithoutLabelsAreCutWhereTheyStart) {
+    std::string text = "psect\tmaintext,global,class=CODE,delta=2\n_main:\nl1:\n";
+    for (int i = 0; i < 8; ++i) text += "\tline\t" + std::to_string(10 + i) + "\n" + nops(100);
+    text += "\tmovf\t_x,w\n\tskipz\n\tline\t30\n\tnop\n\treturn\n";
+    const PageSplitTarget t = qel12(2048);
+    const std::string out = splitFunctionText(text, "_main", t);
+    ASSERT_NE(out, text);
+    for (const auto &[name, words] : wordsByPsect(out, t)) EXPECT_LE(words, 512u) << name;
+    // No label comes between a skip and the instruction it skips.
+    EXPECT_NE(out.find("\tskipz\n\tline\t30\n"), std::string::npos) << out;
+}
+
+}  // namespace

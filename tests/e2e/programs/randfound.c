@@ -48,6 +48,16 @@ int main(void)
     lv = ((unsigned char)wide[3] >= ucv) ? 5 : 6;
     CHECK(9, lv == 6);
 
+    /* A store whose index is a conditional value and needs a run-time
+       routine, of a conditional value with a call in its condition: the
+       value went into a temporary whose node was freed before it was copied
+       (the statement could not be rebuilt, and a later call's frame was
+       left unplaced). */
+    wide[(nine > 3 ? 90u : ucv) % 3u] = count_byte() ? 7 : 8;
+    CHECK(10, wide[0] == 7 && wide[1] == 2 && calls == 6);
+    wide[(zero > 3 ? 90u : ucv) % 3u] = count_byte() - 1 ? 7 : 8;
+    CHECK(11, wide[1] == 8 && calls == 7);
+
     e2e_finish();
     return 0;
 }
