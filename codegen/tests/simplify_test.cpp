@@ -628,13 +628,21 @@ FuncInfo *anyFunc(Symbol *) {
     return reinterpret_cast<FuncInfo *>(&dummy);
 }
 
+// Reads a module of intermediate code and keeps each expanded statement's
+// text in g_expanded.
+void expandModule(const char *code) {
+    g_expanded.clear();
+    gen.phases.addStatement = expandRead;
+    gen.phases.newFunc = anyFunc;
+    PcodeReader r;
+    ic_source_text(r.src, code);
+    readLibraryModule(r);
+}
+
 }  // namespace
 
 TEST(StatementExpansion, IntermediateCodeOfOneFunction) {
     SimpRun run;
-    g_expanded.clear();
-    gen.phases.addStatement = expandRead;
-    gen.phases.newFunc = anyFunc;
     const char *code =
         "Version 3.2 Zarvo Software Intermediate Code\n"
         "[s S1 `i 1 :3 `uc 1 `uc 1 ]\n"
@@ -661,9 +669,7 @@ TEST(StatementExpansion, IntermediateCodeOfOneFunction) {
         "[e = _i ? > -> _uc `i -> 3 `i : _i -U _i ]\n"
         "[e :UE 3 ]\n"
         "}\n";
-    PcodeReader r;
-    ic_source_text(r.src, code);
-    readLibraryModule(r);
+    expandModule(code);
     EXPECT_EQ(run.messages(), "");
     // Labels of the module are numbered program-wide as they are met: 4
     // became the one after main's.
@@ -701,9 +707,6 @@ TEST(StatementExpansion, IntermediateCodeOfOneFunction) {
 // its value, in the enumeration's type, wherever it stands in arithmetic.
 TEST(StatementExpansion, EnumerationConstantsAreTheirValues) {
     SimpRun run;
-    g_expanded.clear();
-    gen.phases.addStatement = expandRead;
-    gen.phases.newFunc = anyFunc;
     const char *code =
         "Version 3.2 Zarvo Software Intermediate Code\n"
         "[c E1 3 -2 300 .. ]\n"
@@ -719,9 +722,7 @@ TEST(StatementExpansion, EnumerationConstantsAreTheirValues) {
         "[e =+ _uc -> - -> . `E1 0 `i -> _uc `i `uc ]\n"
         "[e :UE 3 ]\n"
         "}\n";
-    PcodeReader r;
-    ic_source_text(r.src, code);
-    readLibraryModule(r);
+    expandModule(code);
     EXPECT_EQ(run.messages(), "");
     EXPECT_EQ(g_expanded, (std::vector<std::string>{
                               ":U _main",
@@ -734,9 +735,6 @@ TEST(StatementExpansion, EnumerationConstantsAreTheirValues) {
 
 TEST(StatementExpansion, CallsPassTheirArgumentsByAssignment) {
     SimpRun run;
-    g_expanded.clear();
-    gen.phases.addStatement = expandRead;
-    gen.phases.newFunc = anyFunc;
     const char *code =
         "Version 3.2 Zarvo Software Intermediate Code\n"
         "[v _i `i 1 e ]\n"
@@ -758,9 +756,7 @@ TEST(StatementExpansion, CallsPassTheirArgumentsByAssignment) {
         "[e = _i ( _f (2 , _i _uc ]\n"
         "[e :UE 3 ]\n"
         "}\n";
-    PcodeReader r;
-    ic_source_text(r.src, code);
-    readLibraryModule(r);
+    expandModule(code);
     // (This fixture sets up no memory regions, so the parameter areas get
     // no place: only the trees are checked.)
     // f(i, uc): the first parameter, a 2-byte int, goes to the parameter
