@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "alert.h"
+#include "asmwriter.h"
 #include "exprnode.h"
 #include "genmar.h"
 #include "icode.h"
@@ -275,6 +276,9 @@ uint32_t layoutParams(Symbol *fn) {
         s->flags &= ~SF_MEM_PARAM;
         s->storage = 1;
         unsigned r = static_cast<unsigned>(paramReg(fn->locFlags, s->type, index));
+        // A Qel12 program puts every argument of a function of another
+        // module in its parameter area (none in W): the library agrees.
+        if (gen.libraryModule && targetmodel().family == kQel12 && isLibraryRoot(fn)) r = 0;
         s->reg = r;
         if (r == 0) {
             s->flags |= SF_MEM_PARAM;
