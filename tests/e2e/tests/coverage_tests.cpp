@@ -544,16 +544,6 @@ std::vector<std::string> ready_on_qel12(const std::string &tag, const std::vecto
 // the increments, and on four bytes the binary operators through the named
 // objects and parameters and ("3") through the members, and the division
 // apart ("_div").
-// The parts that still outgrow the chip (they run only with the end-to-end
-// suite); the others run in every test run.
-const char *const kQel12FloatNotReady[] = {"q12_db32_calls3"};
-
-std::vector<std::string> q12_float_ready(const std::string &name) {
-    for (const char *r : kQel12FloatNotReady)
-        if (name == r) return {};
-    return {"qel12"};
-}
-
 struct FloatPart {
     const char *suffix;
     int part;
@@ -604,7 +594,7 @@ void q12_float_units(std::vector<Program> &out, const std::string &name, const C
                                w.decl << t.name << " " << t.tag << "_gr;\n";
                            arithmetic_unit(w, t, false, part.part, part.reach, part.ops);
                        },
-                       q12_float_ready(name + part.suffix)});
+                       {"qel12"}});
     }
     for (int which = 1; which <= (wide ? 4 : 3); ++which) {
         const std::string n = name + "_calls" + (which > 1 ? std::to_string(which) : "");
@@ -612,7 +602,7 @@ void q12_float_units(std::vector<Program> &out, const std::string &name, const C
                            common_decls(w);
                            q12_float_call_unit(w, t, which, wide);
                        },
-                       q12_float_ready(n)});
+                       {"qel12"}});
     }
 }
 
@@ -640,7 +630,7 @@ std::vector<Program> programs() {
                                    declare_unit(w, t);
                                    arithmetic_unit(w, t, false, 0);
                                },
-                               ready_on_qel12(t.tag, {"uc", "ui"})});
+                               ready_on_qel12(t.tag, {"sc", "uc", "ui"})});
             } else {
                 // The operators of the wider types in four programs: the
                 // run-time routines of each group need data memory besides
@@ -738,7 +728,7 @@ std::vector<Program> programs() {
         }
     }
     q12_float_units(out, "q12_db32", kTypes[9], {"--double=32"}, true);
-    out.push_back({"q12_ptr", {"qel12"}, {}, [](Writer &w) { pointer_unit(w); }});
+    out.push_back({"q12_ptr", {"qel12"}, {}, [](Writer &w) { pointer_unit(w); }, {"qel12"}});
     out.push_back({"rom", {}, {}, [](Writer &w) { rom_unit(w); }, {"qel12", "qel14", "qel14e"}});
     // Qel14 and Qel14E: every destination form gets every operator. As on
     // Qel12, a type's units are programs of their own: the operators, then
