@@ -689,19 +689,29 @@ bool expandStatement(ExprNode *s, Vector *list) {
     // temporary first, so the address may be worked out more than once.
     if (isStore(s) && s->op != OP_ASSIGN && s->left != nullptr && s->left->op != OP_ID && !mayCall(s->left)) {
         std::vector<ExprNode **> reads;
+        std::vector<ExprNode *> above{s};  // the nodes over the one looked at
+        std::vector<ExprNode *> stale;     // nodes whose cached effects count a read
         std::function<void(ExprNode **)> find = [&](ExprNode **at) {
             ExprNode *n = *at;
             if (n == nullptr) return;
             if (n != s->left && n->op == OP_ID && n->type != nullptr && isVolatileNode(n) && typeSize(n->type) >= 1 &&
                 typeSize(n->type) <= 4 && typeArith(n->type) != AC_FLOAT) {
                 reads.push_back(at);
+                stale.insert(stale.end(), above.begin(), above.end());
                 return;
             }
+            above.push_back(n);
             uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
             if (ar == OPP_UNARY || ar == OPP_BINARY) find(&n->left);
             if (ar == OPP_BINARY) find(&n->right);
+            above.pop_back();
         };
         find(&s->left);
+        // The effects cached over a replaced read are worked out again: with
+        // the read gone the address may be computed twice, and the simplifier
+        // then turns an update that cannot be done in place through it
+        // (larr[i] |= v of a long) into x = x op v.
+        for (ExprNode *n : stale) n->flags &= ~0xBu;
         for (ExprNode **at : reads) {
             ExprNode *t = tempFor(typeUnqual((*at)->type));
             if (t == nullptr) continue;
