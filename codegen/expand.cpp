@@ -667,6 +667,36 @@ bool expandStatement(ExprNode *s, Vector *list) {
             if (treeEqual(r, s->left) && !treeEqual(l, s->left)) std::swap(op->left, op->right);
         }
     }
+    // A structure of more than 8 bytes returned by a call: the call becomes a
+    // statement of its own, and its result, left at the start of the
+    // callee's parameter area, is copied from there as a named object (the
+    // byte rules and the rules that name a call result stop at 8 bytes). A
+    // destination the copy routine takes gets the result through a
+    // temporary first: the routine's parameters may share the callee's area.
+    if (s->op == OP_ASSIGN && s->left != nullptr && s->right != nullptr && s->right->op == OP_CALL &&
+        s->right->left != nullptr && s->right->left->op == OP_ID && s->right->left->sym != nullptr &&
+        s->type != nullptr && typeUnqual(s->type)->kind == TK_STRUCT && typeSize(s->type) > 8 &&
+        typeSize(s->type) <= 255) {
+        if (Symbol *area = funcParamSym(s->right->left->sym); area != nullptr) {
+            TypeNode *type = typeUnqual(s->type);
+            // The callee stores its result although the call reads no value.
+            s->right->left->sym->flags |= SF_RESULT_USED;
+            ExprNode *call = s->right;
+            ExprNode *dest = s->left;
+            dropNode(s);
+            dropped |= expandStatement(call, list);
+            ExprNode *result = newIdNode(area);
+            result->type = type;
+            result->targets = nullptr;
+            if (dest->op != OP_ID) {
+                if (ExprNode *t = tempFor(type); t != nullptr) {
+                    dropped |= expandStatement(newOpNode(OP_ASSIGN, copyTree(t), result), list);
+                    result = t;
+                }
+            }
+            return expandStatement(newOpNode(OP_ASSIGN, dest, result), list) || dropped;
+        }
+    }
     // A store whose destination needs a call (a function, or a run-time
     // routine for * / % or a shift by a variable count) and whose value needs
     // one too: results left in a callee's parameter area (the value's, or the
