@@ -2,7 +2,9 @@
    Structures of 9 to 16 bytes returned by value (712 on every family): the
    result is copied from the callee's parameter area into a named variable,
    an automatic, an array element, a member and through a pointer (Qel12:
-   structret12.c). */
+   structret12.c). The callee fills its automatic structure's array member
+   at a variable index (712 on Qel14 and Qel14E: the element's address was
+   a two-byte sum of a one-byte address and the index). */
 #include "e2e.h"
 
 struct big {
@@ -25,9 +27,9 @@ struct wide gw;
 static struct big make(unsigned char s)
 {
     struct big r;
-    r.b[0] = s;
-    r.b[5] = s + 5;
-    r.b[11] = s + 11;
+    unsigned char k;
+    for (k = 0; k < sizeof r.b; k++)
+        r.b[k] = s + k;
     return r;
 }
 

@@ -15,9 +15,9 @@ struct nine gn;
 static struct nine make(unsigned char s)
 {
     struct nine r;
-    r.b[0] = s;
-    r.b[4] = s + 4;
-    r.b[8] = s + 8;
+    unsigned char k;
+    for (k = 0; k < sizeof r.b; k++)
+        r.b[k] = s + k;
     return r;
 }
 
