@@ -697,6 +697,62 @@ bool expandStatement(ExprNode *s, Vector *list) {
             return expandStatement(newOpNode(OP_ASSIGN, dest, result), list) || dropped;
         }
     }
+    // Such a result read elsewhere (an argument, a member of the result):
+    // the call becomes an assignment of its own before this statement, into
+    // a temporary, or for a member read through the result's address straight
+    // from the callee's parameter area when the statement makes no other call
+    // that could reuse that area.
+    {
+        auto bigCall = [](const ExprNode *n) {
+            return n->op == OP_CALL && n->left != nullptr && n->left->op == OP_ID && n->left->sym != nullptr &&
+                   n->type != nullptr && typeUnqual(n->type) != nullptr && typeUnqual(n->type)->kind == TK_STRUCT &&
+                   typeSize(n->type) > 8 && typeSize(n->type) <= 255;
+        };
+        struct Found {
+            ExprNode **at;
+            bool addressed;
+        };
+        std::vector<Found> found;
+        unsigned calls = 0;
+        std::function<void(ExprNode **, bool)> find = [&](ExprNode **at, bool addressed) {
+            ExprNode *n = *at;
+            if (n == nullptr) return;
+            if (n->op == OP_CALL) ++calls;
+            if (n != s && bigCall(n)) {
+                found.push_back({at, addressed});
+                return;
+            }
+            uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
+            if (ar == OPP_UNARY || ar == OPP_BINARY) find(&n->left, n->op == OP_ADDR || n->op == OP_MEMBER);
+            if (ar == OPP_BINARY) find(&n->right, false);
+            if (n->children != nullptr)
+                for (unsigned i = 0; i < vec_size(n->children); ++i)
+                    find(reinterpret_cast<ExprNode **>(&n->children->items[i]), false);
+        };
+        find(&s, false);
+        for (const Found &f : found) {
+            ExprNode *call = *f.at;
+            Symbol *callee = call->left->sym;
+            TypeNode *type = typeUnqual(call->type);
+            if (f.addressed) {
+                // The statement's other calls would find the area in use.
+                if (calls != 1) continue;
+                Symbol *area = funcParamSym(callee);
+                if (area == nullptr) continue;
+                callee->flags |= SF_RESULT_USED;
+                ExprNode *result = newIdNode(area);
+                result->type = type;
+                result->targets = nullptr;
+                *f.at = result;
+                dropped |= expandStatement(call, list);
+                continue;
+            }
+            ExprNode *t = tempFor(type);
+            if (t == nullptr) continue;
+            *f.at = copyTree(t);
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, call), list);
+        }
+    }
     // A store whose destination needs a call (a function, or a run-time
     // routine for * / % or a shift by a variable count) and whose value needs
     // one too: results left in a callee's parameter area (the value's, or the

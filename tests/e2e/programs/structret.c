@@ -4,7 +4,8 @@
    an automatic, an array element, a member and through a pointer (Qel12:
    structret12.c). The callee fills its automatic structure's array member
    at a variable index (712 on Qel14 and Qel14E: the element's address was
-   a two-byte sum of a one-byte address and the index). */
+   a two-byte sum of a one-byte address and the index). A result is also
+   returned again, passed as an argument and read by member. */
 #include "e2e.h"
 
 struct big {
@@ -42,6 +43,16 @@ static struct wide spread(unsigned int base, unsigned char step)
     return r;
 }
 
+static struct big again(unsigned char s)
+{
+    return make(s + 1);
+}
+
+static unsigned char last(struct big x)
+{
+    return x.b[11];
+}
+
 static unsigned char sum(struct big *p)
 {
     return p->b[0] + p->b[5] + p->b[11];
@@ -69,6 +80,10 @@ int main(void)
         struct big init = make(vi + 2);
         CHECK(7, init.b[0] == 5 && init.b[11] == 16);
     }
+    gb = again(vi);
+    CHECK(8, gb.b[0] == 4 && gb.b[11] == 15);
+    CHECK(9, last(make(vi)) == 14);
+    CHECK(10, make(vi).b[6] == 9);
     e2e_finish();
     return 0;
 }

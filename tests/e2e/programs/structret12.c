@@ -2,7 +2,8 @@
    A 9-byte structure returned by value on Qel12 (712): the result is copied
    from the callee's parameter area into a named variable and through a
    pointer (that one through a temporary, as the copy routine's
-   parameters may share the callee's area). */
+   parameters may share the callee's area), and a member read from the
+   callee's area. */
 #include "e2e.h"
 
 struct nine {
@@ -29,6 +30,7 @@ int main(void)
     CHECK(1, gn.b[0] == 3 && gn.b[4] == 7 && gn.b[8] == 11);
     *p = make(10);
     CHECK(3, gn.b[0] == 10 && gn.b[4] == 14 && gn.b[8] == 18);
+    CHECK(4, make(vi).b[6] == 9);
     e2e_finish();
     return 0;
 }
