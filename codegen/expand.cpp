@@ -706,50 +706,72 @@ bool expandStatement(ExprNode *s, Vector *list) {
         auto bigCall = [](const ExprNode *n) {
             return n->op == OP_CALL && n->left != nullptr && n->left->op == OP_ID && n->left->sym != nullptr &&
                    n->type != nullptr && typeUnqual(n->type) != nullptr && typeUnqual(n->type)->kind == TK_STRUCT &&
-                   typeSize(n->type) > 8 && typeSize(n->type) <= 255;
+                   typeSize(n->type) > 8 && typeSize(n->type) <= 255 && funcParamSym(n->left->sym) != nullptr;
         };
+        // Where a call stands: a child link of its parent, or an entry of an
+        // argument list.
         struct Found {
-            ExprNode **at;
-            bool addressed;
+            ExprNode **at = nullptr;
+            Vector *list = nullptr;
+            unsigned index = 0;
+            bool addressed = false;
+            ExprNode *get() const { return at != nullptr ? *at : static_cast<ExprNode *>(vec_get(list, index)); }
+            void set(ExprNode *n) const {
+                if (at != nullptr) *at = n;
+                else vec_set(list, n, index);
+            }
         };
         std::vector<Found> found;
         unsigned calls = 0;
-        std::function<void(ExprNode **, bool)> find = [&](ExprNode **at, bool addressed) {
-            ExprNode *n = *at;
+        std::function<void(const Found &)> find = [&](const Found &where) {
+            ExprNode *n = where.get();
             if (n == nullptr) return;
             if (n->op == OP_CALL) ++calls;
             if (n != s && bigCall(n)) {
-                found.push_back({at, addressed});
+                found.push_back(where);
                 return;
             }
             uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
-            if (ar == OPP_UNARY || ar == OPP_BINARY) find(&n->left, n->op == OP_ADDR || n->op == OP_MEMBER);
-            if (ar == OPP_BINARY) find(&n->right, false);
+            if (ar == OPP_UNARY || ar == OPP_BINARY) {
+                Found below;
+                below.at = &n->left;
+                below.addressed = n->op == OP_ADDR || n->op == OP_MEMBER;
+                find(below);
+            }
+            if (ar == OPP_BINARY) {
+                Found below;
+                below.at = &n->right;
+                find(below);
+            }
             if (n->children != nullptr)
-                for (unsigned i = 0; i < vec_size(n->children); ++i)
-                    find(reinterpret_cast<ExprNode **>(&n->children->items[i]), false);
+                for (unsigned i = 0; i < vec_size(n->children); ++i) {
+                    Found below;
+                    below.list = n->children;
+                    below.index = i;
+                    find(below);
+                }
         };
-        find(&s, false);
+        Found top;
+        top.at = &s;
+        find(top);
         for (const Found &f : found) {
-            ExprNode *call = *f.at;
+            ExprNode *call = f.get();
             Symbol *callee = call->left->sym;
             TypeNode *type = typeUnqual(call->type);
             if (f.addressed) {
                 // The statement's other calls would find the area in use.
                 if (calls != 1) continue;
-                Symbol *area = funcParamSym(callee);
-                if (area == nullptr) continue;
                 callee->flags |= SF_RESULT_USED;
-                ExprNode *result = newIdNode(area);
+                ExprNode *result = newIdNode(funcParamSym(callee));
                 result->type = type;
                 result->targets = nullptr;
-                *f.at = result;
+                f.set(result);
                 dropped |= expandStatement(call, list);
                 continue;
             }
             ExprNode *t = tempFor(type);
             if (t == nullptr) continue;
-            *f.at = copyTree(t);
+            f.set(copyTree(t));
             dropped |= expandStatement(newOpNode(OP_ASSIGN, t, call), list);
         }
     }
