@@ -691,7 +691,9 @@ bool expandStatement(ExprNode *s, Vector *list) {
         std::vector<ExprNode **> reads;
         std::function<void(ExprNode **)> find = [&](ExprNode **at) {
             ExprNode *n = *at;
-            if (n == nullptr) return;
+            // An address reads nothing: a volatile array indexed there
+            // stays where it is (a copy of it was changed instead).
+            if (n == nullptr || n->op == OP_ADDR) return;
             if (n != s->left && n->op == OP_ID && n->type != nullptr && isVolatileNode(n) && typeSize(n->type) >= 1 &&
                 typeSize(n->type) <= 4 && typeArith(n->type) != AC_FLOAT) {
                 reads.push_back(at);
