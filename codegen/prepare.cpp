@@ -378,6 +378,20 @@ ExprNode **calledIndexRead(ExprNode *node) {
     };
     if (calledRead(node->left) && !simple(node->right) && !findNode(node->right, nullptr, isCall)) return &node->left;
     if (calledRead(node->right) && !simple(node->left) && !findNode(node->left, nullptr, isCall)) return &node->right;
+    // A call's value against a wider value that is worked out in btemp
+    // bytes ((int)(unsigned)c, sign-extended twice): that value was worked
+    // out before the call, which destroys the btemp bytes. The call's value
+    // waits in a temporary instead.
+    auto inPlace = [](const ExprNode *n) {
+        if (n->op == OP_CONV && n->left) n = n->left;
+        return n->op == OP_CONST || n->op == OP_ID || n->op == OP_DEREF;
+    };
+    for (ExprNode **at : {&node->left, &node->right}) {
+        ExprNode *other = at == &node->left ? node->right : node->left;
+        if (findNode(*at, nullptr, isCall) && !findNode(other, nullptr, isCall) && other->type &&
+            typeSize(other->type) > 1 && !inPlace(other))
+            return at;
+    }
     return nullptr;
 }
 

@@ -8,6 +8,9 @@ unsigned char bytes[3] = {10, 20, 30};
 volatile unsigned char two = 2, rb;
 unsigned char by24 = 24;
 int folded = 10570;
+int ints[3] = {32766, -9887, -2};
+signed char scs[3] = {1, 104, 23};
+volatile int iv;
 
 int main(void)
 {
@@ -37,6 +40,20 @@ int main(void)
     if ((unsigned int)by24 / 6u < (unsigned int)folded)
         rb = 4;
     CHECK(6, rb == 3 && folded == 0);
+
+    /* A 0 or 1 worked out straight into a run-time routine's parameter
+       area ((!x) % 3u), stored there before its condition, whose own call
+       overwrote it: the wrong element was read. */
+    iv = ints[(unsigned char)(!(unsigned char)ints[(unsigned char)(0u - (unsigned char)ints[2]) % 3u]) % 3u];
+    CHECK(7, iv == 32766);
+
+    /* A call's value against a byte sign-extended twice (Qel12: the
+       extension was worked out first, in btemp bytes that the call
+       destroyed). */
+    rb = 0;
+    if (((int)scs[2] >> 14) != (int)(unsigned int)scs[2])
+        rb = 1;
+    CHECK(8, rb == 1);
 
     e2e_finish();
     return 0;
