@@ -99,6 +99,10 @@ bool mayCallFn(ExprNode *n, void *) {
     }
 }
 bool mayCall(ExprNode *n) { return findNode(n, nullptr, mayCallFn) != nullptr; }
+// A call now or once an operator becomes a run-time routine's call.
+bool callsAny(ExprNode *n) { return mayCall(n) || findNode(n, nullptr, anyCallFn) != nullptr; }
+// A function's frame symbol (a callee's parameter area).
+bool isFrameId(const ExprNode *x) { return x->op == OP_ID && x->sym != nullptr && (x->sym->flags & 0x8000); }
 
 ExprNode *splitCondValues(void *ctx, ExprNode *node, bool, bool, bool);
 ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, ExprNode *z, TypeNode *type,
@@ -132,9 +136,11 @@ ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, E
                            Vector *list) {
     // The short form stores the false value first: it needs a condition and
     // a true value that do not read the target, and a false value that may
-    // be computed whatever the condition says.
+    // be computed whatever the condition says; a frame (a callee's parameter
+    // area) is stored after a condition or true value that calls, which may
+    // overwrite it.
     bool general = op != OP_ASSIGN || x == nullptr || treeRefers(c, x) || treeRefers(y, x) || isVolatileNode(x) ||
-                   (hasRealCall(y) && x->op == OP_ID && x->sym != nullptr && (x->sym->flags & 0x8000)) ||
+                   ((hasRealCall(y) || callsAny(c)) && isFrameId(x)) ||
                    nodeEffects(z) != 0 || nodeEffects(x) != 0;
     (void)type;
     if (!general) {
@@ -175,8 +181,11 @@ ExprNode *expandBoolAssign(uint32_t op, ExprNode *x, ExprNode *b, TypeNode *type
     ExprNode *rhs = b->right;
     dropNode(b);
     TypeNode *t = x != nullptr ? x->type : type;
+    // A frame (a callee's parameter area) stored before a condition that
+    // calls may be overwritten by that call: the value is stored after.
     bool general = op != OP_ASSIGN || x == nullptr || treeRefers(lhs, x) || treeRefers(rhs, x) ||
-                   isVolatileNode(x) || nodeEffects(x) != 0;
+                   isVolatileNode(x) || nodeEffects(x) != 0 ||
+                   ((callsAny(lhs) || callsAny(rhs)) && isFrameId(x));
     auto jumps = [&](uint32_t target) {
         if (lor) {
             expandStatement(jumpIf(lhs, target), list);
@@ -801,7 +810,9 @@ bool expandStatement(ExprNode *s, Vector *list) {
         std::vector<ExprNode *> stale;     // nodes whose cached effects count a read
         std::function<void(ExprNode **)> find = [&](ExprNode **at) {
             ExprNode *n = *at;
-            if (n == nullptr) return;
+            // An address reads nothing: a volatile array indexed there
+            // stays where it is (a copy of it was changed instead).
+            if (n == nullptr || n->op == OP_ADDR) return;
             if (n != s->left && n->op == OP_ID && n->type != nullptr && isVolatileNode(n) && typeSize(n->type) >= 1 &&
                 typeSize(n->type) <= 4 && typeArith(n->type) != AC_FLOAT) {
                 reads.push_back(at);
