@@ -99,6 +99,12 @@ Symbol *makeTemp(Symbol *fn, TypeNode *type, bool listed) {
     t->labelName = t->asmName;
     t->storage = 2;
     t->owner = fn;
+    // A temporary has no declaration of its own: messages about it name the
+    // function it belongs to, not the file read last (often a library one).
+    if (fn && fn->srcFile && *fn->srcFile) {
+        t->srcFile = fn->srcFile;
+        t->srcLine = fn->srcLine;
+    }
     t->kind = 'F';
     t->type = type ? type : typeVoid();
     if (fn) t->region = frameRegion(fn, t);

@@ -284,7 +284,8 @@ void rom_reserve(uint32_t low, uint32_t high) {
 namespace {
 
 // Common RAM: the chip's COMMON range is kept out of RAM and BANK0; without
-// one, the top bytes of BANK0 become common RAM, reserved in every bank.
+// one, the top bytes of BANK0 become common RAM, and all of them are reserved
+// in every bank so that no RAM class hands out a byte of the common area.
 void finish_common(const ChipInfo *chip) {
     uint32_t arch = arch_of(chip);
     MemClass *common = find_class(data_space, "COMMON");
@@ -306,8 +307,9 @@ void finish_common(const ChipInfo *chip) {
     for (uint32_t i = 0; i < banks_of(chip); ++i) {
         MemClass *bank = find_bank(i);
         if (!bank) continue;
-        mc_add_range(bank, MC_RESERVED, t - 1 + i * s, t + i * s, 0);
-        if (ram) mc_add_range(ram, MC_RESERVED, t - 1 + i * s, t + i * s, 0);
+        uint32_t lo = t - (size - 1) + i * s, hi = t + i * s;
+        mc_add_range(bank, MC_RESERVED, lo, hi, 0);
+        if (ram) mc_add_range(ram, MC_RESERVED, lo, hi, 0);
     }
 }
 

@@ -134,3 +134,39 @@ TEST(Korrin, UnwritableStandardOutputFails) {
     r = qeltest::run_program("/bin/sh", {"-c", "exec \"$0\" --chipinfo >/dev/null", korrin});
     EXPECT_EQ(r.status, 0);
 }
+
+// Programs that run out of data memory on the one-bank Qel12 chip stop with
+// the code generator's own messages, at the program's lines: a global too
+// big for what the linker has (1250, never the linker's 1347 over common
+// RAM), and a compiler temporary of a function (1360 at that function, not
+// at the run-time library file read last).
+TEST(Korrin, OutOfDataMemoryIsReportedAtTheProgram) {
+    const struct {
+        const char *source;
+        const char *expected;
+    } cases[] = {
+        {"volatile unsigned char a[22];\nvoid main(void) { a[0] = 1; while (1); }\n", "p.c: 1: (1250)"},
+        {"volatile unsigned char big[3];\nvolatile unsigned long a, b;\nvolatile unsigned char n;\n"
+         "void calc(void)\n{\n    a = (a << n) * (b >> n) + (a / b) * (b % a);\n}\n"
+         "void main(void) { calc(); while (1); }\n",
+         "p.c: 5: (1360) no space for the auto variable _calc$"},
+    };
+    for (const auto &c : cases) {
+        ScratchDir dir;
+        qeltest::write_file(dir / "p.c", c.source);
+        RunOptions options;
+        options.cwd = dir.path();
+        options.timeout_seconds = 120;
+        auto r = korrin({"--chip=QL12A05", "p.c"}, options);
+        const std::string log = r.out + r.err;
+        EXPECT_EQ(r.status, 1) << log;
+        EXPECT_NE(log.find(c.expected), std::string::npos) << c.expected << "\n" << log;
+        EXPECT_EQ(log.find("(1347)"), std::string::npos) << log;
+        // Every 1360 names the program's file (a library function's own
+        // parameters, 1359, may rightly name its library file).
+        for (size_t at = log.find("(1360)"); at != std::string::npos; at = log.find("(1360)", at + 1)) {
+            const size_t line = log.rfind('\n', at);
+            EXPECT_EQ(log.compare(line == std::string::npos ? 0 : line + 1, 4, "p.c:"), 0) << log;
+        }
+    }
+}

@@ -36,7 +36,7 @@ std::string cls(const char *name) {
 std::string hex(uint32_t v) { return fmt("%X", v); }
 
 // Qel12, one bank, no COMMON key: the top four bytes of BANK0 become common
-// RAM and its top two are reserved; default configuration word and ID
+// RAM and are reserved in BANK0 and RAM; default configuration word and ID
 // locations (after ROMSIZE rounded up to 0x200); the upper half of the page is
 // kept out of STRING.
 const char *const kQL12A05 =
@@ -44,8 +44,8 @@ const char *const kQL12A05 =
     "code: ENTRY=00h-0FFh-01FFh\n"
     "code: STRING=00h-0FFh\n"
     "code: STRCODE=00h-01FFh\n"
-    "data: BANK0=07h-01Dh\n"
-    "data: RAM=07h-01Dh\n"
+    "data: BANK0=07h-01Bh\n"
+    "data: RAM=07h-01Bh\n"
     "data: ABS1=07h-01Fh\n"
     "data: COMMON=01Ch-01Fh\n"
     "data: SFR0=00h-06h\n"
@@ -179,6 +179,36 @@ TEST_F(LayoutTest, EveryAuthoredChipBuildsWithoutMessages) {
         EXPECT_GT(ms_size(data_space), 0u) << name;
         EXPECT_NE(cls("CONFIG"), "CONFIG=") << name;
         EXPECT_NE(cls("IDLOC"), "IDLOC=") << name;
+    }
+}
+
+// No byte of common RAM, nor of its images in the other banks, is available
+// in RAM or in a bank class: the code generator counts those as free for
+// banked variables while the linker keeps common RAM for itself.
+TEST_F(LayoutTest, NoRamClassOverlapsCommonRamOnAnyChip) {
+    const auto available = [](const MemClass *c, uint32_t a) {
+        for (const MemRange *r = c->lists[MC_RESERVED]; r; r = r->next)
+            if (r->lo <= a && a <= r->hi) return false;
+        return mc_has_address(c, a);
+    };
+    std::vector<std::string> names = chip_names(chip_file_);
+    ASSERT_GE(names.size(), 3u);
+    for (const std::string &name : names) {
+        ASSERT_EQ(run({"--chip=" + name}), 0) << name;
+        const MemClass *common = ms_find_class(data_space, "COMMON");
+        if (!common || mc_size(common) == 0) continue;
+        const uint32_t bank_size = current_chip->arch == CHIP_ARCH_QEL12 ? 32 : 128;
+        for (const MemRange *r = common->lists[MC_RANGES]; r; r = r->next)
+            for (uint32_t a = r->lo; a <= r->hi; ++a) {
+                if (!available(common, a)) continue;
+                for (const MemClass *c = data_space->classes; c; c = c->next) {
+                    std::string_view n = c->name;
+                    if (n != "RAM" && !n.starts_with("BANK")) continue;
+                    for (uint32_t i = 0; i < current_chip->banks; ++i)
+                        EXPECT_FALSE(available(c, (a % bank_size) + i * bank_size))
+                            << name << ": " << n << " holds common byte " << hex((a % bank_size) + i * bank_size);
+                }
+            }
     }
 }
 
@@ -342,8 +372,8 @@ TEST_F(LayoutTest, UserRangesOnQel12AndQel14E) {
                    "CONST missing STRCODE=010h-01FFh", {}},
                   {{"--ram=default,-1C-1D"}, [] { return cls("COMMON") + " " + cls("RAM"); },
                    "COMMON=01Eh-01Fh RAM=07h-01Bh", {}},
-                  {{"--ram=default,20-3F"}, [] { return cls("RAM"); }, "RAM=07h-01Dh,020h-03Fh", {1054}},
-                  {{"--ram=default,20-40"}, [] { return cls("RAM"); }, "RAM=07h-01Dh,020h-03Fh,040h-040h",
+                  {{"--ram=default,20-3F"}, [] { return cls("RAM"); }, "RAM=07h-01Bh,020h-03Fh", {1054}},
+                  {{"--ram=default,20-40"}, [] { return cls("RAM"); }, "RAM=07h-01Bh,020h-03Fh,040h-040h",
                    {1053, 1054}},
               });
     run_cases("QL14EA4",
