@@ -172,6 +172,7 @@ struct Splitter {
     bool split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool expandAgain(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
 };
 
 // A statement that the simplification turned into a form the expansion
@@ -261,13 +262,53 @@ bool Splitter::hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     return false;
 }
 
+// The volatile qualifier bit of a type.
+constexpr uint32_t kVolatileBit = 0x2;
+
+bool volatileFn(ExprNode *n, void *) { return n->type != nullptr && (typeQualBits(n->type) & kVolatileBit) != 0; }
+
+// A value changed in place through an address (a[i] |= v) that no rule
+// changes there: it is read into a temporary, changed there and stored
+// back, when its address may be worked out twice (no side effects, no
+// volatile read).
+bool Splitter::readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    ExprNode *dest = stmt->left;
+    if (ic_op_plain(static_cast<int>(stmt->op)) == OP_NONE || dest == nullptr || dest->op != OP_DEREF ||
+        !fitsTemp(dest) || dest->left == nullptr || nodeEffects(dest->left) != 0 ||
+        findNode(dest->left, nullptr, volatileFn) != nullptr)
+        return false;
+    if (budget <= 0) return false;
+    --budget;
+    Symbol *t = temps.take(typeUnqual(dest->type));
+    if (t == nullptr) return false;
+    ExprNode *change = copyTree(stmt);
+    freeTree(change->left);
+    change->left = newIdNode(t);
+    ExprNode *parts[3] = {newOpNode(OP_ASSIGN, newIdNode(t), copyTree(dest)), change,
+                          newOpNode(OP_ASSIGN, copyTree(dest), newIdNode(t))};
+    std::vector<ExprNode *> done;
+    bool ok = true;
+    for (ExprNode *e : parts) {
+        if (ok && !split(e, done, depth + 1)) ok = false;
+        if (!ok) freeTree(e);
+    }
+    if (!ok) {
+        for (ExprNode *e : done) freeTree(e);
+        temps.give(t);
+        return false;
+    }
+    out.insert(out.end(), done.begin(), done.end());
+    freeTree(stmt);
+    return true;
+}
+
 bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     if (covers(stmt)) {
         out.push_back(stmt);
         return true;
     }
     if (depth > 8 || budget <= 0) return false;
-    return expandAgain(stmt, out, depth) || hoist(stmt, out, depth);
+    return expandAgain(stmt, out, depth) || hoist(stmt, out, depth) || readModifyWrite(stmt, out, depth);
 }
 
 }  // namespace

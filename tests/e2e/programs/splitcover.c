@@ -17,6 +17,10 @@ struct S {
 struct S *ps = &s0a[1];
 volatile unsigned char g = 7, h = 2;
 volatile unsigned char r8;
+volatile unsigned char vi = 1;
+unsigned long lw[2] = {0x11223344UL, 0x01020304UL};
+unsigned long lm = 0x80000001UL;
+unsigned char sh = 3;
 #ifndef _QEL12
 long a1[3] = {100000L, -7, 3};
 long *pl = &a1[1];
@@ -47,6 +51,19 @@ int main(void)
        element indexed through a run-time routine. */
     a0[(2u | ps->f0) % 5u] -= (unsigned char)(k % 77u);
     CHECK(5, a0[1] == 20);
+
+    /* A long changed in place through an index read from a volatile (the
+       index went into a temporary, but the address still counted as one
+       that reads a volatile) and shifts of a long through an index worked
+       out by a run-time routine. */
+    lw[vi] |= lm;
+    CHECK(14, lw[1] == 0x81020305UL && lw[0] == 0x11223344UL);
+    lw[vi % 2u] <<= 2;                       /* lw[1] */
+    CHECK(15, lw[1] == 0x04080C14UL);
+    lw[(vi + g) % 2u] >>= sh;                /* lw[0] */
+    CHECK(16, lw[0] == 0x02244668UL);
+    lw[vi] ^= lw[(vi + g) % 2u];
+    CHECK(17, lw[1] == (0x04080C14UL ^ 0x02244668UL));
 
 #ifndef _QEL12
     s0a[1].f1 = 5;
