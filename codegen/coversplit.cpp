@@ -334,8 +334,35 @@ void SplitTemps::give(Symbol *t) {
 }
 
 void splitUncovered(ExprNode *stmt, const std::function<bool(ExprNode *)> &covers, SplitTemps &temps,
-                    std::vector<ExprNode *> &out) {
+                    std::vector<ExprNode *> &out, bool straight) {
     if (stmt == nullptr) return;
     Splitter s{covers, temps};
-    if (!s.split(stmt, out, 0)) out.push_back(stmt);
+    if (!straight) {
+        if (!s.split(stmt, out, 0)) out.push_back(stmt);
+        return;
+    }
+    // Within a block: no label, and a jump only as the last statement, in
+    // place of the same jump (the block's successors and the labels they
+    // lead to are settled: a jump found inside another statement may lead
+    // to a block that is gone).
+    auto isJump = [](const ExprNode *e) {
+        return e->op == OP_JUMP || e->op == OP_JUMP_IF || e->op == OP_JUMP_END || e->op == OP_SWITCH;
+    };
+    std::vector<ExprNode *> parts;
+    ExprNode *copy = copyTree(stmt);
+    bool ok = s.split(copy, parts, 0);
+    for (size_t i = 0; ok && i < parts.size(); ++i) {
+        bool last = i + 1 == parts.size();
+        if (parts[i]->op == OP_LABEL || parts[i]->op == OP_LABEL_END ||
+            (isJump(parts[i]) && !(last && parts[i]->op == stmt->op && treeEqual(parts[i]->right, stmt->right))))
+            ok = false;
+    }
+    if (!ok) {
+        for (ExprNode *e : parts) freeTree(e);
+        if (parts.empty()) freeTree(copy);
+        out.push_back(stmt);
+        return;
+    }
+    freeTree(stmt);
+    out.insert(out.end(), parts.begin(), parts.end());
 }

@@ -26,5 +26,7 @@ struct SplitTemps {
 
 // Appends to `out` the statements that replace `stmt` (which they take
 // over): `stmt` itself when `covers` accepts it or no split is found.
+// `straight`: the statement stands within a flow block, and no split that
+// brings labels or jumps of its own is taken.
 void splitUncovered(ExprNode *stmt, const std::function<bool(ExprNode *)> &covers, SplitTemps &temps,
-                    std::vector<ExprNode *> &out);
+                    std::vector<ExprNode *> &out, bool straight = false);

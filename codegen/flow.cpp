@@ -517,7 +517,7 @@ bool computeBlockRegs(FlowBlock *b) {
         // The known values that the flow rounds put in may leave a statement
         // that no rule covers (x |= 0 leaves a bare read of x).
         std::vector<ExprNode *> parts;
-        splitUncovered(s, coversStmt, flow.splitTemps, parts);
+        splitUncovered(s, coversStmt, flow.splitTemps, parts, true);
         for (ExprNode *p : parts) {
             kept.push_back(p);
             coverStatement(flow, p, nullptr, b);
