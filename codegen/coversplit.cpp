@@ -9,7 +9,10 @@
 // statement reads the temporary. C leaves the order in which the operands of
 // one expression are worked out open, and the statements reaching here have
 // no "&&", "||", "?" or comma left, so a value worked out first is the value
-// the statement would have read.
+// the statement would have read. Before that, a statement that the
+// simplification left as a bare value or a comma is expanded again; after
+// it, a value changed in place through an address with no side effects is
+// read into a temporary, changed there and stored back.
 #include "coversplit.h"
 
 #include <algorithm>
