@@ -24,6 +24,8 @@
 namespace {
 
 constexpr unsigned kMsgAssignInCond = 758;
+// The node flags in which nodeEffects caches what it found.
+constexpr uint32_t kEffectsCached = 0xB;
 
 void dropNode(ExprNode *n) {
     n->left = n->right = nullptr;
@@ -837,6 +839,20 @@ bool expandStatement(ExprNode *s, Vector *list) {
             ExprNode *read = *at;
             *at = copyTree(t);
             dropped |= expandStatement(newOpNode(OP_ASSIGN, t, read), list);
+        }
+        // The nodes above a replaced read still had it cached that they
+        // touch a volatile object (the address was then taken as one that
+        // must be worked out once, and no rule changed the value in place).
+        if (!reads.empty()) {
+            std::function<void(ExprNode *)> forget = [&](ExprNode *n) {
+                if (n == nullptr) return;
+                n->flags &= ~kEffectsCached;
+                uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
+                if (ar == OPP_UNARY || ar == OPP_BINARY) forget(n->left);
+                if (ar == OPP_BINARY) forget(n->right);
+            };
+            s->flags &= ~kEffectsCached;
+            forget(s->left);
         }
     }
     // On Qel12 a wider value changed in place through an address that needs

@@ -277,6 +277,24 @@ void closeBlock(FuncFlow &flow) {
     flow.cur = newBlock(flow);
 }
 
+namespace {
+
+// True when the rules cover the statement with the registers not live.
+bool coversStmt(ExprNode *stmt) {
+    if (stmt->op == OP_EMPTY) return true;
+    RegisterSet *&live = liveRegs();
+    if (!live) live = regset_new();
+    RegisterSet *avail = regset_new();
+    RegisterSet *all = regmodel().availRegs;
+    set_union(avail, all && !set_empty(all) ? all : allRegs());
+    set_diff(avail, live);
+    bool ok = tryMatch(stmt, ruletab::kStatementGoal, avail) == 0;
+    set_free(avail);
+    return ok;
+}
+
+}  // namespace
+
 bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> *params, FlowBlock *) {
     if (!stmt || stmt->op == OP_EMPTY) return false;
     RegisterSet *&live = liveRegs();
@@ -365,6 +383,7 @@ void buildFlowBlocks(FuncFlow &flow) {
         p->locFlags = (p->locFlags & ~LF_STATE_MASK) | LF_MEMORY_STATE;
     }
     for (ExprNode *s : flow.statements) findNode(s, &flow.excluded, addressTaken);
+    flow.splitTemps.newRound();
 
     for (ExprNode *s : flow.statements) {
         if (!s) continue;
@@ -372,10 +391,14 @@ void buildFlowBlocks(FuncFlow &flow) {
         bool failed = expandAssign(copyTree(s), list);
         if (failed) alert_report_once(kMsgExpandFailed);
         else if (vec_size(list) == 0) alert_report_once(kMsgNoStatement);
+        // Statements that no rule covers as they stand are split first.
+        std::vector<ExprNode *> stmts;
         for (unsigned i = 0; i < vec_size(list); ++i) {
             auto *e = static_cast<ExprNode *>(vec_get(list, i));
             e = simplifyTree(e);
-            if (!e) continue;
+            if (e) splitUncovered(e, coversStmt, flow.splitTemps, stmts);
+        }
+        for (ExprNode *e : stmts) {
             if (!flow.cur) {
                 flow.cur = newBlock(flow);
             }
@@ -491,9 +514,15 @@ bool computeBlockRegs(FlowBlock *b) {
         if (s->srcFile) gen.curSrcFile = s->srcFile;
         s = simplify(s);
         if (!s) continue;
-        kept.push_back(s);
-        coverStatement(flow, s, nullptr, b);
-        if (RegisterSet *c = stmtChangedRegs(s)) set_union(collected, c);
+        // The known values that the flow rounds put in may leave a statement
+        // that no rule covers (x |= 0 leaves a bare read of x).
+        std::vector<ExprNode *> parts;
+        splitUncovered(s, coversStmt, flow.splitTemps, parts, true);
+        for (ExprNode *p : parts) {
+            kept.push_back(p);
+            coverStatement(flow, p, nullptr, b);
+            if (RegisterSet *c = stmtChangedRegs(p)) set_union(collected, c);
+        }
     }
     b->stmts = std::move(kept);
     set_union(collected, live);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "coversplit.h"
 #include "regmodel.h"
 
 struct ExprNode;
@@ -99,6 +100,7 @@ struct FuncFlow {
     uint32_t endLine = 0;
     uint32_t blocksClosed = 0;
     FlowBlock *firstMade = nullptr;  // the first block created
+    SplitTemps splitTemps;           // temporaries of statements split to be covered
 };
 
 // The flow state of a function, made on first use.

@@ -1,0 +1,371 @@
+// Splitting statements that no code rule covers as they stand.
+//
+// The rules cover an operator whose two operands each need the indirect
+// register, or a run-time routine, only in some shapes: an array element
+// indexed by a call (a byte modulo) combined with a value read through a
+// pointer, a long stored through an address that needs a call, a call
+// result widened into an element. Such a statement is split: a part of its
+// value is worked out into a temporary in a statement of its own, and the
+// statement reads the temporary. C leaves the order in which the operands of
+// one expression are worked out open, and the statements reaching here have
+// no "&&", "||", "?" or comma left, so a value worked out first is the value
+// the statement would have read. Before that, a statement that the
+// simplification left as a bare value or a comma is expanded again; after
+// it, a value changed in place through an address with no side effects is
+// read into a temporary, changed there and stored back.
+#include "coversplit.h"
+
+#include <algorithm>
+
+#include "exprnode.h"
+#include "funcsyms.h"
+#include "icode.h"
+#include "opnode.h"
+#include "simplify.h"
+#include "symtypes.h"
+#include "treewalk.h"
+#include "vector.h"
+
+namespace {
+
+// Attempts (candidate splits tried) for one statement: each costs a few
+// matcher runs over small trees.
+constexpr int kBudget = 64;
+
+bool isStoreOp(uint32_t op) {
+    return op == OP_ASSIGN || op == OP_POSTINC || op == OP_POSTDEC || ic_op_plain(static_cast<int>(op)) != OP_NONE;
+}
+
+bool callFn(ExprNode *n, void *) { return n->op == OP_CALL; }
+
+// A value that a temporary of its own type can hold: an integer of 1 to 4
+// bytes (pointers keep the targets of their own expression, bits and
+// floating values are left alone).
+bool fitsTemp(const ExprNode *n) {
+    if (n->type == nullptr) return false;
+    TypeNode *t = typeUnqual(n->type);
+    if (t == nullptr || t->kind != TK_BASIC) return false;
+    uint8_t a = typeArith(t);
+    if (a != AC_SIGNED && a != AC_UNSIGNED) return false;
+    uint32_t size = typeSize(t);
+    return size >= 1 && size <= 4;
+}
+
+uint32_t countNodes(const ExprNode *n) {
+    if (n == nullptr) return 0;
+    uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
+    uint32_t c = 1;
+    if (ar == OPP_UNARY || ar == OPP_BINARY) c += countNodes(n->left);
+    if (ar == OPP_BINARY) c += countNodes(n->right);
+    return c;
+}
+
+void collect(ExprNode **at, bool object, std::vector<ExprNode **> &out);
+
+// The arguments of a call are stores into the parameter area; their values
+// may be worked out first.
+void collectArgs(ExprNode *call, std::vector<ExprNode **> &out) {
+    ExprNode *args = call->right;
+    if (args == nullptr || args->op != OP_CALLARGS || args->children == nullptr) return;
+    for (unsigned i = 0; i < args->children->count; ++i) {
+        auto *a = static_cast<ExprNode *>(args->children->items[i]);
+        if (a != nullptr && a->op == OP_ASSIGN) collect(&a->right, false, out);
+    }
+}
+
+// The places of the parts that may be worked out first, in walk order. An
+// object stored into or whose address is taken stays; the address it is
+// reached through may be worked out first.
+void collect(ExprNode **at, bool object, std::vector<ExprNode **> &out) {
+    ExprNode *n = *at;
+    if (n == nullptr) return;
+    uint32_t op = n->op;
+    if (object) {
+        if (op == OP_DEREF) collect(&n->left, false, out);
+        return;
+    }
+    uint32_t ar = ic_op_props(static_cast<int>(op)) & OPP_ARITY;
+    if (ar == OPP_LEAF || ar == OPP_STRUCTURAL) return;
+    if (isStoreOp(op)) {
+        collect(&n->left, true, out);
+        collect(&n->right, false, out);
+        return;
+    }
+    switch (op) {
+    case OP_ADDR:
+        collect(&n->left, true, out);
+        return;
+    case OP_CALL:
+        if (fitsTemp(n)) out.push_back(at);
+        collectArgs(n, out);
+        return;
+    case OP_LAND:
+    case OP_LOR:
+    case OP_COND:
+    case OP_COLON:
+    case OP_SEQ:
+    case OP_COMMA:
+    case OP_CALLSEQ:
+    case OP_BITFIELD:
+    case OP_MEMBER:
+    case OP_INAREG:
+        return;
+    default:
+        break;
+    }
+    if (fitsTemp(n) && !isConstAddr(n)) out.push_back(at);
+    collect(&n->left, false, out);
+    if (ar == OPP_BINARY && op != OP_CONV) collect(&n->right, false, out);
+}
+
+// The candidates of a statement; the statement's own value is one only
+// where it is stored through an address (t = v; *p = t).
+std::vector<ExprNode **> candidates(ExprNode *stmt) {
+    std::vector<ExprNode **> out;
+    uint32_t op = stmt->op;
+    if (isStoreOp(op)) {
+        collect(&stmt->left, true, out);
+        if (stmt->right != nullptr && stmt->left != nullptr && stmt->left->op != OP_ID) {
+            collect(&stmt->right, false, out);
+        } else if (stmt->right != nullptr) {
+            ExprNode *r = stmt->right;
+            uint32_t ar = ic_op_props(static_cast<int>(r->op)) & OPP_ARITY;
+            if (r->op == OP_CONV) {
+                collect(&r->left, false, out);
+            } else if (r->op == OP_CALL) {
+                collectArgs(r, out);
+            } else if (ar == OPP_UNARY || ar == OPP_BINARY) {
+                collect(&r->left, false, out);
+                if (ar == OPP_BINARY) collect(&r->right, false, out);
+            }
+        }
+        return out;
+    }
+    switch (op) {
+    case OP_CALL:
+        collectArgs(stmt, out);
+        break;
+    case OP_JUMP_IF:
+    case OP_RETURN:
+    case OP_SWITCH:
+        if (stmt->left != nullptr) {
+            ExprNode *c = stmt->left;
+            uint32_t ar = ic_op_props(static_cast<int>(c->op)) & OPP_ARITY;
+            // A condition's comparison stays; its operands may go first.
+            if ((ic_op_props(static_cast<int>(c->op)) & OPP_TRUTH) && (ar == OPP_UNARY || ar == OPP_BINARY) &&
+                c->op != OP_LAND && c->op != OP_LOR) {
+                collect(&c->left, false, out);
+                if (ar == OPP_BINARY) collect(&c->right, false, out);
+            } else {
+                collect(&stmt->left, false, out);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+struct Splitter {
+    const std::function<bool(ExprNode *)> &covers;
+    SplitTemps &temps;
+    int budget = kBudget;
+
+    bool split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool expandAgain(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+};
+
+// A statement that the simplification turned into a form the expansion
+// takes apart: a value without a store (x |= 0 left the read of x), a
+// condition or value behind a comma.
+bool Splitter::expandAgain(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    uint32_t op = stmt->op;
+    uint32_t p = ic_op_props(static_cast<int>(op));
+    bool bare = !(p & OPP_SIDE_EFFECT) && (p & OPP_ARITY) != OPP_STRUCTURAL && !(p & OPP_CONSTLIKE) &&
+                op != OP_ID && op != OP_ASM;
+    bool seq = op == OP_SEQ || op == OP_COMMA || (op == OP_JUMP_IF && stmt->left != nullptr && stmt->left->op == OP_SEQ);
+    if (!bare && !seq) return false;
+    Vector *list = vec_new();
+    expandAssign(copyTree(stmt), list);
+    std::vector<ExprNode *> parts;
+    for (unsigned i = 0; i < vec_size(list); ++i) {
+        ExprNode *e = simplifyTree(static_cast<ExprNode *>(vec_get(list, i)));
+        if (e != nullptr) parts.push_back(e);
+    }
+    vec_free(list);
+    bool same = parts.size() == 1 && treeEqual(parts[0], stmt);
+    std::vector<ExprNode *> done;
+    bool ok = !same;
+    for (ExprNode *e : parts) {
+        if (ok && !split(e, done, depth + 1)) ok = false;
+        if (!ok) freeTree(e);
+    }
+    if (!ok) {
+        for (ExprNode *e : done) freeTree(e);
+        return false;
+    }
+    out.insert(out.end(), done.begin(), done.end());
+    freeTree(stmt);
+    return true;
+}
+
+// Works out one part of the value into a temporary first. Parts holding a
+// call are tried first (their results leave the registers the rest needs),
+// larger parts before smaller ones.
+bool Splitter::hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    std::vector<ExprNode **> places = candidates(stmt);
+    struct Rank {
+        size_t index;
+        bool call;
+        uint32_t nodes;
+    };
+    std::vector<Rank> order;
+    for (size_t i = 0; i < places.size(); ++i)
+        order.push_back({i, findNode(*places[i], nullptr, callFn) != nullptr, countNodes(*places[i])});
+    std::stable_sort(order.begin(), order.end(), [](const Rank &a, const Rank &b) {
+        if (a.call != b.call) return a.call;
+        return a.nodes > b.nodes;
+    });
+    for (const Rank &r : order) {
+        if (budget <= 0) return false;
+        --budget;
+        ExprNode *rest = copyTree(stmt);
+        std::vector<ExprNode **> at = candidates(rest);
+        if (r.index >= at.size()) {
+            freeTree(rest);
+            return false;
+        }
+        ExprNode *part = *at[r.index];
+        Symbol *t = temps.take(typeUnqual(part->type));
+        if (t == nullptr) {
+            freeTree(rest);
+            return false;
+        }
+        *at[r.index] = newIdNode(t);
+        ExprNode *pre = newOpNode(OP_ASSIGN, newIdNode(t), part);
+        std::vector<ExprNode *> done;
+        if (split(pre, done, depth + 1)) {
+            size_t mark = done.size();
+            if (split(rest, done, depth + 1)) {
+                out.insert(out.end(), done.begin(), done.end());
+                freeTree(stmt);
+                return true;
+            }
+            done.resize(mark);
+        } else {
+            freeTree(pre);
+        }
+        for (ExprNode *e : done) freeTree(e);
+        freeTree(rest);
+        temps.give(t);
+    }
+    return false;
+}
+
+// The volatile qualifier bit of a type.
+constexpr uint32_t kVolatileBit = 0x2;
+
+bool volatileFn(ExprNode *n, void *) { return n->type != nullptr && (typeQualBits(n->type) & kVolatileBit) != 0; }
+
+// A value changed in place through an address (a[i] |= v) that no rule
+// changes there: it is read into a temporary, changed there and stored
+// back, when its address may be worked out twice (no side effects, no
+// volatile read).
+bool Splitter::readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    ExprNode *dest = stmt->left;
+    if (ic_op_plain(static_cast<int>(stmt->op)) == OP_NONE || dest == nullptr || dest->op != OP_DEREF ||
+        !fitsTemp(dest) || dest->left == nullptr || nodeEffects(dest->left) != 0 ||
+        findNode(dest->left, nullptr, volatileFn) != nullptr)
+        return false;
+    if (budget <= 0) return false;
+    --budget;
+    Symbol *t = temps.take(typeUnqual(dest->type));
+    if (t == nullptr) return false;
+    ExprNode *change = copyTree(stmt);
+    freeTree(change->left);
+    change->left = newIdNode(t);
+    ExprNode *parts[3] = {newOpNode(OP_ASSIGN, newIdNode(t), copyTree(dest)), change,
+                          newOpNode(OP_ASSIGN, copyTree(dest), newIdNode(t))};
+    std::vector<ExprNode *> done;
+    bool ok = true;
+    for (ExprNode *e : parts) {
+        if (ok && !split(e, done, depth + 1)) ok = false;
+        if (!ok) freeTree(e);
+    }
+    if (!ok) {
+        for (ExprNode *e : done) freeTree(e);
+        temps.give(t);
+        return false;
+    }
+    out.insert(out.end(), done.begin(), done.end());
+    freeTree(stmt);
+    return true;
+}
+
+bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    if (covers(stmt)) {
+        out.push_back(stmt);
+        return true;
+    }
+    if (depth > 8 || budget <= 0) return false;
+    return expandAgain(stmt, out, depth) || hoist(stmt, out, depth) || readModifyWrite(stmt, out, depth);
+}
+
+}  // namespace
+
+Symbol *SplitTemps::take(TypeNode *type) {
+    taken.resize(pool.size(), false);
+    for (size_t i = 0; i < pool.size(); ++i)
+        if (!taken[i] && typesEqual(pool[i]->type, type)) {
+            taken[i] = true;
+            return pool[i];
+        }
+    Symbol *t = newTempVar(type);
+    if (t != nullptr) {
+        pool.push_back(t);
+        taken.push_back(true);
+    }
+    return t;
+}
+
+void SplitTemps::give(Symbol *t) {
+    for (size_t i = 0; i < pool.size(); ++i)
+        if (pool[i] == t) taken[i] = false;
+}
+
+void splitUncovered(ExprNode *stmt, const std::function<bool(ExprNode *)> &covers, SplitTemps &temps,
+                    std::vector<ExprNode *> &out, bool straight) {
+    if (stmt == nullptr) return;
+    Splitter s{covers, temps};
+    if (!straight) {
+        if (!s.split(stmt, out, 0)) out.push_back(stmt);
+        return;
+    }
+    // Within a block: no label, and a jump only as the last statement, in
+    // place of the same jump (the block's successors and the labels they
+    // lead to are settled: a jump found inside another statement may lead
+    // to a block that is gone).
+    auto isJump = [](const ExprNode *e) {
+        return e->op == OP_JUMP || e->op == OP_JUMP_IF || e->op == OP_JUMP_END || e->op == OP_SWITCH;
+    };
+    std::vector<ExprNode *> parts;
+    ExprNode *copy = copyTree(stmt);
+    bool ok = s.split(copy, parts, 0);
+    for (size_t i = 0; ok && i < parts.size(); ++i) {
+        bool last = i + 1 == parts.size();
+        if (parts[i]->op == OP_LABEL || parts[i]->op == OP_LABEL_END ||
+            (isJump(parts[i]) && !(last && parts[i]->op == stmt->op && treeEqual(parts[i]->right, stmt->right))))
+            ok = false;
+    }
+    if (!ok) {
+        for (ExprNode *e : parts) freeTree(e);
+        if (parts.empty()) freeTree(copy);
+        out.push_back(stmt);
+        return;
+    }
+    freeTree(stmt);
+    out.insert(out.end(), parts.begin(), parts.end());
+}
