@@ -23,6 +23,7 @@
 #include "predicates.h"
 #include "regions.h"
 #include "regmodel.h"
+#include "simplify.h"
 #include "stringcache.h"
 #include "symtypes.h"
 #include "targetmem.h"
@@ -619,6 +620,7 @@ void prepareFunctions(std::vector<Symbol *> &funcs, bool early) {
         f->hoistTemps.clear();
         Symbol *savedFunc = gen.curFunc;
         gen.curFunc = f;
+        restartExpandTemps(f);
         rebuildStatements(f, fi);
         rewriteReturns(f, fi, early);
         expandStatements(f, fi);

@@ -107,11 +107,11 @@ void addStatement(FuncInfo *info, Vector *seq) {
         freeTree(copy);
         return;
     }
+    // A part without effect may have been dropped (the sum in "x + f();",
+    // the "^= 0" of "x = y ^ 0" taken apart into "x = y; x ^= 0"): what
+    // stays of the statement is kept all the same.
     Vector *stmts = vec_new();
-    if (expandAssign(copy, stmts)) {
-        vec_free(stmts);
-        return;
-    }
+    expandAssign(copy, stmts);
     for (unsigned i = 0; i < vec_size(stmts); ++i) {
         Vector *one = vec_new();
         appendPrefix(one, static_cast<ExprNode *>(vec_get(stmts, i)));
