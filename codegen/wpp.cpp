@@ -27,6 +27,10 @@
 
 namespace {
 WppState g_wpp;
+// The allocation loop gives up after this many rounds that still moved an
+// object (message 3508).
+constexpr int kAllocRounds = 10;
+constexpr unsigned kMsgAllocUnsettled = 3508;
 }  // namespace
 
 WppState &wpp() { return g_wpp; }
@@ -624,8 +628,8 @@ void genProgram() {
     // The allocation loop: compile, settle bank state, allocate, redo.
     w.passCount = 0;
     do {
-        if (++w.passCount == 10) {
-            alert_print("Looping around allocGlobals()");
+        if (++w.passCount == kAllocRounds) {
+            alert_report(kMsgAllocUnsettled, static_cast<unsigned>(kAllocRounds - 1));
             program_exit(1);
         }
         prepareFunctions(w.redoList, false);
