@@ -14,6 +14,11 @@ unsigned char calls;
 struct S0 { short long f0; int f2; };
 struct S0 s0, s0a[2];
 unsigned short long a0[3] = {8061877, 16777215, 13596520};
+unsigned long ul = 1692807194;
+short long sg = 5817435;
+int five = 5;
+short long sla[2] = {8388607, 19788};
+long la[2] = {19788, 8388607};
 
 static int count_word(void) { calls++; return nine; }
 static int add(int a, int b) { return a + b; }
@@ -59,6 +64,20 @@ int main(void)
             q = 2;
     }
     CHECK(9, q == 1);
+
+    /* An argument taken apart into x = a; x -= b in the parameter area of a
+       run-time routine, and a later argument that calls the same routine:
+       the later call was not moved ahead and ran over the first. */
+    {
+        int big = 32767;
+        usl = ((unsigned short long)five - (unsigned short long)la[0]) %
+              (((unsigned short long)sg % ((big & 127) + 1) & 7) + 1);
+    }
+    CHECK(10, usl == 1);
+    /* An argument taken apart into x = a; x = x >> 4 (a call): the second
+       part reads the first and stays behind it. */
+    usl = ((unsigned short long)ul >> 4) / (((unsigned short long)-(unsigned short long)sla[0] & 7) + 1);
+    CHECK(11, usl == 0x73180);
 
     e2e_finish();
     return 0;
