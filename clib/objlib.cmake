@@ -19,12 +19,11 @@ foreach(source IN LISTS SOURCES)
                           "--objdir=${WORK}" --nodel "${source}"
                   WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT status EQUAL 0)
-    # A module that only the whole program can compile (on Qel12, a call
-    # through a function pointer it is given, or a frame bigger than the free
-    # part of a bank, which a library module cannot share with the
-    # program's) stays in the p-code library alone; any other failure is a
-    # fault.
-    if(out MATCHES "\\((3916|1359|1360)\\)")
+    # A module that only the whole program can compile (on Qel12, a frame
+    # bigger than the free part of a bank, which a library module cannot
+    # share with the program's) stays in the p-code library alone; any other
+    # failure is a fault.
+    if(out MATCHES "\\((1359|1360)\\)")
       list(APPEND left_out "${stem}")
       continue()
     endif()

@@ -77,6 +77,14 @@ void emitAsmEnd(AsmEnd &end) {
     if (!end.passedParamArea.empty())
         asmDirect(fmt("\tglobal\t?___fpcall\n?___fpcall equ %s\n\tglobal\t___fpcall\n___fpcall equ fptable\n",
                       end.passedParamArea.c_str()));
+    // No function given: calls through the table find no entry (a call
+    // through a null pointer), and the arguments go to an area of their own.
+    bool emptyParamArea = end.passedParamArea.empty() && end.emptyParamAreaSize != 0;
+    if (emptyParamArea) {
+        asmDirect("\tglobal\t___fpcall\n___fpcall equ fptable\n");
+        if (!end.fptableRequested && !end.levelFptableRequested && !entries)
+            asmDirect("\tglobal\tfptable\nfptable equ 0\n");
+    }
     end.fpFuncs.clear();
     end.haveFpFuncs = false;
     if (w.stringTableRequested && !w.stringTableStarted) {
@@ -101,5 +109,8 @@ void emitAsmEnd(AsmEnd &end) {
     for (const auto &list : end.absPsectEquates)
         for (const auto &[name, addr] : list)
             asmPrintf("global __p%s\n__p%s\tequ\t%lu\n", name.c_str(), name.c_str(), static_cast<unsigned long>(addr));
+    if (emptyParamArea)
+        asmDirect(fmt("psect\tfpcall%s,class=%s,space=1\n\tglobal\t?___fpcall\n?___fpcall:\n\tds\t%u\n",
+                      end.emptyParamAreaClass.c_str(), end.emptyParamAreaClass.c_str(), end.emptyParamAreaSize));
     asmPrintf("\tend\n");
 }

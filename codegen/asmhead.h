@@ -32,6 +32,10 @@ struct AsmEnd {
     // The parameter area of the functions passed to functions of other
     // modules through function pointer parameters (empty: none).
     std::string passedParamArea;
+    // None passed, but a library function takes a function pointer: the
+    // size and RAM class of the parameter area the program reserves for it.
+    uint32_t emptyParamAreaSize = 0;
+    std::string emptyParamAreaClass;
     uint32_t btempAddr = 0;
     unsigned btempSize = 0;
     std::vector<std::pair<std::string, uint32_t>> absPsectEquates[2];

@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,37 @@ void defAsmEnd() {
             end.passedParamArea = std::string("?") + (f->asmName != nullptr ? f->asmName : f->name);
             break;
         }
+    }
+    // A program that gives a library function's function-pointer parameter
+    // no function (a null pointer) still links against the library's call
+    // through the table: the parameter area the library writes the arguments
+    // to is the program's, as large as the largest such pointer needs.
+    if (end.passedParamArea.empty() && !gen.libraryModule) {
+        for (Symbol *x : wpp().externals) {
+            TypeNode *xt = typeUnqual(x->type);
+            if (xt == nullptr || xt->kind != TK_FUNCTION) continue;
+            for (unsigned k = 0; k < vec_size(xt->members); ++k) {
+                TypeNode *pt = typeUnqual(static_cast<TypeNode *>(vec_get(xt->members, k)));
+                TypeNode *ft = pt != nullptr && pt->kind == TK_POINTER ? typeUnqual(pt->inner) : nullptr;
+                if (ft == nullptr || ft->kind != TK_FUNCTION) continue;
+                auto boundarySize = [](TypeNode *t) {
+                    TypeNode *u = typeUnqual(t);
+                    if (u == nullptr) return 0u;
+                    return u->kind == TK_POINTER ? std::max(typeSize(u), boundaryPointerSize(u)) : typeSize(u);
+                };
+                uint32_t args = 0;
+                for (unsigned i = 0; i < vec_size(ft->members); ++i)
+                    args += boundarySize(static_cast<TypeNode *>(vec_get(ft->members, i)));
+                end.emptyParamAreaSize = std::max({end.emptyParamAreaSize, args, boundarySize(ft->inner), 1u});
+            }
+        }
+        for (MemoryRegion *r : autoRegions()) {
+            if (end.emptyParamAreaSize != 0 && r->bank >= 0 && r->name != nullptr) {
+                end.emptyParamAreaClass = r->name;
+                break;
+            }
+        }
+        if (end.emptyParamAreaClass.empty()) end.emptyParamAreaSize = 0;
     }
     emitAsmEnd(end);
 }

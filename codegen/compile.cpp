@@ -95,6 +95,19 @@ void resimplify(FuncFlow &flow) {
             ExprNode *t = simplify(s);
             if (t) t = simplifyTree(t);
             if (!t) continue;
+            // A sequence the simplification left (a call kept for its
+            // effects before a comparison that folded) becomes statements of
+            // its own, so that a jump at its end ends the block.
+            while (t->op == OP_SEQ && t->left && t->right) {
+                ExprNode *first = t->left, *rest = t->right;
+                first->srcLine = rest->srcLine = t->srcLine;
+                first->srcFile = rest->srcFile = t->srcFile;
+                if (!first->comment) first->comment = t->comment;
+                t->left = t->right = nullptr;
+                freeNode(t);
+                kept.push_back(first);
+                t = rest;
+            }
             if (t->op == OP_JUMP) {
                 if (FlowBlock *to = resolveLabel(flow, labelOf(t->left))) b->successor = to;
                 freeTree(t);

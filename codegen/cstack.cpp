@@ -157,6 +157,62 @@ void markFrameVariables(Symbol *f) {
     }
 }
 
+// The base of each of f's frame slots over its callees and the interrupt
+// levels placed before it only.
+std::vector<uint32_t> calleeBase(Symbol *f) {
+    std::vector<FrameSlot> &slots = slotsOf(f);
+    std::vector<uint32_t> base(slots.size(), 0);
+    for (size_t i = 0; i < slots.size() && i < g_baseList.size(); ++i) {
+        base[i] = g_baseList[i].end();
+    }
+    for (Symbol *c : directCallees(f)) {
+        const std::vector<FrameSlot> &other = slotsOf(c);
+        for (size_t i = 0; i < base.size(); ++i) {
+            base[i] = std::max(base[i], other[i].end());
+        }
+    }
+    return base;
+}
+
+// A call in the arguments of another (g(x, f(y))) runs while some of the
+// other's parameters are already set: the parameters of either stay clear
+// of the other's whole frame, but their temporaries and autos are never
+// alive together. computeFrameBase raised every slot of f above its
+// partners; the slots that hold no parameters of f nor of a placed partner
+// go back down to f's callees (a float routine's locals can then share the
+// room of the routine a call in its arguments used).
+void lowerUnsharedSlots(Symbol *f, const std::vector<uint32_t> &own) {
+    std::vector<FrameSlot> &slots = slotsOf(f);
+    std::vector<bool> keep(slots.size(), false);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        keep[i] = slots[i].parameters != 0;
+    }
+    for (Symbol *m : f->paramGroup) {
+        if (m != f && !(m->locFlags & LF_UNREACHED)) {
+            return;  // parameters shared through a pointer: left as they are
+        }
+    }
+    CallGraphNode *n = callGraphNode(f);
+    set_iter_end(n->argSet);
+    while (set_more(n->argSet)) {
+        auto *partner = reinterpret_cast<Symbol *>(set_next(n->argSet));
+        if (partner == f || (partner->locFlags & LF_FRAME_PLACED) == 0) {
+            continue;
+        }
+        const std::vector<FrameSlot> &ps = slotsOf(partner);
+        for (size_t i = 0; i < slots.size() && i < ps.size(); ++i) {
+            if (ps[i].parameters != 0) {
+                keep[i] = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < slots.size() && i < own.size(); ++i) {
+        if (!keep[i]) {
+            slots[i].offset = own[i];
+        }
+    }
+}
+
 // A frame starts above the end of every callee's and every partner's frame
 // in the same memory space. The callees and partners are gone through once,
 // each raising the base of every space: a function called through a pointer
@@ -285,6 +341,8 @@ void allocFrame(Symbol *f, int) {
             }
         }
     }
+
+    lowerUnsharedSlots(f, calleeBase(f));
 
     // Temporaries and save area.
     uint32_t tempSize = f->tempSize + f->saveSize;

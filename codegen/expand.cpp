@@ -100,6 +100,10 @@ bool mayCallFn(ExprNode *n, void *) {
     }
 }
 bool mayCall(ExprNode *n) { return findNode(n, nullptr, mayCallFn) != nullptr; }
+// A call now or once an operator becomes a run-time routine's call.
+bool callsAny(ExprNode *n) { return mayCall(n) || findNode(n, nullptr, anyCallFn) != nullptr; }
+// A function's frame symbol (a callee's parameter area).
+bool isFrameId(const ExprNode *x) { return x->op == OP_ID && x->sym != nullptr && (x->sym->flags & 0x8000); }
 
 // The state of the split of one statement's conditional values.
 struct SplitCtx {
@@ -155,9 +159,11 @@ ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, E
     Vector *list = sc.list;
     // The short form stores the false value first: it needs a condition and
     // a true value that do not read the target, and a false value that may
-    // be computed whatever the condition says.
+    // be computed whatever the condition says; a frame (a callee's parameter
+    // area) is stored after a condition or true value that calls, which may
+    // overwrite it.
     bool general = op != OP_ASSIGN || x == nullptr || treeRefers(c, x) || treeRefers(y, x) || isVolatileNode(x) ||
-                   (hasRealCall(y) && x->op == OP_ID && x->sym != nullptr && (x->sym->flags & 0x8000)) ||
+                   ((hasRealCall(y) || callsAny(c)) && isFrameId(x)) ||
                    nodeEffects(z) != 0 || nodeEffects(x) != 0;
     (void)type;
     if (!general) {
@@ -198,8 +204,11 @@ ExprNode *expandBoolAssign(uint32_t op, ExprNode *x, ExprNode *b, TypeNode *type
     ExprNode *rhs = b->right;
     dropNode(b);
     TypeNode *t = x != nullptr ? x->type : type;
+    // A frame (a callee's parameter area) stored before a condition that
+    // calls may be overwritten by that call: the value is stored after.
     bool general = op != OP_ASSIGN || x == nullptr || treeRefers(lhs, x) || treeRefers(rhs, x) ||
-                   isVolatileNode(x) || nodeEffects(x) != 0;
+                   isVolatileNode(x) || nodeEffects(x) != 0 ||
+                   ((callsAny(lhs) || callsAny(rhs)) && isFrameId(x));
     auto jumps = [&](uint32_t target) {
         if (lor) {
             expandStatement(jumpIf(lhs, target), list);
@@ -739,6 +748,114 @@ bool expandStatement(ExprNode *s, Vector *list) {
             if (treeEqual(r, s->left) && !treeEqual(l, s->left)) std::swap(op->left, op->right);
         }
     }
+    // A structure of more than 8 bytes returned by a call: the call becomes a
+    // statement of its own, and its result, left at the start of the
+    // callee's parameter area, is copied from there as a named object (the
+    // byte rules and the rules that name a call result stop at 8 bytes). A
+    // destination the copy routine takes gets the result through a
+    // temporary first: the routine's parameters may share the callee's area.
+    if (s->op == OP_ASSIGN && s->left != nullptr && s->right != nullptr && s->right->op == OP_CALL &&
+        s->right->left != nullptr && s->right->left->op == OP_ID && s->right->left->sym != nullptr &&
+        s->type != nullptr && typeUnqual(s->type)->kind == TK_STRUCT && typeSize(s->type) > 8 &&
+        typeSize(s->type) <= 255) {
+        if (Symbol *area = funcParamSym(s->right->left->sym); area != nullptr) {
+            TypeNode *type = typeUnqual(s->type);
+            // The callee stores its result although the call reads no value.
+            s->right->left->sym->flags |= SF_RESULT_USED;
+            ExprNode *call = s->right;
+            ExprNode *dest = s->left;
+            dropNode(s);
+            dropped |= expandStatement(call, list);
+            ExprNode *result = newIdNode(area);
+            result->type = type;
+            result->targets = nullptr;
+            if (dest->op != OP_ID) {
+                if (ExprNode *t = tempFor(type); t != nullptr) {
+                    dropped |= expandStatement(newOpNode(OP_ASSIGN, copyTree(t), result), list);
+                    result = t;
+                }
+            }
+            return expandStatement(newOpNode(OP_ASSIGN, dest, result), list) || dropped;
+        }
+    }
+    // Such a result read elsewhere (an argument, a member of the result):
+    // the call becomes an assignment of its own before this statement, into
+    // a temporary, or for a member read through the result's address straight
+    // from the callee's parameter area when the statement makes no other call
+    // that could reuse that area.
+    {
+        auto bigCall = [](const ExprNode *n) {
+            return n->op == OP_CALL && n->left != nullptr && n->left->op == OP_ID && n->left->sym != nullptr &&
+                   n->type != nullptr && typeUnqual(n->type) != nullptr && typeUnqual(n->type)->kind == TK_STRUCT &&
+                   typeSize(n->type) > 8 && typeSize(n->type) <= 255 && funcParamSym(n->left->sym) != nullptr;
+        };
+        // Where a call stands: a child link of its parent, or an entry of an
+        // argument list.
+        struct Found {
+            ExprNode **at = nullptr;
+            Vector *list = nullptr;
+            unsigned index = 0;
+            bool addressed = false;
+            ExprNode *get() const { return at != nullptr ? *at : static_cast<ExprNode *>(vec_get(list, index)); }
+            void set(ExprNode *n) const {
+                if (at != nullptr) *at = n;
+                else vec_set(list, n, index);
+            }
+        };
+        std::vector<Found> found;
+        unsigned calls = 0;
+        std::function<void(const Found &)> find = [&](const Found &where) {
+            ExprNode *n = where.get();
+            if (n == nullptr) return;
+            if (n->op == OP_CALL) ++calls;
+            if (n != s && bigCall(n)) {
+                found.push_back(where);
+                return;
+            }
+            uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
+            if (ar == OPP_UNARY || ar == OPP_BINARY) {
+                Found below;
+                below.at = &n->left;
+                below.addressed = n->op == OP_ADDR || n->op == OP_MEMBER;
+                find(below);
+            }
+            if (ar == OPP_BINARY) {
+                Found below;
+                below.at = &n->right;
+                find(below);
+            }
+            if (n->children != nullptr)
+                for (unsigned i = 0; i < vec_size(n->children); ++i) {
+                    Found below;
+                    below.list = n->children;
+                    below.index = i;
+                    find(below);
+                }
+        };
+        Found top;
+        top.at = &s;
+        find(top);
+        for (const Found &f : found) {
+            ExprNode *call = f.get();
+            Symbol *callee = call->left->sym;
+            TypeNode *type = typeUnqual(call->type);
+            if (f.addressed) {
+                // The statement's other calls would find the area in use.
+                if (calls != 1) continue;
+                callee->flags |= SF_RESULT_USED;
+                ExprNode *result = newIdNode(funcParamSym(callee));
+                result->type = type;
+                result->targets = nullptr;
+                f.set(result);
+                dropped |= expandStatement(call, list);
+                continue;
+            }
+            ExprNode *t = tempFor(type);
+            if (t == nullptr) continue;
+            f.set(copyTree(t));
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, call), list);
+        }
+    }
     // A store whose destination needs a call (a function, or a run-time
     // routine for * / % or a shift by a variable count) and whose value needs
     // one too: results left in a callee's parameter area (the value's, or the
@@ -761,19 +878,31 @@ bool expandStatement(ExprNode *s, Vector *list) {
     // temporary first, so the address may be worked out more than once.
     if (isStore(s) && s->op != OP_ASSIGN && s->left != nullptr && s->left->op != OP_ID && !mayCall(s->left)) {
         std::vector<ExprNode **> reads;
+        std::vector<ExprNode *> above{s};  // the nodes over the one looked at
+        std::vector<ExprNode *> stale;     // nodes whose cached effects count a read
         std::function<void(ExprNode **)> find = [&](ExprNode **at) {
             ExprNode *n = *at;
-            if (n == nullptr) return;
+            // An address reads nothing: a volatile array indexed there
+            // stays where it is (a copy of it was changed instead).
+            if (n == nullptr || n->op == OP_ADDR) return;
             if (n != s->left && n->op == OP_ID && n->type != nullptr && isVolatileNode(n) && typeSize(n->type) >= 1 &&
                 typeSize(n->type) <= 4 && typeArith(n->type) != AC_FLOAT) {
                 reads.push_back(at);
+                stale.insert(stale.end(), above.begin(), above.end());
                 return;
             }
+            above.push_back(n);
             uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
             if (ar == OPP_UNARY || ar == OPP_BINARY) find(&n->left);
             if (ar == OPP_BINARY) find(&n->right);
+            above.pop_back();
         };
         find(&s->left);
+        // The effects cached over a replaced read are worked out again: with
+        // the read gone the address may be computed twice, and the simplifier
+        // then turns an update that cannot be done in place through it
+        // (larr[i] |= v of a long) into x = x op v.
+        for (ExprNode *n : stale) n->flags &= ~0xBu;
         for (ExprNode **at : reads) {
             ExprNode *t = tempFor(typeUnqual((*at)->type));
             if (t == nullptr) continue;

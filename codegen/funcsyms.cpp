@@ -8,8 +8,10 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "alert.h"
+#include "asmwriter.h"
 #include "exprnode.h"
 #include "genmar.h"
 #include "icode.h"
@@ -275,6 +277,9 @@ uint32_t layoutParams(Symbol *fn) {
         s->flags &= ~SF_MEM_PARAM;
         s->storage = 1;
         unsigned r = static_cast<unsigned>(paramReg(fn->locFlags, s->type, index));
+        // A Qel12 program puts every argument of a function of another
+        // module in its parameter area (none in W): the library agrees.
+        if (gen.libraryModule && targetmodel().family == kQel12 && isLibraryRoot(fn)) r = 0;
         s->reg = r;
         if (r == 0) {
             s->flags |= SF_MEM_PARAM;
@@ -394,6 +399,23 @@ Symbol *absTargetSym(uint32_t address, TypeNode *type, TypeNode *, int known) {
     return baseObject(type);
 }
 
+namespace {
+
+// The targets of a function pointer last made each other's parameter
+// partners through one pointer record, and the size of each one's group
+// after that merge.
+struct GroupMerge {
+    std::vector<Symbol *> funcs;
+    std::vector<size_t> sizes;
+};
+
+std::unordered_map<const PointerInfo *, GroupMerge> &groupMerges() {
+    static std::unordered_map<const PointerInfo *, GroupMerge> merges;
+    return merges;
+}
+
+}  // namespace
+
 Symbol *callTargetSym(ExprNode *call) {
     if (!call || !call->left) return nullptr;
     ExprNode *operand = call->left;
@@ -418,13 +440,25 @@ Symbol *callTargetSym(ExprNode *call) {
         // The members each one has are looked up in a set: a table of many
         // functions called through one pointer made this grow with the cube
         // of their number.
+        // The call is seen again in every preparation round: when its
+        // targets are those of the last merge through this record and no
+        // group has grown since (groups only grow), every member is there.
         if (funcs.size() > 1) {
-            std::unordered_set<Symbol *> have;
-            for (Symbol *f : funcs) {
-                have.clear();
-                have.insert(f->paramGroup.begin(), f->paramGroup.end());
-                for (Symbol *o : funcs)
-                    if (o != f && have.insert(o).second) f->paramGroup.push_back(o);
+            GroupMerge &done = groupMerges()[record];
+            bool current = done.funcs == funcs;
+            for (size_t i = 0; current && i < funcs.size(); ++i)
+                current = funcs[i]->paramGroup.size() == done.sizes[i];
+            if (!current) {
+                std::unordered_set<Symbol *> have;
+                for (Symbol *f : funcs) {
+                    have.clear();
+                    have.insert(f->paramGroup.begin(), f->paramGroup.end());
+                    for (Symbol *o : funcs)
+                        if (o != f && have.insert(o).second) f->paramGroup.push_back(o);
+                }
+                done.funcs = funcs;
+                done.sizes.clear();
+                for (Symbol *f : funcs) done.sizes.push_back(f->paramGroup.size());
             }
         }
         if (last) return last;
@@ -486,4 +520,5 @@ void funcsyms_reset() {
     tables().staticNames.clear();
     tables().strings.clear();
     tables().absFuncs.clear();
+    groupMerges().clear();
 }

@@ -589,7 +589,7 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
             if (lg && opRule && !(f & kShareLeft)) R = copy(reserved(left));
             if (!opRule && !(f & kShareLeft)) set_union(R, reserved(node));
             if (f & kShareLeft) {
-                unsigned t2 = chooseRegPreferring(B, result(node), kind == 3 ? D : nullptr, w9, false);
+                unsigned t2 = chooseRegPreferring(Bx, result(node), kind == 3 ? D : nullptr, w9, false);
                 if (t2 && (!right || !rg || (f & kShareRight) || !meets(regSet(t2), result(right)))) X = t2;
             }
             if (!X) {

@@ -13,6 +13,7 @@
 #include "funcsyms.h"
 #include "pcreader.h"
 #include "genmar.h"
+#include "matcher.h"
 #include "pointers.h"
 #include "predicates.h"
 #include "regions.h"
@@ -100,6 +101,9 @@ void installPhaseHooks() {
 
     EmitHooks &h = emitstate().hooks;
     h.symRegister = symRegister;
+    // The matcher names the register of a variable kept in one (an operand
+    // of kind "reg"), as the predicates do when they choose such a rule.
+    matchcontext().symRegister = symRegister;
     h.switchText = lowerSwitch;
     h.emitLineDirective = emitLineDirective;
 }

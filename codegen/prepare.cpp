@@ -353,6 +353,54 @@ bool twoWideProgramReads(const ExprNode *node) {
 bool readsSym(ExprNode *n, void *ctx) { return n->op == OP_ID && n->sym == static_cast<Symbol *>(ctx); }
 bool isNamed(ExprNode *n, void *) { return n->op == OP_ID && n->sym != nullptr; }
 
+// On Qel12 a byte read through an address that needs a call (a[i % 3]:
+// the index comes back in the callee's parameter area) holds FSR, which
+// is also the bank select: an other operand that must be worked out first
+// reads its variables after FSR is loaded, and a temporary that holds it
+// across the call does not survive the call. Such a byte is read into a
+// temporary first when the other operand is more than a constant or a
+// variable read in place.
+ExprNode **calledIndexRead(ExprNode *node) {
+    if (targetmodel().family != kQel12 || !node->left || !node->right) return nullptr;
+    switch (node->op) {
+    case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE:
+    case OP_ADD: case OP_SUB: case OP_AND: case OP_OR: case OP_XOR:
+        break;
+    default:
+        return nullptr;
+    }
+    auto core = [](ExprNode *n) {
+        while (n && n->op == OP_CONV && n->left) n = n->left;
+        return n;
+    };
+    auto calledRead = [&](ExprNode *n) {
+        n = core(n);
+        return n && n->op == OP_DEREF && n->left && n->type && typeSize(n->type) == 1 &&
+               findNode(n->left, nullptr, isCall) != nullptr;
+    };
+    auto simple = [&](ExprNode *n) {
+        n = core(n);
+        return n && (n->op == OP_CONST || n->op == OP_ID);
+    };
+    if (calledRead(node->left) && !simple(node->right) && !findNode(node->right, nullptr, isCall)) return &node->left;
+    if (calledRead(node->right) && !simple(node->left) && !findNode(node->left, nullptr, isCall)) return &node->right;
+    // A call's value against a wider value that is worked out in btemp
+    // bytes ((int)(unsigned)c, sign-extended twice): that value was worked
+    // out before the call, which destroys the btemp bytes. The call's value
+    // waits in a temporary instead.
+    auto inPlace = [](const ExprNode *n) {
+        if (n->op == OP_CONV && n->left) n = n->left;
+        return n->op == OP_CONST || n->op == OP_ID || n->op == OP_DEREF;
+    };
+    for (ExprNode **at : {&node->left, &node->right}) {
+        ExprNode *other = at == &node->left ? node->right : node->left;
+        if (findNode(*at, nullptr, isCall) && !findNode(other, nullptr, isCall) && other->type &&
+            typeSize(other->type) > 1 && !inPlace(other))
+            return at;
+    }
+    return nullptr;
+}
+
 // A read of one of the function's own parameters.
 bool readsParam(ExprNode *n, void *ctx) {
     const auto *f = static_cast<const Symbol *>(ctx);
@@ -369,6 +417,10 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
         h->made = kWideKeys + h->wide++;
         node->left = hoistValue(h, node->left);
         h->made = made;
+        return node;
+    }
+    if (ExprNode **at = calledIndexRead(node)) {
+        *at = hoistValue(h, *at);
         return node;
     }
     uint32_t props = ic_op_props(static_cast<int>(node->op));

@@ -496,19 +496,33 @@ ExprNode *simplify(ExprNode *tree) {
         alert_report_once(gen.pendingWarning);
     }
     gen.pendingWarning = 0;
-    if (tree->op == OP_JUMP_IF && tree->left != nullptr && tree->left->op == OP_CONST) {
-        if (!(tree->flags & 0x40) && !libraryFunc()) alert_report_once(kMsgConstJump);
-        ExprNode *k = tree->left;
-        ExprNode *label = tree->right;
+    // A jump on a constant, also at the end of a sequence (a call kept for
+    // its effects before a comparison that folded: a / b < 0u).
+    ExprNode **jumpAt = &tree, **seqAt = nullptr;
+    while ((*jumpAt)->op == OP_SEQ && (*jumpAt)->left != nullptr && (*jumpAt)->right != nullptr) {
+        seqAt = jumpAt;
+        jumpAt = &(*jumpAt)->right;
+    }
+    if (ExprNode *jump = *jumpAt; jump->op == OP_JUMP_IF && jump->left != nullptr && jump->left->op == OP_CONST) {
+        if (!(jump->flags & 0x40) && !libraryFunc()) alert_report_once(kMsgConstJump);
+        ExprNode *k = jump->left;
+        ExprNode *label = jump->right;
         if (k->value == 0) {
             freeTree(label);
-            dropNode(tree);
-            tree = k;
+            dropNode(jump);
+            if (seqAt != nullptr) {
+                ExprNode *seq = *seqAt;
+                *seqAt = seq->left;
+                freeNode(k);
+                dropNode(seq);
+            } else {
+                *jumpAt = k;
+            }
         } else {
             freeNode(k);
-            tree->op = OP_JUMP;
-            tree->left = label;
-            tree->right = nullptr;
+            jump->op = OP_JUMP;
+            jump->left = label;
+            jump->right = nullptr;
         }
     }
     if (tree->op == OP_ASSIGN && tree->left != nullptr && tree->left->op == OP_BITFIELD && tree->right != nullptr &&

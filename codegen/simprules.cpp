@@ -511,6 +511,24 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
             return id;
         }
     }
+    // An element read or written through a one-byte address of a data
+    // object plus a byte offset in a sum typed two bytes (an array member of
+    // a local structure indexed by a variable: the member's address took the
+    // size of the structure's own, the index arithmetic the default): the
+    // sum takes the address's size, enough for the object it stays inside.
+    if (gen.pointGraphCompleted && n->op == OP_DEREF && n->left->op == OP_ADD && n->left->left != nullptr &&
+        n->left->left->op == OP_ADDR && n->left->right != nullptr && typeIsPointer(n->left->type) &&
+        typeIsPointer(n->left->left->type) && typeSize(n->left->type) == 2 && typeSize(n->left->left->type) == 1 &&
+        typeSize(n->left->right->type) == 1 && !typeIsPointer(n->left->right->type)) {
+        TypeNode *pointee = typeInner(typeUnqual(n->left->left->type));
+        TypeNode *sized = typeCopy(n->left->type);
+        TypeNode *p = typeUnqual(sized);
+        if ((typeQualBits(pointee) & kQualConst) == 0 && p != nullptr && p->kind == TK_POINTER) {
+            p->size = 1;
+            n->left->type = sized;
+            gen.treeChanged = true;
+        }
+    }
     // An indirection of an address that a rewrite uncovered.
     if (n->op == OP_DEREF && n->left->op == OP_ADDR) {
         ExprNode *m = presimplifyNode(nullptr, n, false, false, true);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "alert.h"
@@ -27,9 +26,15 @@ struct Tables {
     std::vector<std::unique_ptr<TypeNode>> types;
     std::unordered_map<std::string, Symbol *> byName;  // innermost visible symbol
     // Every name that a symbol of a block was entered under: the only ones
-    // whose entries the end of a block can change.
-    std::unordered_set<std::string> blockNames;
-    std::vector<std::string> blockNameOrder;
+    // whose entries the end of a block can change. Each keeps the entry the
+    // last end of a block left it with, which the table still holds unless
+    // a symbol was entered under the name since (then it is marked).
+    struct Watch {
+        Symbol *top = nullptr;
+        bool entered = true;
+    };
+    std::unordered_map<std::string, Watch> blockNames;
+    std::vector<std::pair<const std::string, Watch> *> blockNameOrder;
     TypeNode *basic[kBasicTypeCount] = {};
     uint32_t serial = 0;
 };
@@ -41,8 +46,14 @@ Tables &tables() {
 
 void noteBlockName(const char *name) {
     Tables &t = tables();
-    if (name != nullptr && t.blockNames.insert(name).second) {
-        t.blockNameOrder.emplace_back(name);
+    if (name == nullptr) {
+        return;
+    }
+    auto [it, made] = t.blockNames.try_emplace(name);
+    if (made) {
+        t.blockNameOrder.push_back(&*it);
+    } else {
+        it->second.entered = true;
     }
 }
 
@@ -158,32 +169,38 @@ void symDropAbove(int level) {
     // Only the names entered inside a block are looked at, not every name
     // of the program at the end of each block; a name whose entry is gone
     // or is a file-level symbol again is no longer watched (entering a
-    // symbol of a block under it watches it again).
+    // symbol of a block under it watches it again). A name whose entry is
+    // still the one the last end of a block left, at this level or an outer
+    // one (file-level names of a module read inside a block), is kept
+    // without looking it up.
     Tables &t = tables();
     auto &names = t.byName;
     size_t kept = 0;
     for (size_t i = 0; i < t.blockNameOrder.size(); ++i) {
-        std::string &name = t.blockNameOrder[i];
-        auto it = names.find(name);
-        Symbol *s = it != names.end() ? it->second : nullptr;
-        while (s != nullptr && s->blockLevel > level) {
-            s = s->chain;
-        }
-        if (it != names.end()) {
-            if (s == nullptr) {
-                names.erase(it);
-            } else {
-                it->second = s;
+        auto *watched = t.blockNameOrder[i];
+        Tables::Watch &w = watched->second;
+        const bool same = !w.entered && w.top != nullptr && w.top->blockLevel <= level && w.top->blockLevel != 0;
+        if (!same) {
+            auto it = names.find(watched->first);
+            Symbol *s = it != names.end() ? it->second : nullptr;
+            while (s != nullptr && s->blockLevel > level) {
+                s = s->chain;
             }
+            if (it != names.end()) {
+                if (s == nullptr) {
+                    names.erase(it);
+                } else {
+                    it->second = s;
+                }
+            }
+            if (s == nullptr || s->blockLevel == 0) {
+                t.blockNames.erase(t.blockNames.find(watched->first));
+                continue;
+            }
+            w.top = s;
+            w.entered = false;
         }
-        if (s == nullptr || s->blockLevel == 0) {
-            t.blockNames.erase(name);
-            continue;
-        }
-        if (kept != i) {
-            t.blockNameOrder[kept] = std::move(name);
-        }
-        ++kept;
+        t.blockNameOrder[kept++] = watched;
     }
     t.blockNameOrder.resize(kept);
 }

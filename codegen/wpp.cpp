@@ -2,6 +2,7 @@
 #include "wpp.h"
 
 #include <algorithm>
+#include <cstring>
 #include <strings.h>
 
 #include "alert.h"
@@ -457,21 +458,11 @@ void genProgram() {
                 // callers compiled apart assume (the pointer analysis). A
                 // call through a function pointer it is given goes through
                 // the program's function-pointer table with the arguments in
-                // the parameter area "?___fpcall" that the program names
-                // (not yet on Qel12).
+                // the parameter area "?___fpcall" that the program names.
                 w.libraryRoots.push_back(f);
                 // Qel12 callers elsewhere enter it through its stub.
                 if (targetmodel().family == kQel12) {
                     f->locFlags |= LF_ENTRY_STUB;
-                }
-                for (Symbol *p : f->params) {
-                    TypeNode *pt = typeUnqual(p->type);
-                    if (pt != nullptr && pt->kind == TK_POINTER && isFunctionType(pt->inner) &&
-                        targetmodel().family == kQel12) {
-                        setPosition(f);
-                        const char *name = p->name != nullptr ? p->name : asmNameOf(p);
-                        alert_report(3916, asmNameOf(f), name[0] == '_' ? name + 1 : name);
-                    }
                 }
                 // Its callers are elsewhere: its result may be used.
                 f->flags |= SF_RESULT_USED;
@@ -731,8 +722,11 @@ void genProgram() {
         // parameter areas through which it passes arguments and results.
         for (Symbol *x : g_calledExternals) {
             asmPrintf("\tglobal\t%s\n", asmNameOf(x));
-            // Qel12 enters it through the stub its module gives it.
-            if (targetmodel().family == kQel12 && (x->flags & SF_ABSOLUTE) == 0) {
+            // Qel12 enters it through the stub its module gives it (the
+            // functions the program passed in are reached through its
+            // function-pointer table instead).
+            if (targetmodel().family == kQel12 && (x->flags & SF_ABSOLUTE) == 0 &&
+                std::strcmp(asmNameOf(x), "___fpcall") != 0) {
                 asmPrintf("\tglobal\tentry_%s\n", asmNameOf(x));
             }
             if ((x->locFlags & LF_REENTRANT) == 0) {

@@ -495,6 +495,12 @@ int alert_set_level(int threshold) {
 
 void alert_warnings_are_errors(int flag) { g.warnings_are_errors = flag != 0; }
 
+void alert_forget_reports() {
+    g.errors = 0;
+    g.warnings = 0;
+    if (g.once) g.once->clear();
+}
+
 bool alert_failed() { return g.errors != 0 || (g.warnings_are_errors && g.warnings != 0); }
 unsigned alert_error_count() { return g.errors; }
 unsigned alert_warning_count() { return g.warnings; }

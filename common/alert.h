@@ -109,6 +109,9 @@ void alert_append(const char *format, const Args &...args) {
 void alert_use_formats(int flag);
 void alert_set_formats(const char *error_format, const char *warning_format, const char *message_format);
 unsigned alert_set_limit(unsigned limit);
+// Forgets the reports made so far: the error and warning counts and the
+// reports made once per position (a test program runs many cases in turn).
+void alert_forget_reports();
 int alert_set_level(int threshold);
 void alert_warnings_are_errors(int flag);
 bool alert_failed();

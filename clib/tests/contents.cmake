@@ -60,8 +60,10 @@ expect(qeleep-p.lpp _eeprom_read _eeprom_write)
 expect(qeleep14e-p.lpp _eeprom_read _eeprom_write)
 expect(qeleep12-p.lpp _eeprom_read _eeprom_write)
 # The object libraries of each family (when built) hold the run-time
-# routines of their double size and the functions that compile alone.
-set(object_functions _abs _labs _isdigit _isalpha _toupper _tolower _fabs _floor)
+# routines of their double size and the functions that compile alone
+# (qsort and bsearch too: they call back through the program's table;
+# strtoul and its digit reader, modules of their own).
+set(object_functions _abs _labs _isdigit _isalpha _toupper _tolower _fabs _floor _qsort _bsearch _strtoul ___strtoul)
 foreach(family qel12 qel14 qel14e)
   if(EXISTS "${LIBDIR}/${family}/zvqel--c.lib")
     expect(${family}/zvqel--c.lib ${integer} ${ft_routines} ${object_functions})

@@ -325,20 +325,20 @@ l981:
 	movwf	btemp+6
 	clrf	btemp+7
 	movf	btemp+6,w
-	movwf	btemp+4
+	movwf	btemp+6
 	movf	btemp+7,w
-	movwf	btemp+5
+	movwf	btemp+7
 	movf	_main$616,w
-	addwf	btemp+4,f
+	addwf	btemp+6,f
 	skipnc
-	incf	btemp+5,f
+	incf	btemp+7,f
 	movf	_main$616+1,w
-	addwf	btemp+5,f
-	movf	btemp+4,w
+	addwf	btemp+7,f
+	movf	btemp+6,w
 	addwf	_total,f
 	skipnc
 	incf	_total+1,f
-	movf	btemp+5,w
+	movf	btemp+7,w
 	addwf	_total+1,f
 	line	54
 l30:

@@ -22,5 +22,8 @@ void main(void)
     CHECK(3, isdigit('7') && !isdigit(q));
     /* A two-byte pointer parameter takes RAM and program memory alike. */
     CHECK(4, strlen(buf) == 3 && strlen(rom_text) == 5);
+    /* A one-byte first argument goes to the parameter area, not in W. */
+    memset(buf, 'x', 2);
+    CHECK(5, buf[0] == 'x' && buf[1] == 'x' && buf[2] == 'c');
     e2e_finish();
 }

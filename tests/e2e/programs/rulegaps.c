@@ -3,7 +3,8 @@
    btemp bytes that overlap both 4-byte temporaries), and stores of 2, 3 and
    4 bytes through an address that needs a call to work out, plain and
    compound (on Qel12 the address waits in a btemp byte while the value is
-   read) */
+   read), and a 3-byte element read at a parameter index (on Qel12 the
+   parameter kept in W was named by no register: 703) */
 #include "e2e.h"
 
 volatile unsigned long m;
@@ -16,6 +17,12 @@ unsigned long larr[2];
 volatile unsigned int wg = 0x1234;
 volatile unsigned long lg = 0xDEADBEEF;
 volatile unsigned char i = 1, j = 2;
+unsigned short long tg;
+
+static void tpick(unsigned char k)
+{
+    tg = tarr[k];
+}
 
 int main(void)
 {
@@ -50,6 +57,10 @@ int main(void)
     CHECK(19, larr[1] == 0xCEADCDF0);
     larr[i * j - 1] -= lg;
     CHECK(20, larr[1] == 0xF0000F01);
+    tpick(j);
+    CHECK(21, tg == 0x12F234);
+    tpick(j - 2);
+    CHECK(22, tg == 0);
     e2e_finish();
     return 0;
 }

@@ -71,12 +71,18 @@ struct Writer {
     std::ostringstream decl;  // file-scope declarations
     std::ostringstream body;  // statements of the current function
     std::ostringstream funcs; // finished functions
+    std::ostringstream main_body;  // statements of main itself, before the calls
     std::vector<std::string> calls;  // functions main calls, in order
     unsigned checks = 0;
 
     // A check: `cond` must hold after the statements before it.
     void check(const std::string &cond) { body << "    CK(" << ++checks << ", " << cond << ");\n"; }
     void stmt(const std::string &s) { body << "    " << s << ";\n"; }
+    // The current statements become main's own.
+    void finish_main() {
+        main_body << body.str();
+        body.str("");
+    }
     void finish_function(const std::string &head, const std::string &name) {
         funcs << head << "\n{\n" << body.str() << "}\n\n";
         body.str("");
@@ -86,7 +92,7 @@ struct Writer {
         std::ostringstream t;
         t << "volatile unsigned int cov_fail;\nvolatile unsigned char cov_done;\n"
              "#define CK(n, c) do { if (!(c) && cov_fail == 0) cov_fail = (n); } while (0)\n\n"
-          << decl.str() << "\n" << funcs.str() << "void main(void)\n{\n";
+          << decl.str() << "\n" << funcs.str() << "void main(void)\n{\n" << main_body.str();
         for (const std::string &c : calls) t << "    " << c << ";\n";
         t << "    cov_done = 0xA5;\n    for (;;)\n        ;\n}\n";
         return t.str();
@@ -118,16 +124,20 @@ std::string cast(const CType &t, const std::string &v) { return std::string("(("
 // first four (named objects, parameters, a member directly and through a
 // pointer) or the other four (arrays and pointers indexed by variables,
 // tables in program memory). A program declares and sets only their objects.
-enum class Reach { All, Direct, Indirect };
+// Where even the first four outgrow the data memory (four-byte floats), the
+// named objects and parameters ("Named") and the members ("Member") are
+// programs of their own (the binary operators only).
+enum class Reach { All, Direct, Indirect, Named, Member };
 
 // The declarations of a unit's objects.
 void declare_unit(Writer &w, const CType &t, Reach reach = Reach::All) {
     const std::string p = t.tag, n = t.name;
-    if (reach != Reach::Indirect)
-        w.decl << n << " " << p << "_ga = " << t.a << ", " << p << "_gb = " << t.b << ", " << p << "_gr;\n"
-               << "struct " << p << "_str { unsigned char pad; " << n << " a, b, r; } " << p << "_s;\n"
+    if (reach != Reach::Indirect && reach != Reach::Member)
+        w.decl << n << " " << p << "_ga = " << t.a << ", " << p << "_gb = " << t.b << ", " << p << "_gr;\n";
+    if (reach != Reach::Indirect && reach != Reach::Named)
+        w.decl << "struct " << p << "_str { unsigned char pad; " << n << " a, b, r; } " << p << "_s;\n"
                << "struct " << p << "_str *" << p << "_p;\n";
-    if (reach == Reach::Direct) return;
+    if (reach != Reach::All && reach != Reach::Indirect) return;
     w.decl << n << " " << p << "_arr[3];\n"
            << n << " *" << p << "_q;\n"
            << "const " << n << " " << p << "_tab[2] = {" << t.a << ", " << t.b << "};\n"
@@ -140,7 +150,8 @@ void declare_unit(Writer &w, const CType &t, Reach reach = Reach::All) {
 // of the unit, as the checks write over them).
 std::string setup(const CType &t, Reach reach = Reach::All) {
     const std::string p = t.tag;
-    if (reach == Reach::Direct) return p + "_p = &" + p + "_s; " + p + "_s.a = " + t.a + "; " + p + "_s.b = " + t.b;
+    if (reach == Reach::Named) return "";
+    if (reach == Reach::Direct || reach == Reach::Member) return p + "_p = &" + p + "_s; " + p + "_s.a = " + t.a + "; " + p + "_s.b = " + t.b;
     if (reach == Reach::Indirect)
         return p + "_q = " + p + "_arr; " + p + "_cp = " + p + "_tab; " + p + "_cpb = &" + p + "_tab[1]; " + p +
                "_arr[0] = " + t.a + "; " + p + "_arr[1] = " + t.b;
@@ -165,8 +176,10 @@ const char *const kCompare[] = {"==", "!=", "<", "<=", ">", ">="};
 // increments.
 // `reach`: the forms used (Qel12, the unit declared with the same; the
 // caller declares `_i2` for Reach::Direct and `_gr` for Reach::Indirect).
-// `only`, when not empty, names the binary operators written (and
-// `suffix` the function's name suffix). The binary operators written are
+// `only`, when not empty, names the operators written (and `suffix` the
+// function's name suffix): binary ones, comparisons, "&&" for the
+// conditions, unary ones, "++" for the increments ("++1", "++2": only the
+// first or the second destination's). The binary operators written are
 // those of kBinary from `from` to before `to` (the others keep their turns).
 void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach reach = Reach::All,
                      const std::vector<std::string> &only = {}, const std::string &suffix = "_ops",
@@ -181,6 +194,11 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach 
         f.y.erase(f.y.begin(), f.y.begin() + 4);
         // Two forms apart are two objects (arr[i2] and q[i2] are one).
         f.dest = {f.dest[4], f.dest[5], f.dest[0], f.dest[1]};
+    } else if (reach == Reach::Named || reach == Reach::Member) {
+        const unsigned k = reach == Reach::Named ? 0 : 2;
+        f.x = {f.x[k], f.x[k + 1]};
+        f.y = {f.y[k], f.y[k + 1], f.y.back()};
+        f.dest = {f.dest[k], f.dest[k + 1]};
     }
     const std::string A = cast(t, t.a), B = cast(t, t.b);
     unsigned turn = 0;
@@ -209,8 +227,12 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach 
         }
     }
     const std::string p = t.tag;
-    const std::string params = std::string("(") + t.name + " a, " + t.name + " b)";
-    const std::string args = "(" + A + ", " + B + ")";
+    // The parameters are forms of the named objects only: elsewhere the
+    // functions take none (their room is the data memory a float routine
+    // needs on Qel12).
+    const bool with_params = reach == Reach::All || reach == Reach::Direct || reach == Reach::Named;
+    const std::string params = with_params ? std::string("(") + t.name + " a, " + t.name + " b)" : "(void)";
+    const std::string args = with_params ? "(" + A + ", " + B + ")" : "()";
     // A part of the unit: the operators above, or the rest below (the
     // forms keep their turns either way).
     if (part >= 0) {
@@ -221,8 +243,12 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach 
     }
     // Comparisons as conditions (both ways round) and as values.
     const bool compares = part != 5, changes = part != 4;
-    const std::vector<std::string> compare_ops =
-        compares ? std::vector<std::string>(std::begin(kCompare), std::end(kCompare)) : std::vector<std::string>{};
+    auto named = [&only](const std::string &op) {
+        return only.empty() || std::find(only.begin(), only.end(), op) != only.end();
+    };
+    std::vector<std::string> compare_ops;
+    for (const char *cmp : kCompare)
+        if (compares && named(cmp)) compare_ops.push_back(cmp);
     for (const std::string &cmp : compare_ops) {
         for (unsigned d = 0; d < (full ? 3u : 1u); ++d, ++turn) {
             const std::string X = pick(f.x, turn), Y = pick(f.y, turn + 1);
@@ -246,7 +272,7 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach 
         w.stmt(setup(t, reach));
     }
     // Conditions joined by && and ||, and ! of a value.
-    if (compares) {
+    if (compares && named("&&")) {
         w.stmt(std::string(t.tag) + "_i2 = 2");
         const std::string X = pick(f.x, turn), Y = pick(f.y, turn + 1), D = pick(f.dest, turn);
         w.stmt(std::string("uc_cmp = ") + X + " < " + Y + " && " + Y + " != 0");
@@ -262,6 +288,7 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach 
     if (!t.is_float) unary.push_back("~");
     if (!changes) unary.clear();
     for (const std::string &u : unary) {
+        if (!named(u)) continue;
         for (unsigned d = 0; d < (full ? 2u : 1u); ++d, ++turn) {
             const std::string D = pick(f.dest, turn), X = pick(f.x, turn + 1);
             w.stmt(D + " = " + u + X);
@@ -270,6 +297,7 @@ void arithmetic_unit(Writer &w, const CType &t, bool full, int part = -1, Reach 
     }
     // Increments and decrements, as statements and as values.
     for (unsigned d = 0; changes && d < (full ? f.dest.size() : 2u); ++d, ++turn) {
+        if (!named("++") && !named("++" + std::to_string(d + 1))) continue;
         // E two forms on: the neighbouring forms s.r and p->r (and arr[i2]
         // and q[i2]) are one object, and E = D++ must not change it twice.
         const std::string D = pick(f.dest, turn), E = pick(f.dest, turn + 2);
@@ -336,6 +364,49 @@ void call_unit(Writer &w, const CType &t) {
     w.stmt("if (" + p + "_sub(" + p + "_ga, " + p + "_gb) < " + p + "_gb) uc_cmp = 6; else uc_cmp = 7");
     w.check("uc_cmp == (" + cast(t, A + " - " + B) + " < " + B + " ? 6 : 7)");
     w.finish_function("void " + p + "_calls(void)", p + "_calls()");
+}
+
+// Calls with arguments and results of a float type on Qel12, made by main
+// itself: main, a function of the unit and the float routine it calls fill
+// the return stack. The parts fit the data memory apart (`which`):
+// 1 results assigned (on four bytes, through the named objects only) and
+// two results added, 2 arguments of several types (stored by `mix`: the
+// conversions and operators of the other units beside the call would
+// outgrow the data memory), 3 a result compared, 4 (four bytes) a result
+// assigned to a member.
+void q12_float_call_unit(Writer &w, const CType &t, int which, bool wide) {
+    const std::string p = t.tag, n = t.name, A = cast(t, t.a), B = cast(t, t.b);
+    const Reach reach = which == 2   ? Reach::Indirect
+                        : which == 4 ? Reach::Member
+                        : which == 3 || wide ? Reach::Named
+                                             : Reach::Direct;
+    declare_unit(w, t, reach);
+    if (which == 2) {
+        w.decl << n << " " << p << "_gr;\nunsigned char " << p << "_mc;\nlong " << p << "_ml;\n";
+        w.funcs << n << " " << p << "_mix(unsigned char c, " << n << " x, long l, " << n << " *px)\n{\n"
+                << "    *px = x;\n    " << p << "_mc = c;\n    " << p << "_ml = l;\n    return x;\n}\n\n";
+    } else {
+        w.funcs << n << " " << p << "_sub(" << n << " x, " << n << " y)\n{\n    return x - y;\n}\n\n";
+    }
+    if (reach != Reach::Named) w.stmt(setup(t, reach));
+    if (which == 4 || (which == 1 && !wide)) {
+        w.stmt(p + "_s.r = " + p + "_sub(" + p + "_p->a, " + p + "_s.b)");
+        w.check(p + "_s.r == " + cast(t, A + " - " + B));
+    }
+    if (which == 1) {
+        w.stmt(p + "_gr = " + p + "_sub(" + p + "_ga, " + B + ") + " + p + "_sub(" + B + ", " + A + ")");
+        w.check(p + "_gr == " + cast(t, cast(t, A + " - " + B) + " + " + cast(t, B + " - " + A)));
+    }
+    if (which == 2) {
+        w.stmt(p + "_arr[2] = " + p + "_mix(2, " + p + "_cp[" + p + "_i0], -1L, &" + p + "_gr)");
+        w.check(p + "_arr[2] == " + A + " && " + p + "_gr == " + A + " && " + p + "_mc == 2 && " + p +
+                "_ml == -1");
+    }
+    if (which == 3) {
+        w.stmt("if (" + p + "_sub(" + p + "_ga, " + p + "_gb) < " + p + "_gb) uc_cmp = 6; else uc_cmp = 7");
+        w.check("uc_cmp == (" + cast(t, A + " - " + B) + " < " + B + " ? 6 : 7)");
+    }
+    w.finish_main();
 }
 
 // Pointers to RAM and to program memory: arithmetic, comparisons,
@@ -466,48 +537,73 @@ std::vector<std::string> ready_on_qel12(const std::string &tag, const std::vecto
 // the unit fits the program and data memory only in parts. The additive
 // operators ("_add"), the multiplicative ones ("_mul"), the comparisons and
 // conditions ("_cmp"), the unary operators and increments ("_inc"), each
-// through the first four forms and, in a second
-// program ("2"), through the others; the calls a program of their own
-// ("_calls").
-// The parts that run in every test run (the others still outgrow the chip).
-const char *const kQel12FloatReady[] = {"q12_ft_add", "q12_ft_add2", "q12_ft_mul", "q12_ft_mul2", "q12_ft_cmp",
-                                        "q12_ft_inc", "q12_db_add", "q12_db_add2", "q12_db_mul", "q12_db_mul2",
-                                        "q12_db_cmp", "q12_db_inc", "q12_db32_add2", "q12_db32_cmp"};
+// through the first four forms and, in a second program ("2"), through the
+// others; the calls programs of their own ("_calls" to "_calls4"). Parts
+// that still outgrow the chip are split further: the comparisons and the
+// increments in two halves ("b"), the unary operators ("_neg") apart from
+// the increments, and on four bytes the binary operators through the named
+// objects and parameters and ("3") through the members, and the division
+// apart ("_div").
+struct FloatPart {
+    const char *suffix;
+    int part;
+    std::vector<std::string> ops;
+    Reach reach;
+};
 
-std::vector<std::string> q12_float_ready(const std::string &name) {
-    for (const char *r : kQel12FloatReady)
-        if (name == r) return {"qel12"};
-    return {};
-}
-
+// `wide`: the type has four bytes (double with --double=32).
 void q12_float_units(std::vector<Program> &out, const std::string &name, const CType &t,
-                     const std::vector<std::string> &options) {
-    const struct {
-        const char *suffix;
-        int part;
-        std::vector<std::string> ops;
-    } parts[] = {{"_add", 0, {"+", "-"}}, {"_mul", 0, {"*", "/"}}, {"_cmp", 4, {}}, {"_inc", 5, {}}};
-    for (const auto &part : parts)
-        for (Reach reach : {Reach::Direct, Reach::Indirect}) {
-            const std::string n = name + part.suffix + (reach == Reach::Indirect ? "2" : "");
-            const int k = part.part;
-            const std::vector<std::string> ops = part.ops;
-            out.push_back({n, {"qel12"}, options, [&t, k, ops, reach](Writer &w) {
-                               common_decls(w);
-                               declare_unit(w, t, reach);
-                               if (reach == Reach::Direct)
-                                   w.decl << "unsigned char " << t.tag << "_i2 = 2;\n";
-                               else
-                                   w.decl << t.name << " " << t.tag << "_gr;\n";
-                               arithmetic_unit(w, t, false, k, reach, ops);
-                           },
-                           q12_float_ready(n)});
-        }
-    out.push_back({name + "_calls", {"qel12"}, options, [&t](Writer &w) {
-                       common_decls(w);
-                       declare_unit(w, t);
-                       call_unit(w, t);
-                   }});
+                     const std::vector<std::string> &options, bool wide = false) {
+    const std::vector<std::string> cmp_a = {"==", "!=", "<"}, cmp_b = {"<=", ">", ">=", "&&"};
+    const std::vector<FloatPart> parts =
+        wide ? std::vector<FloatPart>{{"_add", 0, {"+", "-"}, Reach::Named},
+                                             {"_add3", 0, {"+", "-"}, Reach::Member},
+                                             {"_add2", 0, {"+", "-"}, Reach::Indirect},
+                                             {"_mul", 0, {"*", "/"}, Reach::Named},
+                                             {"_mul3", 0, {"*"}, Reach::Member},
+                                             {"_div3", 0, {"/"}, Reach::Member},
+                                             {"_mul2", 0, {"*"}, Reach::Indirect},
+                                             {"_div2", 0, {"/"}, Reach::Indirect},
+                                             {"_cmp", 4, {}, Reach::Direct},
+                                             {"_cmp2", 4, cmp_a, Reach::Indirect},
+                                             {"_cmpb2", 4, cmp_b, Reach::Indirect},
+                                             {"_neg", 5, {"-", "+"}, Reach::Direct},
+                                             {"_inc", 5, {"++1"}, Reach::Direct},
+                                             {"_incb", 5, {"++2"}, Reach::Direct},
+                                             {"_neg2", 5, {"-", "+"}, Reach::Indirect},
+                                             {"_inc2", 5, {"++1"}, Reach::Indirect},
+                                             {"_incb2", 5, {"++2"}, Reach::Indirect}}
+                    : std::vector<FloatPart>{{"_add", 0, {"+", "-"}, Reach::Direct},
+                                             {"_add2", 0, {"+", "-"}, Reach::Indirect},
+                                             {"_mul", 0, {"*", "/"}, Reach::Direct},
+                                             {"_mul2", 0, {"*", "/"}, Reach::Indirect},
+                                             {"_cmp", 4, {}, Reach::Direct},
+                                             {"_cmp2", 4, cmp_a, Reach::Indirect},
+                                             {"_cmpb2", 4, cmp_b, Reach::Indirect},
+                                             {"_inc", 5, {}, Reach::Direct},
+                                             {"_neg2", 5, {"-", "+"}, Reach::Indirect},
+                                             {"_inc2", 5, {"++1"}, Reach::Indirect},
+                                             {"_incb2", 5, {"++2"}, Reach::Indirect}};
+    for (const FloatPart &part : parts) {
+        out.push_back({name + part.suffix, {"qel12"}, options, [&t, part](Writer &w) {
+                           common_decls(w);
+                           declare_unit(w, t, part.reach);
+                           if (part.reach == Reach::Direct)
+                               w.decl << "unsigned char " << t.tag << "_i2 = 2;\n";
+                           else if (part.reach == Reach::Indirect)
+                               w.decl << t.name << " " << t.tag << "_gr;\n";
+                           arithmetic_unit(w, t, false, part.part, part.reach, part.ops);
+                       },
+                       {"qel12"}});
+    }
+    for (int which = 1; which <= (wide ? 4 : 3); ++which) {
+        const std::string n = name + "_calls" + (which > 1 ? std::to_string(which) : "");
+        out.push_back({n, {"qel12"}, options, [&t, which, wide](Writer &w) {
+                           common_decls(w);
+                           q12_float_call_unit(w, t, which, wide);
+                       },
+                       {"qel12"}});
+    }
 }
 
 std::vector<Program> programs() {
@@ -534,7 +630,7 @@ std::vector<Program> programs() {
                                    declare_unit(w, t);
                                    arithmetic_unit(w, t, false, 0);
                                },
-                               ready_on_qel12(t.tag, {"uc", "ui"})});
+                               ready_on_qel12(t.tag, {"sc", "uc", "ui"})});
             } else {
                 // The operators of the wider types in four programs: the
                 // run-time routines of each group need data memory besides
@@ -552,12 +648,25 @@ std::vector<Program> programs() {
                 for (const auto &g : groups) {
                     const std::string suffix = g.suffix, fn = suffix.empty() ? "_ops" : suffix;
                     const std::vector<std::string> ops = g.ops;
-                    out.push_back({std::string("q12_") + t.tag + suffix, fam, {}, [&t, ops, fn](Writer &w) {
-                                       common_decls(w);
-                                       declare_unit(w, t);
-                                       arithmetic_unit(w, t, false, 0, Reach::All, ops, fn);
-                                   },
-                                   ready_on_qel12(t.tag, g.ready)});
+                    // The division routines of long need the room of all
+                    // the forms' objects: the first four forms, then ("2")
+                    // the others.
+                    std::vector<Reach> reaches = {Reach::All};
+                    if (suffix == "_div" && std::string(t.tag) == "sl") reaches = {Reach::Direct, Reach::Indirect};
+                    for (Reach reach : reaches) {
+                        const std::string n =
+                            std::string("q12_") + t.tag + suffix + (reach == Reach::Indirect ? "2" : "");
+                        out.push_back({n, fam, {}, [&t, ops, fn, reach](Writer &w) {
+                                           common_decls(w);
+                                           declare_unit(w, t, reach);
+                                           if (reach == Reach::Direct)
+                                               w.decl << "unsigned char " << t.tag << "_i2 = 2;\n";
+                                           else if (reach == Reach::Indirect)
+                                               w.decl << t.name << " " << t.tag << "_gr;\n";
+                                           arithmetic_unit(w, t, false, 0, reach, ops, fn);
+                                       },
+                                       reach == Reach::All ? ready_on_qel12(t.tag, g.ready) : fam});
+                    }
                 }
             }
             // The comparisons of the wider types, and the rest, apart.
@@ -618,8 +727,8 @@ std::vector<Program> programs() {
             }
         }
     }
-    q12_float_units(out, "q12_db32", kTypes[9], {"--double=32"});
-    out.push_back({"q12_ptr", {"qel12"}, {}, [](Writer &w) { pointer_unit(w); }});
+    q12_float_units(out, "q12_db32", kTypes[9], {"--double=32"}, true);
+    out.push_back({"q12_ptr", {"qel12"}, {}, [](Writer &w) { pointer_unit(w); }, {"qel12"}});
     out.push_back({"rom", {}, {}, [](Writer &w) { rom_unit(w); }, {"qel12", "qel14", "qel14e"}});
     // Qel14 and Qel14E: every destination form gets every operator. As on
     // Qel12, a type's units are programs of their own: the operators, then
@@ -685,10 +794,18 @@ std::vector<Program> programs() {
     out.push_back({"q14_db32_cmp", q14, {"--double=32"}, [](Writer &w) {
                        common_decls(w);
                        declare_unit(w, kTypes[9]);
-                       arithmetic_unit(w, kTypes[9], true, 1);
+                       arithmetic_unit(w, kTypes[9], true, 4);
                        call_unit(w, kTypes[9]);
                    },
-                   {"qel14e"}});
+                   q14});
+    // The rest of four-byte double outgrows the program memory beside the
+    // comparisons: the unary operators and the increments apart.
+    out.push_back({"q14_db32_inc", q14, {"--double=32"}, [](Writer &w) {
+                       common_decls(w);
+                       declare_unit(w, kTypes[9]);
+                       arithmetic_unit(w, kTypes[9], true, 5);
+                   },
+                   q14});
     out.push_back({"q14_ptr_bits", q14, {}, [](Writer &w) {
                        pointer_unit(w);
                        bit_unit(w);
