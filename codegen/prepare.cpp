@@ -388,14 +388,20 @@ ExprNode **calledIndexRead(ExprNode *node) {
     // bytes ((int)(unsigned)c, sign-extended twice): that value was worked
     // out before the call, which destroys the btemp bytes. The call's value
     // waits in a temporary instead.
-    auto inPlace = [](const ExprNode *n) {
-        if (n->op == OP_CONV && n->left) n = n->left;
-        return n->op == OP_CONST || n->op == OP_ID || n->op == OP_DEREF;
+    // Only a chain of conversions over a plain operand is worked out that
+    // way; other operands (a sum, say) are worked out after the call.
+    auto convChain = [](const ExprNode *n) {
+        int convs = 0;
+        while (n->op == OP_CONV && n->left) {
+            n = n->left;
+            ++convs;
+        }
+        return convs >= 2 && (n->op == OP_ID || n->op == OP_DEREF);
     };
     for (ExprNode **at : {&node->left, &node->right}) {
         ExprNode *other = at == &node->left ? node->right : node->left;
         if (findNode(*at, nullptr, isCall) && !findNode(other, nullptr, isCall) && other->type &&
-            typeSize(other->type) > 1 && !inPlace(other))
+            typeSize(other->type) > 1 && convChain(other))
             return at;
     }
     return nullptr;
