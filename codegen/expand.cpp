@@ -4,6 +4,7 @@
 // the target, comma sequences become separate statements, post-increments
 // move behind the statement, and parts without effect are dropped.
 #include <functional>
+#include <map>
 #include <string_view>
 #include <algorithm>
 #include <vector>
@@ -106,14 +107,35 @@ bool callsAny(ExprNode *n) { return mayCall(n) || findNode(n, nullptr, anyCallFn
 // A function's frame symbol (a callee's parameter area).
 bool isFrameId(const ExprNode *x) { return x->op == OP_ID && x->sym != nullptr && (x->sym->flags & 0x8000); }
 
+// The state of the split of one statement's conditional values.
+struct SplitCtx {
+    Vector *list;
+    // The statement makes more than one call (or operation that becomes
+    // one): an argument stored ahead of its call may be overwritten before
+    // the call by another call (one that shares the parameter area or whose
+    // frame lies in the same memory).
+    bool severalCalls = false;
+};
+
+bool callOrRoutineFn(ExprNode *n, void *ctx) {
+    if (n->op == OP_CALL ? true : mayCallFn(n, nullptr)) ++*static_cast<unsigned *>(ctx);
+    return false;
+}
+
+bool makesSeveralCalls(ExprNode *s) {
+    unsigned calls = 0;
+    findNode(s, &calls, callOrRoutineFn);
+    return calls > 1;
+}
+
 ExprNode *splitCondValues(void *ctx, ExprNode *node, bool, bool, bool);
 ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, ExprNode *z, TypeNode *type,
-                           Vector *list);
+                           SplitCtx &sc);
 ExprNode *expandBoolAssign(uint32_t op, ExprNode *x, ExprNode *b, TypeNode *type, Vector *list);
 
 // A "?" node with its ":" taken apart into condition and the two values,
 // stored by op into x (the nodes of "?" and ":" are dropped).
-ExprNode *expandCondNode(uint32_t op, ExprNode *x, ExprNode *cond, TypeNode *type, Vector *list) {
+ExprNode *expandCondNode(uint32_t op, ExprNode *x, ExprNode *cond, TypeNode *type, SplitCtx &sc) {
     ExprNode *c = cond->left;
     ExprNode *colon = cond->right;
     ExprNode *y = colon->left;
@@ -121,11 +143,11 @@ ExprNode *expandCondNode(uint32_t op, ExprNode *x, ExprNode *cond, TypeNode *typ
     y->partner = z->partner = nullptr;
     dropNode(colon);
     dropNode(cond);
-    return expandCondAssign(op, x, c, y, z, type, list);
+    return expandCondAssign(op, x, c, y, z, type, sc);
 }
 
-ExprNode *walkSplit(ExprNode *n, Vector *list) {
-    return walkTree(WALK_NODE_RIGHT_LEFT, list, n, splitCondValues, false, false, true);
+ExprNode *walkSplit(ExprNode *n, SplitCtx &sc) {
+    return walkTree(WALK_NODE_RIGHT_LEFT, &sc, n, splitCondValues, false, false, true);
 }
 
 // The value stored by a branch: op(x, v), or for a return ")" v.
@@ -135,7 +157,8 @@ ExprNode *storeOf(uint32_t op, ExprNode *x, ExprNode *v) {
 }
 
 ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, ExprNode *z, TypeNode *type,
-                           Vector *list) {
+                           SplitCtx &sc) {
+    Vector *list = sc.list;
     // The short form stores the false value first: it needs a condition and
     // a true value that do not read the target, and a false value that may
     // be computed whatever the condition says; a frame (a callee's parameter
@@ -147,9 +170,9 @@ ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, E
     (void)type;
     if (!general) {
         uint32_t e = newLabel();
-        vec_push(list, newOpNode(OP_ASSIGN, copyTree(x), walkSplit(z, list)));
+        vec_push(list, newOpNode(OP_ASSIGN, copyTree(x), walkSplit(z, sc)));
         expandStatement(jumpIf(notOf(c), e), list);
-        vec_push(list, newOpNode(OP_ASSIGN, copyTree(x), walkSplit(y, list)));
+        vec_push(list, newOpNode(OP_ASSIGN, copyTree(x), walkSplit(y, sc)));
         vec_push(list, labelDef(e));
         return x;
     }
@@ -162,7 +185,7 @@ ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, E
             freeTree(v);
             return;
         }
-        vec_push(list, storeOf(op, x != nullptr ? copyTree(x) : nullptr, walkSplit(v, list)));
+        vec_push(list, storeOf(op, x != nullptr ? copyTree(x) : nullptr, walkSplit(v, sc)));
     };
     uint32_t t = newLabel();
     uint32_t e = newLabel();
@@ -217,8 +240,38 @@ ExprNode *expandBoolAssign(uint32_t op, ExprNode *x, ExprNode *b, TypeNode *type
     return x;
 }
 
+// The temporaries of a function's expansion in the preparation rounds, by
+// the order in which the expansion asks for them: every round expands the
+// statements again and takes the same ones, so that their places in the
+// frame settle (a new temporary each round is placed anew and sends the
+// function round the allocation loop once more). The statements as read
+// keep temporaries of their own: those are never handed out again.
+struct ExpandTemps {
+    std::vector<Symbol *> temps;
+    size_t next = 0;
+};
+
+std::map<Symbol *, ExpandTemps> &expandTemps() {
+    static std::map<Symbol *, ExpandTemps> temps;
+    return temps;
+}
+
 ExprNode *tempFor(TypeNode *type) {
-    Symbol *s = newTempVar(type);
+    Symbol *s = nullptr;
+    if (auto it = gen.curFunc != nullptr ? expandTemps().find(gen.curFunc) : expandTemps().end();
+        it != expandTemps().end()) {
+        ExpandTemps &e = it->second;
+        size_t at = e.next++;
+        if (at < e.temps.size() && e.temps[at] != nullptr && typesEqual(e.temps[at]->type, type)) {
+            s = e.temps[at];
+        } else {
+            s = newTempVar(type);
+            if (at >= e.temps.size()) e.temps.resize(at + 1, nullptr);
+            e.temps[at] = s;
+        }
+    } else {
+        s = newTempVar(type);
+    }
     return s != nullptr ? newIdNode(s) : nullptr;
 }
 
@@ -280,8 +333,25 @@ ExprNode *selectConstCond(ExprNode *n) {
 }
 
 ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
-    auto *list = static_cast<Vector *>(ctx);
+    auto &sc = *static_cast<SplitCtx *>(ctx);
+    Vector *list = sc.list;
     switch (n->op) {
+    case OP_CALLARGS: {
+        // An argument stored into the parameter area by the branches of its
+        // own condition would be stored before the rest of the statement
+        // runs: with a further call in it, the value goes to a temporary
+        // that the call's argument stores read.
+        if (!sc.severalCalls || n->children == nullptr) return n;
+        for (unsigned i = 0; i < vec_size(n->children); ++i) {
+            auto *a = static_cast<ExprNode *>(vec_get(n->children, i));
+            if (a == nullptr || a->op != OP_ASSIGN || a->left == nullptr || a->left->op != OP_ID || a->right == nullptr)
+                continue;
+            a->right = selectConstCond(comparisonValue(a->right));
+            uint32_t op = a->right->op;
+            if (op == OP_COND || op == OP_LAND || op == OP_LOR) a->right = splitCondValues(ctx, a->right, false, false, true);
+        }
+        return n;
+    }
     case OP_LAND:
     case OP_LOR: {
         ExprNode *tmp = tempFor(n->type);
@@ -294,7 +364,7 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
         if (ExprNode *v = selectConstCond(n); v != n) return v->op == OP_COND ? splitCondValues(ctx, v, false, false, true) : v;
         ExprNode *tmp = tempFor(n->type);
         if (tmp == nullptr) return n;
-        return expandCondNode(OP_ASSIGN, tmp, n, tmp->type, list);
+        return expandCondNode(OP_ASSIGN, tmp, n, tmp->type, sc);
     }
     case OP_RETURN: {
         if (n->left == nullptr) return n;
@@ -303,7 +373,7 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
         if (v->op == OP_COND && v->right != nullptr && v->right->op == OP_COLON) {
             TypeNode *t = n->type;
             dropNode(n);
-            return expandCondNode(OP_RETURN, nullptr, v, t, list);
+            return expandCondNode(OP_RETURN, nullptr, v, t, sc);
         }
         if (v->op == OP_LAND || v->op == OP_LOR) {
             TypeNode *t = n->type;
@@ -326,7 +396,7 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
         if (v->op == OP_COND && v->right != nullptr && v->right->op == OP_COLON) {
             uint32_t op = n->op;
             dropNode(n);
-            return expandCondNode(op, x, v, x->type, list);
+            return expandCondNode(op, x, v, x->type, sc);
         }
         if (v->op == OP_LAND || v->op == OP_LOR) {
             uint32_t op = n->op;
@@ -436,6 +506,8 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
 }
 
 }  // namespace
+
+void restartExpandTemps(Symbol *f) { expandTemps()[f].next = 0; }
 
 ExprNode *replaceCompare(ExprNode *n, int32_t v) {
     TypeNode *t = n->type;
@@ -875,7 +947,8 @@ bool expandStatement(ExprNode *s, Vector *list) {
     }
     // The statement stays: conditional values become branches, post-
     // increments move behind it.
-    s = walkTree(WALK_NODE_RIGHT_LEFT, list, s, splitCondValues, false, false, true);
+    SplitCtx split{list, makesSeveralCalls(s)};
+    s = walkTree(WALK_NODE_RIGHT_LEFT, &split, s, splitCondValues, false, false, true);
     if (s == nullptr) return dropped;
     unsigned at = vec_push(list, s);
     IncDecContext ctx{list};

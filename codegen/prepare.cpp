@@ -5,6 +5,7 @@
 // objects, unused objects).
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <utility>
 #include <string>
@@ -23,6 +24,7 @@
 #include "predicates.h"
 #include "regions.h"
 #include "regmodel.h"
+#include "simplify.h"
 #include "stringcache.h"
 #include "symtypes.h"
 #include "targetmem.h"
@@ -347,6 +349,10 @@ bool twoWideProgramReads(const ExprNode *node) {
     return true;
 }
 
+// A read of the object ctx (a parameter area).
+bool readsSym(ExprNode *n, void *ctx) { return n->op == OP_ID && n->sym == static_cast<Symbol *>(ctx); }
+bool isNamed(ExprNode *n, void *) { return n->op == OP_ID && n->sym != nullptr; }
+
 // On Qel12 a byte read through an address that needs a call (a[i % 3]:
 // the index comes back in the callee's parameter area) holds FSR, which
 // is also the bank select: an other operand that must be worked out first
@@ -440,20 +446,34 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     for (Symbol *g : callees)
         if (std::find(g->paramGroup.begin(), g->paramGroup.end(), h->func) != g->paramGroup.end()) sharedArea = true;
     bool stored = false;
-    for (unsigned i = 0; i < vec_size(args); ++i) {
-        auto *a = static_cast<ExprNode *>(vec_get(args, i));
-        if (!a || a->op != OP_ASSIGN || !a->left) continue;
+    // An argument is one store, or several in a sequence (x = a - b taken
+    // apart into x = a; x -= b), each of them into the parameter area: a
+    // part of the sequence that reads what the parts before it stored is
+    // not moved ahead of them.
+    std::function<void(ExprNode *, bool)> store = [&](ExprNode *a, bool inSequence) {
+        if (!a) return;
+        if (a->op == OP_SEQ) {
+            store(a->left, true);
+            store(a->right, true);
+            return;
+        }
+        uint32_t props = ic_op_props(static_cast<int>(a->op));
+        if (!a->left || (props & OPP_ARITY) != OPP_BINARY || !(props & OPP_SIDE_EFFECT)) return;
         // Any call: a function that never runs together with the callee
         // may have its frame in the same memory, and one that reaches the
         // callee writes its parameter area (and no rule moves a wider call
         // result straight into an offset of another parameter area).
-        if (stored && a->right &&
+        ExprNode *target = findNode(a->left, nullptr, isNamed);
+        bool readsArea = inSequence && (a->op != OP_ASSIGN || target == nullptr ||
+                                        findNode(a->right, target->sym, readsSym) != nullptr);
+        if (stored && !readsArea && a->right &&
             (findNode(a->right, nullptr, isCall) || (sharedArea && findNode(a->right, h->func, readsParam))))
             a->right = hoistValue(h, a->right);
         // Every argument that does not travel in a register is already in
         // the callee's parameter area (the first one may be named directly).
         if (a->left->op != OP_REG) stored = true;
-    }
+    };
+    for (unsigned i = 0; i < vec_size(args); ++i) store(static_cast<ExprNode *>(vec_get(args, i)), false);
     return node;
 }
 
@@ -677,6 +697,7 @@ void prepareFunctions(std::vector<Symbol *> &funcs, bool early) {
         f->hoistTemps.clear();
         Symbol *savedFunc = gen.curFunc;
         gen.curFunc = f;
+        restartExpandTemps(f);
         rebuildStatements(f, fi);
         rewriteReturns(f, fi, early);
         expandStatements(f, fi);

@@ -23,6 +23,9 @@ ExprNode *simplifyTree(ExprNode *tree);
 // Appends the statement trees (ExprNode*) that replace `stmt` to `out`;
 // true when a part without effect was dropped.
 bool expandAssign(ExprNode *stmt, Vector *out);
+// A new round of expansion of f's statements: its temporaries are taken
+// again in the same order.
+void restartExpandTemps(Symbol *f);
 
 // ---- pre-passes ----
 // Walk callback: sizes become constants, "&" of "*" cancels, member access

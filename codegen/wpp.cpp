@@ -28,6 +28,10 @@
 
 namespace {
 WppState g_wpp;
+// The allocation loop gives up after this many rounds that still moved an
+// object (message 3508).
+constexpr int kAllocRounds = 10;
+constexpr unsigned kMsgAllocUnsettled = 3508;
 }  // namespace
 
 WppState &wpp() { return g_wpp; }
@@ -108,11 +112,11 @@ void addStatement(FuncInfo *info, Vector *seq) {
         freeTree(copy);
         return;
     }
+    // A part without effect may have been dropped (the sum in "x + f();",
+    // the "^= 0" of "x = y ^ 0" taken apart into "x = y; x ^= 0"): what
+    // stays of the statement is kept all the same.
     Vector *stmts = vec_new();
-    if (expandAssign(copy, stmts)) {
-        vec_free(stmts);
-        return;
-    }
+    expandAssign(copy, stmts);
     for (unsigned i = 0; i < vec_size(stmts); ++i) {
         Vector *one = vec_new();
         appendPrefix(one, static_cast<ExprNode *>(vec_get(stmts, i)));
@@ -615,8 +619,8 @@ void genProgram() {
     // The allocation loop: compile, settle bank state, allocate, redo.
     w.passCount = 0;
     do {
-        if (++w.passCount == 10) {
-            alert_print("Looping around allocGlobals()");
+        if (++w.passCount == kAllocRounds) {
+            alert_report(kMsgAllocUnsettled, static_cast<unsigned>(kAllocRounds - 1));
             program_exit(1);
         }
         prepareFunctions(w.redoList, false);
