@@ -16,6 +16,19 @@ type of the same width and converted back; shift counts stay below the
 width; divisors are never zero (nor -1); indexes stay within their arrays.
 The results then do not depend on the width of int.
 
+Further forms (EXTRAS; --plain leaves them all out and gives the programs
+seeds gave before them, --features LIST keeps only those named): do/while,
+break/continue, forward goto (also out of a loop), dense and sparse switches
+with fall-through, nested loops over a local array, out-parameters,
+pointer arithmetic and comparisons within one array, structure arrays with
+a variable index, nested structures, unions read through the member last
+written, unsigned bit-fields (1-7 bits) read, written and updated, const
+tables and strings read with variable indexes (through const char * too),
+tables of pointers to functions, and float + - * / on values exact in both
+the target's 24-bit float and the host's (compared, read back as integers).
+They draw from random streams of their own, so adding them left the rest of
+a seed's program as it was.
+
 Usage (from the build tree's root or with --build):
     randprog.py --build build/release --chips QL14C80,QL14EC13,QL12C20
         --seeds 1-200 [--opt both|on|off] [--keep DIR] [-j N] [--cc gcc]
@@ -313,7 +326,7 @@ class Text(Node):
 
 # The further forms a program may hold, each picked with some probability.
 EXTRAS = ['dowhile', 'brkcont', 'goto', 'switch', 'nested', 'outparam', 'ptrarith', 'structidx',
-          'nestedstruct', 'union', 'bitfield', 'consttab', 'string', 'funcptr']
+          'nestedstruct', 'union', 'bitfield', 'consttab', 'string', 'funcptr', 'float']
 EXTRAS_SMALL = ['dowhile', 'brkcont', 'goto', 'switch', 'bitfield', 'consttab', 'string', 'funcptr']
 
 
@@ -338,6 +351,8 @@ class Gen:
         # The further forms (see EXTRAS) draw from a stream of their own, so
         # the rest of a seed's program is the one --plain gives.
         self.x = random.Random(seed * 7919 + 104729)
+        self.fx = random.Random(seed * 31 + 7)   # float statements
+        self.float_done = self.fx.random() >= 0.3   # most programs have none
         self.features = set(EXTRAS_SMALL if small else EXTRAS)
         self.xdecl = []        # (target lines, host lines) of further globals
         self.xfuncs = []       # further functions: callables(side) -> lines
@@ -541,6 +556,14 @@ class Gen:
         r = self.r
         out = []
         for _ in range(n):
+            # (each float operation is a run-time call: one such statement
+            # in a program leaves most programs within a code page)
+            if 'float' in self.features and self.fx.random() < 0.04 and not self.float_done:
+                self.float_done = True
+                old, self.x = self.x, self.fx
+                with self.xr():
+                    out.append(self.x_float(scope, depth))
+                self.x = old
             if self.features and self.x.random() < (0.15 if self.p.small else 0.25):
                 with self.xr():
                     x = self.extra_stmt(scope, depth)
@@ -970,6 +993,57 @@ class Gen:
         call = call if dest.t == t else Conv(dest.t, call)
         return ('s', lambda side: '{ %s (*fq)(%s); fq = %s ? %s : %s; %s = %s; }' % (
             tname(t, side), tname(t, side), c.render(side), a, b, dest.render(side), call.render(side)))
+
+    # -- float arithmetic whose results both sides get exactly: values are
+    # multiples of a power of two small enough for the 16 significant bits
+    # of the 24-bit float, so no operation rounds; they are compared and
+    # read back as integers.
+    def fexpr(self, scope, depth):
+        """(text fn, bound, fraction bits)"""
+        r = self.r
+        if depth > 0 and r.random() < 0.7:
+            for _ in range(3):
+                a = self.fexpr(scope, depth - 1)
+                k = r.random()
+                if k < 0.3:
+                    op = r.choice('+-')
+                    b = self.fexpr(scope, depth - 1)
+                    bound, q = a[1] + b[1], max(a[2], b[2])
+                    fn = lambda side, a=a, b=b, op=op: '(%s %s %s)' % (a[0](side), op, b[0](side))
+                elif k < 0.6:
+                    b = self.fexpr(scope, depth - 1)
+                    bound, q = a[1] * b[1], a[2] + b[2]
+                    fn = lambda side, a=a, b=b: '(%s * %s)' % (a[0](side), b[0](side))
+                else:
+                    j = r.randint(1, 3)
+                    d = r.choice([1, -1]) * (1 << j)
+                    bound, q = a[1], a[2] + j
+                    fn = lambda side, a=a, d=d: '(%s / (float)%d)' % (a[0](side), d)
+                if bound * (1 << q) < (1 << 15):
+                    return fn, bound, q
+        if r.random() < 0.5:
+            k = r.randint(-64, 64)
+            v = k / 4.0
+            return (lambda side, v=v: '((float)%s)' % repr(v)), max(abs(v), 0.25), 2
+        u = r.choice(['s8', 'u8'])
+        e = self.expr(scope, u, 1)
+        return (lambda side, e=e: '((float)%s)' % e.render(side)), 255, 0
+
+    def x_float(self, scope, depth):
+        r = self.r
+        a = self.fexpr(scope, 1)
+        b = self.fexpr(scope, 1)
+        dest = self.place(scope)
+        dest2 = self.place(scope)
+        cmp = r.choice(['<', '<=', '>', '>=', '==', '!='])
+
+        def render(side):
+            ln = 'long' if side == 'target' else 'int32_t'
+            return ['{', '    float fa, fb;', '    fa = %s;' % a[0](side), '    fb = %s;' % b[0](side),
+                    '    %s = %s;' % (dest.render(side), cast(dest.t, '(%s)(fa * (float)4)' % ln, side)),
+                    '    if (fa %s fb)' % cmp,
+                    '        %s = %s;' % (dest2.render(side), cast(dest2.t, '(%s)(fb * (float)8)' % ln, side)), '}']
+        return ('seq', [('L', render, 0)])
 
     def render_block(self, stmts, side, ind):
         pad = '    ' * ind
