@@ -16,6 +16,7 @@
 #include "symtypes.h"
 #include "targetmem.h"
 #include "targetnames.h"
+#include "wpp.h"
 
 namespace {
 
@@ -214,6 +215,20 @@ void entryFillAsmEnd(AsmEnd &end) {
             fp.restartMark = (f->flags & SF_RESTART) != 0;
             end.fpFuncs.push_back(std::move(fp));
         }
+    }
+    // A function whose address is taken but that nothing reaches is never
+    // emitted (its only caller through a pointer sits in code no root
+    // calls): the initialisers that name it still need its table entry.
+    for (Symbol *f : wpp().allFuncs) {
+        if ((f->locFlags & LF_ADDRESS_TAKEN) == 0 || (f->locFlags & LF_UNREACHED) == 0) continue;
+        std::string name = nameOf(f);
+        if (std::any_of(end.fpFuncs.begin(), end.fpFuncs.end(), [&](const FpFunc &e) { return e.asmName == name; }))
+            continue;
+        FpFunc fp;
+        fp.asmName = std::move(name);
+        fp.unreached = true;
+        end.fpFuncs.push_back(std::move(fp));
+        end.haveFpFuncs = true;
     }
     for (int i = 0; i < 2; ++i) {
         end.absPsectEquates[i].insert(end.absPsectEquates[i].end(), st.absPsectEquates[i].begin(),

@@ -16,6 +16,19 @@ type of the same width and converted back; shift counts stay below the
 width; divisors are never zero (nor -1); indexes stay within their arrays.
 The results then do not depend on the width of int.
 
+Further forms (EXTRAS; --plain leaves them all out and gives the programs
+seeds gave before them, --features LIST keeps only those named): do/while,
+break/continue, forward goto (also out of a loop), dense and sparse switches
+with fall-through, nested loops over a local array, out-parameters,
+pointer arithmetic and comparisons within one array, structure arrays with
+a variable index, nested structures, unions read through the member last
+written, unsigned bit-fields (1-7 bits) read, written and updated, const
+tables and strings read with variable indexes (through const char * too),
+tables of pointers to functions, and float + - * / on values exact in both
+the target's 24-bit float and the host's (compared, read back as integers).
+They draw from random streams of their own, so adding them left the rest of
+a seed's program as it was.
+
 Usage (from the build tree's root or with --build):
     randprog.py --build build/release --chips QL14C80,QL14EC13,QL12C20
         --seeds 1-200 [--opt both|on|off] [--keep DIR] [-j N] [--cc gcc]
@@ -286,6 +299,37 @@ class Index(Node):
 
 # ------------------------------------------------------------------ program
 
+class _Swap:
+    """While generating a further form, self.r is the further stream."""
+
+    def __init__(self, g):
+        self.g = g
+
+    def __enter__(self):
+        self.old = self.g.r
+        self.g.r = self.g.x
+
+    def __exit__(self, *exc):
+        self.g.r = self.old
+        return False
+
+
+class Text(Node):
+    """Text of type t that differs between the sides."""
+
+    def __init__(self, t, fn):
+        self.t, self.fn = t, fn
+
+    def render(self, side):
+        return self.fn(side)
+
+
+# The further forms a program may hold, each picked with some probability.
+EXTRAS = ['dowhile', 'brkcont', 'goto', 'switch', 'nested', 'outparam', 'ptrarith', 'structidx',
+          'nestedstruct', 'union', 'bitfield', 'consttab', 'string', 'funcptr', 'float']
+EXTRAS_SMALL = ['dowhile', 'brkcont', 'goto', 'switch', 'bitfield', 'consttab', 'string', 'funcptr']
+
+
 class Func:
     def __init__(self, name, ret, params):
         self.name, self.ret, self.params = name, ret, params
@@ -304,6 +348,28 @@ class Gen:
         self.label = 0
         self.skip = set()   # statements left out (numbered in rendering order), for reducing
         self.sid = 0
+        # The further forms (see EXTRAS) draw from a stream of their own, so
+        # the rest of a seed's program is the one --plain gives.
+        self.x = random.Random(seed * 7919 + 104729)
+        self.fx = random.Random(seed * 31 + 7)   # float statements
+        self.float_done = self.fx.random() >= 0.3   # most programs have none
+        self.features = set(EXTRAS_SMALL if small else EXTRAS)
+        self.xdecl = []        # (target lines, host lines) of further globals
+        self.xfuncs = []       # further functions: callables(side) -> lines
+        self.xmix = []         # further globals in the checksum
+        self.xleaves = []      # callables(scope, t) -> Node or None
+        self.bitfields = None  # (instance, array length, [(field, width)])
+        self.nested = None     # (instance, array length, [(path, t)])
+        self.unions = None     # (instance, [(member, t)])
+        self.ctabs = []        # (name, t, length)
+        self.strings = []      # (name, text)
+        self.outfuncs = []     # (name, [pointer types], [(param, t)])
+        self.ftab = None       # (table name, t, [function names], const)
+
+        self.in_leaf = False
+
+    def xr(self):
+        return _Swap(self)
 
     # -- places: (lvalue text, t); pointers are set up in the function's head
     def scalars(self, scope):
@@ -361,9 +427,18 @@ class Gen:
         if depth <= 0 or r.random() < 0.25:
             k = r.random()
             if k < 0.3:
-                return self.const(t)
-            p = self.place(scope, False)
-            return p if p.t == t else Conv(t, p)
+                leaf = self.const(t)
+            else:
+                p = self.place(scope, False)
+                leaf = p if p.t == t else Conv(t, p)
+            if self.xleaves and not self.in_leaf and self.x.random() < 0.2:
+                self.in_leaf = True
+                with self.xr():
+                    x = self.r.choice(self.xleaves)(scope, t)
+                self.in_leaf = False
+                if x is not None:
+                    return x if x.t == t else Conv(t, x)
+            return leaf
         k = r.random()
         d = depth - 1
         if k < 0.12:
@@ -431,7 +506,10 @@ class Gen:
             call = Call(f.ret, f, [self.expr(scope, pt, 1) for _, pt in f.params])
             e = call if f.ret == p.t else Conv(p.t, call)
             return lambda side, p=p, e=e: '%s = %s;' % (p.render(side), e.render(side))
-        p = self.place(scope)
+        return self.assign_to(scope, self.place(scope))
+
+    def assign_to(self, scope, p):
+        r = self.r
         t = p.t
         k = r.random()
         if k < 0.6:
@@ -478,33 +556,494 @@ class Gen:
         r = self.r
         out = []
         for _ in range(n):
+            # (each float operation is a run-time call: one such statement
+            # in a program leaves most programs within a code page)
+            if 'float' in self.features and self.fx.random() < 0.04 and not self.float_done:
+                self.float_done = True
+                old, self.x = self.x, self.fx
+                with self.xr():
+                    out.append(self.x_float(scope, depth))
+                self.x = old
+            if self.features and self.x.random() < (0.15 if self.p.small else 0.25):
+                with self.xr():
+                    x = self.extra_stmt(scope, depth)
+                if x is not None:
+                    out.append(x)
             k = r.random()
             if depth <= 0 or k < 0.55:
                 out.append(('s', self.assign(scope)))
             elif k < 0.68:
                 c = self.cond(scope, 2)
+                # (an if passes the loop context on)
                 a = self.block(scope, depth - 1, r.randint(1, 3))
                 b = self.block(scope, depth - 1, r.randint(1, 2)) if r.random() < 0.5 else None
                 out.append(('if', c, a, b))
             elif k < 0.80 and scope['counters']:
                 i = scope['counters'].pop()
+                brk, scope['brk'] = scope.get('brk'), None
                 body = self.block(scope, depth - 1, r.randint(1, 3))
+                scope['brk'] = brk
                 scope['counters'].append(i)
                 out.append(('for', i, r.randint(1, 4 if self.p.small else 5), body))
             elif k < 0.87 and scope['counters']:
                 i = scope['counters'].pop()
+                brk, scope['brk'] = scope.get('brk'), None
                 body = self.block(scope, depth - 1, r.randint(1, 3))
+                scope['brk'] = brk
                 scope['counters'].append(i)
                 out.append(('while', i, r.randint(1, 4), body))
             else:
                 sel = self.expr(scope, 'u8', 1)
                 m = r.randint(2, 5)
                 cases = []
+                brk, scope['brk'] = scope.get('brk'), None
                 for v in r.sample(range(m + 2), r.randint(1, m)):
                     cases.append((v, self.block(scope, depth - 1, r.randint(0, 2)), r.random() < 0.8))
                 default = self.block(scope, depth - 1, r.randint(1, 2)) if r.random() < 0.6 else None
+                scope['brk'] = brk
                 out.append(('switch', sel, m + 2, cases, default))
         return out
+
+    # ------------------------------------------------------- further forms
+    # Generated with self.r swapped for the further stream (see xr).
+    def fscope(self, vars_, counters=()):
+        return {'vars': list(vars_), 'locals': [], 'ptrs': [], 'ptr_init': [], 'sptr': None,
+                'callees': [], 'counters': list(counters), 'brk': None}
+
+    def idx(self, scope, n):
+        """An index text in 0..n-1: fn(side)."""
+        e = self.expr(scope, 'u8', 0)
+        return lambda side, e=e, n=n: '%s %% %du' % (cast('u8', e.render(side), side), n)
+
+    def new_label(self):
+        self.label += 1
+        return self.label
+
+    def gen_extras(self):
+        r = self.r
+        f = self.features
+        small = self.p.small
+        types = self.p.types
+        if 'bitfield' in f and r.random() < 0.5:
+            fields = [('b%d' % i, r.randint(1, 7)) for i in range(r.randint(2, 3 if small else 4))]
+            alen = 0 if small else r.choice([0, 2, 3])
+            self.bitfields = (alen, fields)
+            insts = ['bf'] + (['bfa[%d]' % alen] if alen else [])
+            decl = ['struct B {'] + ['    unsigned %s : %d;' % (n, w) for n, w in fields] + \
+                   ['};', 'struct B %s;' % ', '.join(insts)]
+            self.xdecl.append(lambda side, decl=decl: decl)
+            for n, w in fields:
+                self.xmix.append('bf.%s' % n)
+                self.xmix += ['bfa[%d].%s' % (i, n) for i in range(alen)]
+            self.xleaves.append(lambda sc, t: Text('u8', lambda side, p=self.bf_place(sc): cast('u8', p(side), side)))
+        if 'nestedstruct' in f and r.random() < 0.4:
+            paths = [('a', r.choice(types)), ('inner.b', r.choice(types)), ('inner.c', r.choice(types)),
+                     ('d', r.choice(types))]
+            self.nested = (2, paths)
+
+            def decl(side, paths=paths):
+                tn = [tname(t, side) for _, t in paths]
+                return ['struct N {', '    %s a;' % tn[0], '    struct NI {', '        %s b;' % tn[1],
+                        '        %s c;' % tn[2], '    } inner;', '    %s d;' % tn[3], '};', 'struct N ns, nsa[2];']
+            self.xdecl.append(decl)
+            for path, _ in paths:
+                self.xmix += ['ns.%s' % path, 'nsa[0].%s' % path, 'nsa[1].%s' % path]
+            self.xleaves.append(lambda sc, t: self.ns_place(sc, False))
+        if 'union' in f and r.random() < 0.3:
+            ms = [('m0', r.choice(types)), ('m1', r.choice(types)), ('m2', r.choice(types))]
+            self.unions = ms
+            self.xdecl.append(lambda side, ms=ms: ['union U {'] + ['    %s %s;' % (tname(t, side), n) for n, t in ms] +
+                              ['};', 'union U un;'])
+        if 'consttab' in f and r.random() < 0.6:
+            for k in range(r.randint(1, 2)):
+                t = r.choice(types)
+                n = r.randint(3, 6 if small else 9)
+                vals = [self.const(t).v for _ in range(n)]
+                self.ctabs.append(('ct%d' % k, t, n))
+                self.xdecl.append(lambda side, k=k, t=t, n=n, vals=vals: ['const %s ct%d[%d] = {%s};' % (
+                    tname(t, side), k, n, ', '.join(str(v) for v in vals))])
+            self.xleaves.append(lambda sc, t: self.ct_leaf(sc))
+        if 'string' in f and r.random() < 0.5:
+            alphabet = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:-=!?'
+            for k in range(r.randint(1, 2)):
+                text = ''.join(r.choice(alphabet) for _ in range(r.randint(1, 6 if small else 12)))
+                viaptr = r.random() < 0.5
+                self.strings.append(('ps%d' % k if viaptr else 'cs%d' % k, text, viaptr))
+                if viaptr:
+                    self.xdecl.append(lambda side, k=k, text=text: ['const char *ps%d = "%s";' % (k, text)])
+                else:
+                    self.xdecl.append(lambda side, k=k, text=text: ['const char cs%d[] = "%s";' % (k, text)])
+            self.xleaves.append(lambda sc, t: self.str_leaf(sc))
+        if 'funcptr' in f and r.random() < 0.5:
+            t = r.choice(types)
+            names = []
+            for k in range(r.randint(2, 3)):
+                name = 'h%d' % k
+                names.append(name)
+                e = self.expr(self.fscope([('x', t)]), t, 1 if small else 2)
+                self.xfuncs.append(lambda side, name=name, e=e, t=t: [
+                    'static %s %s(%s x)' % (tname(t, side), name, tname(t, side)), '{',
+                    '    return %s;' % e.render(side), '}', ''])
+            const = r.random() < 0.5
+            self.ftab = (t, names)
+            self.xfuncs.append(lambda side, t=t, names=names, const=const: [
+                '%s (*%sftab[%d])(%s) = {%s};' % (tname(t, side), 'const ' if const else '', len(names),
+                                                  tname(t, side), ', '.join(names)), ''])
+        if 'outparam' in f and self.globals and r.random() < 0.6:
+            for k in range(r.randint(1, 2)):
+                t0 = r.choice(self.globals)[1]
+                t1 = r.choice(self.globals)[1]
+                tx = r.choice(types)
+                sc = self.fscope([('x0', tx), ('(*p0)', t0), ('(*p1)', t1)], ['i_0'])
+                body = [('s', self.assign_to(sc, Var(t0, '(*p0)')))]
+                body += self.block(sc, 1, r.randint(1, 3))
+                body.append(('s', self.assign_to(sc, Var(t1, '(*p1)'))))
+                name = 'o%d' % k
+                self.xfuncs.append(('func', name, t0, t1, tx, body))
+                self.outfuncs.append((name, t0, t1, tx))
+
+    def bf_place(self, scope):
+        alen, fields = self.bitfields
+        n, w = self.r.choice(fields)
+        k = self.r.random()
+        if alen and k < 0.3:
+            return lambda side, i=self.idx(scope, alen): 'bfa[%s].%s' % (i(side), n)
+        if alen and k < 0.5:
+            return lambda side, i=self.r.randrange(alen): 'bfa[%d].%s' % (i, n)
+        return lambda side: 'bf.%s' % n
+
+    def ns_place(self, scope, for_write=True):
+        path, t = self.r.choice(self.nested[1])
+        k = self.r.random()
+        if k < 0.4:
+            return Var(t, 'ns.%s' % path)
+        if k < 0.7:
+            return Var(t, 'nsa[%d].%s' % (self.r.randrange(2), path))
+        return Text(t, lambda side, i=self.idx(scope, 2): 'nsa[%s].%s' % (i(side), path))
+
+    def ct_leaf(self, scope):
+        name, t, n = self.r.choice(self.ctabs)
+        return Index(t, name, n, self.r.randrange(n) if self.r.random() < 0.3 else self.expr(scope, 'u8', 0))
+
+    def str_leaf(self, scope):
+        name, text, _ = self.r.choice(self.strings)
+        return Text('u8', lambda side, i=self.idx(scope, len(text) + 1): '((unsigned char)%s[%s])' % (name, i(side)))
+
+    def loop_body(self, scope, depth, n, kind='loop'):
+        brk, scope['brk'] = scope.get('brk'), kind
+        body = self.block(scope, depth - 1, n)
+        scope['brk'] = brk
+        return body
+
+    def extra_stmt(self, scope, depth):
+        r = self.r
+        f = self.features
+        opts = []
+        if depth > 0:
+            if 'dowhile' in f and scope['counters']:
+                opts.append(self.x_dowhile)
+            if 'goto' in f:
+                opts.append(self.x_goto)
+            if 'switch' in f:
+                opts.append(self.x_switch)
+            if 'nested' in f and len(scope['counters']) >= 2:
+                opts.append(self.x_nested)
+            if 'ptrarith' in f and self.arrays:
+                opts.append(self.x_ptrarith)
+        if 'brkcont' in f and scope.get('brk'):
+            opts += [self.x_brkcont] * 2
+        if self.outfuncs:
+            opts.append(self.x_outcall)
+        if 'structidx' in f and self.structs:
+            opts.append(self.x_structidx)
+        if self.unions:
+            opts.append(self.x_union)
+        if self.bitfields:
+            opts.append(self.x_bitfield)
+        if self.nested:
+            opts.append(lambda sc, d: ('s', self.assign_to(sc, self.ns_place(sc))))
+        if self.strings:
+            opts.append(self.x_strloop)
+        if self.ftab:
+            opts.append(self.x_fpcall)
+        if not opts:
+            return None
+        return r.choice(opts)(scope, depth)
+
+    def x_dowhile(self, scope, depth):
+        r = self.r
+        i = scope['counters'].pop()
+        body = self.loop_body(scope, depth, r.randint(1, 3))
+        scope['counters'].append(i)
+        n = r.randint(1, 4)
+        if r.random() < 0.5:
+            return ('seq', [('L', lambda side: ['%s = %d;' % (i, n), 'do {', '    %s--;' % i], 0),
+                            ('B', body, 1), ('L', lambda side: ['} while (%s != 0);' % i], 0)])
+        return ('seq', [('L', lambda side: ['%s = 0;' % i, 'do {'], 0),
+                        ('B', body, 1), ('L', lambda side: ['} while (++%s < %d);' % (i, n)], 0)])
+
+    def x_brkcont(self, scope, depth):
+        c = self.cond(scope, 1)
+        word = 'break' if scope['brk'] != 'loop' or self.r.random() < 0.5 else 'continue'
+        return ('s', lambda side: 'if (%s) %s;' % (c.render(side), word))
+
+    def x_goto(self, scope, depth):
+        r = self.r
+        lab = 'L%d' % self.new_label()
+        c = self.cond(scope, 1)
+        if scope['counters'] and r.random() < 0.5:
+            # out of a loop
+            i = scope['counters'].pop()
+            before = self.loop_body(scope, depth, r.randint(0, 2))
+            after = self.loop_body(scope, depth, r.randint(0, 2))
+            scope['counters'].append(i)
+            n = r.randint(1, 5)
+            return ('seq', [('L', lambda side: ['for (%s = 0; %s < %d; %s++) {' % (i, i, n, i)], 0),
+                            ('B', before, 1),
+                            ('L', lambda side: ['if (%s) goto %s;' % (c.render(side), lab)], 1),
+                            ('B', after, 1), ('L', lambda side: ['}', '%s: ;' % lab], 0)])
+        body = self.block(scope, depth - 1, r.randint(1, 3))
+        return ('seq', [('L', lambda side: ['if (%s) goto %s;' % (c.render(side), lab)], 0),
+                        ('B', body, 0), ('L', lambda side: ['%s: ;' % lab], 0)])
+
+    def x_switch(self, scope, depth):
+        r = self.r
+        brk = scope.get('brk')
+        kind = 'loop' if brk == 'loop' else 'switch'
+        cases = []
+        if r.random() < 0.5:
+            # dense: every value of a small range, so a table can serve
+            m = r.randint(3, 8)
+            e = self.expr(scope, 'u8', 1)
+            sel = lambda side: '%s %% %du' % (cast('u8', e.render(side), side), m)
+            values = list(range(m))
+            drop = r.random() < 0.3
+            if drop:
+                values.remove(r.randrange(m))
+            casetext = [str(v) for v in values]
+        else:
+            t = r.choice(self.p.types)
+            e = self.expr(scope, t, 1)
+            if r.random() < 0.5:
+                e = Bin(t, '&', e, Const(t, r.choice([3, 7, 15, 0x30])), True)
+            values = set([r.randrange(4)])
+            while len(values) < r.randint(2, 6):
+                values.add(self.const(t).v)
+            values = sorted(values)
+            r.shuffle(values)
+            casetext = [('%d' % v) if v >= 0 else '-%d' % -v for v in values]
+            if width(t) > 16:
+                casetext = [c + 'L' if signed(t) else c + 'UL' for c in casetext]
+            elif not signed(t):
+                casetext = [c + 'U' for c in casetext]
+            sel = lambda side: cast(t, e.render(side), side)
+        parts = [('L', lambda side: ['switch (%s) {' % sel(side)], 0)]
+        for ct in casetext:
+            body = self.loop_body(scope, depth, r.randint(0, 2), kind)
+            parts.append(('L', lambda side, ct=ct: ['case %s:' % ct], 0))
+            parts.append(('B', body, 1))
+            if r.random() < 0.7 or not body:   # (a label ends no compound statement)
+                parts.append(('L', lambda side: ['break;'], 1))
+        if r.random() < 0.6:
+            parts.append(('L', lambda side: ['default:'], 0))
+            parts.append(('B', self.loop_body(scope, depth, r.randint(1, 2), kind), 1))
+        parts.append(('L', lambda side: ['}'], 0))
+        return ('seq', parts)
+
+    def x_nested(self, scope, depth):
+        r = self.r
+        t = r.choice(self.p.types)
+        n = r.randint(2, 5)
+        la = 'la%d' % self.new_label()
+        i = scope['counters'].pop()
+        j = scope['counters'].pop()
+        init = Bin(t, '+', self.expr(scope, t, 1), Conv(t, Var('u8', i)))
+        step = Bin(t, r.choice('+-^|*'), Var(t, '%s[(%s + %s) %% %du]' % (la, i, j, n)), self.expr(scope, t, 1),
+                   False)
+        ni, nj = r.randint(1, 4), r.randint(1, 4)
+        inner = self.loop_body(scope, depth - 1, r.randint(0, 2)) if depth > 1 else []
+        scope['counters'] += [j, i]
+        dest = self.place(scope)
+        res = Var(t, '%s[%d]' % (la, r.randrange(n)))
+        res = res if dest.t == t else Conv(dest.t, res)
+        return ('seq', [
+            ('L', lambda side: ['{', '    %s %s[%d];' % (tname(t, side), la, n),
+                                '    for (%s = 0; %s < %d; %s++)' % (i, i, n, i),
+                                '        %s[%s] = %s;' % (la, i, init.render(side)),
+                                '    for (%s = 0; %s < %d; %s++) {' % (i, i, ni, i),
+                                '        for (%s = 0; %s < %d; %s++) {' % (j, j, nj, j),
+                                '            %s[(%s * 2u + %s) %% %du] = %s;' % (la, i, j, n, step.render(side))], 0),
+            ('B', inner, 3),
+            ('L', lambda side: ['        }', '    }', '    %s = %s;' % (dest.render(side), res.render(side)), '}'], 0)])
+
+    def x_ptrarith(self, scope, depth):
+        r = self.r
+        name, t, n = r.choice(self.arrays)
+        k1 = r.randrange(n)
+        k2 = r.randint(k1, n)
+        q = self.new_label()
+        pp, pq = 'pp%d' % q, 'pq%d' % q
+        sub = dict(scope)
+        sub['vars'] = scope['vars'] + [('(*%s)' % pp, t)]
+        e = self.expr(sub, t, 1)
+        dest = self.place(scope)
+        pre = []
+        if k2 - k1 >= 1:
+            off = r.randrange(k2 - k1)
+            pre.append(self.assign_to(sub, Var(t, '(*(%s + %d))' % (pp, off))))
+            pre.append(self.assign_to(sub, Var(t, '%s[-%d]' % (pq, off + 1))))
+        cmp = r.choice(['<', '<=', '>', '>=', '==', '!='])
+        c2 = r.randrange(k2 - k1 + 1)
+        gt = self.place(scope)
+        body = self.loop_body(sub, depth, r.randint(0, 2)) if depth > 1 else []
+        loopcmp = r.choice(['<', '!='])
+        return ('seq', [
+            ('L', lambda side: ['{', '    %s *%s, *%s;' % (tname(t, side), pp, pq),
+                                '    %s = &%s[%d];' % (pp, name, k1), '    %s = %s + %d;' % (pq, name, k2),
+                                '    %s = %s;' % (dest.render(side), cast(dest.t, '(%s - %s) * 3' % (pq, pp), side))] +
+             ['    ' + a(side) for a in pre] +
+             ['    %s = %s;' % (gt.render(side), cast(gt.t, '(%s + %d %s %s)' % (pp, c2, cmp, pq), side)),
+              '    for (; %s %s %s; %s++) {' % (pp, loopcmp, pq, pp),
+              '        *%s = %s;' % (pp, e.render(side))], 0),
+            ('B', body, 2),
+            ('L', lambda side: ['    }', '}'], 0)])
+
+    def x_outcall(self, scope, depth):
+        r = self.r
+        name, t0, t1, tx = r.choice(self.outfuncs)
+
+        def dest(t):
+            cands = [Var(t, v) for v, vt in self.globals if vt == t]
+            cands += [Var(t, v) for v, vt in scope['vars'] if vt == t and not v.startswith('i_')]
+            for a, at, n in self.arrays:
+                if at == t:
+                    cands.append(Index(t, a, n, r.randrange(n) if r.random() < 0.5 else self.expr(scope, 'u8', 0)))
+            for tag, fields, inst, alen in self.structs:
+                cands += [Var(t, '%s.%s' % (inst, f)) for f, ft in fields if ft == t]
+                cands += [Var(t, '%sa[%d].%s' % (inst, r.randrange(alen), f)) for f, ft in fields if ft == t]
+            return r.choice(cands)
+        d0, d1 = dest(t0), dest(t1)
+        arg = self.expr(scope, tx, 1)
+        return ('s', lambda side: '%s(&%s, &%s, %s);' % (name, d0.render(side), d1.render(side), arg.render(side)))
+
+    def x_structidx(self, scope, depth):
+        tag, fields, inst, alen = self.r.choice(self.structs)
+        f, t = self.r.choice(fields)
+        return ('s', self.assign_to(scope, Text(t, lambda side, i=self.idx(scope, alen): '%sa[%s].%s' % (inst, i(side), f))))
+
+    def x_union(self, scope, depth):
+        r = self.r
+        m, t = r.choice(self.unions)
+        e = self.expr(scope, t, 1)
+        dest = self.place(scope)
+        back = Var(t, 'un.%s' % m)
+        back = back if dest.t == t else Conv(dest.t, back)
+        return ('s', lambda side: 'un.%s = %s; %s = %s;' % (m, e.render(side), dest.render(side), back.render(side)))
+
+    def x_bitfield(self, scope, depth):
+        r = self.r
+        place = self.bf_place(scope)
+        k = r.random()
+        if k < 0.3:
+            if r.random() < 0.3 and not self.p.small:
+                # through a pointer
+                alen, fields = self.bitfields
+                n, w = r.choice(fields)
+                e = self.expr(scope, r.choice(self.p.types), 1)
+                tgt = 'bfa[%d]' % r.randrange(alen) if alen else 'bf'
+                return ('s', lambda side: '{ struct B *pb = &%s; pb->%s = %s; pb->%s ^= 1; }' % (tgt, n, e.render(side), n))
+            e = self.expr(scope, r.choice(self.p.types), 1)
+            return ('s', lambda side: '%s = %s;' % (place(side), e.render(side)))
+        if k < 0.5:
+            dest = self.place(scope)
+            return ('s', lambda side: '%s = %s;' % (dest.render(side), cast(dest.t, place(side), side)))
+        if k < 0.6:
+            op = r.choice(['++', '--'])
+            return ('s', lambda side: '%s%s;' % (place(side), op))
+        op = r.choice(['+=', '-=', '*=', '&=', '|=', '^=', '<<=', '>>=', '/=', '%='])
+        if op in ('<<=', '>>='):
+            rhs = Var('s16', str(r.randrange(8)))
+        elif op in ('/=', '%='):
+            rhs = Const('u8', r.choice([1, 2, 3, 5, 7]))
+        else:
+            rhs = self.expr(scope, 'u8', 1)
+        return ('s', lambda side: '%s %s %s;' % (place(side), op, rhs.render(side)))
+
+    def x_strloop(self, scope, depth):
+        r = self.r
+        name, text, _ = r.choice(self.strings)
+        dest = self.place(scope)
+        t = dest.t
+        step = Bin(t, r.choice('+^'), dest, Conv(t, Var('u8', '((unsigned char)*pc)')), False)
+        return ('s', lambda side: '{ const char *pc; for (pc = %s; *pc != 0; pc++) %s = %s; }' % (
+            name, dest.render(side), step.render(side)))
+
+    def x_fpcall(self, scope, depth):
+        r = self.r
+        t, names = self.ftab
+        dest = self.place(scope)
+        arg = self.expr(scope, t, 1)
+        if r.random() < 0.6:
+            call = Text(t, lambda side, i=self.idx(scope, len(names)): 'ftab[%s](%s)' % (i(side), arg.render(side)))
+            call = call if dest.t == t else Conv(dest.t, call)
+            return ('s', lambda side: '%s = %s;' % (dest.render(side), call.render(side)))
+        c = self.cond(scope, 1)
+        a, b = r.choice(names), r.choice(names)
+        call = Text(t, lambda side: 'fq(%s)' % arg.render(side))
+        call = call if dest.t == t else Conv(dest.t, call)
+        return ('s', lambda side: '{ %s (*fq)(%s); fq = %s ? %s : %s; %s = %s; }' % (
+            tname(t, side), tname(t, side), c.render(side), a, b, dest.render(side), call.render(side)))
+
+    # -- float arithmetic whose results both sides get exactly: values are
+    # multiples of a power of two small enough for the 16 significant bits
+    # of the 24-bit float, so no operation rounds; they are compared and
+    # read back as integers.
+    def fexpr(self, scope, depth):
+        """(text fn, bound, fraction bits)"""
+        r = self.r
+        if depth > 0 and r.random() < 0.7:
+            for _ in range(3):
+                a = self.fexpr(scope, depth - 1)
+                k = r.random()
+                if k < 0.3:
+                    op = r.choice('+-')
+                    b = self.fexpr(scope, depth - 1)
+                    bound, q = a[1] + b[1], max(a[2], b[2])
+                    fn = lambda side, a=a, b=b, op=op: '(%s %s %s)' % (a[0](side), op, b[0](side))
+                elif k < 0.6:
+                    b = self.fexpr(scope, depth - 1)
+                    bound, q = a[1] * b[1], a[2] + b[2]
+                    fn = lambda side, a=a, b=b: '(%s * %s)' % (a[0](side), b[0](side))
+                else:
+                    j = r.randint(1, 3)
+                    d = r.choice([1, -1]) * (1 << j)
+                    bound, q = a[1], a[2] + j
+                    fn = lambda side, a=a, d=d: '(%s / (float)%d)' % (a[0](side), d)
+                if bound * (1 << q) < (1 << 15):
+                    return fn, bound, q
+        if r.random() < 0.5:
+            k = r.randint(-64, 64)
+            v = k / 4.0
+            return (lambda side, v=v: '((float)%s)' % repr(v)), max(abs(v), 0.25), 2
+        u = r.choice(['s8', 'u8'])
+        e = self.expr(scope, u, 1)
+        return (lambda side, e=e: '((float)%s)' % e.render(side)), 255, 0
+
+    def x_float(self, scope, depth):
+        r = self.r
+        a = self.fexpr(scope, 1)
+        b = self.fexpr(scope, 1)
+        dest = self.place(scope)
+        dest2 = self.place(scope)
+        cmp = r.choice(['<', '<=', '>', '>=', '==', '!='])
+
+        def render(side):
+            ln = 'long' if side == 'target' else 'int32_t'
+            return ['{', '    float fa, fb;', '    fa = %s;' % a[0](side), '    fb = %s;' % b[0](side),
+                    '    %s = %s;' % (dest.render(side), cast(dest.t, '(%s)(fa * (float)4)' % ln, side)),
+                    '    if (fa %s fb)' % cmp,
+                    '        %s = %s;' % (dest2.render(side), cast(dest2.t, '(%s)(fb * (float)8)' % ln, side)), '}']
+        return ('seq', [('L', render, 0)])
 
     def render_block(self, stmts, side, ind):
         pad = '    ' * ind
@@ -515,6 +1054,13 @@ class Gen:
                 continue
             if s[0] == 's':
                 lines.append(pad + s[1](side))
+            elif s[0] == 'seq':
+                # parts: ('L', fn(side) -> lines, extra indent) or ('B', statements, extra indent)
+                for kind, v, extra in s[1]:
+                    if kind == 'L':
+                        lines += ['    ' * (ind + extra) + l for l in v(side)]
+                    else:
+                        lines += self.render_block(v, side, ind + extra)
             elif s[0] == 'if':
                 lines.append(pad + 'if (%s) {' % s[1].render(side))
                 lines += self.render_block(s[2], side, ind + 1)
@@ -579,6 +1125,9 @@ class Gen:
             self.structs.append(('S%d' % i, fields, 's%d' % i, r.randint(2, 3)))
         self.ginit = {n: self.const(t) for n, t in self.globals}
         self.ainit = {n: [self.const(t) for _ in range(k)] for n, t, k in self.arrays}
+        if self.features:
+            with self.xr():
+                self.gen_extras()
         for i in range(r.randint(*p.n_funcs)):
             ret = r.choice(p.types)
             params = [('x%d' % j, r.choice(p.types)) for j in range(r.randint(*p.n_params))]
@@ -630,7 +1179,20 @@ class Gen:
             out.append('%s %s = %s;' % (tname(t, side), n, self.ginit[n].v))
         for n, t, k in self.arrays:
             out.append('%s %s[%d] = {%s};' % (tname(t, side), n, k, ', '.join(str(c.v) for c in self.ainit[n])))
+        for d in self.xdecl:
+            out += d(side)
         out.append('')
+        for xf in self.xfuncs:
+            if callable(xf):
+                out += xf(side)
+                continue
+            _, name, t0, t1, tx, body = xf
+            out.append('static void %s(%s *p0, %s *p1, %s x0)' % (name, tname(t0, side), tname(t1, side), tname(tx, side)))
+            out.append('{')
+            out.append('    unsigned char i_0;')
+            out += self.render_block(body, side, 1)
+            out.append('}')
+            out.append('')
         for f in self.funcs:
             params = ', '.join('%s %s' % (tname(t, side), n) for n, t in f.params) or 'void'
             out.append('static %s %s(%s)' % (tname(f.ret, side), f.name, params))
@@ -660,6 +1222,7 @@ class Gen:
         for tag, fields, inst, alen in self.structs:
             mix += ['%s.%s' % (inst, f) for f, _ in fields]
             mix += ['%sa[%d].%s' % (inst, i, f) for i in range(alen) for f, _ in fields]
+        mix += self.xmix
         ul = 'unsigned long' if side == 'target' else 'uint32_t'
         for m in mix:
             out.append('    mix((%s)%s);' % (ul, m))
@@ -678,15 +1241,27 @@ def is_small(chip):
     return chip.startswith('QL12')
 
 
-def program(seed, chip, skip=()):
+# --plain leaves the further forms out (the programs seeds gave before them);
+# --features limits them.
+FEATURES = [None]
+
+
+def new_gen(seed, chip):
     g = Gen(seed, is_small(chip))
+    if FEATURES[0] is not None:
+        g.features &= FEATURES[0]
+    return g
+
+
+def program(seed, chip, skip=()):
+    g = new_gen(seed, chip)
     g.generate()
     g.skip = set(skip)
     return g.render('target'), g.render('host')
 
 
 def count_statements(seed, chip):
-    g = Gen(seed, is_small(chip))
+    g = new_gen(seed, chip)
     g.generate()
     g.render('target')
     return g.sid
@@ -773,7 +1348,13 @@ def main():
     ap.add_argument('-v', action='store_true')
     ap.add_argument('--reduce', type=int, help='leave out statements of this seed while it still fails as before')
     ap.add_argument('--skip', default='', help='statements left out (numbers, with --print)')
+    ap.add_argument('--plain', action='store_true', help='none of the further forms (%s)' % ', '.join(EXTRAS))
+    ap.add_argument('--features', help='only these further forms (comma-separated)')
     a = ap.parse_args()
+    if a.plain:
+        FEATURES[0] = set()
+    elif a.features:
+        FEATURES[0] = set(a.features.split(','))
     skip = [int(x) for x in a.skip.split(',') if x]
     HOST_CC[0] = a.cc
     if a.print is not None:
