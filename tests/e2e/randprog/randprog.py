@@ -1282,7 +1282,9 @@ HOST_CC = ['gcc']
 
 def check(seed, chip, opt, build, keep, skip=()):
     """Returns (status, detail): status 'ok', 'fail' (wrong checksum),
-    'build' (korrin refused or failed), 'sim' (did not finish)."""
+    'build' (korrin refused or failed), 'sim' (did not finish), 'deep'
+    (the return stack overflowed where korrin warned that the calls need
+    more levels than the chip has, message 1393)."""
     target, host = program(seed, chip, skip)
     build = os.path.abspath(build)
     korrin = os.path.join(build, 'stage', 'bin', 'korrin')
@@ -1310,7 +1312,10 @@ def check(seed, chip, opt, build, keep, skip=()):
         else:
             rc, sout = run([sim, '--chip=' + chip, '--sym=p.sym', '--cycles=20000000', '--read=_checksum:4', 'p.hex'], d)
             m = re.search(r'_checksum = 0x([0-9A-Fa-f]+)', sout)
-            if rc != 0 or not m or 'idle loop' not in sout:
+            warned = [l for l in out.splitlines() if '(1393)' in l]
+            if warned and 'return stack overflow' in sout:
+                status, detail = 'deep', warned[0]
+            elif rc != 0 or not m or 'idle loop' not in sout:
                 status, detail = 'sim', sout
             elif int(m.group(1), 16) != expected:
                 status, detail = 'fail', 'expected 0x%08X, got 0x%s' % (expected, m.group(1))
@@ -1382,18 +1387,24 @@ def main():
         return 0
     opts = {'both': [True, False], 'on': [True], 'off': [False]}[a.opt]
     jobs = [(s, c, o) for s in seeds_of(a.seeds) for c in a.chips.split(',') for o in opts]
-    bad = 0
+    bad = deep = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.j) as ex:
         futures = {ex.submit(check, s, c, o, a.build, a.keep): (s, c, o) for s, c, o in jobs}
         for fut in concurrent.futures.as_completed(futures):
             s, c, o = futures[fut]
             status, detail = fut.result()
-            if status != 'ok':
+            if status == 'deep':
+                deep += 1
+                if a.v:
+                    print('DEEP seed %d %s %s: %s' % (s, c, 'opt' if o else 'noopt', detail))
+            elif status != 'ok':
                 bad += 1
                 first = detail.strip().splitlines()[0] if detail.strip() else ''
                 print('%s seed %d %s %s: %s' % (status.upper(), s, c, 'opt' if o else 'noopt', first))
                 if a.v:
                     print(detail)
+    if deep:
+        print('%d of %d runs overflowed the return stack as korrin warned (message 1393)' % (deep, len(jobs)))
     print('%d of %d runs failed' % (bad, len(jobs)))
     return 1 if bad else 0
 

@@ -13,6 +13,9 @@
 //                                them at every point of the loop in turn)
 //   cycles=<n>                   cycle limit (default 5000000)
 //   error=<number>               the build must fail with this message
+//   warning=<number>             the build must succeed with this message;
+//                                the program is not run (the message says
+//                                it cannot run on the chip as built)
 //   runs=always                  runs also when the suite is off (QEL_E2E)
 //   with=<file>,<file>           further inputs from programs/ built with it,
 //                                after the program (a ".usb" description, an
@@ -56,6 +59,7 @@ struct Directives {
     uint64_t interrupt_count = 1;
     uint64_t cycles = 5'000'000;
     unsigned error = 0;
+    unsigned warning = 0;
     bool always = false;
     std::vector<std::string> with;
     bool object_clib = false;
@@ -93,6 +97,8 @@ Directives read_directives(const std::string &text) {
             d.always = value == "always";
         } else if (key == "error") {
             d.error = static_cast<unsigned>(std::stoul(value));
+        } else if (key == "warning") {
+            d.warning = static_cast<unsigned>(std::stoul(value));
         } else if (key == "clib") {
             d.object_clib = value == "object";
         } else if (key == "chip") {
@@ -258,6 +264,12 @@ TEST_P(EndToEnd, ProgramChecksItself) {
         return;
     }
     ASSERT_EQ(build.status, 0) << log;
+    if (d.warning) {
+        const std::vector<unsigned> numbers = message_numbers(log);
+        EXPECT_NE(std::find(numbers.begin(), numbers.end(), d.warning), numbers.end())
+            << "expected message " << d.warning << "\n" << log;
+        return;
+    }
 
     // The debug converter reads the program's symbolic-debug file, named by
     // the module line of the symbol file, without a message.
@@ -346,6 +358,8 @@ TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
     EXPECT_EQ(read_directives("/* e2e: interrupt=900/37/50 */").interrupt_count, 50u);
     EXPECT_EQ(read_directives("/* e2e: interrupt=900/37/50 */").interrupt_step, 37u);
     EXPECT_EQ(d.error, 1089u);
+    EXPECT_EQ(d.warning, 0u);
+    EXPECT_EQ(read_directives("/* e2e: warning=1393 */").warning, 1393u);
     EXPECT_EQ(d.cycles, 7u);
     EXPECT_EQ(d.with, (std::vector<std::string>{"a.usb", "b.c"}));
     EXPECT_TRUE(d.object_clib);
