@@ -645,7 +645,7 @@ void readNameRecord(PcodeReader &r) {
             key += t;
         }
         if (tag->tagAlias != nullptr) {
-            alert_print("alias redefined: %s!", tag->debugName);
+            alert_report(3511, tag->debugName);
         }
         auto range = decls().structDefs.equal_range(key);
         Symbol *same = nullptr;

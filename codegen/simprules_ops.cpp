@@ -28,6 +28,7 @@ constexpr unsigned kMsgDivZero = 755;
 constexpr unsigned kMsgAlwaysUnsigned = 765;
 constexpr unsigned kMsgAlwaysSigned = 766;
 constexpr unsigned kMsgConstCond = 763;
+constexpr unsigned kMsgFieldRange = 764;
 
 bool isK(const ExprNode *n) { return n != nullptr && n->op == OP_CONST; }
 
@@ -820,13 +821,31 @@ ExprNode *orderRules(ExprNode *n) {
     ExprNode *x = isK(l) && !isK(r) ? r : l;
     bool uns = typeArith(x->type) != AC_SIGNED;
     TypeNode *t = x->type;
-    uint32_t mask = x->op == OP_BITFIELD ? nodeMask(x) : typeMask(t);
+    // A constant is read in the class of the value's type; a bit-field's
+    // range is narrower than that type's, and a constant outside it fixes
+    // the result (it is not cut to the field's width).
+    bool field = x->op == OP_BITFIELD;
+    uint32_t typeBits = typeSize(t) == 0 ? 1 : typeMask(t);
+    uint32_t mask = field ? nodeMask(x) : typeBits;
     if (typeSize(t) == 0) mask = 1;
     int64_t max = uns ? static_cast<int64_t>(mask) : static_cast<int64_t>(mask >> 1);
     int64_t min = uns ? 0 : -max - 1;
     auto val = [&](const ExprNode *k) -> int64_t {
-        if (uns) return static_cast<int64_t>(static_cast<uint32_t>(k->value) & mask);
+        if (uns) return static_cast<int64_t>(static_cast<uint32_t>(k->value) & typeBits);
         return k->value;
+    };
+    // The result when the constant lies outside the field's range: "x < c"
+    // (or "c < x" when the constant is left) is true for every field value
+    // when c is above the range and false below it.
+    auto outside = [&](const ExprNode *k, bool constLeft, bool less) -> ExprNode * {
+        int64_t c = val(k);
+        if (!field || (c <= max && c >= min)) return nullptr;
+        bool above = c > max;
+        bool truth = constLeft ? !above : above;
+        if (!less) truth = !truth;
+        bool oneBit = uns && x->bitfield != nullptr && x->bitfield->bitWidth == 1;
+        if (oneBit) alert_report_once(kMsgBitCompare);
+        return known(n, truth ? 1 : 0, oneBit ? 0 : kMsgFieldRange, false);
     };
     auto bump = [&](ExprNode *k) {
         k->value = static_cast<int32_t>(val(k) + 1);
@@ -837,6 +856,7 @@ ExprNode *orderRules(ExprNode *n) {
     case OP_GE: {
         bool lt = n->op == OP_LT;
         if (isK(r) && !isK(l)) {
+            if (ExprNode *k = outside(r, false, lt)) return k;
             int64_t c = val(r);
             if (uns && c == 0) return known(n, lt ? 0 : 1, 0, true);
             if (!uns && c == min) return known(n, lt ? 0 : 1, kMsgAlwaysSigned, false);
@@ -854,6 +874,7 @@ ExprNode *orderRules(ExprNode *n) {
             return n;
         }
         if (isK(l) && !isK(r)) {
+            if (ExprNode *k = outside(l, true, lt)) return k;
             int64_t c = val(l);
             if (uns && c == 0) {
                 n->op = lt ? OP_NE : OP_EQ;
@@ -894,6 +915,8 @@ ExprNode *orderRules(ExprNode *n) {
             return n;
         }
         if (isK(l)) return n;
+        // x <= c is !(c < x); x > c is c < x.
+        if (ExprNode *k = outside(r, true, !le)) return k;
         int64_t c = val(r);
         if (uns && c == 0) {
             n->op = le ? OP_EQ : OP_NE;

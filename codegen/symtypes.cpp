@@ -506,7 +506,7 @@ TypeNode *basicTypeFor(uint32_t size, uint8_t arith) {
             return t;
         }
     }
-    alert_print("No type match: size %d, arith %d", static_cast<int>(size), static_cast<int>(arith));
+    alert_report(3510, static_cast<int>(size), static_cast<int>(arith));
     return nullptr;
 }
 

@@ -32,6 +32,7 @@ WppState g_wpp;
 // object (message 3508).
 constexpr int kAllocRounds = 10;
 constexpr unsigned kMsgAllocUnsettled = 3508;
+constexpr unsigned kMsgLateFunction = 3509;
 }  // namespace
 
 WppState &wpp() { return g_wpp; }
@@ -65,7 +66,7 @@ FuncInfo *newFuncInfo(Symbol *func) {
 
 FuncInfo *new_func(Symbol *func) {
     if (gen.pointGraphCompleted) {
-        alert_print("Internal error - new_func() found pointGraphCompleted");
+        alert_report(kMsgLateFunction, func->asmName != nullptr ? func->asmName : func->name);
     }
     FuncInfo *info = newFuncInfo(func);
     info->declLevelMask = static_cast<uint16_t>(gen.pendingLevelMask != 0 ? gen.pendingLevelMask : 1);

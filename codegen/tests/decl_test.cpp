@@ -220,6 +220,18 @@ TEST(DeclNames, EqualStructuresShareOneTag) {
     EXPECT_STREQ(member(first, 1)->asmName, asmName.c_str());
 }
 
+TEST(DeclNames, NamesOfAnAliasedTagGivenAgain) {
+    DeclRun run;
+    // X shares Y's tag; Y, laid out again, then shares Z's: a second name
+    // record for X finds its tag already an alias.
+    run.read("[s Z `i 1 `i 1 ]\n[n Z p x y ]\n[s Y `i 1 `c 1 ]\n[n Y p x y ]\n[s X `i 1 `c 1 ]\n[n X p x y ]\n");
+    EXPECT_EQ(run.messages(), "");
+    EXPECT_EQ(symLookup("X"), symFind("Y"));
+    run.read("[s Y `i 1 `i 1 ]\n[n Y p x y ]\n[n X p x y ]\n");
+    EXPECT_NE(run.messages().find("(3511)"), std::string::npos) << run.messages();
+    EXPECT_TRUE(alert_failed());
+}
+
 TEST(DeclVar, FunctionLevelNames) {
     DeclRun run;
     // A parameter, an auto and a local static of main.

@@ -179,7 +179,8 @@ TEST(TypeQuestions, ResultTypesAndEquality) {
     EXPECT_STREQ(basicTypeFor(3, AC_FLOAT)->name, "f");
     EXPECT_STREQ(basicTypeFor(3, AC_SIGNED)->name, "m");
     EXPECT_EQ(basicTypeFor(5, AC_SIGNED), nullptr);
-    EXPECT_NE(run.output().find("No type match: size 5, arith 1"), std::string::npos);
+    EXPECT_NE(run.output().find("(3510)"), std::string::npos) << run.output();
+    EXPECT_TRUE(alert_failed());
 
     TypeNode *a0 = typeDerive(typeNamed("i"), TK_ARRAY);
     TypeNode *a10 = typeDerive(typeNamed("i"), TK_ARRAY);

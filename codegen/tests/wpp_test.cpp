@@ -87,6 +87,16 @@ TEST(CallGraph, DepthsOrderAndCycles) {
     EXPECT_EQ(cgSort(m->cgNode, 0, true).size(), 5u);
 }
 
+TEST(CallGraph, FunctionAfterThePointerAnalysis) {
+    WppRun run;
+    Symbol *late = run.func("_late");
+    gen.pointGraphCompleted = true;
+    EXPECT_NE(new_func(late), nullptr);
+    gen.pointGraphCompleted = false;
+    EXPECT_TRUE(reported("(3509)"));
+    EXPECT_TRUE(alert_failed());
+}
+
 TEST(CallGraph, InterruptLevels) {
     WppRun run;
     Symbol *isr = run.func("_isr");
