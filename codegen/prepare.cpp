@@ -429,6 +429,15 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
         *at = hoistValue(h, *at);
         return node;
     }
+    // A store whose address and value both call (a[i % 3] = x * y): the
+    // value came back in its callee's parameter area and was read from
+    // there after the address's call, which may share that memory. The
+    // value waits in a temporary.
+    if (node->op == OP_ASSIGN && node->left && node->right && findNode(node->left, nullptr, isCall) &&
+        findNode(node->right, nullptr, isCall)) {
+        node->right = hoistValue(h, node->right);
+        return node;
+    }
     uint32_t props = ic_op_props(static_cast<int>(node->op));
     if ((props & OPP_ARITY) == OPP_BINARY && !(props & (OPP_SIDE_EFFECT | OPP_SEQUENCE | OPP_WALK_FLAG)) && node->left &&
         node->right && node->left->op != OP_TYPE && findNode(node->left, nullptr, isCall) &&
