@@ -279,15 +279,22 @@ void closeBlock(FuncFlow &flow) {
 
 namespace {
 
-// True when the rules cover the statement with the registers not live.
-bool coversStmt(ExprNode *stmt) {
-    if (stmt->op == OP_EMPTY) return true;
+// The registers a statement may use: every available one not live across
+// it. The caller frees the set.
+RegisterSet *freeStmtRegs() {
     RegisterSet *&live = liveRegs();
     if (!live) live = regset_new();
     RegisterSet *avail = regset_new();
     RegisterSet *all = regmodel().availRegs;
     set_union(avail, all && !set_empty(all) ? all : allRegs());
     set_diff(avail, live);
+    return avail;
+}
+
+// True when the rules cover the statement with the registers not live.
+bool coversStmt(ExprNode *stmt) {
+    if (stmt->op == OP_EMPTY) return true;
+    RegisterSet *avail = freeStmtRegs();
     bool ok = tryMatch(stmt, ruletab::kStatementGoal, avail) == 0;
     set_free(avail);
     return ok;
@@ -297,12 +304,8 @@ bool coversStmt(ExprNode *stmt) {
 
 bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> *params, FlowBlock *) {
     if (!stmt || stmt->op == OP_EMPTY) return false;
-    RegisterSet *&live = liveRegs();
-    if (!live) live = regset_new();
-    RegisterSet *avail = regset_new();
-    RegisterSet *all = regmodel().availRegs;
-    set_union(avail, all && !set_empty(all) ? all : allRegs());
-    set_diff(avail, live);
+    RegisterSet *avail = freeStmtRegs();
+    RegisterSet *live = liveRegs();
     bool covered = false;
     for (;;) {
         if (tryMatch(stmt, ruletab::kStatementGoal, avail) == 0) {
