@@ -30,6 +30,34 @@ struct SymLess {
 };
 using SymSet = std::set<Symbol *, SymLess>;
 
+unsigned collectTargets(ExprNode *n, SymSet &syms);
+
+// An address that is a named object's address plus one offset holding no
+// address: the object goes into syms and the offset is returned (the
+// address node itself when there is no offset); null otherwise.
+ExprNode *namedObjectOffset(ExprNode *a, SymSet &syms) {
+    auto named = [](const ExprNode *x) {
+        return x != nullptr && x->op == OP_ADDR && x->left != nullptr && x->left->op == OP_ID && x->left->sym != nullptr;
+    };
+    auto noAddress = [](ExprNode *x) {
+        return findNode(x, nullptr, [](ExprNode *y, void *) { return y->op == OP_ADDR; }) == nullptr;
+    };
+    if (named(a)) {
+        syms.insert(a->left->sym);
+        return a;
+    }
+    if (a == nullptr || a->op != OP_ADD) return nullptr;
+    for (int side = 0; side < 2; ++side) {
+        ExprNode *base = side == 0 ? a->left : a->right;
+        ExprNode *off = side == 0 ? a->right : a->left;
+        if (named(base) && off != nullptr && noAddress(off)) {
+            syms.insert(base->left->sym);
+            return off;
+        }
+    }
+    return nullptr;
+}
+
 // Flags of one operand: 1 reads through an unknown pointer, 2 holds a
 // call, 4 names the frame symbol of another function.
 unsigned collectTargets(ExprNode *n, SymSet &syms) {
@@ -50,8 +78,15 @@ unsigned collectTargets(ExprNode *n, SymSet &syms) {
         }
         if (ar == OPP_UNARY || ar == OPP_STRUCTURAL) {
             // Pointer targets are not followed here: an indirection may
-            // reach any object.
-            if (n->op == OP_DEREF) flags |= 1;
+            // reach any object, unless its address is one named object's
+            // plus an offset (an element or member stays within its object).
+            if (n->op == OP_DEREF) {
+                if (ExprNode *off = namedObjectOffset(n->left, syms)) {
+                    if (off->op != OP_ADDR) flags |= collectTargets(off, syms);
+                    break;
+                }
+                flags |= 1;
+            }
             n = n->left;
             continue;
         }
