@@ -22,6 +22,7 @@
 #include "pcreader.h"
 #include "registry.h"
 #include "stringcache.h"
+#include "simplify.h"
 #include "symtypes.h"
 #include "asmhead.h"
 #include "asmwriter.h"
@@ -318,6 +319,7 @@ void gen_reset() {
     sdbReset();
     flow_reset();
     prepare_reset();
+    expand_reset();
     // Regions, pointer records and the data lists.
     regions_reset();
     pointers_reset();

@@ -265,11 +265,6 @@ bool Splitter::hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     return false;
 }
 
-// The volatile qualifier bit of a type.
-constexpr uint32_t kVolatileBit = 0x2;
-
-bool volatileFn(ExprNode *n, void *) { return n->type != nullptr && (typeQualBits(n->type) & kVolatileBit) != 0; }
-
 // A value changed in place through an address (a[i] |= v) that no rule
 // changes there: it is read into a temporary, changed there and stored
 // back, when its address may be worked out twice (no side effects, no
@@ -278,7 +273,7 @@ bool Splitter::readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int
     ExprNode *dest = stmt->left;
     if (ic_op_plain(static_cast<int>(stmt->op)) == OP_NONE || dest == nullptr || dest->op != OP_DEREF ||
         !fitsTemp(dest) || dest->left == nullptr || nodeEffects(dest->left) != 0 ||
-        findNode(dest->left, nullptr, volatileFn) != nullptr)
+        treeHasVolatile(dest->left))
         return false;
     if (budget <= 0) return false;
     --budget;

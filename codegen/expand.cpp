@@ -39,9 +39,7 @@ ExprNode *jump(uint32_t label) { return newOpNode(OP_JUMP, labelConst(label), nu
 ExprNode *labelDef(uint32_t label) { return newOpNode(OP_LABEL, labelConst(label), nullptr); }
 ExprNode *notOf(ExprNode *c) { return newOpNode(OP_NOT, c, nullptr); }
 
-bool isVolatileNode(const ExprNode *n) { return (typeQualBits(n->type) & 0x2) != 0; }
-bool volatileFn(ExprNode *n, void *) { return n->type != nullptr && isVolatileNode(n); }
-bool treeHasVolatile(ExprNode *n) { return findNode(n, nullptr, volatileFn) != nullptr; }
+bool isVolatileNode(const ExprNode *n) { return volatileType(n->type); }
 
 bool refersTo(const ExprNode *n, const Symbol *s) {
     if (n->op != OP_ID || n->sym == nullptr) return false;
@@ -508,6 +506,7 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
 }  // namespace
 
 void restartExpandTemps(Symbol *f) { expandTemps()[f].next = 0; }
+void expand_reset() { expandTemps().clear(); }
 
 ExprNode *replaceCompare(ExprNode *n, int32_t v) {
     TypeNode *t = n->type;
@@ -880,8 +879,6 @@ bool expandStatement(ExprNode *s, Vector *list) {
     // temporary first, so the address may be worked out more than once.
     if (isStore(s) && s->op != OP_ASSIGN && s->left != nullptr && s->left->op != OP_ID && !mayCall(s->left)) {
         std::vector<ExprNode **> reads;
-        std::vector<ExprNode *> above{s};  // the nodes over the one looked at
-        std::vector<ExprNode *> stale;     // nodes whose cached effects count a read
         std::function<void(ExprNode **)> find = [&](ExprNode **at) {
             ExprNode *n = *at;
             // An address reads nothing: a volatile array indexed there
@@ -890,21 +887,13 @@ bool expandStatement(ExprNode *s, Vector *list) {
             if (n != s->left && n->op == OP_ID && n->type != nullptr && isVolatileNode(n) && typeSize(n->type) >= 1 &&
                 typeSize(n->type) <= 4 && typeArith(n->type) != AC_FLOAT) {
                 reads.push_back(at);
-                stale.insert(stale.end(), above.begin(), above.end());
                 return;
             }
-            above.push_back(n);
             uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
             if (ar == OPP_UNARY || ar == OPP_BINARY) find(&n->left);
             if (ar == OPP_BINARY) find(&n->right);
-            above.pop_back();
         };
         find(&s->left);
-        // The effects cached over a replaced read are worked out again: with
-        // the read gone the address may be computed twice, and the simplifier
-        // then turns an update that cannot be done in place through it
-        // (larr[i] |= v of a long) into x = x op v.
-        for (ExprNode *n : stale) n->flags &= ~0xBu;
         for (ExprNode **at : reads) {
             ExprNode *t = tempFor(typeUnqual((*at)->type));
             if (t == nullptr) continue;
@@ -914,7 +903,11 @@ bool expandStatement(ExprNode *s, Vector *list) {
         }
         // The nodes above a replaced read still had it cached that they
         // touch a volatile object (the address was then taken as one that
-        // must be worked out once, and no rule changed the value in place).
+        // must be worked out once, and no rule changed the value in place):
+        // their effects are worked out again, so that with the read gone the
+        // address may be computed twice and the simplifier turns an update
+        // that cannot be done in place through it (larr[i] |= v of a long)
+        // into x = x op v.
         if (!reads.empty()) {
             std::function<void(ExprNode *)> forget = [&](ExprNode *n) {
                 if (n == nullptr) return;

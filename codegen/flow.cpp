@@ -191,7 +191,7 @@ void freeBlock(FlowBlock *block) {
 bool isTrackedCandidate(Symbol *sym) {
     if (!sym || isArrayOrFunction(sym->type)) return false;
     if (sym->flags & (SF_ABSOLUTE | SF_NO_PREFIX)) return false;
-    if ((sym->locFlags & 0x10) || (typeQualBits(sym->type) & 0x2)) return false;  // volatile
+    if ((sym->locFlags & 0x10) || volatileType(sym->type)) return false;
     if (sym->storage == 1 || sym->storage == 2) return true;
     // A global only once the pointer analysis tells which pointers reach it.
     return (sym->storage == 4 || sym->storage == 5) && sym->users.size() == 1 && gen.pointGraphCompleted &&

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -560,7 +561,7 @@ std::vector<Symbol *> resizePointers() {
     // through one function-pointer type): such a type takes the largest
     // size its records ask for, so the rounds settle.
     std::map<TypeNode *, uint32_t> wanted;
-    std::vector<TypeNode *> changed;
+    std::set<TypeNode *> changed;
     for (PointerInfo *r : tables().global) {
         if (r->targets.empty() || !r->sym) continue;
         TypeNode *p = typeUnqual(stripArraysAndFunctions(r->sym->type));
@@ -575,9 +576,9 @@ std::vector<Symbol *> resizePointers() {
         uint32_t b = wanted[p];
         if (b != p->size) {
             p->size = b;
-            changed.push_back(p);
+            changed.insert(p);
         }
-        if (std::find(changed.begin(), changed.end(), p) != changed.end()) result.push_back(r->sym);
+        if (changed.count(p) != 0) result.push_back(r->sym);
     }
     // A pointer to pointers: the pointers it reaches have their sizes now,
     // and its own pointed-to type (the scale of its arithmetic, the size of

@@ -26,6 +26,8 @@ bool expandAssign(ExprNode *stmt, Vector *out);
 // A new round of expansion of f's statements: its temporaries are taken
 // again in the same order.
 void restartExpandTemps(Symbol *f);
+// Forgets every function's expansion temporaries (a new compilation).
+void expand_reset();
 
 // ---- pre-passes ----
 // Walk callback: sizes become constants, "&" of "*" cancels, member access

@@ -580,7 +580,7 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
     // wider than a byte).
     if ((n->op == OP_EQ || n->op == OP_NE || n->op == OP_LT || n->op == OP_LE || n->op == OP_GT || n->op == OP_GE) &&
         n->left != nullptr && ic_op_plain(static_cast<int>(n->left->op)) != OP_NONE && n->left->left != nullptr &&
-        typeSize(n->left->type) > 1 && nodeEffects(n->left->left) == 0 && !(typeQualBits(n->left->left->type) & 0x2) &&
+        typeSize(n->left->type) > 1 && nodeEffects(n->left->left) == 0 && !volatileType(n->left->left->type) &&
         (n->left->left->op == OP_ID || n->left->left->op == OP_DEREF)) {
         ExprNode *change = n->left;
         ExprNode *seq = newOpNode(OP_SEQ, change, copyTree(change->left));

@@ -162,11 +162,15 @@ bool isZeroConst(const ExprNode *node) {
 
 uint32_t nodeSize(const ExprNode *node) { return node != nullptr ? typeSize(node->type) : 0; }
 
+bool volatileType(const TypeNode *t) { return (typeQualBits(t) & 0x2) != 0; }
+
 namespace {
 
-bool volatileType(TypeNode *t) { return (typeQualBits(t) & 0x2) != 0; }
+bool volatileFn(ExprNode *n, void *) { return volatileType(n->type); }
 
 }  // namespace
+
+bool treeHasVolatile(ExprNode *n) { return findNode(n, nullptr, volatileFn) != nullptr; }
 
 unsigned nodeEffects(ExprNode *n) {
     if (n == nullptr) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct ExprNode;
+struct TypeNode;
 
 // Order codes: 3-bit groups from the low end, each one step at the node:
 // 4 the callback, 2 the child list and then RIGHT, 1 LEFT.
@@ -29,6 +30,10 @@ bool isZeroConst(const ExprNode *node);
 uint32_t nodeSize(const ExprNode *node);
 
 // ---- side effects and link-time constants (simplifier, expansion) ----
+// The volatile qualifier on a type (false for none).
+bool volatileType(const TypeNode *t);
+// A node of the tree has a volatile-qualified type.
+bool treeHasVolatile(ExprNode *node);
 // 1 the tree has side effects, 2 it touches a volatile object; 4 for a
 // label definition ":U". Cached in the node flags (0x1, 0x2, 0x8 none).
 unsigned nodeEffects(ExprNode *node);
