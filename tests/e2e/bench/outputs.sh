@@ -51,7 +51,7 @@ one() {
   (cd "$dir" && "$korrin" "${args[@]}" > messages.txt 2>&1) || status=$?
   echo "$status" > "$dir/status.txt"
   # The names of korrin's scratch files change from run to run.
-  (cd "$dir" && for f in ./*.as ./*.lst messages.txt; do
+  (cd "$dir" && for f in ./*.as ./*.lst ./*.sym ./*.sdb messages.txt; do
      [ -f "$f" ] && sed -i 's|/tmp/qel[A-Za-z0-9]\{6\}|<scratch>|g' "$f"
    done; true)
   # Only what the build wrote counts: the sources and headers go again.
