@@ -70,7 +70,13 @@ void emitAsmEnd(AsmEnd &end) {
     // A library module calls the table of the program it is linked into.
     if ((end.fptableRequested || end.levelFptableRequested) && gen.libraryModule)
         asmDirect("\tglobal\tfptable\n");
-    else if ((end.fptableRequested || end.levelFptableRequested) && !entries)
+    else if ((end.fptableRequested || end.levelFptableRequested) && !entries && end.fpFuncs.empty()) {
+        // Only pointers that are never given a function are called: the
+        // table is its header and the null entry, in its own psect.
+        asmDirect("\tfile \"\"\n\tline\t0\n");
+        selectPsect(nullptr, &psectTable[w.family == kQel12 ? kRowFuncTab12 : kRowFuncTab]);
+        flushPsect(true);
+    } else if ((end.fptableRequested || end.levelFptableRequested) && !entries)
         asmDirect("\tglobal\tfptable\nfptable:\n\tgoto fptable\t;no entries\n");
     // A function of another module calls the functions it was given through
     // the table, with their arguments (and their result) at a fixed name.

@@ -662,8 +662,13 @@ bool expandStatement(ExprNode *s, Vector *list) {
         ExprNode *l = s->left;
         ExprNode *r = s->right;
         dropNode(s);
+        // The value after a call through a pointer that is only ever null
+        // (0, or what is made of it) is never reached: leaving it out is
+        // no fault of the statement.
+        bool unreached = l->op == OP_CALL && callsNullOnly(l) && nodeEffects(r) == 0;
         dropped |= expandStatement(l, list);
-        dropped |= expandStatement(r, list);
+        if (unreached) freeTree(r);
+        else dropped |= expandStatement(r, list);
         return dropped;
     }
     case OP_COND: {

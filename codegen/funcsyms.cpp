@@ -25,6 +25,7 @@
 #include "symtypes.h"
 #include "targethooks.h"
 #include "targetmem.h"
+#include "treewalk.h"
 #include "wpp.h"
 
 namespace {
@@ -422,6 +423,34 @@ std::unordered_map<const PointerInfo *, GroupMerge> &groupMerges() {
 
 }  // namespace
 
+namespace {
+
+// The pointer a call goes through: its symbol when it is named, and its
+// target record.
+PointerInfo *calledPointer(const ExprNode *call, Symbol *&psym) {
+    const ExprNode *pointer = call && call->left ? call->left->left : nullptr;
+    psym = pointer && pointer->op == OP_ID ? pointer->sym : nullptr;
+    auto *record = static_cast<PointerInfo *>(pointer ? pointer->targets : nullptr);
+    if (!record && psym) record = psym->ptrInfo;
+    return record;
+}
+
+}  // namespace
+
+bool callsNullOnly(const ExprNode *call) {
+    if (!gen.pointGraphCompleted || gen.libraryModule || !call || call->op != OP_CALL || !call->left ||
+        call->left->op != OP_DEREF)
+        return false;
+    // The null pointer constant itself.
+    if (isZeroConst(call->left->left)) return true;
+    Symbol *psym = nullptr;
+    PointerInfo *record = calledPointer(call, psym);
+    if (!record) return false;
+    for (Symbol *t : pointerTargetSyms(record))
+        if (isFunctionType(t->type)) return false;
+    return true;
+}
+
 Symbol *callTargetSym(ExprNode *call) {
     if (!call || !call->left) return nullptr;
     ExprNode *operand = call->left;
@@ -429,9 +458,8 @@ Symbol *callTargetSym(ExprNode *call) {
     // of the caller's level.
     if (operand->op == OP_ID) return symForLevel(operand->sym, gen.curLevelMask);
     ExprNode *pointer = operand->left;
-    Symbol *psym = pointer && pointer->op == OP_ID ? pointer->sym : nullptr;
-    auto *record = static_cast<PointerInfo *>(pointer ? pointer->targets : nullptr);
-    if (!record && psym) record = psym->ptrInfo;
+    Symbol *psym = nullptr;
+    PointerInfo *record = calledPointer(call, psym);
     if (gen.pointGraphCompleted && record) {
         std::vector<Symbol *> targets = pointerTargetSyms(record);
         std::vector<Symbol *> funcs;

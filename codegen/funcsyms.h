@@ -45,6 +45,10 @@ Symbol *strLabelSym(uint32_t label);
 Symbol *absFuncSym(uint32_t address, TypeNode *type);
 Symbol *absTargetSym(uint32_t address, TypeNode *type, TypeNode *sizeType, int flag);
 Symbol *callTargetSym(ExprNode *call);
+// A call through a pointer that the completed pointer graph gives no
+// function, only null (never in a library module, whose pointers with no
+// target of their own are the program's: callTargetSym).
+bool callsNullOnly(const ExprNode *call);
 
 // The collision-free assembly name of a file-level symbol.
 const char *localStaticName(Symbol *sym);

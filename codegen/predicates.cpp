@@ -284,6 +284,10 @@ int evalPredicate(const ExprNode *n, unsigned id) {
         if (!n || n->op != OP_CALL || !l || l->op != OP_DEREF || !callee || !(callee->flags & 0x80) ||
             !(callee->flags & 0x400) || !h.symAddress || h.symAddress(callee) != 0 || !h.pointGraphCompleted)
             return false;
+        // A call through a pointer that is only ever null passes nothing and
+        // wants no result (the simplifier makes it so): it goes through the
+        // function-pointer table to the null entry like any other call.
+        if (size(n) == 0 && r && r->op == OP_CALLARGS && vec_size(r->children) == 0) return false;
         if (h.addrOfName) {
             const char *name = h.addrOfName(l);
             if (name) alert_report_once(kMsgNullTarget, name);

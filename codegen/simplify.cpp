@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "alert.h"
 #include "exprnode.h"
@@ -183,7 +184,101 @@ void lowerArgList(CallLowering &cl, ExprNode *list) {
     }
 }
 
-ExprNode *lowerCall(ExprNode *call) {
+// The argument expressions of a call in their order; statements that must
+// run first (OP_SEQ items) go to `before`.
+void collectArguments(ExprNode *list, std::vector<ExprNode *> &args, std::vector<ExprNode *> &before) {
+    while (list != nullptr) {
+        switch (list->op) {
+        case OP_COMMA: {
+            ExprNode *l = list->left;
+            ExprNode *r = list->right;
+            dropNode(list);
+            collectArguments(l, args, before);
+            list = r;
+            continue;
+        }
+        case OP_ARGS:
+        case OP_ARGS1:
+        case OP_ARGS2:
+        case OP_ARGS3:
+        case OP_ARGS4: {
+            ExprNode *l = list->left;
+            dropNode(list);
+            list = l;
+            continue;
+        }
+        case OP_SEQ: {
+            before.push_back(list->left);
+            ExprNode *r = list->right;
+            dropNode(list);
+            list = r;
+            continue;
+        }
+        case OP_EMPTY:
+            freeNode(list);
+            return;
+        default:
+            args.push_back(list);
+            return;
+        }
+    }
+}
+
+// A call through a pointer whose only value is null: no function receives
+// the arguments or gives a result, so there is no parameter area to fill.
+// The arguments are worked out for their effects, then the pointer is
+// called through the function-pointer table like any other (its null entry
+// holds the program there). A value that is used is 0 after the call (a
+// structure is read at address 0): no code runs after the call anyway.
+ExprNode *lowerNullCall(ExprNode *call, bool valueUsed) {
+    gen.treeChanged = true;
+    std::vector<ExprNode *> args, before;
+    collectArguments(call->right, args, before);
+    if (call->children != nullptr) {
+        for (unsigned i = 0; i < vec_size(call->children); ++i)
+            before.push_back(static_cast<ExprNode *>(vec_get(call->children, i)));
+        vec_free(call->children);
+        call->children = nullptr;
+    }
+    ExprNode *list = newOpNode(OP_CALLARGS, newOpNode0(OP_EMPTY), nullptr);
+    list->left->type = typeVoid();
+    list->callee = call->callee;
+    call->right = list;
+    // The result type as declared: a pointer result takes the type of the
+    // callee's value, which this callee does not have.
+    TypeNode *resultType = call->type;
+    if (TypeNode *f = typeUnqual(call->left->type); f != nullptr && f->kind == TK_FUNCTION && f->inner != nullptr)
+        resultType = f->inner;
+    call->type = typeVoid();
+    ExprNode *result = call;
+    TypeNode *u = withoutArrays(resultType);
+    if (valueUsed && u != nullptr && u != typeVoid()) {
+        ExprNode *value;
+        if (u->kind == TK_STRUCT) {
+            value = newOpNode(OP_DEREF, convertTo(newConst(0), typeDerive(resultType, TK_POINTER)), nullptr);
+            value->type = resultType;
+        } else {
+            // A pointer that no function gives a target has no size of its
+            // own: the null it stands for is a byte.
+            TypeNode *t = resultType;
+            if (u->kind == TK_POINTER && typeSize(u) == 0) {
+                t = typeCopy(u);
+                t->size = 1;
+            }
+            value = convertTo(newConst(0), t);
+        }
+        result = newOpNode(OP_SEQ, call, value);
+    }
+    for (size_t i = args.size(); i-- > 0;) {
+        if (nodeEffects(args[i]) != 0) result = newOpNode(OP_SEQ, args[i], result);
+        else freeTree(args[i]);
+    }
+    for (ExprNode *b : before) result = newOpNode(OP_SEQ, b, result);
+    return result;
+}
+
+ExprNode *lowerCall(ExprNode *call, bool valueUsed) {
+    if (callsNullOnly(call)) return lowerNullCall(call, valueUsed);
     Symbol *callee = call->callee;
     Symbol *frame = callee != nullptr ? funcParamSym(callee) : nullptr;
     if (frame == nullptr) {
@@ -371,7 +466,7 @@ ExprNode *pointerDifference(ExprNode *n) {
 
 }  // namespace
 
-ExprNode *presimplifyNode(void *, ExprNode *n, bool, bool, bool) {
+ExprNode *presimplifyNode(void *ctx, ExprNode *n, bool, bool, bool) {
     uint32_t p = ic_op_props(static_cast<int>(n->op));
     if (p & OPP_LOW_BITS) {
         n->left = dropSameSizeConv(n->left);
@@ -412,7 +507,9 @@ ExprNode *presimplifyNode(void *, ExprNode *n, bool, bool, bool) {
             }
         }
         if (n->right != nullptr && n->right->op == OP_CALLARGS) return n;
-        return lowerCall(n);
+        // A call that is the whole statement (simplifyTree passes the
+        // statement as the context) leaves no value.
+        return lowerCall(n, n != ctx);
     }
     case OP_DEREF:
         if (n->left->op == OP_ADDR) return derefOfAddr(n);
@@ -544,7 +641,7 @@ ExprNode *simplify(ExprNode *tree) {
 
 ExprNode *simplifyTree(ExprNode *tree) {
     if (tree == nullptr) return nullptr;
-    tree = walkTree(WALK_POST_RIGHT_FIRST, nullptr, tree, presimplifyNode, false, false, true);
+    tree = walkTree(WALK_POST_RIGHT_FIRST, tree, tree, presimplifyNode, false, false, true);
     tree = foldTree(tree);
     return simplify(tree);
 }

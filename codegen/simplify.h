@@ -32,7 +32,9 @@ void expand_reset();
 // ---- pre-passes ----
 // Walk callback: sizes become constants, "&" of "*" cancels, member access
 // becomes address arithmetic, pointer differences get their width, calls
-// get their arguments as assignments in a CALLARGS node.
+// get their arguments as assignments in a CALLARGS node. The context, when
+// not null, is the statement being walked (a call that is the whole
+// statement leaves no value).
 ExprNode *presimplifyNode(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed);
 
 // ---- constant folding ----

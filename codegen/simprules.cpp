@@ -599,8 +599,11 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
         gen.treeChanged = true;
         return s;
     }
+    // A store moves behind the sequence of its value unless the place it
+    // stores to is found with side effects of its own; a volatile place is
+    // still reached once, after the sequence as before.
     if (ar == OPP_BINARY && !(p & OPP_SEQUENCE) && n->op != OP_COLON && n->op != OP_COMMA && n->right != nullptr &&
-        n->right->op == OP_SEQ && !(p & OPP_SIDE_EFFECT && nodeEffects(n->left) != 0)) {
+        n->right->op == OP_SEQ && !(p & OPP_SIDE_EFFECT && (nodeEffects(n->left) & 1) != 0)) {
         ExprNode *s = n->right;
         n->right = s->right;
         s->right = n;
