@@ -446,8 +446,11 @@ bool callsNullOnly(const ExprNode *call) {
     Symbol *psym = nullptr;
     PointerInfo *record = calledPointer(call, psym);
     if (!record) return false;
+    // The constant 0 given to a function pointer stands for the absolute
+    // function at address 0 among its targets.
     for (Symbol *t : pointerTargetSyms(record))
-        if (isFunctionType(t->type)) return false;
+        if (isFunctionType(t->type) && !((t->flags & SF_ABSOLUTE) && (t->flags & SF_MADE) && t->address == 0))
+            return false;
     return true;
 }
 

@@ -30,8 +30,16 @@ static int twice(int x) { return x * 2; }
 static long lsum(long a, long b) { return a + b; }
 static unsigned char bump(void) { return ++counted; }
 
-/* A pointer parameter that every caller gives null. */
+/* A pointer parameter that every caller gives null, and a function that
+   gives only null. */
 static int call_or(int (*f)(int), int x) { return f ? f(x) : -1; }
+typedef long (*lop)(long, long);
+static lop find_op(unsigned char n)
+{
+    (void)n;
+    return 0;
+}
+struct device *cur = &dev;
 
 int (*maybe)(int);
 long (*lmaybe)(long, long);
@@ -66,6 +74,20 @@ int main(void)
     if (zero && hook(bump()) > 0)
         r = 2;
     CHECK(7, r == 11 && counted == 0);
+    {
+        int (*local)(int) = 0;
+        lop op = find_op(zero);
+
+        if (local)
+            r = local(bump());
+        if (op)
+            lr = op(1, 2);
+        if (find_op(1))
+            lr = find_op(1)(3, 4);
+        if (cur->read)
+            r = cur->read(1, 2);
+        CHECK(14, r == 11 && lr == 12 && counted == 0);
+    }
 
     /* The library's comparison: null, and never called. */
     qsort(nums, 0, sizeof nums[0], 0);
