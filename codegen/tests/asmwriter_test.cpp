@@ -216,7 +216,19 @@ TEST(AsmWriter, FunctionPointerTableAtTheEnd) {
     const Case cases[] = {
         {"only an unreached target", {unreached}, false,
          "fp__g equ 0\n\tglobal\tfptotal\nfptotal equ 0\n\tglobal\tfpbase\nfpbase equ 0\n\tend\n"},
-        {"calls without targets", {}, true, "\tglobal\tfptable\nfptable:\n\tgoto fptable\t;no entries\n\tend\n"},
+        // Calls through pointers that are never given a function: the table
+        // is its header and the null entry, in its psect like any table.
+        {"calls without targets", {}, true,
+         "\tfile \"\"\n\tline\t0\n"
+         "psect\tfunctab,class=CODE,delta=2,reloc=256\nglobal __pfunctab\n__pfunctab:\n"
+         "\tglobal\tfptable\nfptable:\n\tmovwf (btemp+1)&07Fh\n\tmovlw high(fptable)\n\tmovwf pclath\n"
+         "\tmovf (btemp+1)&07Fh,w\n\taddwf pc\n\tglobal\tfpbase\nfpbase:\n"
+         "\tgoto fpbase\t; Call via a null pointer and you will get stuck here.\n"
+         "\tglobal\tbtemp\n\tbtemp set 07Eh\n\n\tDABS\t1,126,2\t;btemp\n\tglobal\twtemp0\n\twtemp0 set btemp\n\tend\n"},
+        // Calls whose only targets are unreached: the table base is 0.
+        {"calls with unreached targets only", {unreached}, true,
+         "fp__g equ 0\n\tglobal\tfptotal\nfptotal equ 0\n\tglobal\tfpbase\nfpbase equ 0\n"
+         "\tglobal\tfptable\nfptable:\n\tgoto fptable\t;no entries\n\tend\n"},
         {"one entry", {reached}, true,
          "\tglobal\tfptotal\nfptotal equ 1\n\tfile \"\"\n\tline\t0\n"
          "psect\tfunctab,class=CODE,delta=2,reloc=256\nglobal __pfunctab\n__pfunctab:\n"
