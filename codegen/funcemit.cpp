@@ -589,6 +589,11 @@ std::function<std::optional<FrameByte>(const std::string &)> frameVariables(cons
                 vars[asmNameOf(s)] = FrameByte{s->region, s->address};
             }
     }
+    // The temporaries lie apart from the function's other variables: an
+    // area of their own.
+    if ((f->locFlags & LF_REENTRANT) == 0 && f->autoArea != nullptr && f->autoArea->region != nullptr &&
+        f->autoArea->asmName != nullptr)
+        vars[f->autoArea->asmName] = FrameByte{f->autoArea, 0};
     return [vars = std::move(vars)](const std::string &name) -> std::optional<FrameByte> {
         const auto it = vars.find(name);
         if (it == vars.end()) return std::nullopt;
@@ -685,7 +690,12 @@ void emitFunction(Symbol *f, int) {
         target.family = targetmodel().family;
         target.romWords = targetmodel().romSize;
         target.banks = targetmodel().bankCount;
-        if (gen.mFlags & MF_GLOBOPT) text = dropWReloads(text, frameVariables(f));
+        if (gen.mFlags & MF_GLOBOPT) {
+            text = dropWReloads(text, frameVariables(f));
+            const Symbol *temps = (f->locFlags & LF_REENTRANT) == 0 ? f->autoArea : nullptr;
+            if (temps != nullptr && temps->asmName != nullptr) text = dropDeadTempStores(text, temps->asmName);
+            text = clearZeroStores(text);
+        }
         asmDirect(splitFunctionText(text, asmNameOf(f), target));
     }
     asmwriter().haveCurFunc = false;

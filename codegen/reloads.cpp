@@ -1,6 +1,7 @@
 #include "reloads.h"
 
 #include <cctype>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -58,7 +59,11 @@ struct Reg {
     bool operator==(const Reg &o) const { return name == o.name && offset == o.offset; }
 };
 
-std::optional<Reg> namedReg(const std::string &operand) {
+std::optional<Reg> namedReg(std::string operand) {
+    // The code rules write temporaries in brackets: "(??_f+2)".
+    if (operand.size() > 2 && operand.front() == '(' && operand.back() == ')' &&
+        operand.find_first_of("()", 1) == operand.size() - 1)
+        operand = operand.substr(1, operand.size() - 2);
     size_t n = 0;
     while (n < operand.size() && identChar(operand[n])) ++n;
     if (n == 0 || std::isdigit(static_cast<unsigned char>(operand[0]))) return std::nullopt;
@@ -193,7 +198,9 @@ std::string dropWReloads(const std::string &text,
         if (l.op.empty() || kQuiet.count(l.op)) continue;
         const bool skipped = afterSkip;
         afterSkip = kSkips.count(l.op) != 0;
-        const std::optional<Reg> reg = l.operands.empty() ? std::nullopt : namedReg(l.operands[0]);
+        // A bank mask ("x^080h") leaves the byte named as it is.
+        const std::optional<Reg> reg =
+            l.operands.empty() ? std::nullopt : namedReg(l.operands[0].substr(0, l.operands[0].find('^')));
         const std::optional<FrameByte> at = place(reg);
         if ((l.op == "movf" && toW(l)) || l.op == "movwf") {
             if (l.op == "movf" && at && held && *held == *reg && !skipped && zDeadAfter(lines, i)) {
@@ -226,4 +233,239 @@ std::string dropWReloads(const std::string &text,
     for (size_t i = 0; i < raw.size(); ++i)
         if (!drop[i]) out.append(raw[i]);
     return out;
+}
+
+namespace {
+
+std::vector<std::string_view> splitLines(const std::string &text) {
+    std::vector<std::string_view> raw;
+    for (size_t at = 0; at < text.size();) {
+        size_t eol = text.find('\n', at);
+        eol = eol == std::string::npos ? text.size() : eol + 1;
+        raw.push_back(std::string_view(text).substr(at, eol - at));
+        at = eol;
+    }
+    return raw;
+}
+
+std::string joinKept(const std::vector<std::string_view> &raw, const std::vector<bool> &drop) {
+    std::string out;
+    for (size_t i = 0; i < raw.size(); ++i)
+        if (!drop[i]) out.append(raw[i]);
+    return out;
+}
+
+// The value of a constant operand the code rules write ("0", "00h", "0x0",
+// "low(x)", "high(x)", "low highword(x)", "high highword(x)" of such a
+// number); nullopt for any other text.
+std::optional<uint32_t> constValue(std::string_view e) {
+    e = trimAsmText(e);
+    static const std::pair<std::string_view, int> kParts[] = {
+        {"low highword(", 16}, {"high highword(", 24}, {"low(", 0}, {"high(", 8}};
+    for (const auto &[prefix, shift] : kParts) {
+        if (e.size() > prefix.size() && e.substr(0, prefix.size()) == prefix && e.back() == ')') {
+            const std::optional<uint32_t> v = constValue(e.substr(prefix.size(), e.size() - prefix.size() - 1));
+            if (!v) return std::nullopt;
+            return (*v >> shift) & 0xFFu;
+        }
+    }
+    if (e.size() > 2 && e.front() == '(' && e.back() == ')') return constValue(e.substr(1, e.size() - 2));
+    if (e.empty() || !std::isdigit(static_cast<unsigned char>(e[0]))) return std::nullopt;
+    int base = 10;
+    if (e.size() > 2 && e[0] == '0' && (e[1] == 'x' || e[1] == 'X')) {
+        base = 16;
+        e = e.substr(2);
+    } else if (e.back() == 'h' || e.back() == 'H') {
+        base = 16;
+        e = e.substr(0, e.size() - 1);
+    }
+    if (e.empty() || e.size() > 8) return std::nullopt;
+    uint32_t v = 0;
+    for (char c : e) {
+        const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : base == 16 && std::isxdigit(static_cast<unsigned char>(c))
+                          ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                          : -1;
+        if (d < 0) return std::nullopt;
+        v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
+    }
+    return v;
+}
+
+// Registers a store of zero must not be turned into a clear of: the core
+// registers and anything reached through them.
+bool plainStoreTarget(const std::string &operand) {
+    const std::optional<Reg> r = namedReg(operand.substr(0, operand.find('^')));
+    if (!r) return false;
+    static const std::set<std::string> core = {"indf", "indf0", "indf1", "pc", "pcl", "status", "fsr", "bsr",
+                                               "wreg", "pclath", "intcon"};
+    return core.count(lower(r->name)) == 0;
+}
+
+// Instructions a dead-store search passes over when they do not name the
+// byte: they neither jump nor reach a temporary of the function except by
+// its name.
+const std::set<std::string> kStraight = {
+    "addwf", "andwf", "comf",  "decf",  "incf",  "iorwf", "movf",  "rlf",   "rrf",     "subwf",   "swapf",
+    "xorwf", "lslf",  "lsrf",  "asrf",  "addwfc", "subwfb", "movwf", "clrf", "clrw",  "bcf",     "bsf",
+    "movlw", "addlw", "sublw", "andlw", "iorlw", "xorlw", "movlb", "movlp", "banksel", "pagesel", "nop",
+    "moviw", "movwi", "addfsr", "clrc", "setc",  "clrz",  "setz",  "clrwdt"};
+
+// An instruction on a file register that is the program counter's low byte
+// (a computed jump).
+bool namesPc(const Line &l) {
+    if (l.operands.empty() || !(kByteOps.count(l.op) || l.op == "movwf" || l.op == "clrf" || l.op == "bcf" ||
+                                l.op == "bsf" || l.op == "btfsc" || l.op == "btfss"))
+        return false;
+    const std::string n = lower(l.operands[0]);
+    return n == "pcl" || n == "pc" || n == "2" || n == "02h" || n == "0x2" || n == "0x02" || n == "(2)";
+}
+
+}  // namespace
+
+std::string clearZeroStores(const std::string &text) {
+    const std::vector<std::string_view> raw = splitLines(text);
+    std::vector<Line> lines;
+    lines.reserve(raw.size());
+    for (std::string_view r : raw) lines.push_back(parse(r));
+    std::vector<bool> drop(lines.size(), false);
+    std::vector<std::string> replace(lines.size());
+    // The instruction lines, with whether the one before may skip them.
+    std::vector<size_t> code;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].label.empty() || (!lines[i].op.empty() && !kQuiet.count(lines[i].op))) code.push_back(i);
+    for (size_t k = 0; k + 2 < code.size(); ++k) {
+        const Line &load = lines[code[k]];
+        const Line &store = lines[code[k + 1]];
+        const Line &next = lines[code[k + 2]];
+        if (load.op != "movlw" || load.operands.size() != 1 || !store.label.empty() || store.op != "movwf" ||
+            store.operands.size() != 1 || !next.label.empty())
+            continue;
+        if (k > 0 && (kSkips.count(lines[code[k - 1]].op) || drop[code[k - 1]])) continue;
+        const std::optional<uint32_t> v = constValue(load.operands[0]);
+        if (!v || *v != 0 || !plainStoreTarget(store.operands[0])) continue;
+        // W is set again by the next instruction without being read, and the
+        // Z flag that the clear sets is not read before it is set again.
+        const bool wSet = next.op == "movlw" || next.op == "clrw" || next.op == "moviw" ||
+                          (next.op == "movf" && toW(next));
+        if (!wSet || !zDeadAfter(lines, code[k + 1])) continue;
+        drop[code[k]] = true;
+        replace[code[k + 1]] = "\tclrf\t" + store.operands[0] + "\n";
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (drop[i]) continue;
+        if (!replace[i].empty())
+            out.append(replace[i]);
+        else
+            out.append(raw[i]);
+    }
+    return out;
+}
+
+std::string dropDeadTempStores(const std::string &text, const std::string &tempArea) {
+    if (tempArea.empty()) return text;
+    const std::vector<std::string_view> raw = splitLines(text);
+    std::vector<Line> lines;
+    lines.reserve(raw.size());
+    for (std::string_view r : raw) lines.push_back(parse(r));
+
+    // The byte of the area an operand names directly ("(??_f+2)", with a
+    // bank mask "^080h" or not); nullopt for other operands. Any other use
+    // of the area's name (its address taken, an offset the pass does not
+    // read) leaves the text as it is.
+    auto tempByte = [&](const std::string &operand) -> std::optional<unsigned> {
+        std::string o = operand.substr(0, operand.find(','));
+        o = o.substr(0, o.find('^'));
+        const std::optional<Reg> r = namedReg(o);
+        if (!r || r->name != tempArea) return std::nullopt;
+        return r->offset;
+    };
+    auto mentions = [&](const std::string &operand) {
+        for (size_t i = 0; i < operand.size();) {
+            size_t j = i;
+            while (j < operand.size() && identChar(operand[j])) ++j;
+            if (j > i && operand.compare(i, j - i, tempArea) == 0 && j - i == tempArea.size()) return true;
+            i = j + 1;
+        }
+        return false;
+    };
+    std::map<std::string, size_t> labelAt;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line &l = lines[i];
+        if (!l.label.empty()) labelAt[l.label] = i;
+        for (size_t k = 0; k < l.operands.size(); ++k) {
+            if (!mentions(l.operands[k])) continue;
+            if (k != 0 || !tempByte(l.operands[k]) || !(kStraight.count(l.op) || kSkips.count(l.op))) return text;
+        }
+    }
+    // The instruction after line i (its index), or lines.size().
+    auto nextCode = [&](size_t i) {
+        for (++i; i < lines.size(); ++i)
+            if (!lines[i].op.empty() && !kQuiet.count(lines[i].op)) return i;
+        return lines.size();
+    };
+    // Whether the byte may be read on some path from line `from` on before
+    // it is written again. A path that leaves by a jump the text does not
+    // show counts as reading it; one that returns does not.
+    auto mayBeRead = [&](size_t from, unsigned byte) {
+        std::vector<size_t> work{from};
+        std::set<size_t> seen;
+        size_t steps = 0;
+        while (!work.empty()) {
+            size_t i = work.back();
+            work.pop_back();
+            bool skippable = false;
+            for (;;) {
+                while (i < lines.size() && (lines[i].op.empty() || kQuiet.count(lines[i].op))) ++i;
+                if (i >= lines.size() || ++steps > 4000) return true;
+                if (!seen.insert(i).second && !skippable) break;
+                const Line &l = lines[i];
+                const std::optional<unsigned> at = l.operands.empty() ? std::nullopt : tempByte(l.operands[0]);
+                const bool mine = at && *at == byte;
+                if (mine) {
+                    const bool writeOnly = l.op == "movwf" || l.op == "clrf";
+                    if (!writeOnly) return true;
+                    if (!skippable) break;  // written on this path
+                }
+                skippable = false;
+                if (namesPc(l)) return true;
+                if (l.op == "goto" || l.op == "ljmp") {
+                    if (l.operands.size() != 1) return true;
+                    const auto it = labelAt.find(l.operands[0]);
+                    if (it == labelAt.end()) return true;
+                    i = it->second;
+                    continue;
+                }
+                if (kSkips.count(l.op)) {
+                    // Both the next instruction and the one after it.
+                    const size_t n = nextCode(i);
+                    if (n < lines.size()) work.push_back(nextCode(n));
+                    skippable = true;
+                    i = n;
+                    continue;
+                }
+                // The return ends the temporaries' life; a callee's frame
+                // lies apart from its caller's, so a call leaves them alone.
+                if (l.op == "return" || l.op == "retfie") break;
+                if (!kStraight.count(l.op) && l.op != "fcall" && l.op != "call") return true;
+                ++i;
+            }
+        }
+        return false;
+    };
+
+    std::vector<bool> drop(lines.size(), false);
+    bool afterSkip = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line &l = lines[i];
+        if (l.op.empty() || kQuiet.count(l.op)) continue;
+        const bool skipped = afterSkip;
+        afterSkip = kSkips.count(l.op) != 0;
+        if (l.op != "movwf" || skipped || l.operands.size() != 1) continue;
+        const std::optional<unsigned> at = tempByte(l.operands[0]);
+        if (at && !mayBeRead(i + 1, *at)) drop[i] = true;
+    }
+    return joinKept(raw, drop);
 }

@@ -31,3 +31,17 @@ struct FrameByte {
 // can drop.
 std::string dropWReloads(const std::string &text,
                          const std::function<std::optional<FrameByte>(const std::string &)> &frameObject);
+
+// Stores into the function's temporaries (the area named `tempArea`, "??_f")
+// that no path reads before the byte is written again: `movwf (??_f+k)`
+// is dropped where every path from it writes the byte before reading it,
+// (a path may return or pass over calls: a callee's frame lies apart from its
+// caller's; a jump the text does not show counts as a read).
+// The text is left as it is when it uses the area's name in any other way
+// than as the register of an instruction.
+std::string dropDeadTempStores(const std::string &text, const std::string &tempArea);
+
+// `movlw 0; movwf x` becomes `clrf x` where the next instruction sets W
+// again without reading it and the Z flag the clear sets is not read before
+// it is set again (x not a core register).
+std::string clearZeroStores(const std::string &text);

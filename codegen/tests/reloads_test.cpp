@@ -70,4 +70,81 @@ TEST(WReloads, TheByteOfAWideVariableCounts) {
     EXPECT_EQ(dropWReloads(cleared, frame), cleared);
 }
 
+TEST(WReloads, TemporariesInBracketsAndBankMasks) {
+    // ??_f is the function's temporary area, a place of its own.
+    auto withTemps = [](const std::string &name) -> std::optional<FrameByte> {
+        static const int temps = 0;
+        if (name == "??_f") return FrameByte{&temps, 0};
+        return frame(name);
+    };
+    const std::string end = "\tclrf\tf@b\n";
+    EXPECT_EQ(dropWReloads("\tmovwf\t(??_f+2)^080h\n\tmovf\t(??_f+2)^080h,w\n" + end, withTemps),
+              "\tmovwf\t(??_f+2)^080h\n" + end);
+    // Another temporary byte, a frame variable and a static written between.
+    EXPECT_EQ(dropWReloads("\tmovwf\t(??_f+2)\n\tclrf\t(??_f+3)\n\tclrf\tf@a\n\tclrf\t_g^080h\n\tmovf\t(??_f+2),w\n" + end,
+                           withTemps),
+              "\tmovwf\t(??_f+2)\n\tclrf\t(??_f+3)\n\tclrf\tf@a\n\tclrf\t_g^080h\n" + end);
+    const std::string changed = "\tmovwf\t(??_f+2)\n\tincf\t(??_f+2)^080h,f\n\tmovf\t(??_f+2),w\n" + end;
+    EXPECT_EQ(dropWReloads(changed, withTemps), changed);
+}
+
+// A store into a temporary is dropped only where no path reads the byte
+// before it is written again.
+TEST(DeadTempStores, DroppedOnlyWhereNoPathReadsTheByte) {
+    const std::string st = "\tmovwf\t(??_f+1)\n";
+    const struct {
+        const char *what;
+        std::string after;
+        bool dropped;
+    } cases[] = {
+        {"written again", "\tmovlw\t3\n\tmovwf\t(??_f+1)^080h\n\tmovf\t(??_f+1),w\n\treturn\n", true},
+        {"cleared", "\tclrf\t(??_f+1)\n\treturn\n", true},
+        {"other bytes only, then the return", "\tmovf\t(??_f+0),w\n\taddwf\t(??_f+2),f\n\treturn\n", true},
+        {"over a call", "\tfcall\t_g\n\tpagesel\t$\n\tclrf\t(??_f+1)\n\treturn\n", true},
+        {"over a jump", "\tgoto\tl5\nl4:\n\tmovf\t(??_f+1),w\nl5:\n\tclrf\t(??_f+1)\n\treturn\n", true},
+        {"read", "\tmovf\t(??_f+1),w\n\treturn\n", false},
+        {"read by a bit test", "\tbtfsc\t(??_f+1),7\n\treturn\n", false},
+        {"changed in place", "\tincf\t(??_f+1),f\n\treturn\n", false},
+        {"read after a jump", "\tgoto\tl4\nl5:\n\treturn\nl4:\n\tmovf\t(??_f+1),w\n\tgoto\tl5\n", false},
+        {"the write may be skipped", "\tbtfsc\t3,0\n\tclrf\t(??_f+1)\n\tmovf\t(??_f+1),w\n\treturn\n", false},
+        {"read where a skip leads", "\tskipz\n\tgoto\tl4\n\tmovf\t(??_f+1),w\nl4:\n\treturn\n", false},
+        {"a jump to a label elsewhere", "\tgoto\tl9\n", false},
+        {"a computed jump", "\taddwf\tpcl,f\n\tclrf\t(??_f+1)\n\treturn\n", false},
+        {"the text ends", "\tclrf\t(??_f+2)\n", false},
+    };
+    for (const auto &c : cases) {
+        const std::string text = "\tmovf\tf@a,w\n" + st + c.after;
+        const std::string expect = c.dropped ? "\tmovf\tf@a,w\n" + c.after : text;
+        EXPECT_EQ(dropDeadTempStores(text, "??_f"), expect) << c.what;
+    }
+    // A store after a skip stays; so does every store when the area's
+    // address is taken.
+    const std::string skipped = "\tbtfsc\t3,0\n" + st + "\tclrf\t(??_f+1)\n\treturn\n";
+    EXPECT_EQ(dropDeadTempStores(skipped, "??_f"), skipped);
+    const std::string address = "\tmovlw\tlow(??_f+1)\n\tmovwf\tfsr0l\n" + st + "\tclrf\t(??_f+1)\n\treturn\n";
+    EXPECT_EQ(dropDeadTempStores(address, "??_f"), address);
+}
+
+TEST(ZeroStores, ClearedWhereWAndZAreSetAgain) {
+    const struct {
+        const char *what;
+        std::string text;
+        std::string expect;
+    } cases[] = {
+        {"high byte of a small constant", "\tmovlw\thigh(01h)\n\tmovwf\t_x+1\n\tmovlw\t5\n\tmovwf\t_y\n\tmovf\t_y,w\n",
+         "\tclrf\t_x+1\n\tmovlw\t5\n\tmovwf\t_y\n\tmovf\t_y,w\n"},
+        {"upper word, bank mask", "\tmovlw\tlow highword(0FFFFh)\n\tmovwf\t(_x+2)^080h\n\tmovf\t_y,w\n",
+         "\tclrf\t(_x+2)^080h\n\tmovf\t_y,w\n"},
+        {"not zero", "\tmovlw\thigh(0100h)\n\tmovwf\t_x\n\tmovf\t_y,w\n", ""},
+        {"W used again", "\tmovlw\t0\n\tmovwf\t_x\n\tmovwf\t_y\n\tmovf\t_y,w\n", ""},
+        {"Z read after", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tskipz\n\tgoto\tl3\n", ""},
+        {"after a skip", "\tskipz\n\tmovlw\t0\n\tmovwf\t_x\n\tmovf\t_y,w\n", ""},
+        {"a label between", "\tmovlw\t0\nl3:\n\tmovwf\t_x\n\tmovf\t_y,w\n", ""},
+        {"a core register", "\tmovlw\t0\n\tmovwf\tstatus\n\tmovf\t_y,w\n", ""},
+        {"a symbol", "\tmovlw\tlow(_tab)\n\tmovwf\t_x\n\tmovf\t_y,w\n", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(clearZeroStores(c.text), c.expect.empty() ? c.text : c.expect) << c.what;
+}
+
 }  // namespace
