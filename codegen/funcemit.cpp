@@ -691,7 +691,9 @@ void emitFunction(Symbol *f, int) {
         target.romWords = targetmodel().romSize;
         target.banks = targetmodel().bankCount;
         if (gen.mFlags & MF_GLOBOPT) {
-            text = dropWReloads(text, frameVariables(f));
+            const auto frame = frameVariables(f);
+            text = dropWReloads(text, frame);
+            text = clearZeroMasks(text, frame);
             const Symbol *temps = (f->locFlags & LF_REENTRANT) == 0 ? f->autoArea : nullptr;
             if (temps != nullptr && temps->asmName != nullptr) text = dropDeadTempStores(text, temps->asmName);
             text = clearZeroStores(text);

@@ -323,6 +323,65 @@ bool namesPc(const Line &l) {
 
 }  // namespace
 
+namespace {
+
+// Whether the Z flag may be read on some path from the line after `from`
+// before an instruction or a call sets it again. Jumps to labels of the text
+// are followed; a return or any other jump counts as reading it.
+bool zMayBeRead(const std::vector<Line> &lines, size_t from) {
+    std::map<std::string, size_t> labelAt;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].label.empty()) labelAt[lines[i].label] = i;
+    std::vector<std::pair<size_t, bool>> work{{from + 1, false}};
+    std::set<size_t> seen;
+    size_t steps = 0;
+    while (!work.empty()) {
+        auto [i, skippable] = work.back();
+        work.pop_back();
+        for (;;) {
+            while (i < lines.size() && (lines[i].op.empty() || kQuiet.count(lines[i].op))) ++i;
+            if (i >= lines.size() || ++steps > 2000) return true;
+            if (!seen.insert(i).second && !skippable) break;
+            const Line &l = lines[i];
+            for (const std::string &o : l.operands)
+                if (isStatus(o) && !((l.op == "bcf" || l.op == "bsf") && l.operands.size() == 2 && l.operands[1] != "2"))
+                    return true;
+            if (l.op == "skipz" || l.op == "skipnz") return true;
+            // A call leaves the flags as the callee sets them: nothing after
+            // it reads the Z flag set before it.
+            if ((kZWriters.count(l.op) || l.op == "fcall" || l.op == "call") && !skippable) break;
+            skippable = false;
+            if (l.op == "goto" || l.op == "ljmp") {
+                const auto it = l.operands.size() == 1 ? labelAt.find(l.operands[0]) : labelAt.end();
+                if (it == labelAt.end()) return true;
+                i = it->second;
+                continue;
+            }
+            if (kSkips.count(l.op)) {
+                // The next instruction may be skipped: on to it, and on to
+                // the one after it.
+                size_t n = i + 1;
+                while (n < lines.size() && (lines[n].op.empty() || kQuiet.count(lines[n].op))) ++n;
+                work.emplace_back(n + 1, false);
+                skippable = true;
+                i = n;
+                continue;
+            }
+            if (kZWriters.count(l.op) || l.op == "fcall" || l.op == "call" || l.op == "movwf" || l.op == "bcf" ||
+                l.op == "bsf" || l.op == "rlf" ||
+                l.op == "rrf" || l.op == "swapf" || l.op == "movlw" || l.op == "movwi" || l.op == "addfsr" ||
+                kNeutral.count(l.op)) {
+                ++i;
+                continue;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string clearZeroStores(const std::string &text) {
     const std::vector<std::string_view> raw = splitLines(text);
     std::vector<Line> lines;
@@ -338,17 +397,19 @@ std::string clearZeroStores(const std::string &text) {
         const Line &load = lines[code[k]];
         const Line &store = lines[code[k + 1]];
         const Line &next = lines[code[k + 2]];
-        if (load.op != "movlw" || load.operands.size() != 1 || !store.label.empty() || store.op != "movwf" ||
-            store.operands.size() != 1 || !next.label.empty())
+        const bool clrw = load.op == "clrw" && load.operands.empty();
+        if ((!clrw && (load.op != "movlw" || load.operands.size() != 1)) || !store.label.empty() ||
+            store.op != "movwf" || store.operands.size() != 1 || !next.label.empty())
             continue;
         if (k > 0 && (kSkips.count(lines[code[k - 1]].op) || drop[code[k - 1]])) continue;
-        const std::optional<uint32_t> v = constValue(load.operands[0]);
+        const std::optional<uint32_t> v = clrw ? std::optional<uint32_t>(0) : constValue(load.operands[0]);
         if (!v || *v != 0 || !plainStoreTarget(store.operands[0])) continue;
         // W is set again by the next instruction without being read, and the
         // Z flag that the clear sets is not read before it is set again.
         const bool wSet = next.op == "movlw" || next.op == "clrw" || next.op == "moviw" ||
                           (next.op == "movf" && toW(next));
-        if (!wSet || !zDeadAfter(lines, code[k + 1])) continue;
+        // After clrw the Z flag is set already, as the clear leaves it.
+        if (!wSet || (!clrw && zMayBeRead(lines, code[k + 1]))) continue;
         drop[code[k]] = true;
         replace[code[k + 1]] = "\tclrf\t" + store.operands[0] + "\n";
     }
@@ -468,4 +529,39 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
         if (at && !mayBeRead(i + 1, *at)) drop[i] = true;
     }
     return joinKept(raw, drop);
+}
+
+std::string clearZeroMasks(const std::string &text,
+                           const std::function<std::optional<FrameByte>(const std::string &)> &frameObject) {
+    const std::vector<std::string_view> raw = splitLines(text);
+    std::vector<Line> lines;
+    lines.reserve(raw.size());
+    for (std::string_view r : raw) lines.push_back(parse(r));
+    std::vector<bool> drop(lines.size(), false);
+    std::vector<bool> toClrw(lines.size(), false);
+    size_t prev = lines.size();  // the instruction before, if any
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line &l = lines[i];
+        if (l.op.empty() || kQuiet.count(l.op)) continue;
+        const size_t before = prev;  // a skip skips over a label too
+        prev = i;
+        if (l.op != "movf" || !toW(l) || (before < lines.size() && kSkips.count(lines[before].op))) continue;
+        const std::optional<Reg> reg = namedReg(l.operands[0].substr(0, l.operands[0].find('^')));
+        if (!reg || !frameObject(reg->name)) continue;
+        size_t j = i + 1;
+        while (j < lines.size() && lines[j].label.empty() && (lines[j].op.empty() || kQuiet.count(lines[j].op))) ++j;
+        if (j >= lines.size() || !lines[j].label.empty() || lines[j].op != "andlw" || lines[j].operands.size() != 1)
+            continue;
+        const std::optional<uint32_t> v = constValue(lines[j].operands[0]);
+        if (!v || *v != 0) continue;
+        toClrw[i] = true;
+        drop[j] = true;
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (drop[i]) continue;
+        out.append(toClrw[i] ? std::string_view("\tclrw\n") : raw[i]);
+    }
+    return out;
 }

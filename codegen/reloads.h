@@ -43,5 +43,13 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
 
 // `movlw 0; movwf x` becomes `clrf x` where the next instruction sets W
 // again without reading it and the Z flag the clear sets is not read before
-// it is set again (x not a core register).
+// it is set again (x not a core register); `clrw; movwf x` becomes `clrf x`
+// where W is set again (both leave Z set).
 std::string clearZeroStores(const std::string &text);
+
+// `movf x,w; andlw 0` (a byte of a value masked by a constant whose byte is
+// zero) becomes `clrw`, which leaves W and Z as they were left, where x is
+// a variable or temporary of the frame (`frameObject` as above: a read
+// without an effect of its own).
+std::string clearZeroMasks(const std::string &text,
+                           const std::function<std::optional<FrameByte>(const std::string &)> &frameObject);

@@ -138,13 +138,47 @@ TEST(ZeroStores, ClearedWhereWAndZAreSetAgain) {
         {"not zero", "\tmovlw\thigh(0100h)\n\tmovwf\t_x\n\tmovf\t_y,w\n", ""},
         {"W used again", "\tmovlw\t0\n\tmovwf\t_x\n\tmovwf\t_y\n\tmovf\t_y,w\n", ""},
         {"Z read after", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tskipz\n\tgoto\tl3\n", ""},
+        {"Z set again after a jump", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tgoto\tl3\nl2:\n\tskipz\nl3:\n\tmovf\t_y,f\n",
+         "\tclrf\t_x\n\tmovlw\t1\n\tgoto\tl3\nl2:\n\tskipz\nl3:\n\tmovf\t_y,f\n"},
+        {"Z read after a jump", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tgoto\tl3\nl3:\n\tbtfss\t3,2\n\tmovf\t_y,f\n", ""},
+        {"Z read where a skip leads", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tbtfsc\t_y,0\n\tgoto\tl3\n\tskipnz\nl3:\n\tmovf\t_y,f\n", ""},
+        {"Z set by an instruction that may be skipped", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tbtfsc\t_y,0\n\tmovf\t_y,f\n\tskipz\n", ""},
+        {"a call before Z is read", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tfcall\t_f\n\tskipz\n",
+         "\tclrf\t_x\n\tmovlw\t1\n\tfcall\t_f\n\tskipz\n"},
+        {"a jump out of the text", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tgoto\tl9\n", ""},
         {"after a skip", "\tskipz\n\tmovlw\t0\n\tmovwf\t_x\n\tmovf\t_y,w\n", ""},
+        {"clrw, Z read after", "\tclrw\n\tmovwf\t_x\n\tmovlw\t1\n\tskipz\n", "\tclrf\t_x\n\tmovlw\t1\n\tskipz\n"},
+        {"clrw, W used again", "\tclrw\n\tmovwf\t_x\n\tmovwf\t_y\n", ""},
         {"a label between", "\tmovlw\t0\nl3:\n\tmovwf\t_x\n\tmovf\t_y,w\n", ""},
         {"a core register", "\tmovlw\t0\n\tmovwf\tstatus\n\tmovf\t_y,w\n", ""},
         {"a symbol", "\tmovlw\tlow(_tab)\n\tmovwf\t_x\n\tmovf\t_y,w\n", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(clearZeroStores(c.text), c.expect.empty() ? c.text : c.expect) << c.what;
+}
+
+TEST(ZeroMasks, AByteMaskedByZeroIsClearedInW) {
+    const struct {
+        const char *what;
+        std::string text;
+        bool folded;
+    } cases[] = {
+        {"a frame variable", "\tmovf\tf@w+1,w\n\tandlw\thigh(07h)\n\tmovwf\t_x\n", true},
+        {"a mask that keeps bits", "\tmovf\tf@w+1,w\n\tandlw\thigh(0107h)\n\tmovwf\t_x\n", false},
+        {"a static, maybe volatile", "\tmovf\t_g+1,w\n\tandlw\t0\n\tmovwf\t_x\n", false},
+        {"after a skip", "\tskipz\n\tmovf\tf@a,w\n\tandlw\t0\n\tmovwf\t_x\n", false},
+        {"after a skip and a label", "\tskipz\nl3:\n\tmovf\tf@a,w\n\tandlw\t0\n\tmovwf\t_x\n", false},
+        {"a label on the mask", "\tmovf\tf@a,w\nl3:\n\tandlw\t0\n\tmovwf\t_x\n", false},
+    };
+    for (const auto &c : cases) {
+        std::string expect = c.text;
+        if (c.folded) {
+            const size_t at = expect.find("\tmovf");
+            const size_t end = expect.find("\tmovwf");
+            expect.replace(at, end - at, "\tclrw\n");
+        }
+        EXPECT_EQ(clearZeroMasks(c.text, frame), expect) << c.what;
+    }
 }
 
 }  // namespace
