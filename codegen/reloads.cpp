@@ -69,11 +69,20 @@ std::optional<Reg> namedReg(std::string operand) {
     if (n == 0 || std::isdigit(static_cast<unsigned char>(operand[0]))) return std::nullopt;
     Reg r{operand.substr(0, n), 0};
     if (n == operand.size()) return r;
-    if (operand[n] != '+' || n + 1 == operand.size()) return std::nullopt;
-    for (size_t i = n + 1; i < operand.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(operand[i]))) return std::nullopt;
-        r.offset = r.offset * 10 + static_cast<unsigned>(operand[i] - '0');
+    // Offsets of decimal terms: "x+1", "x+1+2".
+    while (n < operand.size()) {
+        if (operand[n] != '+' || n + 1 == operand.size()) return std::nullopt;
+        unsigned term = 0;
+        size_t i = n + 1;
+        for (; i < operand.size() && operand[i] != '+'; ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(operand[i]))) return std::nullopt;
+            term = term * 10 + static_cast<unsigned>(operand[i] - '0');
+            if (term > 0xFFFF) return std::nullopt;
+        }
+        if (i == n + 1) return std::nullopt;
+        r.offset += term;
         if (r.offset > 0xFFFF) return std::nullopt;
+        n = i;
     }
     return r;
 }
@@ -248,13 +257,6 @@ std::vector<std::string_view> splitLines(const std::string &text) {
     return raw;
 }
 
-std::string joinKept(const std::vector<std::string_view> &raw, const std::vector<bool> &drop) {
-    std::string out;
-    for (size_t i = 0; i < raw.size(); ++i)
-        if (!drop[i]) out.append(raw[i]);
-    return out;
-}
-
 // The value of a constant operand the code rules write ("0", "00h", "0x0",
 // "low(x)", "high(x)", "low highword(x)", "high highword(x)" of such a
 // number); nullopt for any other text.
@@ -343,9 +345,12 @@ bool zMayBeRead(const std::vector<Line> &lines, size_t from) {
             if (i >= lines.size() || ++steps > 2000) return true;
             if (!seen.insert(i).second && !skippable) break;
             const Line &l = lines[i];
-            for (const std::string &o : l.operands)
-                if (isStatus(o) && !((l.op == "bcf" || l.op == "bsf") && l.operands.size() == 2 && l.operands[1] != "2"))
-                    return true;
+            // The status register as the file register of an instruction
+            // (a literal 3 is no register), but for a bit other than Z.
+            const bool literal = l.op.size() > 2 && l.op.compare(l.op.size() - 2, 2, "lw") == 0;
+            if (!literal && !l.operands.empty() && isStatus(l.operands[0]) &&
+                !((l.op == "bcf" || l.op == "bsf") && l.operands.size() == 2 && l.operands[1] != "2"))
+                return true;
             if (l.op == "skipz" || l.op == "skipnz") return true;
             // A call leaves the flags as the callee sets them: nothing after
             // it reads the Z flag set before it.
@@ -425,9 +430,107 @@ std::string clearZeroStores(const std::string &text) {
     return out;
 }
 
-std::string dropDeadTempStores(const std::string &text, const std::string &tempArea) {
+namespace {
+
+// Whether the instruction at `i` sets W without reading it.
+bool setsW(const Line &l) {
+    return l.op == "movlw" || l.op == "clrw" || l.op == "moviw" || (l.op == "movf" && toW(l));
+}
+
+// A value built in a temporary byte and then copied into the argument area
+// of a routine, `movf (??_f+k),w; movwf ?_g+j`, is built in the argument
+// byte itself: the temporary's name is replaced by the argument's from the
+// instruction that last writes the whole byte (on a straight path that no
+// label joins, with no call, jump or other use of that argument byte
+// between) to the copy, and the copy goes. Only where the temporary is not
+// read after the copy, and where the bank selected for the temporary
+// reaches the argument byte (`argArea` decides by name).
+template <class TempByte, class MayBeRead>
+void coalesceArgCopies(std::vector<Line> &lines, std::vector<std::string> &texts, std::vector<bool> &drop,
+                       const TempByte &tempByte, const MayBeRead &mayBeRead, const ArgAreaTest &argArea) {
+    auto isCode = [&](size_t i) { return !drop[i] && !lines[i].op.empty() && !kQuiet.count(lines[i].op); };
+    auto prevCode = [&](size_t i) -> size_t {
+        while (i-- > 0)
+            if (isCode(i)) return i;
+        return lines.size();
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!isCode(i) || lines[i].op != "movf" || !toW(lines[i])) continue;
+        const std::optional<unsigned> byte = tempByte(lines[i].operands[0]);
+        if (!byte) continue;
+        const size_t before = prevCode(i);
+        if (before < lines.size() && kSkips.count(lines[before].op)) continue;
+        size_t j = i + 1;
+        while (j < lines.size() && lines[j].label.empty() && !isCode(j)) ++j;
+        if (j >= lines.size() || !lines[j].label.empty() || lines[j].op != "movwf" || lines[j].operands.size() != 1)
+            continue;
+        const std::string &dest = lines[j].operands[0];
+        const std::optional<Reg> arg = namedReg(dest.substr(0, dest.find('^')));
+        if (!arg || !argArea(arg->name)) continue;
+        // Back to the instruction that writes the whole temporary byte.
+        size_t def = lines.size();
+        std::vector<size_t> uses;
+        bool ok = true;
+        for (size_t p = i; ok && p-- > 0;) {
+            if (i - p > 400 || !lines[p].label.empty()) ok = false;
+            if (!ok || !isCode(p)) continue;
+            const Line &l = lines[p];
+            if (!kStraight.count(l.op) && !kSkips.count(l.op)) {
+                ok = false;
+                continue;
+            }
+            if (l.operands.empty()) continue;
+            // Any use of the argument byte, or of the area in a form the
+            // pass does not read, ends the search.
+            for (const std::string &o : l.operands) {
+                if (o.find(arg->name) == std::string::npos) continue;
+                const std::optional<Reg> r = namedReg(o.substr(0, o.find('^')));
+                if (!r || (r->name == arg->name && r->offset == arg->offset)) ok = false;
+            }
+            const std::optional<unsigned> at = tempByte(l.operands[0]);
+            if (!ok || !at || *at != *byte) continue;
+            uses.push_back(p);
+            const size_t pp = prevCode(p);
+            const bool conditional = pp < lines.size() && kSkips.count(lines[pp].op);
+            if ((l.op == "movwf" || l.op == "clrf") && !conditional) {
+                def = p;
+                break;
+            }
+        }
+        if (!ok || def == lines.size() || mayBeRead(j + 1, *byte)) continue;
+        for (size_t p : uses) {
+            Line &l = lines[p];
+            std::string t = "\t" + l.op + "\t" + dest;
+            for (size_t k = 1; k < l.operands.size(); ++k) t += "," + l.operands[k];
+            texts[p] = t + "\n";
+            l.operands[0] = dest;
+        }
+        // The copy goes; where W or Z may still be read, the argument is
+        // loaded instead (the same value and flag).
+        size_t n = j + 1;
+        while (n < lines.size() && !isCode(n)) ++n;
+        auto dropLine = [&](size_t x) {
+            drop[x] = true;
+            lines[x].op.clear();
+            lines[x].operands.clear();
+        };
+        const bool wAndZSet = n < lines.size() && setsW(lines[n]) && !zMayBeRead(lines, j);
+        dropLine(j);
+        if (wAndZSet) {
+            dropLine(i);
+        } else {
+            texts[i] = "\tmovf\t" + dest + ",w\n";
+            lines[i].operands[0] = dest;
+        }
+    }
+}
+
+}  // namespace
+
+std::string dropDeadTempStores(const std::string &text, const std::string &tempArea, const ArgAreaTest &argArea) {
     if (tempArea.empty()) return text;
     const std::vector<std::string_view> raw = splitLines(text);
+    std::vector<std::string> texts(raw.begin(), raw.end());
     std::vector<Line> lines;
     lines.reserve(raw.size());
     for (std::string_view r : raw) lines.push_back(parse(r));
@@ -518,17 +621,22 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
     };
 
     std::vector<bool> drop(lines.size(), false);
+    if (argArea) coalesceArgCopies(lines, texts, drop, tempByte, mayBeRead, argArea);
     bool afterSkip = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line &l = lines[i];
-        if (l.op.empty() || kQuiet.count(l.op)) continue;
+        if (l.op.empty() || kQuiet.count(l.op) || drop[i]) continue;
         const bool skipped = afterSkip;
         afterSkip = kSkips.count(l.op) != 0;
         if (l.op != "movwf" || skipped || l.operands.size() != 1) continue;
         const std::optional<unsigned> at = tempByte(l.operands[0]);
         if (at && !mayBeRead(i + 1, *at)) drop[i] = true;
     }
-    return joinKept(raw, drop);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (!drop[i]) out.append(texts[i]);
+    return out;
 }
 
 std::string clearZeroMasks(const std::string &text,

@@ -39,7 +39,18 @@ std::string dropWReloads(const std::string &text,
 // caller's; a jump the text does not show counts as a read).
 // The text is left as it is when it uses the area's name in any other way
 // than as the register of an instruction.
-std::string dropDeadTempStores(const std::string &text, const std::string &tempArea);
+//
+//
+// With `argArea`, a value built in a temporary byte and copied into a
+// routine's argument area (`movf (??_f+k),w; movwf ?_g+j`) is first built
+// in the argument byte itself where the temporary is not read after the
+// copy and nothing between its building and the copy uses that argument
+// byte, calls or jumps. `argArea(name)` says whether `name` is the argument
+// area of a routine the function calls that the bank selected for the
+// temporaries reaches as well (common memory, or their bank).
+using ArgAreaTest = std::function<bool(const std::string &name)>;
+std::string dropDeadTempStores(const std::string &text, const std::string &tempArea,
+                               const ArgAreaTest &argArea = nullptr);
 
 // `movlw 0; movwf x` becomes `clrf x` where the next instruction sets W
 // again without reading it and the Z flag the clear sets is not read before

@@ -181,4 +181,41 @@ TEST(ZeroMasks, AByteMaskedByZeroIsClearedInW) {
     }
 }
 
+// A value built in a temporary and copied into a routine's arguments is
+// built there directly.
+TEST(DeadTempStores, ArgumentsBuiltWhereTheyAreCopiedTo) {
+    const ArgAreaTest args = [](const std::string &name) { return name == "?_g"; };
+    const std::string build =
+        "\tmovf\t_x,w\n\tmovwf\t(??_f+0)\n\tmovlw\t0\n\tbtfsc\t(??_f+0),7\n\tmovlw\t255\n\tmovwf\t(??_f+1)\n";
+    const std::string copy = "\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n\tmovf\t(??_f+1),w\n\tmovwf\t?_g+1\n";
+    const std::string call = "\tmovlw\t3\n\tfcall\t_g\n\treturn\n";
+    EXPECT_EQ(dropDeadTempStores(build + copy + call, "??_f", args),
+              "\tmovf\t_x,w\n\tmovwf\t?_g\n\tmovlw\t0\n\tbtfsc\t?_g,7\n\tmovlw\t255\n\tmovwf\t?_g+1\n" + call);
+    // W read after the copy: the argument is loaded in its place.
+    EXPECT_EQ(dropDeadTempStores("\tmovwf\t(??_f+0)\n\tincf\t(??_f+0),f\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n"
+                                 "\taddwf\t_y,f\n\treturn\n",
+                                 "??_f", args),
+              "\tmovwf\t?_g\n\tincf\t?_g,f\n\tmovf\t?_g,w\n\taddwf\t_y,f\n\treturn\n");
+    const struct {
+        const char *what;
+        std::string text;
+    } kept[] = {
+        {"an area the temporaries' bank may not reach", build + "\tmovf\t(??_f+0),w\n\tmovwf\t?_h\n" + call},
+        {"the temporary read after the copy",
+         "\tmovwf\t(??_f+0)\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n\tmovf\t(??_f+0),w\n" + call},
+        {"the argument byte used between",
+         "\tmovwf\t(??_f+0)\n\tclrf\t(?_g+0)\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n" + call},
+        {"the argument byte written as a sum", "\tmovwf\t(??_f+0)\n\tclrf\t(?_g+1+1)\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g+2\n" + call},
+        {"a call between", "\tmovwf\t(??_f+0)\n\tfcall\t_h\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n" + call},
+        {"a label between", "\tmovwf\t(??_f+0)\nl4:\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n" + call},
+        {"the write may be skipped", "\tbtfsc\t_y,0\n\tmovwf\t(??_f+0)\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n" + call},
+    };
+    for (const auto &c : kept) {
+        // Only the store of a temporary no path reads may still go.
+        const std::string out = dropDeadTempStores(c.text, "??_f", args);
+        EXPECT_EQ(out.find("?_g"), c.text.find("?_g")) << c.what;
+        EXPECT_NE(out.find("(??_f+0),w"), std::string::npos) << c.what;
+    }
+}
+
 }  // namespace
