@@ -438,8 +438,8 @@ bool setsW(const Line &l) {
 }
 
 // A value built in a temporary byte and then copied into the argument area
-// of a routine, `movf (??_f+k),w; movwf ?_g+j`, is built in the argument
-// byte itself: the temporary's name is replaced by the argument's from the
+// of a routine, `movf (??_f+k),w; movwf ?_g+j`, or into another temporary
+// byte, is built in the argument byte itself: the temporary's name is replaced by the argument's from the
 // instruction that last writes the whole byte (on a straight path that no
 // label joins, with no call, jump or other use of that argument byte
 // between) to the copy, and the copy goes. Only where the temporary is not
@@ -464,9 +464,11 @@ void coalesceArgCopies(std::vector<Line> &lines, std::vector<std::string> &texts
         while (j < lines.size() && lines[j].label.empty() && !isCode(j)) ++j;
         if (j >= lines.size() || !lines[j].label.empty() || lines[j].op != "movwf" || lines[j].operands.size() != 1)
             continue;
-        const std::string &dest = lines[j].operands[0];
+        const std::string dest = lines[j].operands[0];  // a copy: the line may go
         const std::optional<Reg> arg = namedReg(dest.substr(0, dest.find('^')));
-        if (!arg || !argArea(arg->name)) continue;
+        // Another byte of the temporaries serves as well: the same bank.
+        const std::optional<unsigned> otherTemp = tempByte(dest);
+        if (!arg || !(argArea(arg->name) || (otherTemp && *otherTemp != *byte))) continue;
         // Back to the instruction that writes the whole temporary byte.
         size_t def = lines.size();
         std::vector<size_t> uses;

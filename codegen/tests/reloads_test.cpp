@@ -191,6 +191,11 @@ TEST(DeadTempStores, ArgumentsBuiltWhereTheyAreCopiedTo) {
     const std::string call = "\tmovlw\t3\n\tfcall\t_g\n\treturn\n";
     EXPECT_EQ(dropDeadTempStores(build + copy + call, "??_f", args),
               "\tmovf\t_x,w\n\tmovwf\t?_g\n\tmovlw\t0\n\tbtfsc\t?_g,7\n\tmovlw\t255\n\tmovwf\t?_g+1\n" + call);
+    // Into another temporary byte.
+    EXPECT_EQ(dropDeadTempStores("\tmovwf\t(??_f+0)\n\tlslf\t(??_f+0),f\n\tmovf\t(??_f+0),w\n\tmovwf\t(??_f+3)\n"
+                                 "\tmovlw\t1\n\taddwf\t(??_f+3),w\n\treturn\n",
+                                 "??_f", args),
+              "\tmovwf\t(??_f+3)\n\tlslf\t(??_f+3),f\n\tmovlw\t1\n\taddwf\t(??_f+3),w\n\treturn\n");
     // W read after the copy: the argument is loaded in its place.
     EXPECT_EQ(dropDeadTempStores("\tmovwf\t(??_f+0)\n\tincf\t(??_f+0),f\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n"
                                  "\taddwf\t_y,f\n\treturn\n",
