@@ -33,21 +33,21 @@ std::string dropWReloads(const std::string &text,
                          const std::function<std::optional<FrameByte>(const std::string &)> &frameObject);
 
 // Stores into the function's temporaries (the area named `tempArea`, "??_f")
-// that no path reads before the byte is written again: `movwf (??_f+k)`
-// is dropped where every path from it writes the byte before reading it,
-// (a path may return or pass over calls: a callee's frame lies apart from its
-// caller's; a jump the text does not show counts as a read).
-// The text is left as it is when it uses the area's name in any other way
-// than as the register of an instruction.
-//
+// that no path reads before the byte is written again: `movwf (??_f+k)` is
+// dropped where every path from it writes the byte before reading it (a
+// path may return, or pass over a call: a callee's frame lies apart from
+// its caller's; a jump the text does not show counts as a read). The text
+// is left as it is when it uses the area's name in any other way than as
+// the register of an instruction.
 //
 // With `argArea`, a value built in a temporary byte and copied into a
-// routine's argument area (`movf (??_f+k),w; movwf ?_g+j`) is first built
-// in the argument byte itself where the temporary is not read after the
-// copy and nothing between its building and the copy uses that argument
-// byte, calls or jumps. `argArea(name)` says whether `name` is the argument
-// area of a routine the function calls that the bank selected for the
-// temporaries reaches as well (common memory, or their bank).
+// routine's argument area (`movf (??_f+k),w; movwf ?_g+j`), or into another
+// byte of the temporaries, is first built in the destination byte itself
+// where the temporary is not read after the copy and nothing between its
+// building and the copy uses the destination byte, calls or jumps.
+// `argArea(name)` says whether `name` is the argument area of a routine the
+// function calls that the bank selected for the temporaries reaches as well
+// (common memory, or their bank).
 using ArgAreaTest = std::function<bool(const std::string &name)>;
 std::string dropDeadTempStores(const std::string &text, const std::string &tempArea,
                                const ArgAreaTest &argArea = nullptr);
