@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "pagesplit.h"
 #include "pcreader.h"
 #include "pointers.h"
+#include "predicates.h"
 #include "reloads.h"
 #include "regions.h"
 #include "regmodel.h"
@@ -589,11 +591,37 @@ std::function<std::optional<FrameByte>(const std::string &)> frameVariables(cons
                 vars[asmNameOf(s)] = FrameByte{s->region, s->address};
             }
     }
+    // The temporaries lie apart from the function's other variables: an
+    // area of their own.
+    if ((f->locFlags & LF_REENTRANT) == 0 && f->autoArea != nullptr && f->autoArea->region != nullptr &&
+        f->autoArea->asmName != nullptr)
+        vars[f->autoArea->asmName] = FrameByte{f->autoArea, 0};
     return [vars = std::move(vars)](const std::string &name) -> std::optional<FrameByte> {
         const auto it = vars.find(name);
         if (it == vars.end()) return std::nullopt;
         return it->second;
     };
+}
+
+// The argument areas a value built in the function's temporaries may be
+// built in instead: those of the routines the function calls that lie in
+// common memory or in the temporaries' bank, so that the bank selected for
+// a temporary reaches them too. Not on Qel12, whose direct accesses select
+// their bank in FSR.
+ArgAreaTest argAreaTest(const Symbol *f, const Symbol *temps) {
+    const PredicateHooks &h = predicateHooks();
+    if (targetmodel().family == kQel12 || f->cgNode == nullptr || !h.symRegion) return nullptr;
+    const RegionFacts where = h.symRegion(temps);
+    if (!where.exists) return nullptr;
+    std::set<std::string> reached;
+    for (const CallEdge &e : f->cgNode->out) {
+        const Symbol *c = e.to ? symForLevel(e.to->symbol, gen.curLevelMask) : nullptr;
+        const Symbol *area = c && c != f ? c->paramArea : nullptr;
+        if (area == nullptr || area->asmName == nullptr || area->locFlags & LF_REENTRANT) continue;
+        const RegionFacts r = h.symRegion(area);
+        if (r.exists && (r.bank == -1 || (where.bank >= 0 && r.bank == where.bank))) reached.insert(area->asmName);
+    }
+    return [reached = std::move(reached)](const std::string &name) { return reached.count(name) != 0; };
 }
 
 }  // namespace
@@ -685,7 +713,15 @@ void emitFunction(Symbol *f, int) {
         target.family = targetmodel().family;
         target.romWords = targetmodel().romSize;
         target.banks = targetmodel().bankCount;
-        if (gen.mFlags & MF_GLOBOPT) text = dropWReloads(text, frameVariables(f));
+        if (gen.mFlags & MF_GLOBOPT) {
+            const auto frame = frameVariables(f);
+            text = dropWReloads(text, frame);
+            text = clearZeroMasks(text, frame);
+            const Symbol *temps = (f->locFlags & LF_REENTRANT) == 0 ? f->autoArea : nullptr;
+            if (temps != nullptr && temps->asmName != nullptr)
+                text = dropDeadTempStores(text, temps->asmName, argAreaTest(f, temps));
+            text = clearZeroStores(text);
+        }
         asmDirect(splitFunctionText(text, asmNameOf(f), target));
     }
     asmwriter().haveCurFunc = false;

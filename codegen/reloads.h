@@ -31,3 +31,36 @@ struct FrameByte {
 // can drop.
 std::string dropWReloads(const std::string &text,
                          const std::function<std::optional<FrameByte>(const std::string &)> &frameObject);
+
+// Stores into the function's temporaries (the area named `tempArea`, "??_f")
+// that no path reads before the byte is written again: `movwf (??_f+k)` is
+// dropped where every path from it writes the byte before reading it (a
+// path may return, or pass over a call: a callee's frame lies apart from
+// its caller's; a jump the text does not show counts as a read). The text
+// is left as it is when it uses the area's name in any other way than as
+// the register of an instruction.
+//
+// With `argArea`, a value built in a temporary byte and copied into a
+// routine's argument area (`movf (??_f+k),w; movwf ?_g+j`), or into another
+// byte of the temporaries, is first built in the destination byte itself
+// where the temporary is not read after the copy and nothing between its
+// building and the copy uses the destination byte, calls or jumps.
+// `argArea(name)` says whether `name` is the argument area of a routine the
+// function calls that the bank selected for the temporaries reaches as well
+// (common memory, or their bank).
+using ArgAreaTest = std::function<bool(const std::string &name)>;
+std::string dropDeadTempStores(const std::string &text, const std::string &tempArea,
+                               const ArgAreaTest &argArea = nullptr);
+
+// `movlw 0; movwf x` becomes `clrf x` where the next instruction sets W
+// again without reading it and the Z flag the clear sets is not read before
+// it is set again (x not a core register); `clrw; movwf x` becomes `clrf x`
+// where W is set again (both leave Z set).
+std::string clearZeroStores(const std::string &text);
+
+// `movf x,w; andlw 0` (a byte of a value masked by a constant whose byte is
+// zero) becomes `clrw`, which leaves W and Z as they were left, where x is
+// a variable or temporary of the frame (`frameObject` as above: a read
+// without an effect of its own).
+std::string clearZeroMasks(const std::string &text,
+                           const std::function<std::optional<FrameByte>(const std::string &)> &frameObject);

@@ -70,4 +70,157 @@ TEST(WReloads, TheByteOfAWideVariableCounts) {
     EXPECT_EQ(dropWReloads(cleared, frame), cleared);
 }
 
+TEST(WReloads, TemporariesInBracketsAndBankMasks) {
+    // ??_f is the function's temporary area, a place of its own.
+    auto withTemps = [](const std::string &name) -> std::optional<FrameByte> {
+        static const int temps = 0;
+        if (name == "??_f") return FrameByte{&temps, 0};
+        return frame(name);
+    };
+    const std::string end = "\tclrf\tf@b\n";
+    EXPECT_EQ(dropWReloads("\tmovwf\t(??_f+2)^080h\n\tmovf\t(??_f+2)^080h,w\n" + end, withTemps),
+              "\tmovwf\t(??_f+2)^080h\n" + end);
+    // Another temporary byte, a frame variable and a static written between.
+    EXPECT_EQ(dropWReloads("\tmovwf\t(??_f+2)\n\tclrf\t(??_f+3)\n\tclrf\tf@a\n\tclrf\t_g^080h\n\tmovf\t(??_f+2),w\n" + end,
+                           withTemps),
+              "\tmovwf\t(??_f+2)\n\tclrf\t(??_f+3)\n\tclrf\tf@a\n\tclrf\t_g^080h\n" + end);
+    const std::string changed = "\tmovwf\t(??_f+2)\n\tincf\t(??_f+2)^080h,f\n\tmovf\t(??_f+2),w\n" + end;
+    EXPECT_EQ(dropWReloads(changed, withTemps), changed);
+}
+
+// A store into a temporary is dropped only where no path reads the byte
+// before it is written again.
+TEST(DeadTempStores, DroppedOnlyWhereNoPathReadsTheByte) {
+    const std::string st = "\tmovwf\t(??_f+1)\n";
+    const struct {
+        const char *what;
+        std::string after;
+        bool dropped;
+    } cases[] = {
+        {"written again", "\tmovlw\t3\n\tmovwf\t(??_f+1)^080h\n\tmovf\t(??_f+1),w\n\treturn\n", true},
+        {"cleared", "\tclrf\t(??_f+1)\n\treturn\n", true},
+        {"other bytes only, then the return", "\tmovf\t(??_f+0),w\n\taddwf\t(??_f+2),f\n\treturn\n", true},
+        {"over a call", "\tfcall\t_g\n\tpagesel\t$\n\tclrf\t(??_f+1)\n\treturn\n", true},
+        {"over a jump", "\tgoto\tl5\nl4:\n\tmovf\t(??_f+1),w\nl5:\n\tclrf\t(??_f+1)\n\treturn\n", true},
+        {"read", "\tmovf\t(??_f+1),w\n\treturn\n", false},
+        {"read by a bit test", "\tbtfsc\t(??_f+1),7\n\treturn\n", false},
+        {"changed in place", "\tincf\t(??_f+1),f\n\treturn\n", false},
+        {"read after a jump", "\tgoto\tl4\nl5:\n\treturn\nl4:\n\tmovf\t(??_f+1),w\n\tgoto\tl5\n", false},
+        {"the write may be skipped", "\tbtfsc\t3,0\n\tclrf\t(??_f+1)\n\tmovf\t(??_f+1),w\n\treturn\n", false},
+        {"read where a skip leads", "\tskipz\n\tgoto\tl4\n\tmovf\t(??_f+1),w\nl4:\n\treturn\n", false},
+        {"a jump to a label elsewhere", "\tgoto\tl9\n", false},
+        {"a computed jump", "\taddwf\tpcl,f\n\tclrf\t(??_f+1)\n\treturn\n", false},
+        {"the text ends", "\tclrf\t(??_f+2)\n", false},
+    };
+    for (const auto &c : cases) {
+        const std::string text = "\tmovf\tf@a,w\n" + st + c.after;
+        const std::string expect = c.dropped ? "\tmovf\tf@a,w\n" + c.after : text;
+        EXPECT_EQ(dropDeadTempStores(text, "??_f"), expect) << c.what;
+    }
+    // A store after a skip stays; so does every store when the area's
+    // address is taken.
+    const std::string skipped = "\tbtfsc\t3,0\n" + st + "\tclrf\t(??_f+1)\n\treturn\n";
+    EXPECT_EQ(dropDeadTempStores(skipped, "??_f"), skipped);
+    const std::string address = "\tmovlw\tlow(??_f+1)\n\tmovwf\tfsr0l\n" + st + "\tclrf\t(??_f+1)\n\treturn\n";
+    EXPECT_EQ(dropDeadTempStores(address, "??_f"), address);
+}
+
+TEST(ZeroStores, ClearedWhereWAndZAreSetAgain) {
+    const struct {
+        const char *what;
+        std::string text;
+        std::string expect;
+    } cases[] = {
+        {"high byte of a small constant", "\tmovlw\thigh(01h)\n\tmovwf\t_x+1\n\tmovlw\t5\n\tmovwf\t_y\n\tmovf\t_y,w\n",
+         "\tclrf\t_x+1\n\tmovlw\t5\n\tmovwf\t_y\n\tmovf\t_y,w\n"},
+        {"upper word, bank mask", "\tmovlw\tlow highword(0FFFFh)\n\tmovwf\t(_x+2)^080h\n\tmovf\t_y,w\n",
+         "\tclrf\t(_x+2)^080h\n\tmovf\t_y,w\n"},
+        {"not zero", "\tmovlw\thigh(0100h)\n\tmovwf\t_x\n\tmovf\t_y,w\n", ""},
+        {"W used again", "\tmovlw\t0\n\tmovwf\t_x\n\tmovwf\t_y\n\tmovf\t_y,w\n", ""},
+        {"Z read after", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tskipz\n\tgoto\tl3\n", ""},
+        {"Z set again after a jump", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tgoto\tl3\nl2:\n\tskipz\nl3:\n\tmovf\t_y,f\n",
+         "\tclrf\t_x\n\tmovlw\t1\n\tgoto\tl3\nl2:\n\tskipz\nl3:\n\tmovf\t_y,f\n"},
+        {"Z read after a jump", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tgoto\tl3\nl3:\n\tbtfss\t3,2\n\tmovf\t_y,f\n", ""},
+        {"Z read where a skip leads", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tbtfsc\t_y,0\n\tgoto\tl3\n\tskipnz\nl3:\n\tmovf\t_y,f\n", ""},
+        {"Z set by an instruction that may be skipped", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tbtfsc\t_y,0\n\tmovf\t_y,f\n\tskipz\n", ""},
+        {"a call before Z is read", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tfcall\t_f\n\tskipz\n",
+         "\tclrf\t_x\n\tmovlw\t1\n\tfcall\t_f\n\tskipz\n"},
+        {"a jump out of the text", "\tmovlw\t0\n\tmovwf\t_x\n\tmovlw\t1\n\tgoto\tl9\n", ""},
+        {"after a skip", "\tskipz\n\tmovlw\t0\n\tmovwf\t_x\n\tmovf\t_y,w\n", ""},
+        {"clrw, Z read after", "\tclrw\n\tmovwf\t_x\n\tmovlw\t1\n\tskipz\n", "\tclrf\t_x\n\tmovlw\t1\n\tskipz\n"},
+        {"clrw, W used again", "\tclrw\n\tmovwf\t_x\n\tmovwf\t_y\n", ""},
+        {"a label between", "\tmovlw\t0\nl3:\n\tmovwf\t_x\n\tmovf\t_y,w\n", ""},
+        {"a core register", "\tmovlw\t0\n\tmovwf\tstatus\n\tmovf\t_y,w\n", ""},
+        {"a symbol", "\tmovlw\tlow(_tab)\n\tmovwf\t_x\n\tmovf\t_y,w\n", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(clearZeroStores(c.text), c.expect.empty() ? c.text : c.expect) << c.what;
+}
+
+TEST(ZeroMasks, AByteMaskedByZeroIsClearedInW) {
+    const struct {
+        const char *what;
+        std::string text;
+        bool folded;
+    } cases[] = {
+        {"a frame variable", "\tmovf\tf@w+1,w\n\tandlw\thigh(07h)\n\tmovwf\t_x\n", true},
+        {"a mask that keeps bits", "\tmovf\tf@w+1,w\n\tandlw\thigh(0107h)\n\tmovwf\t_x\n", false},
+        {"a static, maybe volatile", "\tmovf\t_g+1,w\n\tandlw\t0\n\tmovwf\t_x\n", false},
+        {"after a skip", "\tskipz\n\tmovf\tf@a,w\n\tandlw\t0\n\tmovwf\t_x\n", false},
+        {"after a skip and a label", "\tskipz\nl3:\n\tmovf\tf@a,w\n\tandlw\t0\n\tmovwf\t_x\n", false},
+        {"a label on the mask", "\tmovf\tf@a,w\nl3:\n\tandlw\t0\n\tmovwf\t_x\n", false},
+    };
+    for (const auto &c : cases) {
+        std::string expect = c.text;
+        if (c.folded) {
+            const size_t at = expect.find("\tmovf");
+            const size_t end = expect.find("\tmovwf");
+            expect.replace(at, end - at, "\tclrw\n");
+        }
+        EXPECT_EQ(clearZeroMasks(c.text, frame), expect) << c.what;
+    }
+}
+
+// A value built in a temporary and copied into a routine's arguments is
+// built there directly.
+TEST(DeadTempStores, ArgumentsBuiltWhereTheyAreCopiedTo) {
+    const ArgAreaTest args = [](const std::string &name) { return name == "?_g"; };
+    const std::string build =
+        "\tmovf\t_x,w\n\tmovwf\t(??_f+0)\n\tmovlw\t0\n\tbtfsc\t(??_f+0),7\n\tmovlw\t255\n\tmovwf\t(??_f+1)\n";
+    const std::string copy = "\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n\tmovf\t(??_f+1),w\n\tmovwf\t?_g+1\n";
+    const std::string call = "\tmovlw\t3\n\tfcall\t_g\n\treturn\n";
+    EXPECT_EQ(dropDeadTempStores(build + copy + call, "??_f", args),
+              "\tmovf\t_x,w\n\tmovwf\t?_g\n\tmovlw\t0\n\tbtfsc\t?_g,7\n\tmovlw\t255\n\tmovwf\t?_g+1\n" + call);
+    // Into another temporary byte.
+    EXPECT_EQ(dropDeadTempStores("\tmovwf\t(??_f+0)\n\tlslf\t(??_f+0),f\n\tmovf\t(??_f+0),w\n\tmovwf\t(??_f+3)\n"
+                                 "\tmovlw\t1\n\taddwf\t(??_f+3),w\n\treturn\n",
+                                 "??_f", args),
+              "\tmovwf\t(??_f+3)\n\tlslf\t(??_f+3),f\n\tmovlw\t1\n\taddwf\t(??_f+3),w\n\treturn\n");
+    // W read after the copy: the argument is loaded in its place.
+    EXPECT_EQ(dropDeadTempStores("\tmovwf\t(??_f+0)\n\tincf\t(??_f+0),f\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n"
+                                 "\taddwf\t_y,f\n\treturn\n",
+                                 "??_f", args),
+              "\tmovwf\t?_g\n\tincf\t?_g,f\n\tmovf\t?_g,w\n\taddwf\t_y,f\n\treturn\n");
+    const struct {
+        const char *what;
+        std::string text;
+    } kept[] = {
+        {"an area the temporaries' bank may not reach", build + "\tmovf\t(??_f+0),w\n\tmovwf\t?_h\n" + call},
+        {"the temporary read after the copy",
+         "\tmovwf\t(??_f+0)\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n\tmovf\t(??_f+0),w\n" + call},
+        {"the argument byte used between",
+         "\tmovwf\t(??_f+0)\n\tclrf\t(?_g+0)\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n" + call},
+        {"the argument byte written as a sum", "\tmovwf\t(??_f+0)\n\tclrf\t(?_g+1+1)\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g+2\n" + call},
+        {"a call between", "\tmovwf\t(??_f+0)\n\tfcall\t_h\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n" + call},
+        {"a label between", "\tmovwf\t(??_f+0)\nl4:\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n" + call},
+        {"the write may be skipped", "\tbtfsc\t_y,0\n\tmovwf\t(??_f+0)\n\tmovf\t(??_f+0),w\n\tmovwf\t?_g\n" + call},
+    };
+    for (const auto &c : kept) {
+        // Only the store of a temporary no path reads may still go.
+        const std::string out = dropDeadTempStores(c.text, "??_f", args);
+        EXPECT_EQ(out.find("?_g"), c.text.find("?_g")) << c.what;
+        EXPECT_NE(out.find("(??_f+0),w"), std::string::npos) << c.what;
+    }
+}
+
 }  // namespace

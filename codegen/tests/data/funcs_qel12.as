@@ -286,8 +286,7 @@ l975:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
-	movlw	high(03h)
-	movwf	?_scale+1
+	clrf	?_scale+1
 	movf	_main$615,w
 	fcall	entry__scale
 	pagesel	$

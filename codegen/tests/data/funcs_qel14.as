@@ -329,8 +329,7 @@ l1004:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
-	movlw	high(03h)
-	movwf	?_scale+1
+	clrf	?_scale+1
 	movf	_main$621,w
 	fcall	_scale
 	pagesel	$
@@ -353,8 +352,6 @@ l1010:
 	movlw	low(_ticks)
 	fcall	_first
 	pagesel	$
-	movwf	(??_main+0)
-	movf	(??_main+0),w
 	movwf	_main$622
 	clrf	_main$622+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
@@ -362,10 +359,8 @@ l1010:
 	fcall	_first
 	pagesel	$
 	movwf	(??_main+0)
-	movf	(??_main+0),w
 	movwf	(??_main+1)
 	clrf	(??_main+2)
-	movf	(??_main+1),w
 	movwf	(??_main+3)
 	movf	(??_main+2),w
 	movwf	(??_main+4)
