@@ -558,8 +558,15 @@ void genProgram() {
         return;
     }
 
-    // Preparation rounds.
-    prepareFunctions(w.allFuncs, true);
+    // Preparation rounds. The functions that no root reaches keep the
+    // statements of the last round: nothing reads them again.
+    std::vector<Symbol *> reached;
+    for (Symbol *f : w.allFuncs) {
+        if (f->useCount != 0) {
+            reached.push_back(f);
+        }
+    }
+    prepareFunctions(reached, true);
     zeroDataUses();
     for (Symbol *s : d.nvObjects) {
         if (s->locFlags & LF_INT_ACCESS) {
