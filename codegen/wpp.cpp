@@ -2,6 +2,7 @@
 #include "wpp.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstring>
 #include <strings.h>
 
@@ -215,6 +216,27 @@ void setPosition(const Symbol *s) {
         gen.curSrcFile = s->srcFile;
     }
     gen.curSrcLine = s->srcLine;
+}
+
+std::vector<Symbol *> g_walkReached;
+
+void noteWalkReached(Symbol *f, int) { g_walkReached.push_back(f); }
+
+// The functions of `all` that the call graph reaches now, and those whose
+// address is taken, in the order of `all`.
+std::vector<Symbol *> callGraphReachedOrAddressed(const std::vector<Symbol *> &all) {
+    g_walkReached.clear();
+    walkCallGraph(noteWalkReached, 12, CG_CALL);
+    std::unordered_set<Symbol *> reached(g_walkReached.begin(), g_walkReached.end());
+    g_walkReached.clear();
+    std::vector<Symbol *> out;
+    for (Symbol *f : all) {
+        if (reached.count(f) != 0 || (f->locFlags & LF_ADDRESS_TAKEN) != 0 || f->copyOf != nullptr ||
+            !f->levelCopies.empty()) {
+            out.push_back(f);
+        }
+    }
+    return out;
 }
 
 void countReached(Symbol *f, int) {
@@ -535,9 +557,22 @@ void genProgram() {
     if (haveMain) {
         scanMainStart(mainSym);
     }
-    do {
-        prepareFunctions(w.allFuncs, true);
-    } while (pointerAnalysis());
+    // The rounds until the pointer analysis settles rebuild the functions
+    // that the call graph reaches so far and those whose address is taken
+    // (a call through a pointer may reach them once the analysis adds them
+    // as its targets). The others keep the statements of the round before:
+    // the flows those gave the analysis are already in it, and the round
+    // after the reach count rebuilds every function that is reached.
+    std::vector<Symbol *> roundFuncs = w.allFuncs;
+    for (;;) {
+        prepareFunctions(roundFuncs, true);
+        if (!pointerAnalysis()) {
+            break;
+        }
+        if (!gen.fnListMode) {
+            roundFuncs = callGraphReachedOrAddressed(w.allFuncs);
+        }
+    }
     gen.pointGraphCompleted = true;
     prunePointerTargets();
     walkCallGraph(passResultUsed, 14, CG_CALL);
