@@ -392,17 +392,23 @@ int cmpSdbOrder(Symbol *a, Symbol *b) {
     return a->serial < b->serial ? -1 : (a->serial > b->serial ? 1 : 0);
 }
 
+void measureRound(Symbol *f, int) {
+    if (f->funcInfo != nullptr && (f->locFlags & LF_UNREACHED) == 0 && !bankRunReplay(f)) {
+        genFunctionCode(f->funcInfo, 2);
+    }
+}
+
+// The rounds until no function's bank states move. A function whose last
+// measuring run started from the states it would start from now (the same
+// entry states of the function and its blocks, the same exit states of its
+// callees) is not run again: the round takes what that run did.
 void bankFixpoint() {
     for (int round = 0; round < 5; ++round) {
         g_wpp.bankStateChanged = false;
         for (Symbol *f : g_wpp.allFuncs) {
             f->bankVisited = false;
         }
-        walkCallGraph([](Symbol *f, int) {
-            if (f->funcInfo != nullptr && (f->locFlags & LF_UNREACHED) == 0) {
-                genFunctionCode(f->funcInfo, 2);
-            }
-        }, 12, CG_CALL);
+        walkCallGraph(measureRound, 12, CG_CALL);
         walkCallGraph([](Symbol *f, int) {
             if (f->funcInfo != nullptr && (f->locFlags & LF_UNREACHED) == 0) {
                 settleBankState(f->funcInfo);
@@ -666,6 +672,7 @@ void genProgram() {
             alert_report(kMsgAllocUnsettled, static_cast<unsigned>(kAllocRounds - 1));
             program_exit(1);
         }
+        bankRunsForget();
         prepareFunctions(w.redoList, false);
         std::stable_sort(w.redoList.begin(), w.redoList.end(),
                          [](Symbol *a, Symbol *b) { return cmpFuncDepth(a, b) < 0; });
@@ -717,6 +724,7 @@ void genProgram() {
     } while (!w.redoList.empty());
 
     // Final emission.
+    bankRunsForget();
     nodePoolFree();
     w.phase = 6;
     w.frameRedirect = true;
