@@ -567,9 +567,11 @@ void genProgram() {
     // that the call graph reaches so far and those whose address is taken
     // (a call through a pointer may reach them once the analysis adds them
     // as its targets). The others keep the statements of the round before:
-    // the flows those gave the analysis are already in it, and the round
-    // after the reach count rebuilds every function that is reached.
-    std::vector<Symbol *> roundFuncs = w.allFuncs;
+    // the flows those gave the analysis are already in it. A function that
+    // the analysis makes reachable is rebuilt in the round after, so the
+    // last round, after which nothing changes, has rebuilt every function
+    // reached in the end.
+    std::vector<Symbol *> roundFuncs = gen.fnListMode ? w.allFuncs : callGraphReachedOrAddressed(w.allFuncs);
     for (;;) {
         prepareFunctions(roundFuncs, true);
         if (!pointerAnalysis()) {
