@@ -57,20 +57,50 @@ uint32_t bankCommonKnown(uint32_t known1, uint32_t values1, uint32_t known2, uin
 
 namespace {
 bool isCall(const ExprNode *n) { return n != nullptr && (n->op == OP_CALL || n->op == OP_CALLZAP); }
+
+BankCallLog *g_callLog = nullptr;
+
+void enterCallee(Symbol *f, uint32_t known, uint32_t values) {
+    if (!f->bankVisited) {
+        f->bankVisited = true;
+        f->bankEntryKnown = known;
+        f->bankEntryValues = values;
+    } else {
+        f->bankEntryKnown &= known & ~(f->bankEntryValues ^ values);
+    }
+}
 }  // namespace
+
+void bankLogCalls(BankCallLog *log) { g_callLog = log; }
+
+void bankReplayCalls(const BankCallLog &log) {
+    for (const BankCallLog::Entered &e : log.entered) {
+        for (Symbol *f : e.targets) {
+            enterCallee(f, e.known, e.values);
+        }
+    }
+}
+
+bool bankReadsHold(const BankCallLog &log) {
+    for (const BankCallLog::Read &r : log.reads) {
+        const Symbol *f = r.callee;
+        if (f->bankExitKnown != r.exitKnown || f->bankExitValues != r.exitValues || f->bankUnchanged != r.unchanged) {
+            return false;
+        }
+    }
+    return true;
+}
 
 void bankAtCall(ExprNode *call) {
     if (!gen.dryRun || !g_bank.touched || !isCall(call) || wpp().phase <= 4) {
         return;
     }
-    for (Symbol *f : callTargets(call)) {
-        if (!f->bankVisited) {
-            f->bankVisited = true;
-            f->bankEntryKnown = g_bank.known;
-            f->bankEntryValues = g_bank.values;
-        } else {
-            f->bankEntryKnown &= g_bank.known & ~(f->bankEntryValues ^ g_bank.values);
-        }
+    std::vector<Symbol *> targets = callTargets(call);
+    for (Symbol *f : targets) {
+        enterCallee(f, g_bank.known, g_bank.values);
+    }
+    if (g_callLog != nullptr) {
+        g_callLog->entered.push_back({std::move(targets), g_bank.known, g_bank.values});
     }
 }
 
@@ -85,6 +115,9 @@ void bankAfterCall(ExprNode *call) {
     uint32_t unchanged = ~0u;
     for (Symbol *f : targets) {
         unchanged &= f->bankUnchanged;
+        if (g_callLog != nullptr) {
+            g_callLog->reads.push_back({f, f->bankExitKnown, f->bankExitValues, f->bankUnchanged});
+        }
     }
     // The exit state all targets agree on.
     uint32_t exitKnown = targets[0]->bankExitKnown;

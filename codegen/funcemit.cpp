@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -298,9 +299,120 @@ void endOfFunction(Symbol *f, int mode) {
     }
 }
 
+// A measuring run of a function's code in the bank-state rounds: the states
+// it started from, the entry states it gave its callees and the callee exit
+// states it read, and the states it left.
+struct BankRunRecord {
+    struct Block {
+        uint32_t entryKnown, entryValues, ownKnown, ownValues, exitKnown, exitValues, unchanged;
+    };
+    bool valid = false;
+    uint32_t entryKnown = 0;
+    uint32_t entryValues = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
+    BankCallLog log;
+    uint32_t entryKnownAfter = 0;
+    uint32_t entryValuesAfter = 0;
+    uint32_t postKnown = 0;
+    uint32_t postValues = 0;
+    uint32_t unchanged = 0;
+    uint32_t exitKnown = 0;
+    uint32_t exitValues = 0;
+    std::vector<Block> blocks;
+};
+
+std::unordered_map<Symbol *, BankRunRecord> &bankRuns() {
+    static std::unordered_map<Symbol *, BankRunRecord> runs;
+    return runs;
+}
+
+void runFunctionCode(Symbol *f, int mode);
+
 }  // namespace
 
 void genFunctionCodeFor(Symbol *f, int mode) {
+    if (mode == 0) {
+        runFunctionCode(f, mode);
+        return;
+    }
+    BankRunRecord &r = bankRuns()[f];
+    std::vector<FlowBlock *> &blocks = funcFlow(f).blocks;
+    // Only a run that gives its calls' entry states (the program-wide rounds)
+    // can stand for a later one.
+    bool replayable = wpp().phase > 4 && banktracker().touched;
+    r.entryKnown = f->bankEntryKnown;
+    r.entryValues = f->bankEntryValues;
+    r.entries.clear();
+    for (FlowBlock *blk : blocks) {
+        r.entries.emplace_back(blk->entryKnown, blk->entryValues);
+    }
+    r.log = BankCallLog();
+    bankLogCalls(&r.log);
+    runFunctionCode(f, mode);
+    bankLogCalls(nullptr);
+    r.entryKnownAfter = f->bankEntryKnown;
+    r.entryValuesAfter = f->bankEntryValues;
+    r.postKnown = f->bankPostKnown;
+    r.postValues = f->bankPostValues;
+    r.unchanged = f->bankUnchanged;
+    r.exitKnown = f->bankExitKnown;
+    r.exitValues = f->bankExitValues;
+    r.blocks.clear();
+    for (FlowBlock *blk : blocks) {
+        r.blocks.push_back({blk->entryKnown, blk->entryValues, blk->ownKnown, blk->ownValues, blk->exitKnown,
+                            blk->exitValues, blk->unchanged});
+    }
+    r.valid = replayable;
+}
+
+bool bankRunReplay(Symbol *f) {
+    auto it = bankRuns().find(f);
+    if (it == bankRuns().end() || !it->second.valid || !banktracker().touched) {
+        return false;
+    }
+    const BankRunRecord &r = it->second;
+    std::vector<FlowBlock *> &blocks = funcFlow(f).blocks;
+    if (blocks.size() != r.blocks.size() || f->bankEntryKnown != r.entryKnown || f->bankEntryValues != r.entryValues) {
+        return false;
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i]->entryKnown != r.entries[i].first || blocks[i]->entryValues != r.entries[i].second) {
+            return false;
+        }
+    }
+    if (!bankReadsHold(r.log)) {
+        return false;
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        FlowBlock *blk = blocks[i];
+        const BankRunRecord::Block &b = r.blocks[i];
+        blk->entryKnown = b.entryKnown;
+        blk->entryValues = b.entryValues;
+        blk->ownKnown = b.ownKnown;
+        blk->ownValues = b.ownValues;
+        blk->exitKnown = b.exitKnown;
+        blk->exitValues = b.exitValues;
+        blk->unchanged = b.unchanged;
+    }
+    f->bankEntryKnown = r.entryKnownAfter;
+    f->bankEntryValues = r.entryValuesAfter;
+    f->bankPostKnown = r.postKnown;
+    f->bankPostValues = r.postValues;
+    // The run writes the function's exit state only when it has no blocks.
+    if (blocks.empty()) {
+        f->bankUnchanged = r.unchanged;
+        f->bankExitKnown = r.exitKnown;
+        f->bankExitValues = r.exitValues;
+    }
+    bankReplayCalls(r.log);
+    return true;
+}
+
+void bankRunsForget() { bankRuns().clear(); }
+
+namespace {
+
+void runFunctionCode(Symbol *f, int mode) {
     FuncFlow &flow = funcFlow(f);
     bool savedDry = gen.dryRun;
     setDry(mode != 0);
@@ -397,6 +509,8 @@ void genFunctionCodeFor(Symbol *f, int mode) {
     gen.curFunc = savedFunc;
     setDry(savedDry);
 }
+
+}  // namespace
 
 void genFunctionCode(FuncInfo *info, int mode) { genFunctionCodeFor(info->func, mode); }
 

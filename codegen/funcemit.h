@@ -15,6 +15,12 @@ void settleBankState(FuncInfo *info);
 // The same for a function symbol (the hooks of the per-function compilation).
 void genFunctionCodeFor(Symbol *func, int mode);
 void settleBankStateFor(Symbol *func);
+// Takes what the last measuring run of func's code did (its blocks' and its
+// own bank states, the entry states it gave its callees) when that run
+// started from the states func would start from now; false when it did not.
+bool bankRunReplay(Symbol *func);
+// Drops the measuring runs recorded so far.
+void bankRunsForget();
 // Call-graph walk callbacks of the final emission.
 void emitFrameOffsets(Symbol *func, int depth);
 void emitFunction(Symbol *func, int depth);

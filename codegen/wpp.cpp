@@ -2,6 +2,7 @@
 #include "wpp.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstring>
 #include <strings.h>
 
@@ -217,6 +218,27 @@ void setPosition(const Symbol *s) {
     gen.curSrcLine = s->srcLine;
 }
 
+std::vector<Symbol *> g_walkReached;
+
+void noteWalkReached(Symbol *f, int) { g_walkReached.push_back(f); }
+
+// The functions of `all` that the call graph reaches now, and those whose
+// address is taken, in the order of `all`.
+std::vector<Symbol *> callGraphReachedOrAddressed(const std::vector<Symbol *> &all) {
+    g_walkReached.clear();
+    walkCallGraph(noteWalkReached, 12, CG_CALL);
+    std::unordered_set<Symbol *> reached(g_walkReached.begin(), g_walkReached.end());
+    g_walkReached.clear();
+    std::vector<Symbol *> out;
+    for (Symbol *f : all) {
+        if (reached.count(f) != 0 || (f->locFlags & LF_ADDRESS_TAKEN) != 0 || f->copyOf != nullptr ||
+            !f->levelCopies.empty()) {
+            out.push_back(f);
+        }
+    }
+    return out;
+}
+
 void countReached(Symbol *f, int) {
     ++f->useCount;
     f->locFlags &= ~LF_UNREACHED;
@@ -370,17 +392,23 @@ int cmpSdbOrder(Symbol *a, Symbol *b) {
     return a->serial < b->serial ? -1 : (a->serial > b->serial ? 1 : 0);
 }
 
+void measureRound(Symbol *f, int) {
+    if (f->funcInfo != nullptr && (f->locFlags & LF_UNREACHED) == 0 && !bankRunReplay(f)) {
+        genFunctionCode(f->funcInfo, 2);
+    }
+}
+
+// The rounds until no function's bank states move. A function whose last
+// measuring run started from the states it would start from now (the same
+// entry states of the function and its blocks, the same exit states of its
+// callees) is not run again: the round takes what that run did.
 void bankFixpoint() {
     for (int round = 0; round < 5; ++round) {
         g_wpp.bankStateChanged = false;
         for (Symbol *f : g_wpp.allFuncs) {
             f->bankVisited = false;
         }
-        walkCallGraph([](Symbol *f, int) {
-            if (f->funcInfo != nullptr && (f->locFlags & LF_UNREACHED) == 0) {
-                genFunctionCode(f->funcInfo, 2);
-            }
-        }, 12, CG_CALL);
+        walkCallGraph(measureRound, 12, CG_CALL);
         walkCallGraph([](Symbol *f, int) {
             if (f->funcInfo != nullptr && (f->locFlags & LF_UNREACHED) == 0) {
                 settleBankState(f->funcInfo);
@@ -535,9 +563,24 @@ void genProgram() {
     if (haveMain) {
         scanMainStart(mainSym);
     }
-    do {
-        prepareFunctions(w.allFuncs, true);
-    } while (pointerAnalysis());
+    // The rounds until the pointer analysis settles rebuild the functions
+    // that the call graph reaches so far and those whose address is taken
+    // (a call through a pointer may reach them once the analysis adds them
+    // as its targets). The others keep the statements of the round before:
+    // the flows those gave the analysis are already in it. A function that
+    // the analysis makes reachable is rebuilt in the round after, so the
+    // last round, after which nothing changes, has rebuilt every function
+    // reached in the end.
+    std::vector<Symbol *> roundFuncs = gen.fnListMode ? w.allFuncs : callGraphReachedOrAddressed(w.allFuncs);
+    for (;;) {
+        prepareFunctions(roundFuncs, true);
+        if (!pointerAnalysis()) {
+            break;
+        }
+        if (!gen.fnListMode) {
+            roundFuncs = callGraphReachedOrAddressed(w.allFuncs);
+        }
+    }
     gen.pointGraphCompleted = true;
     prunePointerTargets();
     walkCallGraph(passResultUsed, 14, CG_CALL);
@@ -558,8 +601,15 @@ void genProgram() {
         return;
     }
 
-    // Preparation rounds.
-    prepareFunctions(w.allFuncs, true);
+    // Preparation rounds. The functions that no root reaches keep the
+    // statements of the last round: nothing reads them again.
+    std::vector<Symbol *> reached;
+    for (Symbol *f : w.allFuncs) {
+        if (f->useCount != 0) {
+            reached.push_back(f);
+        }
+    }
+    prepareFunctions(reached, true);
     zeroDataUses();
     for (Symbol *s : d.nvObjects) {
         if (s->locFlags & LF_INT_ACCESS) {
@@ -624,6 +674,7 @@ void genProgram() {
             alert_report(kMsgAllocUnsettled, static_cast<unsigned>(kAllocRounds - 1));
             program_exit(1);
         }
+        bankRunsForget();
         prepareFunctions(w.redoList, false);
         std::stable_sort(w.redoList.begin(), w.redoList.end(),
                          [](Symbol *a, Symbol *b) { return cmpFuncDepth(a, b) < 0; });
@@ -675,6 +726,7 @@ void genProgram() {
     } while (!w.redoList.empty());
 
     // Final emission.
+    bankRunsForget();
     nodePoolFree();
     w.phase = 6;
     w.frameRedirect = true;

@@ -60,11 +60,12 @@ std::string data(const std::string &name) { return std::string(QEL_TEST_DATA) + 
 
 bool has(const std::string &text, const std::string &what) { return text.find(what) != std::string::npos; }
 
-// The text with its local labels (l123, u4567, i1l89) numbered afresh in
-// the order they first appear: the numbers shift with every change of the
-// C library or the rules, the places the labels mark do not.
+// The text with its local labels (l123, u4567, i1l89) and the numbers of
+// its local code psects (text41, __ptext41) numbered afresh in the order
+// they first appear: the numbers shift with every change of the C library,
+// the rules or the number of measuring runs, the places they mark do not.
 std::string renumberLabels(const std::string &text) {
-    static const std::regex label("\\b(i[0-9]+)?([lu])([0-9]+)\\b");
+    static const std::regex label("\\b(i[0-9]+)?([lu]|text|__ptext)([0-9]+)\\b");
     std::map<std::string, std::string> names;
     std::string out;
     auto last = text.cbegin();
