@@ -1,6 +1,7 @@
 // Operand overlap and the rules of the plain assignment: self-assignments,
 // redundant conversions of the source, op-assign forms, bit-field
 // constants, complement and rotate idioms.
+#include <functional>
 #include <set>
 
 #include "alert.h"
@@ -152,10 +153,12 @@ bool isDataPointer(TypeNode *t) {
 }
 
 // An object in program space that a pointer may reach, for the address
-// arithmetic below; none if the targets name no such object.
+// arithmetic below; none if the targets name no such object. An object at a
+// fixed address (among them the stand-in for all of program memory) does
+// not lie in the string table.
 Symbol *programSpaceTarget(PointerInfo *info) {
     for (Symbol *s : pointerTargetSyms(info)) {
-        if (s == nullptr || (s->flags & SF_MEMBER_COPY) || s->asmName == nullptr) continue;
+        if (s == nullptr || (s->flags & (SF_MEMBER_COPY | SF_ABSOLUTE)) || s->asmName == nullptr) continue;
         if (classifyPointer(nullptr, {s}, 0).flags == kPtrCode) return s;
     }
     return nullptr;
@@ -194,6 +197,36 @@ ExprNode *widenedTableOffset(ExprNode *r) {
     return nullptr;
 }
 
+// A null pointer stays null in the wider form: the high bits that name the
+// pointer's class go only on a value that is not null. A value read more
+// than once (it may change or have effects) is kept in a temporary. The
+// choice and the temporary hold plain numbers: a temporary of a pointer
+// type that reaches nothing would be given the smallest pointer size.
+ExprNode *keepNull(ExprNode *r, TypeNode *to, const std::function<ExprNode *(ExprNode *)> &widen) {
+    ExprNode *v = r;
+    ExprNode *first = nullptr;
+    if (r->op != OP_ID || nodeEffects(r) != 0) {
+        TypeNode *narrow = basicTypeFor(typeSize(r->type), AC_UNSIGNED);
+        ExprNode *t = roundTemp(narrow);
+        if (t == nullptr) return widen(r);
+        first = newOpNode(OP_ASSIGN, t, convertTo(r, narrow));
+        v = copyTree(t);
+    }
+    TypeNode *word = basicTypeFor(2, AC_UNSIGNED);
+    ExprNode *test = newOpNode(OP_NE, copyTree(v), newTypedConst(0, v->type));
+    ExprNode *wide = widen(v);
+    wide->type = word;
+    ExprNode *colon = newOpNode(OP_COLON, wide, newTypedConst(0, word));
+    colon->type = word;
+    ExprNode *pick = newOpNode(OP_COND, test, colon);
+    pick->type = word;
+    if (first != nullptr) {
+        pick = newOpNode(OP_SEQ, first, pick);
+        pick->type = word;
+    }
+    return convertTo(pick, to);
+}
+
 }  // namespace
 
 // A pointer value used as a pointer of another size. The low byte is the
@@ -217,6 +250,7 @@ ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
         return convertTo(r, to);
     }
     uint32_t high = 0;
+    Symbol *tableObject = nullptr;
     // The targets of a pointer stepped or assigned are those of its object.
     const ExprNode *holder = r;
     while (holder != nullptr && holder->targets == nullptr) {
@@ -229,21 +263,24 @@ ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
         (void)pointerSize(info, r->type);
         uint32_t flags = info->classFlags;
         if (flags & kPtrCode) {
-            if (gen.mFlags & MF_QEL14E) {
-                if (Symbol *object = programSpaceTarget(info)) return widenTableOffset(r, object, to);
-            }
+            if (gen.mFlags & MF_QEL14E) tableObject = programSpaceTarget(info);
             high = 0x80;
         } else if (flags & kPtrBankPairs) high = static_cast<uint32_t>(__builtin_ctz(flags & kPtrBankPairs));
     }
-    ExprNode *wide = convertTo(r, basicTypeFor(2, AC_UNSIGNED));
-    if (high != 0) {
-        ExprNode *k = newConst(static_cast<int32_t>(high << 8));
-        k->type = basicTypeFor(2, AC_UNSIGNED);
-        wide = newOpNode(OP_OR, wide, k);
-    }
-    wide->type = to;
+    auto widen = [&](ExprNode *v) {
+        if (tableObject != nullptr) return widenTableOffset(v, tableObject, to);
+        ExprNode *wide = convertTo(v, basicTypeFor(2, AC_UNSIGNED));
+        if (high != 0) {
+            ExprNode *k = newConst(static_cast<int32_t>(high << 8));
+            k->type = basicTypeFor(2, AC_UNSIGNED);
+            wide = newOpNode(OP_OR, wide, k);
+        }
+        wide->type = to;
+        return wide;
+    };
     gen.treeChanged = true;
-    return wide;
+    if (high == 0 && tableObject == nullptr) return widen(r);
+    return keepNull(r, to, widen);
 }
 
 
