@@ -199,31 +199,31 @@ ExprNode *widenedTableOffset(ExprNode *r) {
 
 // A null pointer stays null in the wider form: the high bits that name the
 // pointer's class go only on a value that is not null. A value read more
-// than once (it may change or have effects) is kept in a temporary. The
-// choice and the temporary hold plain numbers: a temporary of a pointer
-// type that reaches nothing would be given the smallest pointer size.
+// than once (it may change or have effects) is stored into a temporary by
+// the test, which runs first. The choice and the temporary hold plain
+// numbers: a temporary of a pointer type that reaches nothing would be
+// given the smallest pointer size.
 ExprNode *keepNull(ExprNode *r, TypeNode *to, const std::function<ExprNode *(ExprNode *)> &widen) {
     ExprNode *v = r;
-    ExprNode *first = nullptr;
+    ExprNode *tested = nullptr;
     if (r->op != OP_ID || nodeEffects(r) != 0) {
         TypeNode *narrow = basicTypeFor(typeSize(r->type), AC_UNSIGNED);
         ExprNode *t = roundTemp(narrow);
         if (t == nullptr) return widen(r);
-        first = newOpNode(OP_ASSIGN, t, convertTo(r, narrow));
         v = copyTree(t);
+        tested = newOpNode(OP_ASSIGN, t, convertTo(r, narrow));
+        tested->type = narrow;
+    } else {
+        tested = copyTree(v);
     }
     TypeNode *word = basicTypeFor(2, AC_UNSIGNED);
-    ExprNode *test = newOpNode(OP_NE, copyTree(v), newTypedConst(0, v->type));
+    ExprNode *test = newOpNode(OP_NE, tested, newTypedConst(0, v->type));
     ExprNode *wide = widen(v);
     wide->type = word;
     ExprNode *colon = newOpNode(OP_COLON, wide, newTypedConst(0, word));
     colon->type = word;
     ExprNode *pick = newOpNode(OP_COND, test, colon);
     pick->type = word;
-    if (first != nullptr) {
-        pick = newOpNode(OP_SEQ, first, pick);
-        pick->type = word;
-    }
     return convertTo(pick, to);
 }
 
