@@ -197,22 +197,33 @@ ExprNode *widenedTableOffset(ExprNode *r) {
     return nullptr;
 }
 
+bool takesAddress(const ExprNode *n) {
+    if (n == nullptr) return false;
+    if (n->op == OP_ADDR) return true;
+    return takesAddress(n->left) || takesAddress(n->right);
+}
+
 // A null pointer stays null in the wider form: the high bits that name the
 // pointer's class go only on a value that is not null. A value read more
 // than once (it may change or have effects) is stored into a temporary by
-// the test, which runs first. The choice and the temporary hold plain
-// numbers: a temporary of a pointer type that reaches nothing would be
-// given the smallest pointer size.
+// the test, which runs first. The choice holds a plain number: a temporary
+// of a pointer type that reaches nothing would be given the smallest
+// pointer size.
 ExprNode *keepNull(ExprNode *r, TypeNode *to, const std::function<ExprNode *(ExprNode *)> &widen) {
     ExprNode *v = r;
     ExprNode *tested = nullptr;
+    // An address, and an address stepped through its object, is never null.
+    if (r->op == OP_ADDR || ((r->op == OP_ADD || r->op == OP_SUB) && r->left != nullptr && r->left->op == OP_ADDR))
+        return widen(r);
     if (r->op != OP_ID || nodeEffects(r) != 0) {
-        TypeNode *narrow = basicTypeFor(typeSize(r->type), AC_UNSIGNED);
-        ExprNode *t = roundTemp(narrow);
+        // The temporary is a plain number, unless an address in the value
+        // must be taken in the pointer's own form.
+        TypeNode *kept = takesAddress(r) ? r->type : basicTypeFor(typeSize(r->type), AC_UNSIGNED);
+        ExprNode *t = roundTemp(kept);
         if (t == nullptr) return widen(r);
         v = copyTree(t);
-        tested = newOpNode(OP_ASSIGN, t, convertTo(r, narrow));
-        tested->type = narrow;
+        tested = newOpNode(OP_ASSIGN, t, kept == r->type ? r : convertTo(r, kept));
+        tested->type = kept;
     } else {
         tested = copyTree(v);
     }
