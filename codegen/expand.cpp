@@ -506,7 +506,6 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
 }  // namespace
 
 void restartExpandTemps(Symbol *f) { expandTemps()[f].next = 0; }
-ExprNode *roundTemp(TypeNode *type) { return gen.curFunc != nullptr ? tempFor(type) : nullptr; }
 void expand_reset() { expandTemps().clear(); }
 
 ExprNode *replaceCompare(ExprNode *n, int32_t v) {

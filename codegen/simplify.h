@@ -26,9 +26,6 @@ bool expandAssign(ExprNode *stmt, Vector *out);
 // A new round of expansion of f's statements: its temporaries are taken
 // again in the same order.
 void restartExpandTemps(Symbol *f);
-// The next of the current function's round temporaries of a type (see
-// restartExpandTemps), as a name node; null outside a function.
-ExprNode *roundTemp(TypeNode *type);
 // Forgets every function's expansion temporaries (a new compilation).
 void expand_reset();
 

@@ -2,7 +2,9 @@
 // redundant conversions of the source, op-assign forms, bit-field
 // constants, complement and rotate idioms.
 #include <functional>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "alert.h"
 #include "datadef.h"
@@ -197,6 +199,23 @@ ExprNode *widenedTableOffset(ExprNode *r) {
     return nullptr;
 }
 
+// The temporary of the null tests of the current function for a type. One
+// serves every test of the function: each test's value is stored, tested
+// and widened before the next test stores into it (a value with a test
+// inside is worked out before it is stored). The same symbol is given in
+// every preparation round, so its place settles.
+ExprNode *nullTestTemp(TypeNode *type) {
+    static std::map<Symbol *, std::vector<Symbol *>> temps;
+    if (gen.curFunc == nullptr) return nullptr;
+    std::vector<Symbol *> &own = temps[gen.curFunc];
+    for (Symbol *s : own)
+        if (typesEqual(s->type, type)) return newIdNode(s);
+    Symbol *s = newTempVar(type);
+    if (s == nullptr) return nullptr;
+    own.push_back(s);
+    return newIdNode(s);
+}
+
 bool takesAddress(const ExprNode *n) {
     if (n == nullptr) return false;
     if (n->op == OP_ADDR) return true;
@@ -219,7 +238,7 @@ ExprNode *keepNull(ExprNode *r, TypeNode *to, const std::function<ExprNode *(Exp
         // The temporary is a plain number, unless an address in the value
         // must be taken in the pointer's own form.
         TypeNode *kept = takesAddress(r) ? r->type : basicTypeFor(typeSize(r->type), AC_UNSIGNED);
-        ExprNode *t = roundTemp(kept);
+        ExprNode *t = nullTestTemp(kept);
         if (t == nullptr) return widen(r);
         v = copyTree(t);
         tested = newOpNode(OP_ASSIGN, t, kept == r->type ? r : convertTo(r, kept));
@@ -238,6 +257,28 @@ ExprNode *keepNull(ExprNode *r, TypeNode *to, const std::function<ExprNode *(Exp
     return convertTo(pick, to);
 }
 
+// The one-byte pointer inside a value keepNull built, taken out of it, or
+// null (the value is left as it is).
+ExprNode *takeNullKept(ExprNode *r) {
+    ExprNode *c = r->op == OP_CONV ? r->left : r;
+    if (c == nullptr || c->op != OP_COND || c->left == nullptr || c->right == nullptr) return nullptr;
+    ExprNode *test = c->left;
+    ExprNode *colon = c->right;
+    if (test->op != OP_NE || test->left == nullptr || test->right == nullptr || test->right->op != OP_CONST ||
+        test->right->value != 0 || colon->op != OP_COLON || colon->right == nullptr ||
+        colon->right->op != OP_CONST || colon->right->value != 0)
+        return nullptr;
+    ExprNode **at = &test->left;
+    if ((*at)->op == OP_ASSIGN) at = &(*at)->right;
+    else if ((*at)->op != OP_ID) return nullptr;
+    if ((*at)->op == OP_CONV && (*at)->left != nullptr && typeIsPointer((*at)->left->type)) at = &(*at)->left;
+    ExprNode *x = *at;
+    if (!typeIsPointer(x->type) || typeSize(x->type) != 1) return nullptr;
+    *at = nullptr;
+    freeTree(r);
+    return x;
+}
+
 }  // namespace
 
 // A pointer value used as a pointer of another size. The low byte is the
@@ -250,6 +291,12 @@ ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
     uint32_t from = typeSize(r->type), want = typeSize(to);
     if (from == want || from == 0 || want == 0 || from > 2 || want > 2) return r;
     if (want < from) {
+        // A pointer widened here and cut again is the pointer.
+        if (ExprNode *x = takeNullKept(r)) {
+            x->type = to;
+            gen.treeChanged = true;
+            return x;
+        }
         // A program-space offset widened here and cut again is the offset.
         if (ExprNode *x = widenedTableOffset(r)) {
             r->left->left->left = nullptr;
