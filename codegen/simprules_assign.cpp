@@ -204,10 +204,14 @@ ExprNode *widenedTableOffset(ExprNode *r) {
 // and widened before the next test stores into it (a value with a test
 // inside is worked out before it is stored). The same symbol is given in
 // every preparation round, so its place settles.
-ExprNode *nullTestTemp(TypeNode *type) {
+std::map<Symbol *, std::vector<Symbol *>> &nullTestTemps() {
     static std::map<Symbol *, std::vector<Symbol *>> temps;
+    return temps;
+}
+
+ExprNode *nullTestTemp(TypeNode *type) {
     if (gen.curFunc == nullptr) return nullptr;
-    std::vector<Symbol *> &own = temps[gen.curFunc];
+    std::vector<Symbol *> &own = nullTestTemps()[gen.curFunc];
     for (Symbol *s : own)
         if (typesEqual(s->type, type)) return newIdNode(s);
     Symbol *s = newTempVar(type);
@@ -280,6 +284,8 @@ ExprNode *takeNullKept(ExprNode *r) {
 }
 
 }  // namespace
+
+void nullTests_reset() { nullTestTemps().clear(); }
 
 // A pointer value used as a pointer of another size. The low byte is the
 // same in the one- and the two-byte form: a two-byte pointer is cut to it, and
