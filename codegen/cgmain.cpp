@@ -320,6 +320,7 @@ void gen_reset() {
     flow_reset();
     prepare_reset();
     expand_reset();
+    nullTests_reset();
     // Regions, pointer records and the data lists.
     regions_reset();
     pointers_reset();

@@ -53,9 +53,13 @@ ExprNode *simplifyAssign(ExprNode *node);
 // An address (&x, &x + k) used with a pointer of another size takes its size.
 void sizeAddressAs(ExprNode *addr, ExprNode *pointer);
 // A one- or two-byte pointer value resized to the pointer type `to` (a
-// widened one-byte pointer gets the high byte of its targets; on Qel14E a
-// program-space one becomes the full address of the table entry).
+// widened one-byte pointer that is not null gets the high byte of its
+// targets, a null one stays 0; on Qel14E a program-space one becomes the
+// full address of the table entry).
 ExprNode *resizePointerValue(ExprNode *value, TypeNode *to);
+// Forgets the temporaries of the null tests of widened pointers (a new
+// compilation).
+void nullTests_reset();
 
 // The integer type of an offset within the targets of a pointer node, for
 // an offset of arithmetic class `cls`: once the pointer graph is complete,

@@ -2,6 +2,7 @@
 // to many operators, operand order, the statement operators and the common
 // endings of the operator rules.
 #include "simprules.h"
+#include <utility>
 
 #include "alert.h"
 #include "exprnode.h"
@@ -406,6 +407,18 @@ ExprNode *operatorRules(ExprNode *n) {
         // Pointers compared with an address: both in the pointer's size.
         sizeAddressAs(n->right, n->left);
         sizeAddressAs(n->left, n->right);
+        // A pointer compared with the null constant: the constant takes the
+        // pointer's size, nothing is widened.
+        if (typeIsPointer(n->left->type) && typeIsPointer(n->right->type) &&
+            typeSize(n->left->type) != typeSize(n->right->type)) {
+            for (auto [k, p] : {std::pair{n->right, n->left}, std::pair{n->left, n->right}}) {
+                if (k->op == OP_CONST && k->value == 0) {
+                    k->type = p->type;
+                    gen.treeChanged = true;
+                    break;
+                }
+            }
+        }
         // Pointers of two sizes (one that reaches only RAM, one that also
         // reaches program memory): both in the two-byte form.
         if (typeIsPointer(n->left->type) && typeIsPointer(n->right->type) && n->left->op != OP_ADDR &&

@@ -1,7 +1,10 @@
 // Operand overlap and the rules of the plain assignment: self-assignments,
 // redundant conversions of the source, op-assign forms, bit-field
 // constants, complement and rotate idioms.
+#include <functional>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "alert.h"
 #include "datadef.h"
@@ -152,10 +155,12 @@ bool isDataPointer(TypeNode *t) {
 }
 
 // An object in program space that a pointer may reach, for the address
-// arithmetic below; none if the targets name no such object.
+// arithmetic below; none if the targets name no such object. An object at a
+// fixed address (among them the stand-in for all of program memory) does
+// not lie in the string table.
 Symbol *programSpaceTarget(PointerInfo *info) {
     for (Symbol *s : pointerTargetSyms(info)) {
-        if (s == nullptr || (s->flags & SF_MEMBER_COPY) || s->asmName == nullptr) continue;
+        if (s == nullptr || (s->flags & (SF_MEMBER_COPY | SF_ABSOLUTE)) || s->asmName == nullptr) continue;
         if (classifyPointer(nullptr, {s}, 0).flags == kPtrCode) return s;
     }
     return nullptr;
@@ -194,7 +199,93 @@ ExprNode *widenedTableOffset(ExprNode *r) {
     return nullptr;
 }
 
+// The temporary of the null tests of the current function for a type. One
+// serves every test of the function: each test's value is stored, tested
+// and widened before the next test stores into it (a value with a test
+// inside is worked out before it is stored). The same symbol is given in
+// every preparation round, so its place settles.
+std::map<Symbol *, std::vector<Symbol *>> &nullTestTemps() {
+    static std::map<Symbol *, std::vector<Symbol *>> temps;
+    return temps;
+}
+
+ExprNode *nullTestTemp(TypeNode *type) {
+    if (gen.curFunc == nullptr) return nullptr;
+    std::vector<Symbol *> &own = nullTestTemps()[gen.curFunc];
+    for (Symbol *s : own)
+        if (typesEqual(s->type, type)) return newIdNode(s);
+    Symbol *s = newTempVar(type);
+    if (s == nullptr) return nullptr;
+    own.push_back(s);
+    return newIdNode(s);
+}
+
+bool takesAddress(const ExprNode *n) {
+    if (n == nullptr) return false;
+    if (n->op == OP_ADDR) return true;
+    return takesAddress(n->left) || takesAddress(n->right);
+}
+
+// A null pointer stays null in the wider form: the high bits that name the
+// pointer's class go only on a value that is not null. A value read more
+// than once (it may change or have effects) is stored into a temporary by
+// the test, which runs first. The choice holds a plain number: a temporary
+// of a pointer type that reaches nothing would be given the smallest
+// pointer size.
+ExprNode *keepNull(ExprNode *r, TypeNode *to, const std::function<ExprNode *(ExprNode *)> &widen) {
+    ExprNode *v = r;
+    ExprNode *tested = nullptr;
+    // An address, and an address stepped through its object, is never null.
+    if (r->op == OP_ADDR || ((r->op == OP_ADD || r->op == OP_SUB) && r->left != nullptr && r->left->op == OP_ADDR))
+        return widen(r);
+    if (r->op != OP_ID || nodeEffects(r) != 0) {
+        // The temporary is a plain number, unless an address in the value
+        // must be taken in the pointer's own form.
+        TypeNode *kept = takesAddress(r) ? r->type : basicTypeFor(typeSize(r->type), AC_UNSIGNED);
+        ExprNode *t = nullTestTemp(kept);
+        if (t == nullptr) return widen(r);
+        v = copyTree(t);
+        tested = newOpNode(OP_ASSIGN, t, kept == r->type ? r : convertTo(r, kept));
+        tested->type = kept;
+    } else {
+        tested = copyTree(v);
+    }
+    TypeNode *word = basicTypeFor(2, AC_UNSIGNED);
+    ExprNode *test = newOpNode(OP_NE, tested, newTypedConst(0, v->type));
+    ExprNode *wide = widen(v);
+    wide->type = word;
+    ExprNode *colon = newOpNode(OP_COLON, wide, newTypedConst(0, word));
+    colon->type = word;
+    ExprNode *pick = newOpNode(OP_COND, test, colon);
+    pick->type = word;
+    return convertTo(pick, to);
+}
+
+// The one-byte pointer inside a value keepNull built, taken out of it, or
+// null (the value is left as it is).
+ExprNode *takeNullKept(ExprNode *r) {
+    ExprNode *c = r->op == OP_CONV ? r->left : r;
+    if (c == nullptr || c->op != OP_COND || c->left == nullptr || c->right == nullptr) return nullptr;
+    ExprNode *test = c->left;
+    ExprNode *colon = c->right;
+    if (test->op != OP_NE || test->left == nullptr || test->right == nullptr || test->right->op != OP_CONST ||
+        test->right->value != 0 || colon->op != OP_COLON || colon->right == nullptr ||
+        colon->right->op != OP_CONST || colon->right->value != 0)
+        return nullptr;
+    ExprNode **at = &test->left;
+    if ((*at)->op == OP_ASSIGN) at = &(*at)->right;
+    else if ((*at)->op != OP_ID) return nullptr;
+    if ((*at)->op == OP_CONV && (*at)->left != nullptr && typeIsPointer((*at)->left->type)) at = &(*at)->left;
+    ExprNode *x = *at;
+    if (!typeIsPointer(x->type) || typeSize(x->type) != 1) return nullptr;
+    *at = nullptr;
+    freeTree(r);
+    return x;
+}
+
 }  // namespace
+
+void nullTests_reset() { nullTestTemps().clear(); }
 
 // A pointer value used as a pointer of another size. The low byte is the
 // same in the one- and the two-byte form: a two-byte pointer is cut to it, and
@@ -206,6 +297,12 @@ ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
     uint32_t from = typeSize(r->type), want = typeSize(to);
     if (from == want || from == 0 || want == 0 || from > 2 || want > 2) return r;
     if (want < from) {
+        // A pointer widened here and cut again is the pointer.
+        if (ExprNode *x = takeNullKept(r)) {
+            x->type = to;
+            gen.treeChanged = true;
+            return x;
+        }
         // A program-space offset widened here and cut again is the offset.
         if (ExprNode *x = widenedTableOffset(r)) {
             r->left->left->left = nullptr;
@@ -217,6 +314,7 @@ ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
         return convertTo(r, to);
     }
     uint32_t high = 0;
+    Symbol *tableObject = nullptr;
     // The targets of a pointer stepped or assigned are those of its object.
     const ExprNode *holder = r;
     while (holder != nullptr && holder->targets == nullptr) {
@@ -229,21 +327,24 @@ ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
         (void)pointerSize(info, r->type);
         uint32_t flags = info->classFlags;
         if (flags & kPtrCode) {
-            if (gen.mFlags & MF_QEL14E) {
-                if (Symbol *object = programSpaceTarget(info)) return widenTableOffset(r, object, to);
-            }
+            if (gen.mFlags & MF_QEL14E) tableObject = programSpaceTarget(info);
             high = 0x80;
         } else if (flags & kPtrBankPairs) high = static_cast<uint32_t>(__builtin_ctz(flags & kPtrBankPairs));
     }
-    ExprNode *wide = convertTo(r, basicTypeFor(2, AC_UNSIGNED));
-    if (high != 0) {
-        ExprNode *k = newConst(static_cast<int32_t>(high << 8));
-        k->type = basicTypeFor(2, AC_UNSIGNED);
-        wide = newOpNode(OP_OR, wide, k);
-    }
-    wide->type = to;
+    auto widen = [&](ExprNode *v) {
+        if (tableObject != nullptr) return widenTableOffset(v, tableObject, to);
+        ExprNode *wide = convertTo(v, basicTypeFor(2, AC_UNSIGNED));
+        if (high != 0) {
+            ExprNode *k = newConst(static_cast<int32_t>(high << 8));
+            k->type = basicTypeFor(2, AC_UNSIGNED);
+            wide = newOpNode(OP_OR, wide, k);
+        }
+        wide->type = to;
+        return wide;
+    };
     gen.treeChanged = true;
-    return wide;
+    if (high == 0 && tableObject == nullptr) return widen(r);
+    return keepNull(r, to, widen);
 }
 
 

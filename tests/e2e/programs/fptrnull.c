@@ -48,7 +48,9 @@ int main(void)
 {
     unsigned char i;
     int acc = 0;
+#ifndef _QEL12
     int *found;
+#endif
 
     if (hook)
         r = hook(3);
@@ -93,10 +95,12 @@ int main(void)
     qsort(nums, 0, sizeof nums[0], 0);
     qsort(nums, 1, sizeof nums[0], NULL);
     CHECK(8, nums[0] == 3 && nums[1] == 1 && nums[2] == 2);
+#ifdef _QEL12
+    /* The data memory of the Qel12 chip is full here: the result is tested
+       as it comes back (ptrnulllib also stores it first). */
+    CHECK(9, bsearch(&nums[1], nums, 0, sizeof nums[0], 0) == 0);
+#else
     found = bsearch(&nums[1], nums, 0, sizeof nums[0], 0);
-#ifndef _QEL12
-    /* On Qel12 a null pointer widened from one byte to two here does not
-       stay null (a fault of its own, open). */
     CHECK(9, found == 0);
 #endif
 
