@@ -546,6 +546,8 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
     case 92:
         if (multiLevel) st.levelFptableRequested = true;
         st.fptableRequested = true;
+        // The table keeps the function's number in btemp+1 on the way.
+        if (fam != kQel12 && targetmodel().btempNeedsBank0) bankSelect(nullptr, 0);
         break;
     default:
         alert_report(kMsgUnknownEscape, code);

@@ -1,9 +1,9 @@
 /* e2e: families=qel14 chip=QL14B40 runs=always
    A Qel14 chip without common RAM: the temporary bytes the string table,
-   the copy loops and the start-up's initialise loop use lie in bank 0 only,
-   so the code selects bank 0 before it reaches them, also while it works
-   on objects of bank 1 (the bytes at the same offsets of bank 1 are no RAM
-   on this chip) */
+   the copy loops, the table of calls through pointers and the start-up's
+   initialise loop use lie in bank 0 only, so the code selects bank 0 before
+   it reaches them, also while it works on objects of bank 1 (the bytes at
+   the same offsets of bank 1 are no RAM on this chip) */
 #include "e2e.h"
 
 const unsigned char tab[5] = {3, 1, 4, 1, 5};
@@ -16,6 +16,10 @@ unsigned char got;
 unsigned int wgot;
 bit flag;
 volatile unsigned char nz = 7;
+unsigned char (*fp)(unsigned char);
+
+static unsigned char add1(unsigned char x) { return x + 1; }
+static unsigned char add2(unsigned char x) { return x + 2; }
 
 void main(void)
 {
@@ -35,5 +39,8 @@ void main(void)
     flag = nz;
     CHECK(5, !flag);
     CHECK(6, fill[79] == 79 && i1 == 2);
+    fp = nz ? add1 : add2;
+    got = fp(fill[3]);
+    CHECK(7, got == 5);
     e2e_finish();
 }
