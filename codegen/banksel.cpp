@@ -494,6 +494,8 @@ void writeInitCode(int family, const std::vector<RamRegionView> &regions) {
             case kQel14:
                 out(fmt("psect cinit,class=CODE,delta=2\nglobal init_ram, __p%s\n", idata));
                 selectIrpBank(r.start + r.clearBytes >= 0x100 ? 2 : 0);
+                // Without common RAM the loop's bytes lie in bank 0 only.
+                if (targetmodel().btempNeedsBank0) bankSelect(nullptr, 0);
                 out(fmt("\tmovlw low(__p%s+%u)\n\tmovwf btemp-1,f\n\tmovlw high(__p%s)\n\tmovwf btemp,f\n\tmovlw low(__p%s)\n"
                         "\tmovwf btemp+1,f\n\tmovlw low(__p%s)\n\tmovwf fsr,f\n\tfcall init_ram\n",
                         data, n, idata, idata, data));

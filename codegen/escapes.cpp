@@ -533,8 +533,11 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
         if (multiLevel) entrystate().levelCallMade = true;
         asmwriter().stringTableRequested = true;
         // The string table reads through FSR, whose high bits select the
-        // data bank on Qel12: the bank is unknown after the call.
+        // data bank on Qel12: the bank is unknown after the call. Elsewhere
+        // it keeps its address's high byte in btemp+1, which a chip without
+        // common RAM has in bank 0 only.
         if (fam == kQel12) bankForget(0xfff000e0);
+        else if (targetmodel().btempNeedsBank0) bankSelect(nullptr, 0);
         break;
     case 87: out(node && node->value > 0 ? "00h" : "0ffh"); break;
     case 90:
@@ -543,6 +546,8 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
     case 92:
         if (multiLevel) st.levelFptableRequested = true;
         st.fptableRequested = true;
+        // The table keeps the function's number in btemp+1 on the way.
+        if (fam != kQel12 && targetmodel().btempNeedsBank0) bankSelect(nullptr, 0);
         break;
     default:
         alert_report(kMsgUnknownEscape, code);

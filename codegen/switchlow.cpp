@@ -54,12 +54,12 @@ bool simpleByteCost(SwitchInfo &info) {
 }
 
 // Words of a long jump in the table, less one: the page-select instructions
-// that precede the goto. None on a one-page Qel14 chip, one bit per page bit
-// above that; Qel14E loads the page in one instruction.
+// that precede the goto. None on a one-page chip, one bit per page bit
+// above that on Qel14; Qel14E loads the page in one instruction.
 int tableEntryWidth() {
     const TargetModel &m = targetmodel();
-    if (m.family == kQel14E) return 1;
     uint32_t pages = m.romSize == 0 ? 0 : (m.romSize - 1) / 2048;
+    if (m.family == kQel14E) return pages != 0 ? 1 : 0;
     int w = 0;
     while (pages != 0) {
         ++w;
@@ -122,7 +122,7 @@ void directByteEmit(const SwitchInfo &info) {
     if (info.cases.empty()) return;
     const bool extended = targetmodel().family == kQel14E;
     const char *reg = extended ? "fsr0l" : "fsr";
-    const int w = extended ? 1 : tableEntryWidth();
+    const int w = tableEntryWidth();
     const std::string prefix = levelPrefix();
     const unsigned long deflt = info.defaultLabel;
     loadPart(info);

@@ -507,7 +507,7 @@ TypeNode *basicTypeFor(uint32_t size, uint8_t arith) {
         }
     }
     alert_report(3510, static_cast<int>(size), static_cast<int>(arith));
-    return nullptr;
+    return tables().basic[0];
 }
 
 TypeNode *arithResultType(TypeNode *a, TypeNode *b) {

@@ -269,6 +269,9 @@ uint32_t setArrayCount(TypeNode *t, uint32_t count);
 // The type of a type string (without its marker character); nullptr after
 // message 1097.
 TypeNode *parseTypeString(const char *text);
+// The basic type of this size and arithmetic class. None such is an
+// internal error (message 3510): the run has failed, and the caller gets
+// int in its place so that it never has to test for a missing type.
 TypeNode *basicTypeFor(uint32_t size, uint8_t arith);
 TypeNode *arithResultType(TypeNode *a, TypeNode *b);
 bool typesEqual(TypeNode *a, TypeNode *b);

@@ -300,9 +300,17 @@ void finish_common(const ChipInfo *chip) {
     if (!has_available(bank0)) return;  // no bank 0 RAM to take common bytes from
     uint32_t t = mc_high(bank0);
     uint32_t size = arch == CHIP_ARCH_QEL12 ? 4 : 2;
+    // On Qel12 the offsets below 0x10 of every bank address bank 0: RAM
+    // there is shared by all banks, where the top of bank 0 is not (a chip
+    // of several banks would otherwise reach another bank's byte, or none).
+    uint32_t s = bank_size_of(arch);
+    if (arch == CHIP_ARCH_QEL12 && banks_of(chip) > 1) {
+        uint32_t shared = 0x0F;
+        while (shared >= 0x0F - (size - 1) && mc_has_address(bank0, shared)) --shared;
+        if (shared == 0x0F - size) t = 0x0F;
+    }
     if (t + 1 < size) return;
     mc_add_range(data_class("COMMON"), MC_RANGES, t - (size - 1), t, 0);
-    uint32_t s = bank_size_of(arch);
     MemClass *ram = find_class(data_space, "RAM");
     for (uint32_t i = 0; i < banks_of(chip); ++i) {
         MemClass *bank = find_bank(i);

@@ -308,6 +308,11 @@ TEST(SwitchLowering, JumpTableCode) {
          "\tmovlw\thigh(S2)\n\tmovwf\tpclath\n\tclrc\n\trlf\tfsr0l,w\n\taddlw\tlow(S2)\n\tmovwf\tpc\n"
          "psect\tswtext1,local,class=CONST,delta=2\nglobal __pswtext1\n__pswtext1:\nS2:\n"
          "\tljmp\tl100\n\tljmp\tl101\n\tljmp\tl99\n\tljmp\tl102\n"},
+        // One page: the long jump is a lone goto, one word an entry.
+        {kQel14E, 2048,
+         "\taddlw\t-2&0FFh\n\tskipc\n\tgoto\tl99\n\tmovwf\tfsr0l\n"
+         "\tmovlw\t4\n\tsubwf\tfsr0l,w\n\tskipnc\n\tgoto\tl99\n"
+         "\tmovlw\thigh(S2)\n\tmovwf\tpclath\n\tmovlw\tlow(S2)\n\taddwf\tfsr0l,w\n\tmovwf\tpc\n"},
     };
     for (const Row &r : rows) {
         SwitchRun run(r.family, r.rom);

@@ -178,7 +178,10 @@ TEST(TypeQuestions, ResultTypesAndEquality) {
     EXPECT_STREQ(basicTypeFor(2, AC_SIGNED)->name, "i");
     EXPECT_STREQ(basicTypeFor(3, AC_FLOAT)->name, "f");
     EXPECT_STREQ(basicTypeFor(3, AC_SIGNED)->name, "m");
-    EXPECT_EQ(basicTypeFor(5, AC_SIGNED), nullptr);
+    // No such type: the error, and int in its place rather than nothing.
+    TypeNode *none = basicTypeFor(5, AC_SIGNED);
+    ASSERT_NE(none, nullptr);
+    EXPECT_STREQ(none->name, "i");
     EXPECT_NE(run.output().find("(3510)"), std::string::npos) << run.output();
     EXPECT_TRUE(alert_failed());
 

@@ -73,6 +73,24 @@ const char *const kQL12C20 =
     "config: CONFIG=0FFFh-0FFFh\n"
     "idloc: IDLOC=0800h-0803h\n";
 
+// Qel12, two banks, no COMMON key: the RAM below offset 0x10, which every
+// bank reaches, becomes common RAM (the top of bank 0 would be another byte
+// with bank 1 selected); the banks keep all their banked bytes.
+const char *const kQL12E25 =
+    "code: CODE=00h-01FFhx2\n"
+    "code: ENTRY=00h-0FFh-01FFh,0200h-02FFh-03FFh\n"
+    "code: STRING=00h-0FFh,0200h-02FFh\n"
+    "code: STRCODE=00h-03FFh\n"
+    "data: BANK0=010h-01Fh\n"
+    "data: BANK1=030h-03Fh\n"
+    "data: RAM=010h-01Fh,030h-03Fh\n"
+    "data: ABS1=0Ch-01Fh,030h-03Fh\n"
+    "data: COMMON=0Ch-0Fh\n"
+    "data: SFR0=00h-0Fh\n"
+    "data: SFR1=020h-02Fh\n"
+    "config: CONFIG=0FFFh-0FFFh\n"
+    "idloc: IDLOC=0400h-0403h\n";
+
 // Qel14, four banks, no COMMON key: COMMON becomes 7E-7F and 7E-7F, FE-FF,
 // 17E-17F and 1FE-1FF are reserved in the bank classes and in RAM; EEPROM
 // at the family's address; default configuration word and ID locations.
@@ -158,7 +176,7 @@ TEST_F(LayoutTest, ChipsOfEachFamilyMatchTheHandWorkedTables) {
         const char *chip;
         const char *layout;
     } chips[] = {
-        {"QL12A05", kQL12A05}, {"QL12C20", kQL12C20}, {"QL14D84", kQL14D84},
+        {"QL12A05", kQL12A05}, {"QL12C20", kQL12C20}, {"QL12E25", kQL12E25}, {"QL14D84", kQL14D84},
         {"QL14A22", kQL14A22}, {"QL14EA4", kQL14EA4},
     };
     for (const auto &c : chips) {

@@ -11,6 +11,7 @@ int folded = 10570;
 int ints[3] = {32766, -9887, -2};
 signed char scs[3] = {1, 104, 23};
 volatile int iv;
+unsigned int dbl;
 
 int main(void)
 {
@@ -54,6 +55,18 @@ int main(void)
     if (((int)scs[2] >> 14) != (int)(unsigned int)scs[2])
         rb = 1;
     CHECK(8, rb == 1);
+
+    /* A two-byte variable added to itself (x += x; the tester's program had
+       it as x += c ? x : k): the carry went into its high byte before that
+       byte was read as the value added. */
+    scs[0] = -3;
+    dbl = (unsigned int)scs[0];
+    iv = 5;
+    if (iv <= 8)
+        dbl += dbl;
+    else
+        dbl += 7u;
+    CHECK(9, dbl == 0xFFFAu);
 
     e2e_finish();
     return 0;
