@@ -11,6 +11,18 @@
 
 namespace {
 
+// The lines of a function text, each with its newline.
+std::vector<std::string_view> splitLines(const std::string &text) {
+    std::vector<std::string_view> raw;
+    for (size_t at = 0; at < text.size();) {
+        size_t eol = text.find('\n', at);
+        eol = eol == std::string::npos ? text.size() : eol + 1;
+        raw.push_back(std::string_view(text).substr(at, eol - at));
+        at = eol;
+    }
+    return raw;
+}
+
 bool identChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '@' || c == '$' || c == '.';
 }
@@ -168,13 +180,7 @@ bool outsideFrames(const Reg &r) {
 
 std::string dropWReloads(const std::string &text,
                          const std::function<std::optional<FrameByte>(const std::string &)> &frameObject) {
-    std::vector<std::string_view> raw;
-    for (size_t at = 0; at < text.size();) {
-        size_t eol = text.find('\n', at);
-        eol = eol == std::string::npos ? text.size() : eol + 1;
-        raw.push_back(std::string_view(text).substr(at, eol - at));
-        at = eol;
-    }
+    const std::vector<std::string_view> raw = splitLines(text);
     std::vector<Line> lines;
     lines.reserve(raw.size());
     std::set<std::string> referenced;
@@ -245,17 +251,6 @@ std::string dropWReloads(const std::string &text,
 }
 
 namespace {
-
-std::vector<std::string_view> splitLines(const std::string &text) {
-    std::vector<std::string_view> raw;
-    for (size_t at = 0; at < text.size();) {
-        size_t eol = text.find('\n', at);
-        eol = eol == std::string::npos ? text.size() : eol + 1;
-        raw.push_back(std::string_view(text).substr(at, eol - at));
-        at = eol;
-    }
-    return raw;
-}
 
 // The value of a constant operand the code rules write ("0", "00h", "0x0",
 // "low(x)", "high(x)", "low highword(x)", "high highword(x)" of such a
