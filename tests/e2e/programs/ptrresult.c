@@ -11,8 +11,10 @@ char buf[6] = "abcab";
 bank1 unsigned char r1[4] = {4, 5, 6, 5};
 const char *cp = "xyzzy";
 const char ktext[] = "hello";
-static const unsigned char k[3] = {1, 2, 3};
+static const unsigned char k[4] = {1, 2, 3, 4};
 unsigned char ram[2] = {7, 8};
+bank2 unsigned char r2[3] = {20, 21, 22};
+bank3 unsigned char r3[3] = {30, 31, 32};
 volatile unsigned char sel = 1;
 volatile unsigned char v;
 
@@ -32,6 +34,40 @@ static const unsigned char *pick(unsigned char m, const unsigned char *d)
     if (m == 2)
         return &r1[1];
     return d;
+}
+
+/* Program memory at a computed offset, or a RAM pointer stepped. */
+static const unsigned char *step(unsigned char m, unsigned char i, unsigned char *d)
+{
+    if (m)
+        return k + i;
+    return d + 1;
+}
+
+/* Either form, the choice made in the return's own value. */
+static const unsigned char *either(unsigned char m, unsigned char *d)
+{
+    return m ? &k[1] : d;
+}
+
+/* Another function's result, or the parameter; null on a third path. */
+static const unsigned char *chain(unsigned char m, const unsigned char *d)
+{
+    if (m == 1)
+        return either(0, ram);
+    if (m == 2)
+        return 0;
+    return d;
+}
+
+/* RAM of banks a one-byte pointer does not reach, and of bank 0. */
+static unsigned char *wide(unsigned char m, unsigned char i)
+{
+    if (m == 1)
+        return r3 + i;
+    if (m == 2)
+        return &r2[i];
+    return ram + i;
 }
 
 /* RAM only: a store through the result reaches the object. */
@@ -95,6 +131,14 @@ int main(void)
     CHECK(20, ram[1] == 0x5A && r1[3] == 6);
     slot(i)[-1] = 9;
     CHECK(21, ram[0] == 9);
+
+    CHECK(22, *step(i, 2, ram) == 3 && *step(0, 2, ram) == 0x5A && step(i, 3, ram)[0] == 4);
+    CHECK(23, *either(i, ram) == 2 && *either(0, ram) == 9);
+    CHECK(24, *chain(i, k) == 9 && chain(2, k) == 0 && *chain(0, k + 3) == 4);
+    CHECK(25, *wide(1, i) == 31 && *wide(2, i) == 21 && *wide(0, i) == 0x5A);
+    *wide(i, 2) = 40;
+    *wide(2, 0) += 5;
+    CHECK(26, r3[2] == 40 && r2[0] == 25);
 
     e2e_finish();
     return 0;
