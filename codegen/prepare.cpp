@@ -178,8 +178,13 @@ void rewriteReturns(Symbol *f, FuncInfo *fi, bool early) {
             s->op = OP_ASSIGN;
             s->right = s->left;
             s->left = newIdNode(area);
-            s->left->type = s->right->type;
-            s->type = s->right->type;
+            // A pointer is stored in the result's size, which the targets of
+            // every return statement settle: a value of another size (an
+            // address in program memory where others return RAM pointers) is
+            // widened by the assignment.
+            TypeNode *stored = typeIsPointer(s->type) && typeIsPointer(s->right->type) ? s->type : s->right->type;
+            s->left->type = stored;
+            s->type = stored;
             s->flags |= NF_RETURN_ASSIGN;
         }
         out.push_back(s);
