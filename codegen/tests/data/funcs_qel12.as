@@ -38,9 +38,9 @@ z	equ	0
 ;funcs.c: 9: unsigned char ticks;
 ;funcs.c: 10: unsigned char table[3];
 ;funcs.c: 11: unsigned int total;
-psect	text49,local,class=CODE,delta=2
-global __ptext49
-__ptext49:
+psect	text41,local,class=CODE,delta=2
+global __ptext41
+__ptext41:
 	FNCALL	_main,_pick
 	FNCALL	_main,_scale
 	FNCALL	_main,_first
@@ -268,15 +268,15 @@ psect	maintext
 _main:
 	opt	stack 1
 ; Regs used in _main: [allreg]
-l971:
+l923:
 	line	47
-l973:
+l925:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l979
+	goto	l931
 	line	48
-l975:
+l927:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	entry__pick
@@ -296,48 +296,48 @@ l975:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l977:
+l929:
 	incf	main@j,f
-l979:
+l931:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l975
+	goto	l927
 	line	49
-l981:
+l933:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	entry__first
 	pagesel	$
 	movf	(?_first+0),w
-	movwf	btemp+6
-	clrf	btemp+7
-	movf	btemp+6,w
+	movwf	btemp+0
+	clrf	btemp+1
+	movf	btemp+0,w
 	movwf	_main$616
-	movf	btemp+7,w
+	movf	btemp+1,w
 	movwf	_main$616+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
 	pagesel	$
 	movf	(?_first+0),w
-	movwf	btemp+6
-	clrf	btemp+7
-	movf	btemp+6,w
-	movwf	btemp+6
-	movf	btemp+7,w
-	movwf	btemp+7
+	movwf	btemp+0
+	clrf	btemp+1
+	movf	btemp+0,w
+	movwf	btemp+0
+	movf	btemp+1,w
+	movwf	btemp+1
 	movf	_main$616,w
-	addwf	btemp+6,f
+	addwf	btemp+0,f
 	skipnc
-	incf	btemp+7,f
+	incf	btemp+1,f
 	movf	_main$616+1,w
-	addwf	btemp+7,f
-	movf	btemp+6,w
+	addwf	btemp+1,f
+	movf	btemp+0,w
 	addwf	_total,f
 	skipnc
 	incf	_total+1,f
-	movf	btemp+7,w
+	movf	btemp+1,w
 	addwf	_total+1,f
 	line	54
 l30:
@@ -350,9 +350,9 @@ GLOBAL	__end_of_main
 
 	signat	_main,66
 	global	_scale
-psect	text52,local,class=CODE,delta=2
-global __ptext52
-__ptext52:
+psect	text44,local,class=CODE,delta=2
+global __ptext44
+__ptext44:
 
 ;; *************** function _scale *****************
 ;; Defined at:
@@ -384,7 +384,7 @@ __ptext52:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text52
+psect	text44
 	file	"funcs.c"
 	line	14
 	global	__size_of_scale
@@ -399,12 +399,12 @@ __pjmp_tab:
 entry__scale:
 	ljmp	_scale
 
-psect	text52
+psect	text44
 ;scale@n stored from wreg
 	movwf	scale@n
-l929:
+l881:
 	line	15
-l931:
+l883:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -412,9 +412,9 @@ l931:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l937
+	goto	l889
 	line	18
-l933:
+l885:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -422,15 +422,15 @@ l933:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l935:
+l887:
 	incf	scale@i,f
-l937:
+l889:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l933
+	goto	l885
 	line	19
-l939:
+l891:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -446,9 +446,9 @@ GLOBAL	__end_of_scale
 
 	signat	_scale,8298
 	global	_pick
-psect	text54,local,class=CODE,delta=2
-global __ptext54
-__ptext54:
+psect	text46,local,class=CODE,delta=2
+global __ptext46
+__ptext46:
 
 ;; *************** function _pick *****************
 ;; Defined at:
@@ -478,7 +478,7 @@ __ptext54:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text54
+psect	text46
 	file	"funcs.c"
 	line	23
 	global	__size_of_pick
@@ -491,33 +491,33 @@ psect	jmp_tab
 entry__pick:
 	ljmp	_pick
 
-psect	text54
+psect	text46
 ;pick@c stored from wreg
 	movwf	pick@c
-l943:
+l895:
 ;funcs.c: 24: switch (c) {
-	goto	l963
+	goto	l915
 	line	25
-l945:
+l897:
 	movlw	0Ah
 	movwf	?_pick
 	goto	l17
 	line	26
-l949:
+l901:
 	movlw	014h
 	movwf	?_pick
 	goto	l17
 	line	27
-l953:
+l905:
 	movlw	032h
 	movwf	?_pick
 	goto	l17
 	line	28
-l957:
+l909:
 	clrf	?_pick
 	goto	l17
 	line	29
-l963:
+l915:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -528,14 +528,14 @@ l963:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l945
+	goto	l897
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l949
+	goto	l901
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l953
-	goto	l957
+	goto	l905
+	goto	l909
 	line	30
 l17:
 	retlw 0
@@ -546,9 +546,9 @@ GLOBAL	__end_of_pick
 
 	signat	_pick,4201
 	global	_first
-psect	text56,local,class=CODE,delta=2
-global __ptext56
-__ptext56:
+psect	text48,local,class=CODE,delta=2
+global __ptext48
+__ptext48:
 
 ;; *************** function _first *****************
 ;; Defined at:
@@ -579,7 +579,7 @@ __ptext56:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text56
+psect	text48
 	file	"funcs.c"
 	line	33
 	global	__size_of_first
@@ -592,12 +592,12 @@ psect	jmp_tab
 entry__first:
 	ljmp	_first
 
-psect	text56
+psect	text48
 ;first@p stored from wreg
 	movwf	first@p
-l965:
+l917:
 	line	34
-l967:
+l919:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w

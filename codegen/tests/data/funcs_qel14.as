@@ -40,9 +40,9 @@ pclath	equ	10
 ;funcs.c: 9: unsigned char ticks;
 ;funcs.c: 10: unsigned char table[3];
 ;funcs.c: 11: unsigned int total;
-psect	text59,local,class=CODE,delta=2
-global __ptext59
-__ptext59:
+psect	text46,local,class=CODE,delta=2
+global __ptext46
+__ptext46:
 	FNCALL	_main,_pick
 	FNCALL	_main,_scale
 	FNCALL	_main,_first
@@ -312,15 +312,15 @@ psect	maintext
 _main:
 	opt	stack 6
 ; Regs used in _main: [allreg]
-l1000:
+l940:
 	line	47
-l1002:
+l942:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l1008
+	goto	l948
 	line	48
-l1004:
+l944:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	_pick
@@ -339,15 +339,15 @@ l1004:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l1006:
+l946:
 	incf	main@j,f
-l1008:
+l948:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l1004
+	goto	l944
 	line	49
-l1010:
+l950:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	_first
@@ -377,7 +377,7 @@ l1010:
 	movf	(??_main+4),w
 	addwf	_total+1,f
 	line	51
-l1012:
+l952:
 ;funcs.c: 51: INTCON |= 0x80;
 	bsf	11,7
 	line	54
@@ -391,9 +391,9 @@ GLOBAL	__end_of_main
 
 	signat	_main,66
 	global	_scale
-psect	text62,local,class=CODE,delta=2
-global __ptext62
-__ptext62:
+psect	text49,local,class=CODE,delta=2
+global __ptext49
+__ptext49:
 
 ;; *************** function _scale *****************
 ;; Defined at:
@@ -426,7 +426,7 @@ __ptext62:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text62
+psect	text49
 	file	"funcs.c"
 	line	14
 	global	__size_of_scale
@@ -436,9 +436,9 @@ _scale:
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
-l954:
+l894:
 	line	15
-l956:
+l896:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -446,9 +446,9 @@ l956:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l962
+	goto	l902
 	line	18
-l958:
+l898:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -456,15 +456,15 @@ l958:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l960:
+l900:
 	incf	scale@i,f
-l962:
+l902:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l958
+	goto	l898
 	line	19
-l964:
+l904:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -480,9 +480,9 @@ GLOBAL	__end_of_scale
 
 	signat	_scale,8298
 	global	_pick
-psect	text64,local,class=CODE,delta=2
-global __ptext64
-__ptext64:
+psect	text51,local,class=CODE,delta=2
+global __ptext51
+__ptext51:
 
 ;; *************** function _pick *****************
 ;; Defined at:
@@ -513,7 +513,7 @@ __ptext64:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text64
+psect	text51
 	file	"funcs.c"
 	line	23
 	global	__size_of_pick
@@ -523,27 +523,27 @@ _pick:
 ; Regs used in _pick: [wreg+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
-l968:
+l908:
 ;funcs.c: 24: switch (c) {
-	goto	l988
+	goto	l928
 	line	25
-l970:
+l910:
 	movlw	0Ah
 	goto	l19
 	line	26
-l974:
+l914:
 	movlw	014h
 	goto	l19
 	line	27
-l978:
+l918:
 	movlw	032h
 	goto	l19
 	line	28
-l982:
+l922:
 	movlw	0
 	goto	l19
 	line	29
-l988:
+l928:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -555,14 +555,14 @@ l988:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l970
+	goto	l910
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l974
+	goto	l914
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l978
-	goto	l982
+	goto	l918
+	goto	l922
 	line	30
 l19:
 	return
@@ -573,9 +573,9 @@ GLOBAL	__end_of_pick
 
 	signat	_pick,4201
 	global	_first
-psect	text66,local,class=CODE,delta=2
-global __ptext66
-__ptext66:
+psect	text53,local,class=CODE,delta=2
+global __ptext53
+__ptext53:
 
 ;; *************** function _first *****************
 ;; Defined at:
@@ -607,7 +607,7 @@ __ptext66:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text66
+psect	text53
 	file	"funcs.c"
 	line	33
 	global	__size_of_first
@@ -617,9 +617,9 @@ _first:
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
 	movwf	first@p
-l990:
+l930:
 	line	34
-l992:
+l932:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w
@@ -633,9 +633,9 @@ GLOBAL	__end_of_first
 
 	signat	_first,4201
 	global	_isr
-psect	text68,local,class=CODE,delta=2
-global __ptext68
-__ptext68:
+psect	text55,local,class=CODE,delta=2
+global __ptext55
+__ptext55:
 
 ;; *************** function _isr *****************
 ;; Defined at:
@@ -665,7 +665,7 @@ __ptext68:
 ;;		Interrupt level 1
 ;; This function uses a non-reentrant model
 ;;
-psect	text68
+psect	text55
 	file	"funcs.c"
 	line	39
 	global	__size_of_isr
@@ -686,10 +686,10 @@ interrupt_function:
 	movf	pclath,w
 	movwf	(??_isr+1)
 	ljmp	_isr
-psect	text68
-i1l996:
+psect	text55
+i1l936:
 	line	40
-i1l998:
+i1l938:
 ;funcs.c: 40: ticks++;
 	bcf	status, 5	;RP0=0, select bank0
 	bcf	status, 6	;RP1=0, select bank0

@@ -436,15 +436,15 @@ psect	maintext
 _main:
 	opt	stack 14
 ; Regs used in _main: [allreg]
-l1000:
+l940:
 	line	47
-l1002:
+l942:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l1008
+	goto	l948
 	line	48
-l1004:
+l944:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	_pick
@@ -461,15 +461,15 @@ l1004:
 	addwf	_total,f
 	movf	(?_scale+1),w
 	addwfc	_total+1,f
-l1006:
+l946:
 	incf	main@j,f
-l1008:
+l948:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l1004
+	goto	l944
 	line	49
-l1010:
+l950:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	_first
@@ -495,7 +495,7 @@ l1010:
 	movf	(??_main+4),w
 	addwfc	_total+1,f
 	line	51
-l1012:
+l952:
 ;funcs.c: 51: INTCON |= 0x80;
 	bsf	11,7
 	line	54
@@ -509,9 +509,9 @@ GLOBAL	__end_of_main
 
 	signat	_main,66
 	global	_scale
-psect	text63,local,class=CODE,delta=2
-global __ptext63
-__ptext63:
+psect	text51,local,class=CODE,delta=2
+global __ptext51
+__ptext51:
 
 ;; *************** function _scale *****************
 ;; Defined at:
@@ -544,7 +544,7 @@ __ptext63:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text63
+psect	text51
 	file	"funcs.c"
 	line	14
 	global	__size_of_scale
@@ -554,9 +554,9 @@ _scale:
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
-l954:
+l894:
 	line	15
-l956:
+l896:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -564,23 +564,23 @@ l956:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l962
+	goto	l902
 	line	18
-l958:
+l898:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
 	movf	scale@k+1,w
 	addwfc	scale@acc+1,f
-l960:
+l900:
 	incf	scale@i,f
-l962:
+l902:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l958
+	goto	l898
 	line	19
-l964:
+l904:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -596,9 +596,9 @@ GLOBAL	__end_of_scale
 
 	signat	_scale,8298
 	global	_pick
-psect	text65,local,class=CODE,delta=2
-global __ptext65
-__ptext65:
+psect	text53,local,class=CODE,delta=2
+global __ptext53
+__ptext53:
 
 ;; *************** function _pick *****************
 ;; Defined at:
@@ -629,7 +629,7 @@ __ptext65:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text65
+psect	text53
 	file	"funcs.c"
 	line	23
 	global	__size_of_pick
@@ -639,27 +639,27 @@ _pick:
 ; Regs used in _pick: [wreg+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
-l968:
+l908:
 ;funcs.c: 24: switch (c) {
-	goto	l988
+	goto	l928
 	line	25
-l970:
+l910:
 	movlw	0Ah
 	goto	l19
 	line	26
-l974:
+l914:
 	movlw	014h
 	goto	l19
 	line	27
-l978:
+l918:
 	movlw	032h
 	goto	l19
 	line	28
-l982:
+l922:
 	movlw	0
 	goto	l19
 	line	29
-l988:
+l928:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -671,14 +671,14 @@ l988:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l970
+	goto	l910
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l974
+	goto	l914
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l978
-	goto	l982
+	goto	l918
+	goto	l922
 	line	30
 l19:
 	return
@@ -689,9 +689,9 @@ GLOBAL	__end_of_pick
 
 	signat	_pick,4201
 	global	_first
-psect	text67,local,class=CODE,delta=2
-global __ptext67
-__ptext67:
+psect	text55,local,class=CODE,delta=2
+global __ptext55
+__ptext55:
 
 ;; *************** function _first *****************
 ;; Defined at:
@@ -723,7 +723,7 @@ __ptext67:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text67
+psect	text55
 	file	"funcs.c"
 	line	33
 	global	__size_of_first
@@ -733,9 +733,9 @@ _first:
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
 	movwf	first@p
-l990:
+l930:
 	line	34
-l992:
+l932:
 ;funcs.c: 34: return *p;
 	movwf	fsr0l
 	clrf fsr0h	
@@ -789,9 +789,9 @@ _isr:
 	opt	stack 14
 ; Regs used in _isr: [status]
 	pagesel	$
-i1l996:
+i1l936:
 	line	40
-i1l998:
+i1l938:
 ;funcs.c: 40: ticks++;
 	movlb 0	; select bank0
 	incf	_ticks,f
