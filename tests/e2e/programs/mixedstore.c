@@ -89,6 +89,17 @@ int main(void)
     CHECK(10, (unsigned char)(sum(r1, 4) + sum(r2, 3) + sum(r3, 3) + sum(u0, 4) + sum(guard, 3)) == before);
     CHECK(11, guard[0] == 0x55 && guard[1] == 0x66 && guard[2] == 0x77);
 
+    /* The value read through the pointer that is written (the read takes
+       FSR as well). */
+    p = pick(2);
+    *p = *p + 1;
+    p[2] = p[1];
+    CHECK(12, r2[0] == ((20 + 3) ^ 1) + 3 && r2[2] == ((21 | 0x80) & 0xF7) - 2);
+    p = pick(0);
+    *p = *p + 1;
+    p[2] = p[1];
+    CHECK(13, p[0] == 1 && p[2] == 3 && guard[0] == 0x55 && u0[3] == 43);
+
     e2e_finish();
     return 0;
 }
