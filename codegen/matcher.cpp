@@ -654,6 +654,19 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
     return finish(key, V);
 }
 
+namespace {
+bool isAssignment(uint32_t op) {
+    switch (op) {
+    case OP_ASSIGN: case OP_ASG_MOD: case OP_ASG_AND: case OP_ASG_MUL: case OP_ASG_ADD: case OP_ASG_SUB:
+    case OP_ASG_DIV: case OP_ASG_SHL: case OP_ASG_SHR: case OP_ASG_XOR: case OP_ASG_OR: case OP_POSTINC:
+    case OP_POSTDEC:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
 int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available) {
     MatchRun &r = run();
     r.memo.clear();
@@ -666,7 +679,14 @@ int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available) {
     ctx.callRegsFailed = false;
     ctx.matchDepth = 0;
     RegisterSet *none = temp();
+    // The destination of a statement's assignment is written, not read: a
+    // rule may reach it differently (a store through a pointer that may
+    // reach program memory).
+    PredicateHooks &hooks = predicateHooks();
+    const ExprNode *outerTarget = hooks.storeTarget;
+    hooks.storeTarget = goal == kStatementGoal && isAssignment(tree->op) ? tree->left : nullptr;
     int code = matchNode(tree, goal, available ? available : none, none, none);
+    hooks.storeTarget = outerTarget;
     r.tempsUsed = 0;
     return code;
 }

@@ -399,6 +399,7 @@ int evalPredicate(const ExprNode *n, unsigned id) {
     }
     case 135: return structCopyCall(n);
     case 136: case 137: return size(n) == id - 129;
+    case 138: return n && n == predicateHooks().storeTarget;
     default:
         alert_report(kMsgBadPredicate, id <= kPredicateLast ? qeltarget::kPredicateNames[id] : std::to_string(id).c_str());
         return 0;

@@ -33,12 +33,15 @@ struct PredicateHooks {
     bool (*treeEqual)(const ExprNode *, const ExprNode *) = nullptr;
     bool (*nodeEffects)(const ExprNode *) = nullptr;
     const Symbol *curFunc = nullptr;
+    // The destination of the assignment statement being matched (null when
+    // the statement is no assignment): STORED holds there.
+    const ExprNode *storeTarget = nullptr;
     bool pointGraphCompleted = false;
     int family = 0;
 };
 PredicateHooks &predicateHooks();
 
-constexpr unsigned kPredicateLast = 137;
+constexpr unsigned kPredicateLast = 138;
 
 // Nonzero when predicate id holds at the node; message 689 for id 0 or above kPredicateLast.
 int evalPredicate(const ExprNode *node, unsigned id);
