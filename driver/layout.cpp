@@ -449,4 +449,13 @@ void layout_drop_sfr_classes() {
     }
 }
 
+const char *layout_bank0_link_option() {
+    if (!data_space) return nullptr;
+    const MemClass *bank0 = find_bank(0);
+    const MemClass *common = find_class(data_space, "COMMON");
+    if (!bank0 || has_available(bank0) || !has_available(common) || mc_low(common) >= bank_size_of(current_arch()))
+        return nullptr;
+    return mc_ranges_text(common, "-A", "BANK0");
+}
+
 const char *fill_word() { return current_arch() == CHIP_ARCH_QEL12 ? "FF0F" : "FF3F"; }
