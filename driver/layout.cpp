@@ -1,5 +1,7 @@
 #include "layout.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -283,6 +285,34 @@ void rom_reserve(uint32_t low, uint32_t high) {
 
 namespace {
 
+// The lowest offset from `low` on at which `size` bytes up to `high` are RAM
+// in every bank of the chip that nothing has reserved, a bank without RAM of
+// its own counting when it mirrors one; 0 when there is none.
+uint32_t every_bank_offsets(const ChipInfo *chip, uint32_t low, uint32_t high, uint32_t size) {
+    const uint32_t s = bank_size_of(arch_of(chip)), banks = banks_of(chip);
+    auto is_ram = [&](uint32_t offset) {
+        for (uint32_t i = 0; i < banks; ++i) {
+            const MemClass *bank = find_bank(i);
+            if (has_available(bank)) {
+                if (!mc_has_address(bank, offset + i * s)) return false;
+                for (const MemRange *r = bank->lists[MC_RESERVED]; r; r = r->next)
+                    if (r->lo <= offset + i * s && offset + i * s <= r->hi) return false;
+                continue;
+            }
+            bool mirrored = false;
+            for (uint32_t a = 0; a < i && a < CHIP_MIRROR_BANKS; ++a) mirrored |= chip->mirror[a] == i;
+            if (!mirrored) return false;
+        }
+        return true;
+    };
+    for (uint32_t off = low; off != 0 && off + size - 1 <= high; ++off) {
+        bool all = true;
+        for (uint32_t k = 0; k < size && all; ++k) all = is_ram(off + k);
+        if (all) return off;
+    }
+    return 0;
+}
+
 // Common RAM: the chip's COMMON range is kept out of RAM and BANK0; without
 // one, the top bytes of BANK0 become common RAM, and all of them are reserved
 // in every bank so that no RAM class hands out a byte of the common area.
@@ -308,6 +338,13 @@ void finish_common(const ChipInfo *chip) {
         uint32_t shared = 0x0F;
         while (shared >= 0x0F - (size - 1) && mc_has_address(bank0, shared)) --shared;
         if (shared == 0x0F - size) t = 0x0F;
+    }
+    // On Qel14 an interrupt saves W at the first of these bytes in whichever
+    // bank is selected, and restores it from there once STATUS is back:
+    // they go to the lowest offsets that are RAM in every bank (or in the
+    // bank a bank mirrors), which are then reserved in each bank.
+    if (arch == CHIP_ARCH_QEL14 && banks_of(chip) > 1) {
+        if (const uint32_t off = every_bank_offsets(chip, mc_low(bank0), t, size); off != 0) t = off + size - 1;
     }
     if (t + 1 < size) return;
     mc_add_range(data_class("COMMON"), MC_RANGES, t - (size - 1), t, 0);
@@ -388,6 +425,16 @@ void finish_idloc(const ChipInfo *chip) {
     }
 }
 
+// The lowest general-purpose RAM address from `low` to `high` (the chip's
+// RAM before anything is reserved), or past `high` when there is none.
+uint32_t first_ram_in(uint32_t low, uint32_t high) {
+    uint32_t first = high + 1;
+    if (const MemClass *abs1 = find_class(data_space, "ABS1"))
+        for (const MemRange *r = abs1->lists[MC_RANGES]; r; r = r->next)
+            if (r->hi >= low && r->lo <= high) first = std::min(first, std::max(r->lo, low));
+    return first;
+}
+
 // One special-function-register class per bank: from the bank's base up to
 // below its first RAM address (else below common RAM, else the whole bank).
 void finish_sfr(const ChipInfo *chip) {
@@ -398,7 +445,9 @@ void finish_sfr(const ChipInfo *chip) {
         uint32_t base = i * size;
         MemClass *bank = find_bank(i);
         uint32_t end;
-        if (has_available(bank))
+        if (has_available(bank) && arch == CHIP_ARCH_QEL14)  // common bytes may lie below the bank's own
+            end = std::min(mc_low(bank), first_ram_in(base, base + size - 1)) - 1;
+        else if (has_available(bank))
             end = mc_low(bank) - 1;
         else if (has_available(common))
             end = mc_low(common) + base - 1;
@@ -447,6 +496,15 @@ void layout_drop_sfr_classes() {
         ms_unlink_class(data_space, big);
         keep_dropped(big);
     }
+}
+
+const char *layout_bank0_link_option() {
+    if (!data_space) return nullptr;
+    const MemClass *bank0 = find_bank(0);
+    const MemClass *common = find_class(data_space, "COMMON");
+    if (!bank0 || has_available(bank0) || !has_available(common) || mc_low(common) >= bank_size_of(current_arch()))
+        return nullptr;
+    return mc_ranges_text(common, "-A", "BANK0");
 }
 
 const char *fill_word() { return current_arch() == CHIP_ARCH_QEL12 ? "FF0F" : "FF3F"; }

@@ -70,5 +70,11 @@ void layout_finish();
 // of a link is read for the memory summary.
 void layout_drop_sfr_classes();
 
+// On a chip whose bank 0 RAM is all common RAM, so that BANK0 keeps no byte
+// of its own, the linker option that gives BANK0 the common range: assembly
+// written for bank 0 then lands in RAM that every bank reaches. Null on
+// every other chip.
+const char *layout_bank0_link_option();
+
 // The fill value of unused program words: "FF0F" on Qel12, "FF3F" otherwise.
 const char *fill_word();

@@ -594,6 +594,7 @@ bool build_link(bool prelink, const char *startup_stem) {
     absolute_function_placement(list);
     class_range_options(program_space, list);
     if (data_space != program_space) class_range_options(data_space, list);
+    if (const char *bank0 = layout_bank0_link_option()) merge_linker_option_text(list, bank0);
 
     const bool with_startup = !runtime(RUNTIME_NO_STARTUP);
     if (!with_startup) {

@@ -911,7 +911,15 @@ void def_cat(PsectRecord *r) {
     if (!(s->flags & SYM_ABSOLUTE)) {
         Cursors &k = pl().cur;
         const uint32_t scale = r->scale ? r->scale : 1;
-        if (r->size && !(s->state & STATE_NO_RANGE)) alert_report(526, s->name, sym_origin(s));
+        // A psect that names a class the link gives no memory has nowhere to
+        // go: the address it would follow the others at is not one of the
+        // class, so that is an error; one of no class only gets a warning.
+        if (r->size && !(s->state & STATE_NO_RANGE)) {
+            if (r->cls && !has_ranges(r->cls))
+                alert_report(2110, s->name, sym_origin(s), class_of(r));
+            else
+                alert_report(526, s->name, sym_origin(s));
+        }
         if (scale != k.last_scale) {
             k.last_scale = scale;
             k.link = scale * k.load;

@@ -538,7 +538,7 @@ TEST(AuthoredChips, LoadCleanlyAndCoverTheLayouts) {
         {"QL14A22", CHIP_ARCH_QEL14, 2, 1, true, 0x80, 0x8F, false, false, 0, 1},
         {"QL14B40", CHIP_ARCH_QEL14, 2, 2, false, 0x80, 0, true, true, 0, 3},
         {"QL14C80", CHIP_ARCH_QEL14, 4, 4, true, 0x100, 0x18F, false, false, 3, 2},
-        {"QL14D84", CHIP_ARCH_QEL14, 4, 4, false, 0x80, 0x10F, false, false, 2, 3},
+        {"QL14D84", CHIP_ARCH_QEL14, 4, 4, false, 0x80, 0x18F, false, false, 2, 3},
         {"QL14M42", CHIP_ARCH_QEL14, 4, 2, false, 0, 0xF, false, false, 0, 5},
         {"QL14S36", CHIP_ARCH_QEL14, 2, 3, false, 0, 0, false, false, 0, 6},
         {"QL14T12", CHIP_ARCH_QEL14, 2, 1, false, 0, 0, false, false, 0, 4},

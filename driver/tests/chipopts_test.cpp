@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chipopts.h"
+#include "layout.h"
 #include "drivertest_support.h"
 #include "optionrun.h"
 #include "startup.h"
@@ -334,6 +335,20 @@ TEST_F(TargetFromOptions, OptionsAndLayoutReachThePasses) {
     EXPECT_STREQ(functab->text, "Function pointer table");
     drivertest::free_psects(memory_spaces);
     chip_oscillator_value = 0;
+}
+
+// Bank 0 psects of assembly modules: on a chip whose RAM is all common the
+// link gives BANK0 the common range; a chip with bank 0 RAM of its own keeps
+// its BANK0 class option.
+TEST_F(TargetFromOptions, Bank0IsTheCommonRangeWhereAllRamIsCommon) {
+    ASSERT_EQ(run({"--chip=QL14A22"}), 0) << err_;
+    const char *option = layout_bank0_link_option();
+    ASSERT_NE(option, nullptr);
+    EXPECT_STREQ(option, "-ABANK0=040h-07Fh");
+    ASSERT_EQ(run({"--chip=QL14C80"}), 0) << err_;
+    EXPECT_EQ(layout_bank0_link_option(), nullptr);
+    ASSERT_EQ(run({"--chip=QL14B40"}), 0) << err_;
+    EXPECT_EQ(layout_bank0_link_option(), nullptr);
 }
 
 TEST(ChipInfoRun, ListsEveryChipAndWritesThePage) {

@@ -91,22 +91,24 @@ const char *const kQL12E25 =
     "config: CONFIG=0FFFh-0FFFh\n"
     "idloc: IDLOC=0400h-0403h\n";
 
-// Qel14, four banks, no COMMON key: COMMON becomes 7E-7F and 7E-7F, FE-FF,
-// 17E-17F and 1FE-1FF are reserved in the bank classes and in RAM; EEPROM
-// at the family's address; default configuration word and ID locations.
+// Qel14, four banks, no COMMON key: COMMON becomes 20-21, the lowest offsets
+// that are RAM in every bank (an interrupt saves W there in whichever bank
+// is selected), and 20-21, A0-A1, 120-121 and 1A0-1A1 are reserved in the
+// bank classes and in RAM; EEPROM at the family's address; default
+// configuration word and ID locations.
 const char *const kQL14D84 =
     "code: CONST=00h-0FFhx16\n"
     "code: CODE=00h-07FFhx2\n"
     "code: STRCODE=00h-0FFFh\n"
     "code: ENTRY=00h-0FFhx16\n"
     "code: STRING=00h-0FFhx16\n"
-    "data: BANK0=020h-07Dh\n"
-    "data: BANK1=0A0h-0EFh\n"
-    "data: BANK2=0120h-016Fh\n"
-    "data: BANK3=01A0h-01EFh\n"
-    "data: RAM=020h-07Dh,0A0h-0EFh,0120h-016Fh,01A0h-01EFh\n"
+    "data: BANK0=022h-07Fh\n"
+    "data: BANK1=0A2h-0EFh\n"
+    "data: BANK2=0122h-016Fh\n"
+    "data: BANK3=01A2h-01EFh\n"
+    "data: RAM=022h-07Fh,0A2h-0EFh,0122h-016Fh,01A2h-01EFh\n"
     "data: ABS1=020h-07Fh,0A0h-0EFh,0120h-016Fh,01A0h-01EFh\n"
-    "data: COMMON=07Eh-07Fh\n"
+    "data: COMMON=020h-021h\n"
     "data: SFR0=00h-01Fh\n"
     "data: SFR1=080h-09Fh\n"
     "data: SFR2=0100h-011Fh\n"
@@ -289,10 +291,12 @@ TEST_F(LayoutTest, UserRangesOnQel14) {
             {{"--rom=code"}, [] { return cls("CODE"); }, "CODE=", {906}},
             {{"--rom=nosuch"}, [] { return cls("CODE"); }, "CODE=", {907}},
             {{"--rom=default,0-FFFFFFFF"}, [] { return cls("CODE"); }, "CODE=00h-07FFhx2", {906}},
-            // RAM: a range is added to RAM, ABS1 and the bank it ends in.
+            // RAM: a range is added to RAM, ABS1 and the bank it ends in. The
+            // common bytes go to the lowest offsets free in every bank: 20-21,
+            // or 30-31 once A0-AF are taken away.
             {{"--ram=default,1F0-1FF"},
              [] { return cls("BANK3") + " " + cls("RAM"); },
-             "BANK3=01A0h-01FDh RAM=020h-07Dh,0A0h-0EFh,0120h-016Fh,01A0h-01EFh,01F0h-01FDh",
+             "BANK3=01A2h-01FFh RAM=022h-07Fh,0A2h-0EFh,0122h-016Fh,01A2h-01EFh,01F0h-01FFh",
              {}},
             {{"--ram=default,200-28F"},
              [] { return cls("ABS1"); },
@@ -300,7 +304,7 @@ TEST_F(LayoutTest, UserRangesOnQel14) {
              {1053, 1054}},
             {{"--ram=default,-A0-AF"},
              [] { return cls("BANK1") + " " + cls("RAM"); },
-             "BANK1=0B0h-0EFh RAM=020h-07Dh,0B0h-0EFh,0120h-016Fh,01A0h-01EFh",
+             "BANK1=0B2h-0EFh RAM=020h-02Fh,032h-07Fh,0B2h-0EFh,0120h-012Fh,0132h-016Fh,01A0h-01AFh,01B2h-01EFh",
              {}},
             {{"--ram=20-6F"},
              [] { return cls("BANK0") + " " + cls("BANK1") + " " + cls("COMMON"); },
@@ -368,7 +372,7 @@ TEST_F(LayoutTest, UserRangesOnQel14) {
             // Addresses that later steps use.
             {{"--runtime=+resetbits"},
              [] { return fmt("%X %X %X", resetbits_address, config_word_address, idloc_address); },
-             "20 2007 2000",
+             "22 2007 2000",
              {}},
         });
 }

@@ -277,3 +277,28 @@ TEST(BrolkRun, APsectWithoutRoomWritesNoBytesOverPlacedOnes) {
     EXPECT_EQ(std::search(out.begin(), out.end(), std::begin(big), std::end(big)), out.end());
     EXPECT_NE(std::search(out.begin(), out.end(), std::begin(small), std::end(small)), out.end());
 }
+
+// A psect of a class that the link gives no ranges has no address of its
+// class to go to: that is an error, not a psect quietly placed after the
+// others.
+TEST(BrolkRun, APsectOfAClassWithoutRangesFailsTheLink) {
+    ScratchDir dir;
+    ObjModule m;
+    m.ident("QEL14", Version{3, 4})
+        .xpsect({.name = "code", .delta = 2, .cls = "CODE"})
+        .psect("code", F_GLOBAL)
+        .xpsect({.name = "vars", .delta = 1, .cls = "BANK0"})
+        .psect("vars", F_GLOBAL)
+        .text(0, "code", {0x11, 0x22})
+        .text(0, "vars", {0, 0, 0})
+        .end();
+    m.write(dir / "a.obj");
+    RunResult r = run_brolk(dir, {"-oout.obj", "-ACODE=0h-0FFh", "a.obj"});
+    EXPECT_EQ(r.status, 1);
+    const std::vector<unsigned> numbers = qeltest::message_numbers(r.err);
+    EXPECT_EQ(count(numbers, 2110), 1u) << r.err;
+    EXPECT_NE(r.err.find("BANK0"), std::string::npos) << r.err;
+    // Given a range, the same psect links.
+    r = run_brolk(dir, {"-oout.obj", "-ACODE=0h-0FFh", "-ABANK0=20h-7Fh", "a.obj"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}

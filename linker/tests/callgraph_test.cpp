@@ -88,7 +88,9 @@ ObjModule two_roots() {
 
 TEST_F(CallGraph, FramesOverlayCalleesAndStackRoots) {
     link(two_roots());
-    EXPECT_TRUE(messages.empty()) << err_;
+    // BANK0 has no ranges here, so cstack follows the others and is reported
+    // (2110); the frames are laid out all the same.
+    EXPECT_EQ(messages, std::vector<unsigned>{2110}) << err_;
     EXPECT_EQ(auto_at("_main"), 0u);
     EXPECT_EQ(arg_at("_a"), 4u);
     EXPECT_EQ(auto_at("_a"), 5u);

@@ -181,7 +181,9 @@ TEST_F(Placement, LocalPsectsShareOneUpToTheirBoundary) {
         return m.end(), m;
     };
     link({{"a.obj", local("la", 0xC0)}, {"b.obj", local("lb", 0x40)}, {"c.obj", local("lc", 1)}});
-    EXPECT_TRUE(messages.empty()) << err_;
+    // LOCAL has no ranges, so the two merged psects follow the others and
+    // each is reported (2110); the merging itself does not depend on that.
+    EXPECT_EQ(messages, (std::vector<unsigned>{2110, 2110})) << err_;
     ASSERT_EQ(merged_psects().size(), 2u);
     LinkSymbol *first = merged_psects()[0], *second = merged_psects()[1];
     EXPECT_EQ(pass1_size(g_link.records[0].psects[0]), 0xC0u);

@@ -955,6 +955,33 @@ TEST(SimEeprom, RegistersMatchTheChipHeadersTableAndTheChipFile) {
     EXPECT_FALSE(Machine(c).peek(0x10E).has_value());
 }
 
+// No chip of the chip file puts its oscillator calibration register on one
+// of its EEPROM access registers: the start-up's calibration write would
+// land in the unlock register and the chip header would name one address
+// twice.
+TEST(SimEeprom, NoChipPutsTheCalibrationRegisterOnAnAccessRegister) {
+    std::istringstream lines(qeltest::read_file(kIni));
+    std::string line;
+    size_t checked = 0;
+    while (std::getline(lines, line)) {
+        if (line.size() < 3 || line[0] != '[' || line.back() != ']') continue;
+        const std::string name = line.substr(1, line.size() - 2);
+        SCOPED_TRACE(name);
+        ChipModel c;
+        std::string error;
+        ASSERT_TRUE(load_chip(kIni, name, c, error)) << error;
+        if (c.osccal == 0 || c.eeprom_size == 0) continue;
+        const EepromRegisters r = eeprom_registers(c.family);
+        const uint32_t base = c.family == Family::Qel12 ? 0 : c.eeprom_bank * family_bank_size(c.family);
+        for (int16_t offset : {r.address, r.address_high, r.data, r.data_high, r.control, r.unlock})
+            if (offset >= 0) {
+                EXPECT_NE(c.osccal, base + static_cast<uint32_t>(offset)) << std::hex << c.osccal;
+            }
+        ++checked;
+    }
+    EXPECT_GE(checked, 3u);  // QL12E25, QL14A22, QL14C80, QL14D84
+}
+
 TEST(SimFrontEnd, RunsAnImageAndChecksGlobalsBySymbol) {
     ScratchDir dir;
     // Qel14: movlw 0x2A; movwf 0x20; movlw 1; movwf 0x21; goto 4
