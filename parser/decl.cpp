@@ -279,6 +279,17 @@ void parse_params(Declarator &d, bool ident_allowed, Deriv &fd) {
 
 TypeDesc apply_derivs(const TypeDesc &base, const std::vector<Deriv> &derivs) {
     TypeDesc T = base;
+    // A typedef of a pointer type under further levels (a function returning
+    // it, an array of it, a pointer to it) is copied in, its pointer levels
+    // joining the declarator's: a function returning such a typedef then has
+    // the same type as one declared with the pointer written out. A qualified
+    // reference keeps its typedef, whose qualifiers apply to the pointer.
+    for (int guard = 0; guard < 64 && !derivs.empty(); ++guard) {
+        if (T.base != B_TYPEDEF || !T.tdef || T.ptr || T.ctor || T.qual) break;
+        const TypeDesc &st = T.tdef->type;
+        if (st.base == B_NONE || st.ctor || !st.ptr) break;
+        type_copy(st, T);
+    }
     for (size_t i = derivs.size(); i-- > 0;) {
         const Deriv &d = derivs[i];
         switch (d.kind) {

@@ -140,7 +140,9 @@ ParseNode *decay_array(ParseNode *n) {
 }
 
 ParseNode *decay_function(ParseNode *n) {
-    if (!n || !type_is_function(n->type) || n->type.ptr) return n;
+    // The pointer bits of a function type belong to its return type: a
+    // function returning a pointer decays like any other function.
+    if (!n || !type_is_function(n->type)) return n;
     TypeDesc t = n->type;
     if (t.ctor == C_FUNC) {
         ParseSymbol *td = anon_typedef(t);

@@ -195,3 +195,58 @@ TEST(TovExpr, SignedToUnsignedWarningOnlyWhereASignCanChange) {
         }
     }
 }
+
+// A function's pointer levels belong to its return type: a function returning
+// a pointer decays to a pointer to the function like any other, and a typedef
+// of a pointer type as the return type is the pointer written out.
+TEST(TovExpr, PointersToFunctionsReturningPointers) {
+    const std::string decls =
+        "int i; struct s { int m; }; int *gr(int); long *lr(int); int ir(int); int **pp(void);\n"
+        "const char *cs(int); struct s *sr(int); int tw(int); int (*pk(int))(int);\n"
+        "typedef int (*unop)(int); unop pk2(int); typedef int *(*pf)(int); pf h; pf ch(int);\n";
+    struct Case {
+        const char *decl;
+        const char *body;
+        const char *first;    // the first statement record, or null
+        const char *message;  // expected message, or "" for none
+    } cases[] = {
+        {"int *(*g)(int) = gr;", "g = gr;", "= _g &U _gr", ""},
+        {"", "h = gr;", "= _h &U _gr", ""},
+        {"int *(*g)(int);", "i = *g(1) + *h(2);", nullptr, ""},
+        {"const char *(*cf)(int) = cs;", "cf = cs; i = *cf(1);", nullptr, ""},
+        {"struct s *(*sf)(int) = sr;", "i = sf(1)->m;", nullptr, ""},
+        {"int (*(*ff)(int))(int) = pk;", "i = ff(0)(3);", nullptr, ""},
+        {"int (*(*ff)(int))(int) = pk2;", "ff = pk2; ff = pk;", nullptr, ""},
+        {"unop (*uf)(int) = pk;", "uf = pk2; i = uf == pk;", nullptr, ""},
+        {"int *(*tab[2])(int) = {gr, gr};", "tab[1] = gr; i = *tab[0](2);", nullptr, ""},
+        {"pf tab[] = {gr};", "tab[0] = gr; i = tab[0] == gr;", nullptr, ""},
+        {"struct hd { int *(*get)(int); } hh = {gr};", "hh.get = gr; i = *hh.get(1);", nullptr, ""},
+        {"int *via(int *(*f)(int), int k);", "via(gr, 1); via(h, 2);", nullptr, ""},
+        {"int *(*g)(int);", "i = g == gr; i = g != 0; i = gr != g;", "= _i -> == _g &U _gr `i", ""},
+        {"int **(*gp)(void) = pp;", "gp = pp; i = **gp();", nullptr, ""},
+        {"", "h = ch(1); i = *ch(0)(2);", nullptr, ""},
+        // mismatched return types keep their messages
+        {"int *(*g)(int);", "g = lr;", nullptr, "(359)"},
+        {"int *(*g)(int);", "g = ir;", nullptr, "(359)"},
+        {"int (*g)(int);", "g = gr;", nullptr, "(359)"},
+        {"", "i = gr;", nullptr, "(358)"},
+    };
+    for (const Case &c : cases) {
+        TovRun r = run_tov(decls + c.decl + "\nvoid t(void) { " + c.body + " }\n");
+        std::string rec = records(r.out);
+        if (*c.message) {
+            EXPECT_TRUE(contains(r.err, c.message)) << c.decl << " " << c.body << ": " << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << c.decl << " " << c.body << ": " << r.err;
+        EXPECT_FALSE(contains(r.err, "(")) << c.decl << " " << c.body << ": " << r.err;
+        if (c.first) {
+            size_t p = rec.find("[e ", rec.find("[f ]\n"));
+            if (p == std::string::npos) {
+                ADD_FAILURE() << c.body << ": no statement\n" << rec;
+                continue;
+            }
+            EXPECT_EQ(rec.substr(p + 3, rec.find(" ]\n", p) - p - 3), c.first) << c.body;
+        }
+    }
+}
