@@ -168,7 +168,9 @@ static void function_rules(ParseSymbol *S, int k) {
         const TypeDesc *f = &T;
         while (f->ctor != C_FUNC && f->base == B_TYPEDEF && f->tdef) f = &f->tdef->type;
         if (!(f->fflags & 1)) S->flags |= SF_REGARGS;
-        else if (k != SK_STATIC && S->name != "main") alert_report(349, S->name.c_str());
+        // A type the compiler makes for itself (a call's function type) has
+        // no name to report: the declaration it came from was reported.
+        else if (k != SK_STATIC && S->name != "main" && !S->name.empty()) alert_report(349, S->name.c_str());
     }
 }
 

@@ -98,6 +98,13 @@ TEST(TovDecl, ErrorsGiveTheirMessages) {
     }
 }
 
+TEST(TovDecl, OldStyleFunctionWarnsOnceByName) {
+    TovRun r = run_tov("int f(a, b) int a; int b; { return a + b; }\nint g(void) { return f(1, 2); }\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.err, "(349) non-prototyped function declaration for \"f\"")) << r.err;
+    EXPECT_FALSE(contains(r.err, "for \"\"")) << r.err;
+}
+
 TEST(TovDecl, DeepDeclaratorsGiveAMessage) {
     std::string d(3000, '(');
     TovRun r = run_tov("int " + d + "x;\n");
