@@ -26,6 +26,9 @@ namespace {
 
 constexpr unsigned kMsgConstJump = 757;
 constexpr unsigned kMsgSizeZero = 761;
+constexpr unsigned kMsgArrayCopyTooBig = 3530;
+// The most bytes the run-time copy routine moves.
+constexpr uint32_t kMaxArrayCopy = 255;
 
 void dropNode(ExprNode *n) {
     n->left = n->right = nullptr;
@@ -464,6 +467,35 @@ ExprNode *pointerDifference(ExprNode *n) {
     return n;
 }
 
+// An array assigned whole: the parser's copy of an automatic array's
+// initialiser from its static image. It is copied as a structure of the same
+// size, so the structure copy rules take it (inline for a few bytes, by a
+// loop for more, through the run-time routine from a const image in program
+// memory: the source keeps its qualifiers).
+ExprNode *arrayAssign(ExprNode *n) {
+    TypeNode *u = typeUnqual(n->type);
+    if (u == nullptr || u->kind != TK_ARRAY || n->left == nullptr || n->right == nullptr) return n;
+    uint32_t size = typeSize(u);
+    if (size == 0) return n;
+    if (size > kMaxArrayCopy) {
+        // The statement is dropped: it is reported once, not again for
+        // every pass over the function.
+        alert_report_once(kMsgArrayCopyTooBig, size);
+        freeTree(n);
+        ExprNode *e = newOpNode0(OP_EMPTY);
+        e->type = typeVoid();
+        return e;
+    }
+    TypeNode *block = typeNewAggregate(TK_STRUCT);
+    block->size = size;
+    block->alignMask = 0;
+    for (ExprNode *x : {n, n->left, n->right}) {
+        uint32_t q = typeQualBits(x->type);
+        x->type = q != 0 ? typeQualify(block, q) : block;
+    }
+    return n;
+}
+
 }  // namespace
 
 ExprNode *presimplifyNode(void *ctx, ExprNode *n, bool, bool, bool) {
@@ -520,6 +552,8 @@ ExprNode *presimplifyNode(void *ctx, ExprNode *n, bool, bool, bool) {
         return foldConvert(n);
     case OP_MEMBER:
         return memberAccess(n);
+    case OP_ASSIGN:
+        return arrayAssign(n);
     default:
         return n;
     }
