@@ -13,9 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "alert.h"
 #include "asmwriter.h"
 #include "banktrack.h"
 #include "callgraph.h"
+#include "coversplit.h"
 #include "datadef.h"
 #include "emit.h"
 #include "banksel.h"
@@ -25,6 +27,7 @@
 #include "funcentry.h"
 #include "funcsyms.h"
 #include "sdbwriter.h"
+#include "treewalk.h"
 #include "genmar.h"
 #include "icode.h"
 #include "matcher.h"
@@ -411,6 +414,28 @@ bool bankRunReplay(Symbol *f) {
 void bankRunsForget() { bankRuns().clear(); }
 
 namespace {
+
+// A temporary of a statement split that the final code names must have been
+// given frame memory by the allocation rounds: one made after them has no
+// address, and the assembler would find its name undefined.
+constexpr unsigned kMsgTempUnplaced = 3532;
+
+bool unplacedTemp(ExprNode *node, void *ctx) {
+    if (node->op != OP_ID || node->sym == nullptr || (node->sym->locFlags & LF_IN_USE) != 0) return false;
+    const auto &pool = static_cast<const SplitTemps *>(ctx)->pool;
+    return std::find(pool.begin(), pool.end(), node->sym) != pool.end();
+}
+
+void checkSplitTemps(Symbol *f) {
+    FuncFlow &flow = funcFlow(f);
+    if (flow.splitTemps.pool.empty()) return;
+    for (FlowBlock *b : flow.blocks)
+        for (ExprNode *s : b->stmts)
+            if (ExprNode *n = findNode(s, &flow.splitTemps, unplacedTemp)) {
+                alert_report(kMsgTempUnplaced, asmNameOf(n->sym), asmNameOf(f));
+                return;
+            }
+}
 
 void runFunctionCode(Symbol *f, int mode) {
     FuncFlow &flow = funcFlow(f);
@@ -810,6 +835,7 @@ void emitFunction(Symbol *f, int) {
     setDry(false);
     genStatement(label);
     freeTree(label);
+    checkSplitTemps(f);
     genFunctionCode(f->funcInfo, 0);
     if (gen.sdbFile != nullptr) {
         if (f->endLine != 0) {
