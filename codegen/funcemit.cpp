@@ -17,7 +17,6 @@
 #include "asmwriter.h"
 #include "banktrack.h"
 #include "callgraph.h"
-#include "coversplit.h"
 #include "datadef.h"
 #include "emit.h"
 #include "banksel.h"
@@ -415,23 +414,21 @@ void bankRunsForget() { bankRuns().clear(); }
 
 namespace {
 
-// A temporary of a statement split that the final code names must have been
-// given frame memory by the allocation rounds: one made after them has no
-// address, and the assembler would find its name undefined.
+// An auto that the final code names must have been given frame memory by
+// the allocation rounds: one made after them (a temporary of a late split)
+// has no address, and the assembler would find its name undefined.
 constexpr unsigned kMsgTempUnplaced = 3532;
 
-bool unplacedTemp(ExprNode *node, void *ctx) {
+bool unplacedAuto(ExprNode *node, void *ctx) {
     if (node->op != OP_ID || node->sym == nullptr || (node->sym->locFlags & LF_IN_USE) != 0) return false;
-    const auto &pool = static_cast<const SplitTemps *>(ctx)->pool;
-    return std::find(pool.begin(), pool.end(), node->sym) != pool.end();
+    auto *f = static_cast<Symbol *>(ctx);
+    return node->sym->owner == f && std::find(f->autos.begin(), f->autos.end(), node->sym) != f->autos.end();
 }
 
-void checkSplitTemps(Symbol *f) {
-    FuncFlow &flow = funcFlow(f);
-    if (flow.splitTemps.pool.empty()) return;
-    for (FlowBlock *b : flow.blocks)
+void checkFrameAutos(Symbol *f) {
+    for (FlowBlock *b : funcFlow(f).blocks)
         for (ExprNode *s : b->stmts)
-            if (ExprNode *n = findNode(s, &flow.splitTemps, unplacedTemp)) {
+            if (ExprNode *n = findNode(s, f, unplacedAuto)) {
                 alert_report(kMsgTempUnplaced, asmNameOf(n->sym), asmNameOf(f));
                 return;
             }
@@ -835,7 +832,7 @@ void emitFunction(Symbol *f, int) {
     setDry(false);
     genStatement(label);
     freeTree(label);
-    checkSplitTemps(f);
+    checkFrameAutos(f);
     genFunctionCode(f->funcInfo, 0);
     if (gen.sdbFile != nullptr) {
         if (f->endLine != 0) {
