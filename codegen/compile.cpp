@@ -524,6 +524,19 @@ void publishBlocks(FuncInfo *fi, FuncFlow &flow) {
     flow.statements.clear();
 }
 
+// An auto of the function that a statement names once the flow rounds
+// are over (a temporary of a split or of a null test made in the block
+// register pass) needs frame memory like the ones the flow walk counted.
+bool markLateAuto(ExprNode *node, void *ctx) {
+    if (node->op != OP_ID || node->sym == nullptr || (node->sym->locFlags & LF_IN_USE) != 0) return false;
+    auto *f = static_cast<Symbol *>(ctx);
+    if (node->sym->owner != f || std::find(f->autos.begin(), f->autos.end(), node->sym) == f->autos.end())
+        return false;
+    if (node->sym->useCount == 0) node->sym->useCount = 1;
+    node->sym->locFlags |= LF_IN_USE;
+    return false;
+}
+
 // A function pointer uses the registers of every function it may call.
 void pointerRegs(Symbol *f) {
     if (!f->usedRegs) f->usedRegs = regset_new();
@@ -568,6 +581,7 @@ void compileFunction(Symbol *f) {
     for (FlowBlock *b : flow.blocks) {
         computeBlockRegs(b);
         if (b->regs) set_union(f->usedRegs, b->regs);
+        for (ExprNode *s : b->stmts) findNode(s, f, markLateAuto);
     }
     for (Symbol *p : f->params) {
         if (!p->paramReg) continue;

@@ -331,12 +331,38 @@ void SplitTemps::give(Symbol *t) {
         if (pool[i] == t) taken[i] = false;
 }
 
+namespace {
+
+// A temporary that a kept split reads or writes needs frame memory. The
+// uses are counted here, not by the flow walk: a split made once the flow
+// rounds are over (computeBlockRegs) is walked by nothing else, and its
+// temporary would be left out of the frame layout that follows.
+bool noteTempUse(ExprNode *node, void *ctx) {
+    if (node->op == OP_ID && node->sym != nullptr) {
+        const auto &pool = static_cast<const SplitTemps *>(ctx)->pool;
+        if (std::find(pool.begin(), pool.end(), node->sym) != pool.end()) {
+            ++node->sym->useCount;
+            node->sym->locFlags |= LF_IN_USE;
+        }
+    }
+    return false;
+}
+
+void noteTempUses(const SplitTemps &temps, const std::vector<ExprNode *> &parts) {
+    if (temps.pool.empty() || parts.size() < 2) return;
+    for (ExprNode *e : parts) findNode(e, const_cast<SplitTemps *>(&temps), noteTempUse);
+}
+
+}  // namespace
+
 void splitUncovered(ExprNode *stmt, const std::function<bool(ExprNode *)> &covers, SplitTemps &temps,
                     std::vector<ExprNode *> &out, bool straight) {
     if (stmt == nullptr) return;
     Splitter s{covers, temps};
     if (!straight) {
+        size_t first = out.size();
         if (!s.split(stmt, out, 0)) out.push_back(stmt);
+        noteTempUses(temps, std::vector<ExprNode *>(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()));
         return;
     }
     // Within a block: no label, and a jump only as the last statement, in
@@ -362,5 +388,6 @@ void splitUncovered(ExprNode *stmt, const std::function<bool(ExprNode *)> &cover
         return;
     }
     freeTree(stmt);
+    noteTempUses(temps, parts);
     out.insert(out.end(), parts.begin(), parts.end());
 }

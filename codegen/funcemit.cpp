@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "alert.h"
 #include "asmwriter.h"
 #include "banktrack.h"
 #include "callgraph.h"
@@ -25,6 +26,7 @@
 #include "funcentry.h"
 #include "funcsyms.h"
 #include "sdbwriter.h"
+#include "treewalk.h"
 #include "genmar.h"
 #include "icode.h"
 #include "matcher.h"
@@ -411,6 +413,26 @@ bool bankRunReplay(Symbol *f) {
 void bankRunsForget() { bankRuns().clear(); }
 
 namespace {
+
+// An auto that the final code names must have been given frame memory by
+// the allocation rounds: one made after them (a temporary of a late split)
+// has no address, and the assembler would find its name undefined.
+constexpr unsigned kMsgTempUnplaced = 3532;
+
+bool unplacedAuto(ExprNode *node, void *ctx) {
+    if (node->op != OP_ID || node->sym == nullptr || (node->sym->locFlags & LF_IN_USE) != 0) return false;
+    auto *f = static_cast<Symbol *>(ctx);
+    return node->sym->owner == f && std::find(f->autos.begin(), f->autos.end(), node->sym) != f->autos.end();
+}
+
+void checkFrameAutos(Symbol *f) {
+    for (FlowBlock *b : funcFlow(f).blocks)
+        for (ExprNode *s : b->stmts)
+            if (ExprNode *n = findNode(s, f, unplacedAuto)) {
+                alert_report(kMsgTempUnplaced, asmNameOf(n->sym), asmNameOf(f));
+                return;
+            }
+}
 
 void runFunctionCode(Symbol *f, int mode) {
     FuncFlow &flow = funcFlow(f);
@@ -810,6 +832,7 @@ void emitFunction(Symbol *f, int) {
     setDry(false);
     genStatement(label);
     freeTree(label);
+    checkFrameAutos(f);
     genFunctionCode(f->funcInfo, 0);
     if (gen.sdbFile != nullptr) {
         if (f->endLine != 0) {

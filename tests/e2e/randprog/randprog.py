@@ -1307,7 +1307,9 @@ def check(seed, chip, opt, build, keep, skip=()):
         rc, out = run(args + ['p.c'], d)
         status, detail = 'ok', ''
         if rc != 0:
-            errors = [l for l in out.splitlines() if re.search(r'\(\d+\)', l) and '(warning)' not in l and '(908)' not in l]
+            # The message numbers only: a line of source echoed above a
+            # message ("    56:\t...") may hold a parenthesised constant.
+            errors = [l for l in out.splitlines() if not re.match(r'\s+\d+:\t', l) and '(warning)' not in l and '(908)' not in l]
             status, detail = 'build', ' '.join(sorted(set(re.findall(r'\((\d+)\)', '\n'.join(errors))))) + '\n' + out
         else:
             rc, sout = run([sim, '--chip=' + chip, '--sym=p.sym', '--cycles=20000000', '--read=_checksum:4', 'p.hex'], d)
