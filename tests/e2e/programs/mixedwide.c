@@ -12,6 +12,7 @@ bank1 unsigned char after = 0x33;
 bank2 int i1[2] = {7, 8};
 const int ctab[3] = {100, 200, 300};
 volatile unsigned char sel = 1;
+unsigned char idx;
 
 static int *ipick(unsigned char s) { return s ? iram : (int *)ctab; }
 
@@ -30,6 +31,11 @@ static void ram(void)
     p[1] = 0x7788;
     p[0] -= 0x300;
     CHECK(3, i1[0] == 7 - 0x300 && i1[1] == 0x7788 && ctab[0] == 100);
+
+    /* An index worked out at run time. */
+    idx = sel;
+    p[idx] ^= 0x1111;
+    CHECK(8, i1[1] == (0x7788 ^ 0x1111) && i1[0] == 7 - 0x300);
 }
 
 /* A program-memory target: nothing changes, anywhere. */
@@ -39,8 +45,11 @@ static void rom(void)
     *p = 0x4321;
     p[1] |= 0x100;
     p[2] = p[0] + 1;
+    idx = 2;
+    p[idx] = 0x5555;
+    CHECK(9, p[2] == 300);
     CHECK(4, p[0] == 100 && p[1] == 200 && p[2] == 300 && ctab[2] == 300);
-    CHECK(5, iram[0] == 0x4321 && iram[1] == 0x102 && i1[1] == 0x7788);
+    CHECK(5, iram[0] == 0x4321 && iram[1] == 0x102 && i1[1] == (0x7788 ^ 0x1111));
     CHECK(6, before == 0x11 && after == 0x33);
 }
 
