@@ -21,6 +21,7 @@
 #include "funcsyms.h"
 #include "icode.h"
 #include "opnode.h"
+#include "predicates.h"
 #include "simplify.h"
 #include "symtypes.h"
 #include "treewalk.h"
@@ -176,7 +177,22 @@ struct Splitter {
     bool expandAgain(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
 };
+
+// The destination of a store of 2 to 4 bytes through a pointer that may
+// reach data memory as well as program memory.
+bool isMixedWideStore(const ExprNode *stmt) {
+    if (stmt->op != OP_POSTINC && stmt->op != OP_POSTDEC && !isStoreOp(stmt->op)) return false;
+    const ExprNode *dest = stmt->left;
+    if (dest == nullptr || dest->op != OP_DEREF || dest->left == nullptr || !fitsTemp(dest)) return false;
+    uint32_t size = typeSize(dest->type);
+    if (size < 2 || size > 4) return false;
+    PredicateHooks &h = predicateHooks();
+    uint32_t tf = 0;
+    if (h.targetFlags == nullptr || !h.targetFlags(dest->left, tf)) return false;
+    return (tf & 0x40000) && (tf & (0x3ffff | 0x200000));
+}
 
 // A statement that the simplification turned into a form the expansion
 // takes apart: a value without a store (x |= 0 left the read of x), a
@@ -300,7 +316,81 @@ bool Splitter::readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int
     return true;
 }
 
+// A store of 2 to 4 bytes through a pointer that may reach program memory
+// as well as data memory: the bytes step FSR, so the byte store rules'
+// guard (FSR on the indirection register for a program-memory address)
+// cannot serve the whole value. The value (for a compound assignment, the
+// object read and changed) is worked out into a temporary, then stored a
+// byte at a time through the pointer plus each byte's offset, and the byte
+// rules guard each store. The address must be worked out once per byte: no
+// side effects, no volatile read.
+bool Splitter::mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    ExprNode *dest = stmt->left;
+    if (stmt->op != OP_ASSIGN && ic_op_plain(static_cast<int>(stmt->op)) == OP_NONE) return false;
+    if (stmt->right == nullptr || nodeEffects(dest->left) != 0 || treeHasVolatile(dest->left)) return false;
+    TypeNode *type = typeUnqual(dest->type);
+    uint32_t size = typeSize(type);
+    Symbol *t = temps.take(type);
+    if (t == nullptr) return false;
+    std::vector<ExprNode *> parts;
+    if (stmt->op == OP_ASSIGN) {
+        parts.push_back(newOpNode(OP_ASSIGN, newIdNode(t), copyTree(stmt->right)));
+    } else {
+        parts.push_back(newOpNode(OP_ASSIGN, newIdNode(t), copyTree(dest)));
+        ExprNode *change = copyTree(stmt);
+        freeTree(change->left);
+        change->left = newIdNode(t);
+        parts.push_back(change);
+    }
+    TypeNode *byteType = basicTypeFor(1, AC_UNSIGNED);
+    for (uint32_t i = 0; i < size; ++i) {
+        ExprNode *addr = copyTree(dest->left);
+        if (i != 0) {
+            ExprNode *off = newConst(static_cast<int32_t>(i));
+            off->type = typeNamed("ux");
+            void *targets = addr->targets;
+            TypeNode *addrType = addr->type;
+            addr = newOpNode(OP_ADD, addr, off);
+            addr->type = addrType;
+            if (addr->targets == nullptr) addr->targets = targets;
+        }
+        ExprNode *byte = newOpNode(OP_DEREF, addr, nullptr);
+        byte->type = byteType;
+        byte->targets = nullptr;
+        ExprNode *value = newIdNode(t);
+        if (i != 0) {
+            ExprNode *k = newConst(static_cast<int32_t>(8 * i));
+            k->type = basicTypeFor(1, AC_UNSIGNED);
+            value = newOpNode(OP_SHR, value, k);
+            value->type = type;
+        }
+        parts.push_back(newOpNode(OP_ASSIGN, byte, convertTo(value, byteType)));
+    }
+    std::vector<ExprNode *> done;
+    bool ok = true;
+    for (ExprNode *e : parts) {
+        if (ok && !split(e, done, depth + 1)) ok = false;
+        if (!ok) freeTree(e);
+    }
+    if (!ok) {
+        for (ExprNode *e : done) freeTree(e);
+        temps.give(t);
+        return false;
+    }
+    out.insert(out.end(), done.begin(), done.end());
+    freeTree(stmt);
+    // The temporary is dead after the last byte's store: the next such store
+    // may take it again (a function storing many values through such
+    // pointers keeps one temporary per type).
+    temps.give(t);
+    return true;
+}
+
 bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    if (isMixedWideStore(stmt) && depth <= 8 && budget > 0) {
+        --budget;
+        if (mixedWideStore(stmt, out, depth)) return true;
+    }
     if (covers(stmt)) {
         out.push_back(stmt);
         return true;
