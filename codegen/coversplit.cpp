@@ -178,6 +178,8 @@ struct Splitter {
     bool hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool splitInto(ExprNode *stmt, const std::vector<ExprNode *> &parts, Symbol *t, std::vector<ExprNode *> &out,
+                   int depth);
 };
 
 // The destination of a store of 2 to 4 bytes through a pointer that may
@@ -298,8 +300,16 @@ bool Splitter::readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int
     ExprNode *change = copyTree(stmt);
     freeTree(change->left);
     change->left = newIdNode(t);
-    ExprNode *parts[3] = {newOpNode(OP_ASSIGN, newIdNode(t), copyTree(dest)), change,
-                          newOpNode(OP_ASSIGN, copyTree(dest), newIdNode(t))};
+    return splitInto(stmt,
+                     {newOpNode(OP_ASSIGN, newIdNode(t), copyTree(dest)), change,
+                      newOpNode(OP_ASSIGN, copyTree(dest), newIdNode(t))},
+                     t, out, depth);
+}
+
+// Splits each of `parts` in turn into `out` in place of `stmt`; when one
+// fails, nothing is kept and the temporary `t` goes back to the pool.
+bool Splitter::splitInto(ExprNode *stmt, const std::vector<ExprNode *> &parts, Symbol *t,
+                         std::vector<ExprNode *> &out, int depth) {
     std::vector<ExprNode *> done;
     bool ok = true;
     for (ExprNode *e : parts) {
@@ -366,19 +376,7 @@ bool Splitter::mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int 
         }
         parts.push_back(newOpNode(OP_ASSIGN, byte, convertTo(value, byteType)));
     }
-    std::vector<ExprNode *> done;
-    bool ok = true;
-    for (ExprNode *e : parts) {
-        if (ok && !split(e, done, depth + 1)) ok = false;
-        if (!ok) freeTree(e);
-    }
-    if (!ok) {
-        for (ExprNode *e : done) freeTree(e);
-        temps.give(t);
-        return false;
-    }
-    out.insert(out.end(), done.begin(), done.end());
-    freeTree(stmt);
+    if (!splitInto(stmt, parts, t, out, depth)) return false;
     // The temporary is dead after the last byte's store: the next such store
     // may take it again (a function storing many values through such
     // pointers keeps one temporary per type).
