@@ -245,7 +245,14 @@ void saveContextReg(unsigned reg, Symbol *fn) {
     EntryState &st = entrystate();
     TargetModel &m = targetmodel();
     if (reg == kRegWreg) {
-        asmPrintf("\tglobal saved_w\n\tsaved_w\tset\tbtemp+0\n\tmovwf\tsaved_w\n");
+        asmPrintf("\tglobal saved_w\n\tsaved_w\tset\tbtemp+0\n");
+        // btemp in bank 0 alone (a two-bank chip whose bank 1 has no RAM
+        // there): bank 0 is selected before W is saved, and IRP, which on
+        // such a chip addresses nothing, keeps whether bank 1 was selected
+        // until the saved STATUS restores it. None of these instructions
+        // changes W or the flags.
+        if (m.btempNeedsBank0 == 2) asmPrintf("\tbtfsc\tstatus,5\n\tbsf\tstatus,7\n\tbcf\tstatus,5\n");
+        asmPrintf("\tmovwf\tsaved_w\n");
         asmwriter().usesBtemp = true;
         return;
     }
@@ -260,6 +267,7 @@ void saveContextReg(unsigned reg, Symbol *fn) {
     int o = static_cast<int>(frameBytes(fn)) + st.contextSaveBytes++;
     Symbol *area = autoAreaOf(fn);
     asmPrintf("\tmovwf\t%s\n", frameOperandText(area, o, st.frameBank).c_str());
+    if (reg == kRegStatus && m.btempNeedsBank0 == 2) asmPrintf("\tbcf\tstatus,7\n");
 }
 
 void restoreContextReg(unsigned reg, Symbol *fn) {
@@ -267,6 +275,7 @@ void restoreContextReg(unsigned reg, Symbol *fn) {
     TargetModel &m = targetmodel();
     if (reg == kRegWreg) {
         asmPrintf("\tswapf\tsaved_w,f\n\tswapf\tsaved_w,w\n");
+        if (m.btempNeedsBank0 == 2) asmPrintf("\tbtfsc\tstatus,7\n\tbsf\tstatus,5\n\tbcf\tstatus,7\n");
         return;
     }
     selectFrameArea(autoAreaOf(fn), st.frameBank);

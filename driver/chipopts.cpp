@@ -101,9 +101,12 @@ void codegen_chip_options(ArgList *list, const ChipInfo *chip, const TargetValue
         }
         chip_oscillator_value = value;
     }
-    // The last field tells that btemp can only be reached with bank 0 selected.
+    // The last field tells that btemp can only be reached with bank 0 selected
+    // (1), and also that it is in bank 0 alone, so an interrupt cannot save W
+    // there in whichever bank is selected (2).
+    const int btemp_bank0 = chip_has_common(chip) ? 0 : layout_common_every_bank ? 1 : 2;
     arglist_addf(list, "-PKORRINP%s,%d,%lu,%d,%d,%d,%d,%d", chip->chip_name, chip->arch, chip->romsize, chip->banks,
-                 chip->stackdepth, 0, (v.runtime & RUNTIME_STACKCALL) ? 1 : 0, chip_has_common(chip) ? 0 : 1);
+                 chip->stackdepth, 0, (v.runtime & RUNTIME_STACKCALL) ? 1 : 0, btemp_bank0);
 }
 
 void assembler_chip_options(ArgList *list, const ChipInfo *chip, const TargetValues &v, bool first, bool startup) {

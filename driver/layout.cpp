@@ -15,6 +15,7 @@ MemSpace *data_space = nullptr;
 uint32_t config_word_address = 0;
 uint32_t idloc_address = 0;
 uint32_t resetbits_address = 0;
+bool layout_common_every_bank = true;
 uint32_t layout_opt_mask = 0;
 
 namespace {
@@ -138,6 +139,7 @@ void layout_reset() {
     program_space = data_space = nullptr;
     free_debug_lists();
     config_word_address = idloc_address = resetbits_address = layout_opt_mask = 0;
+    layout_common_every_bank = true;
 }
 
 void layout_free_classes() {
@@ -343,8 +345,10 @@ void finish_common(const ChipInfo *chip) {
     // bank is selected, and restores it from there once STATUS is back:
     // they go to the lowest offsets that are RAM in every bank (or in the
     // bank a bank mirrors), which are then reserved in each bank.
+    layout_common_every_bank = true;
     if (arch == CHIP_ARCH_QEL14 && banks_of(chip) > 1) {
         if (const uint32_t off = every_bank_offsets(chip, mc_low(bank0), t, size); off != 0) t = off + size - 1;
+        else layout_common_every_bank = false;
     }
     if (t + 1 < size) return;
     mc_add_range(data_class("COMMON"), MC_RANGES, t - (size - 1), t, 0);

@@ -32,6 +32,10 @@ extern uint32_t config_word_address;
 extern uint32_t idloc_address;
 extern uint32_t resetbits_address;
 extern uint32_t layout_opt_mask;
+// False when a Qel14 chip without COMMON RAM has a bank with no RAM at the
+// offset of the common bytes (no RAM of its own and no mirror there): an
+// interrupt cannot save W at that offset in whatever bank is selected.
+extern bool layout_common_every_bank;
 
 // Makes the program, data and EEPROM spaces and installs the chip reader's
 // hooks; run once by the driver's initialisation.

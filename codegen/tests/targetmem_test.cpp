@@ -207,7 +207,7 @@ TEST_F(TargetMemTest, AuthoredChipsAsTheDriverPassesThem) {
         }
         // Banks of the chip may hold no class of their own (all common, or SFRs only).
         EXPECT_LE(banks, t.bankCount) << chip;
-        EXPECT_LE(t.btempNeedsBank0, 1) << chip;
+        EXPECT_LE(t.btempNeedsBank0, 2) << chip;
         EXPECT_TRUE(common || t.btempNeedsBank0 == 1) << chip;
     }
 }
