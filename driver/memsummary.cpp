@@ -187,6 +187,14 @@ void memory_usage(std::FILE *out, MemSpace *spaces, int mode, bool torvik) {
     std::string summary;
     for (MemSpace *ms = spaces; ms; ms = ms->next) {
         if (ms->hidden || (ms->description && std::strcmp(ms->description, "OTHER") == 0)) continue;
+        // The space made for the map's classes that no space holds (the
+        // chip's register classes among them) is shown only when something
+        // was placed in one of them: an unnamed empty row says nothing.
+        if (ms->number == MS_OTHER) {
+            uint64_t placed = 0;
+            for (MemClass *mc = ms->classes; mc; mc = mc->next) placed += mc_psect_total(mc);
+            if (placed == 0) continue;
+        }
         const char *description = ms->description ? ms->description : "";
         if (*description)
             out_line(out, "%s:", description);

@@ -353,6 +353,21 @@ TEST_F(Summary, SpacesLeftOutOrWithoutClasses) {
               std::string::npos);
 }
 
+TEST_F(Summary, ClassesOfNoSpaceWithNothingPlacedAreLeftOut) {
+    // The register classes of a build are dropped from their space before the
+    // map is read: they land in the extra space with nothing placed, which
+    // neither report shows.
+    read_map(kMapHead + kHeading + class_line("CODE") + psect("maintext", 0x7F0, 0x7F0, 0x10, 0) + "\n" +
+             class_line("SFR0") + "\n" + class_line("SFR1") + "\n" + kMapTail);
+    ASSERT_NE(ms_find_class(spaces_, "SFR0"), nullptr);
+    const std::string summary = report_text([&](std::FILE *f) { memory_summary(f, spaces_, false); });
+    EXPECT_EQ(summary.find(" unit"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("    ID Location space    used     0h (     0) of     4h bytes   (  0.0%)\n\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(report_text([&](std::FILE *f) { class_usage(f, spaces_); }).find("Extra space:"), std::string::npos);
+}
+
 TEST_F(Summary, ReportsWithoutFileGoThroughTheMessageOutput) {
     read_map(kMap);
     testing::internal::CaptureStderr();
