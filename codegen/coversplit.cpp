@@ -12,7 +12,11 @@
 // the statement would have read. Before that, a statement that the
 // simplification left as a bare value or a comma is expanded again; after
 // it, a value changed in place through an address with no side effects is
-// read into a temporary, changed there and stored back.
+// read into a temporary, changed there and stored back. Stores through
+// pointers that may reach program memory are split whether a rule covers
+// them or not: one that reaches program memory only leaves just the side
+// effects of its address and value, and one of 2 to 4 bytes that may reach
+// data memory too is stored a byte at a time under the byte rules' guard.
 #include "coversplit.h"
 
 #include <algorithm>
@@ -21,6 +25,7 @@
 #include "funcsyms.h"
 #include "icode.h"
 #include "opnode.h"
+#include "pointers.h"
 #include "predicates.h"
 #include "simplify.h"
 #include "symtypes.h"
@@ -178,6 +183,7 @@ struct Splitter {
     bool hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool programStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool splitInto(ExprNode *stmt, const std::vector<ExprNode *> &parts, Symbol *t, std::vector<ExprNode *> &out,
                    int depth);
 };
@@ -194,6 +200,21 @@ bool isMixedWideStore(const ExprNode *stmt) {
     uint32_t tf = 0;
     if (h.targetFlags == nullptr || !h.targetFlags(dest->left, tf)) return false;
     return (tf & 0x40000) && (tf & (0x3ffff | 0x200000));
+}
+
+// A store of a scalar through a pointer that reaches program memory only.
+bool isProgramStore(const ExprNode *stmt) {
+    if (!isStoreOp(stmt->op)) return false;
+    const ExprNode *dest = stmt->left;
+    if (dest == nullptr || dest->op != OP_DEREF || dest->left == nullptr || dest->type == nullptr) return false;
+    TypeNode *t = typeUnqual(dest->type);
+    if (t == nullptr || (t->kind != TK_BASIC && t->kind != TK_POINTER)) return false;
+    uint32_t size = typeSize(t);
+    if (size < 1 || size > 4) return false;
+    PredicateHooks &h = predicateHooks();
+    uint32_t tf = 0;
+    if (h.targetFlags == nullptr || !h.targetFlags(dest->left, tf)) return false;
+    return (tf & 0x40000) && !(tf & (0x3ffff | 0x80000));
 }
 
 // A statement that the simplification turned into a form the expansion
@@ -332,21 +353,41 @@ bool Splitter::splitInto(ExprNode *stmt, const std::vector<ExprNode *> &parts, S
 // cannot serve the whole value. The value (for a compound assignment, the
 // object read and changed) is worked out into a temporary, then stored a
 // byte at a time through the pointer plus each byte's offset, and the byte
-// rules guard each store. The address must be worked out once per byte: no
-// side effects, no volatile read.
+// rules guard each store. An address with side effects or a volatile read
+// is worked out once, into a pointer temporary that takes its targets;
+// another is worked out again for each byte.
 bool Splitter::mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     ExprNode *dest = stmt->left;
     if (stmt->op != OP_ASSIGN && ic_op_plain(static_cast<int>(stmt->op)) == OP_NONE) return false;
-    if (stmt->right == nullptr || nodeEffects(dest->left) != 0 || treeHasVolatile(dest->left)) return false;
+    if (stmt->right == nullptr) return false;
+    Symbol *at = nullptr;
+    if (nodeEffects(dest->left) != 0 || treeHasVolatile(dest->left)) {
+        TypeNode *addrType = typeUnqual(dest->left->type);
+        if (addrType == nullptr || !typeIsPointer(addrType)) return false;
+        at = temps.take(addrType, static_cast<const PointerInfo *>(dest->left->targets));
+        if (at == nullptr) return false;
+    }
+    // The address of the object: the pointer temporary, or the address
+    // expression worked out again.
+    auto address = [&]() { return at != nullptr ? newIdNode(at) : copyTree(dest->left); };
     TypeNode *type = typeUnqual(dest->type);
     uint32_t size = typeSize(type);
     Symbol *t = temps.take(type);
-    if (t == nullptr) return false;
+    if (t == nullptr) {
+        if (at != nullptr) temps.give(at);
+        return false;
+    }
     std::vector<ExprNode *> parts;
+    if (at != nullptr) parts.push_back(newOpNode(OP_ASSIGN, newIdNode(at), copyTree(dest->left)));
     if (stmt->op == OP_ASSIGN) {
         parts.push_back(newOpNode(OP_ASSIGN, newIdNode(t), copyTree(stmt->right)));
     } else {
-        parts.push_back(newOpNode(OP_ASSIGN, newIdNode(t), copyTree(dest)));
+        ExprNode *object = copyTree(dest);
+        if (at != nullptr) {
+            freeTree(object->left);
+            object->left = newIdNode(at);
+        }
+        parts.push_back(newOpNode(OP_ASSIGN, newIdNode(t), object));
         ExprNode *change = copyTree(stmt);
         freeTree(change->left);
         change->left = newIdNode(t);
@@ -354,7 +395,7 @@ bool Splitter::mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int 
     }
     TypeNode *byteType = basicTypeFor(1, AC_UNSIGNED);
     for (uint32_t i = 0; i < size; ++i) {
-        ExprNode *addr = copyTree(dest->left);
+        ExprNode *addr = address();
         if (i != 0) {
             ExprNode *off = newConst(static_cast<int32_t>(i));
             off->type = typeNamed("ux");
@@ -376,15 +417,46 @@ bool Splitter::mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int 
         }
         parts.push_back(newOpNode(OP_ASSIGN, byte, convertTo(value, byteType)));
     }
-    if (!splitInto(stmt, parts, t, out, depth)) return false;
-    // The temporary is dead after the last byte's store: the next such store
-    // may take it again (a function storing many values through such
-    // pointers keeps one temporary per type).
+    if (!splitInto(stmt, parts, t, out, depth)) {
+        if (at != nullptr) temps.give(at);
+        return false;
+    }
+    // The temporaries are dead after the last byte's store: the next such
+    // store may take them again (a function storing many values through
+    // such pointers keeps one temporary per type).
     temps.give(t);
+    if (at != nullptr) temps.give(at);
+    return true;
+}
+
+// A store through a pointer that reaches program memory only (its const
+// cast away): program memory is not written, so the store does nothing, as
+// a program-memory target of a pointer that may reach data memory too.
+// The address and the value are still worked out for their side effects.
+bool Splitter::programStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    std::vector<ExprNode *> parts;
+    for (ExprNode *e : {stmt->left->left, stmt->right})
+        if (e != nullptr && nodeEffects(e) != 0) parts.push_back(copyTree(e));
+    std::vector<ExprNode *> done;
+    bool ok = true;
+    for (ExprNode *e : parts) {
+        if (ok && !split(e, done, depth + 1)) ok = false;
+        if (!ok) freeTree(e);
+    }
+    if (!ok) {
+        for (ExprNode *e : done) freeTree(e);
+        return false;
+    }
+    out.insert(out.end(), done.begin(), done.end());
+    freeTree(stmt);
     return true;
 }
 
 bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    if (isProgramStore(stmt) && depth <= 8 && budget > 0) {
+        --budget;
+        if (programStore(stmt, out, depth)) return true;
+    }
     if (isMixedWideStore(stmt) && depth <= 8 && budget > 0) {
         --budget;
         if (mixedWideStore(stmt, out, depth)) return true;
@@ -399,18 +471,34 @@ bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
 
 }  // namespace
 
-Symbol *SplitTemps::take(TypeNode *type) {
+namespace {
+
+bool sameTargets(const Symbol *t, const PointerInfo *targets) {
+    const PointerInfo *own = t->ptrInfo;
+    if (targets == nullptr || own == nullptr) return targets == nullptr && (own == nullptr || !own->hasTargets);
+    return own->classFlags == targets->classFlags && own->targets == targets->targets;
+}
+
+}  // namespace
+
+Symbol *SplitTemps::take(TypeNode *type, const PointerInfo *targets) {
     taken.resize(pool.size(), false);
     for (size_t i = 0; i < pool.size(); ++i)
-        if (!taken[i] && typesEqual(pool[i]->type, type)) {
+        if (!taken[i] && typesEqual(pool[i]->type, type) && sameTargets(pool[i], targets)) {
             taken[i] = true;
             return pool[i];
         }
     Symbol *t = newTempVar(type);
-    if (t != nullptr) {
-        pool.push_back(t);
-        taken.push_back(true);
+    if (t == nullptr) return nullptr;
+    if (targets != nullptr) {
+        PointerInfo *own = symPointerInfo(t);
+        own->targets = targets->targets;
+        own->hasTargets = targets->hasTargets;
+        own->classFlags = targets->classFlags;
+        own->size = targets->size;
     }
+    pool.push_back(t);
+    taken.push_back(true);
     return t;
 }
 

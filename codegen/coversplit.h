@@ -9,18 +9,21 @@
 #include <vector>
 
 struct ExprNode;
+struct PointerInfo;
 struct Symbol;
 struct TypeNode;
 
 // The temporaries of one function's splits. The function is compiled again
 // in each round of the frame allocation: a round takes the temporaries of
 // the rounds before (by type, in the same order) before it makes new ones,
-// so that the frame settles.
+// so that the frame settles. A pointer temporary stands for the address it
+// holds: it takes that address's targets (and with them its class), and is
+// taken again only for an address of the same targets.
 struct SplitTemps {
     std::vector<Symbol *> pool;
     std::vector<bool> taken;
     void newRound() { taken.assign(pool.size(), false); }
-    Symbol *take(TypeNode *type);
+    Symbol *take(TypeNode *type, const PointerInfo *targets = nullptr);
     void give(Symbol *t);
 };
 
