@@ -790,10 +790,13 @@ bool expandStatement(ExprNode *s, Vector *list) {
     // from the callee's parameter area when the statement makes no other call
     // that could reuse that area.
     {
-        auto bigCall = [](const ExprNode *n) {
+        // A smaller result is taken out only where its address is taken (a
+        // member read in a condition found no rule).
+        auto bigCall = [](const ExprNode *n, bool addressed) {
             return n->op == OP_CALL && n->left != nullptr && n->left->op == OP_ID && n->left->sym != nullptr &&
                    n->type != nullptr && typeUnqual(n->type) != nullptr && typeUnqual(n->type)->kind == TK_STRUCT &&
-                   typeSize(n->type) > 8 && typeSize(n->type) <= 255 && funcParamSym(n->left->sym) != nullptr;
+                   (typeSize(n->type) > 8 || addressed) && typeSize(n->type) <= 255 &&
+                   funcParamSym(n->left->sym) != nullptr;
         };
         // Where a call stands: a child link of its parent, or an entry of an
         // argument list.
@@ -814,10 +817,13 @@ bool expandStatement(ExprNode *s, Vector *list) {
             ExprNode *n = where.get();
             if (n == nullptr) return;
             if (n->op == OP_CALL) ++calls;
-            if (n != s && bigCall(n)) {
+            if (n != s && bigCall(n, where.addressed)) {
                 found.push_back(where);
                 return;
             }
+            // A call in one branch of "?", "&&" or "||" runs only when that
+            // branch is taken: it stays where it is.
+            if (n != s && (n->op == OP_COND || n->op == OP_LAND || n->op == OP_LOR)) return;
             uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
             if (ar == OPP_UNARY || ar == OPP_BINARY) {
                 Found below;

@@ -237,7 +237,28 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             freeNode(neg);
             n->op = OP_ADD;
         }
+        if (typeIsPointer(left->type) && !typeIsPointer(right->type))
+            shareScaleType(right, typeInner(typeUnqual(left->type)));
         break;
+    case OP_POSTINC:
+    case OP_POSTDEC:
+    case OP_ASG_ADD:
+    case OP_ASG_SUB:
+        // A pointer stepped in place moves by its own pointed-to type.
+        if (typeIsPointer(left->type)) shareScaleType(right, typeInner(typeUnqual(left->type)));
+        break;
+    case OP_DIV: {
+        // A difference of two pointers is divided by the size of what they
+        // point to.
+        const ExprNode *diff = left;
+        if (diff->op == OP_SUB && diff->left != nullptr) {
+            const ExprNode *ptr = diff->left;
+            while (ptr != nullptr && ptr->op == OP_CONV && !typeIsPointer(ptr->type)) ptr = ptr->left;
+            if (ptr != nullptr && typeIsPointer(ptr->type))
+                shareScaleType(right, typeInner(typeUnqual(ptr->type)));
+        }
+        break;
+    }
     case OP_CONV:
         if (left->flags & 0x40) {
             n->flags |= 0x40;

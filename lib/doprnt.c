@@ -92,7 +92,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
     unsigned char base;
 #endif
 #ifdef DP_FLOAT
-    double fv, scale;
+    double fv, scale, half;
     int exp10, n;
     unsigned long ip;
     char conv;
@@ -350,12 +350,20 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 if (prec == 0)
                     prec = 1;
                 strip = (unsigned char)!(flags & DP_ALT);
-                if (exp10 < -4 || exp10 >= prec) {
+                /* the style follows the exponent of the value rounded to
+                   prec digits (9.5 with %.1g is 1e+01) */
+                half = 0.5;
+                for (n = prec; --n != 0;)
+                    half = half / 10.0;
+                n = exp10;
+                if (scale + half >= 10.0)
+                    ++n;
+                if (n < -4 || n >= prec) {
                     conv = 'e';
                     prec -= 1;
                 } else {
                     conv = 'f';
-                    prec -= 1 + exp10;
+                    prec -= 1 + n;
                 }
             }
             if (conv == 'f' && fv >= 4294967040.0)
@@ -418,6 +426,11 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             continue;
         }
 #ifdef DP_FIELD
+#if defined(DP_FILL) && (defined(LEFT) || defined(STAR))
+        /* a field filled on the right takes blanks, never zeros */
+        if (flags & DP_LEFT)
+            flags &= ~DP_ZERO;
+#endif
         /* the field: sign, 0x, zeros or blanks, the text */
         pad = width - len - (sign != 0) - (prefix != 0 ? 2 : 0);
         if (!(flags & (DP_LEFT | DP_ZERO)))

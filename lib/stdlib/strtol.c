@@ -1,14 +1,14 @@
 #include <stdlib.h>
 #include <errno.h>
 
-extern unsigned long __strtoul(const char *s, char **end, int base, unsigned char *negative);
+extern unsigned long __strtoul(const char *s, char **end, int base, unsigned char *flags);
 
 long strtol(const char *s, char **end, int base)
 {
-    unsigned char negative;
-    unsigned long v = __strtoul(s, end, base, &negative);
+    unsigned char flags;
+    unsigned long v = __strtoul(s, end, base, &flags);
 
-    if (negative) {
+    if (flags & 1) {
         if (v > 0x80000000UL) {
             errno = ERANGE;
             return (long)0x80000000UL;
