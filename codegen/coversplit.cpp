@@ -182,6 +182,7 @@ struct Splitter {
     bool expandAgain(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool programStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool splitInto(ExprNode *stmt, const std::vector<ExprNode *> &parts, Symbol *t, std::vector<ExprNode *> &out,
@@ -327,6 +328,103 @@ bool Splitter::readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int
                      t, out, depth);
 }
 
+// The places of the values changed in place inside a statement's value
+// ("--n" compared, "x = ++y"), in walk order; parts that are worked out
+// only on some paths are not entered.
+void collectChanges(ExprNode **at, std::vector<ExprNode **> &out) {
+    ExprNode *n = *at;
+    if (n == nullptr) return;
+    uint32_t op = n->op;
+    uint32_t ar = ic_op_props(static_cast<int>(op)) & OPP_ARITY;
+    if (ar != OPP_UNARY && ar != OPP_BINARY) return;
+    switch (op) {
+    case OP_LAND: case OP_LOR: case OP_COND: case OP_COLON: case OP_SEQ: case OP_COMMA: case OP_CALLSEQ:
+    case OP_CALL: case OP_ADDR:
+        return;
+    default:
+        break;
+    }
+    if (op == OP_POSTINC || op == OP_POSTDEC || ic_op_plain(static_cast<int>(op)) != OP_NONE) {
+        out.push_back(at);
+        collectChanges(&n->right, out);
+        return;
+    }
+    if (op == OP_ASSIGN) {
+        collectChanges(&n->right, out);
+        return;
+    }
+    collectChanges(&n->left, out);
+    if (ar == OPP_BINARY) collectChanges(&n->right, out);
+}
+
+// An address that may be worked out twice: no side effects and no
+// volatile read (the address of a volatile object reads nothing).
+bool plainAddress(const ExprNode *n) {
+    if (n == nullptr) return true;
+    if (n->op == OP_ADDR && n->left != nullptr && n->left->op == OP_ID) return true;
+    uint32_t p = ic_op_props(static_cast<int>(n->op));
+    if (p & OPP_SIDE_EFFECT) return false;
+    if ((n->op == OP_ID || n->op == OP_DEREF) && nodeEffects(const_cast<ExprNode *>(n)) != 0 &&
+        (n->op == OP_ID || volatileType(n->type)))
+        return false;
+    uint32_t ar = p & OPP_ARITY;
+    if (ar == OPP_UNARY || ar == OPP_BINARY) {
+        if (!plainAddress(n->left)) return false;
+        if (ar == OPP_BINARY && !plainAddress(n->right)) return false;
+        return true;
+    }
+    return ar == OPP_LEAF;
+}
+
+// A value changed in place whose new (or, for "n++", old) value the
+// statement reads, where no rule reads it (an object of 2 to 4 bytes; a
+// volatile one is not read again after the change): the object is read
+// into a temporary, changed there and stored back, and the statement reads
+// the temporary. The object is read and written once, as before.
+bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    std::vector<ExprNode **> places;
+    if (isStoreOp(stmt->op)) {
+        collectChanges(&stmt->right, places);
+    } else if (stmt->op == OP_JUMP_IF || stmt->op == OP_RETURN || stmt->op == OP_SWITCH) {
+        collectChanges(&stmt->left, places);
+    }
+    for (size_t i = 0; i < places.size(); ++i) {
+        ExprNode *c = *places[i];
+        ExprNode *dest = c->left;
+        if (dest == nullptr || c->right == nullptr || !fitsTemp(c) || !fitsTemp(dest) ||
+            typeSize(c->type) != typeSize(dest->type))
+            continue;
+        if (dest->op != OP_ID && (dest->op != OP_DEREF || dest->left == nullptr || !plainAddress(dest->left)))
+            continue;
+        if (budget <= 0) return false;
+        --budget;
+        TypeNode *type = typeUnqual(dest->type);
+        Symbol *t = temps.take(type);
+        if (t == nullptr) return false;
+        ExprNode *rest = copyTree(stmt);
+        std::vector<ExprNode **> at;
+        if (isStoreOp(rest->op)) collectChanges(&rest->right, at);
+        else collectChanges(&rest->left, at);
+        freeTree(*at[i]);
+        *at[i] = newIdNode(t);
+        std::vector<ExprNode *> parts{newOpNode(OP_ASSIGN, newIdNode(t), copyTree(dest))};
+        if (c->op == OP_POSTINC || c->op == OP_POSTDEC) {
+            ExprNode *next = newOpNode(c->op == OP_POSTINC ? OP_ADD : OP_SUB, newIdNode(t), copyTree(c->right));
+            next->type = type;
+            parts.push_back(newOpNode(OP_ASSIGN, copyTree(dest), next));
+        } else {
+            ExprNode *change = copyTree(c);
+            freeTree(change->left);
+            change->left = newIdNode(t);
+            parts.push_back(change);
+            parts.push_back(newOpNode(OP_ASSIGN, copyTree(dest), newIdNode(t)));
+        }
+        parts.push_back(rest);
+        if (splitInto(stmt, parts, t, out, depth)) return true;
+    }
+    return false;
+}
+
 // Splits each of `parts` in turn into `out` in place of `stmt`; when one
 // fails, nothing is kept and the temporary `t` goes back to the pool.
 bool Splitter::splitInto(ExprNode *stmt, const std::vector<ExprNode *> &parts, Symbol *t,
@@ -466,7 +564,8 @@ bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
         return true;
     }
     if (depth > 8 || budget <= 0) return false;
-    return expandAgain(stmt, out, depth) || hoist(stmt, out, depth) || readModifyWrite(stmt, out, depth);
+    return expandAgain(stmt, out, depth) || hoist(stmt, out, depth) || readModifyWrite(stmt, out, depth) ||
+           changeFirst(stmt, out, depth);
 }
 
 }  // namespace

@@ -904,7 +904,21 @@ bool expandStatement(ExprNode *s, Vector *list) {
             if (ar == OPP_UNARY || ar == OPP_BINARY) find(&n->left);
             if (ar == OPP_BINARY) find(&n->right);
         };
-        find(&s->left);
+        // The object changed is not a read of its own: a volatile
+        // structure whose bit-field or member is changed (st.flag = 1) is
+        // changed in place; only an address that reaches it reads.
+        std::function<void(ExprNode **)> object = [&](ExprNode **at) {
+            ExprNode *n = *at;
+            if (n == nullptr || n->op == OP_ID) return;
+            if (n->op == OP_DEREF) {
+                find(&n->left);
+            } else if (n->op == OP_BITFIELD || n->op == OP_MEMBER) {
+                object(&n->left);
+            } else {
+                find(at);
+            }
+        };
+        object(&s->left);
         for (ExprNode **at : reads) {
             ExprNode *t = tempFor(typeUnqual((*at)->type));
             if (t == nullptr) continue;
