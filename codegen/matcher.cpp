@@ -8,6 +8,7 @@
 #include "exprnode.h"
 #include "icode.h"
 #include "predicates.h"
+#include "skiplist.h"
 #include "symtypes.h"
 
 using namespace ruletab;
@@ -26,17 +27,31 @@ enum : uint32_t {
 // Node flags.
 enum : uint32_t { kFixedOrder = 0x80, kNoLeftFirst = 0x100, kLeftFirst = 0x80000 };
 
+// A register set in a memo key: equal sets give equal keys. A set without
+// members above 63 is its mask; any other is the shared set that
+// internRegSet gives for it, which is the same for equal sets.
+struct SetKey {
+    uint64_t value;
+    bool shared;
+    bool operator==(const SetKey &o) const = default;
+};
+SetKey setKey(const RegisterSet *s) {
+    if (!s) return SetKey{0, true};
+    if (!s->list || skiplist_count(s->list) == 0) return SetKey{s->mask, false};
+    return SetKey{reinterpret_cast<uintptr_t>(internRegSet(s)), true};
+}
+
 struct MemoKey {
     const ExprNode *node;
     unsigned goal;
-    const RegisterSet *b, *c, *d;
+    SetKey b, c, d;
     bool operator==(const MemoKey &o) const = default;
 };
 struct MemoKeyHash {
     size_t operator()(const MemoKey &k) const {
         size_t h = std::hash<const void *>()(k.node) ^ (size_t{k.goal} * 0x9e3779b97f4a7c15u);
-        for (const void *p : {static_cast<const void *>(k.b), static_cast<const void *>(k.c), static_cast<const void *>(k.d)})
-            h = (h ^ std::hash<const void *>()(p)) * 0x100000001b3u;
+        for (const SetKey &p : {k.b, k.c, k.d})
+            h = (h ^ (p.value * 2 + (p.shared ? 1 : 0))) * 0x100000001b3u;
         return h;
     }
 };
@@ -52,14 +67,18 @@ struct MatchRun {
     std::vector<RegisterSet *> temps;
     size_t tempsUsed = 0;
 };
-MatchRun &run() {
-    static MatchRun r;
-    return r;
-}
+MatchRun g_run;
+MatchRun &run() { return g_run; }
 
-RegisterSet *temp() {
-    MatchRun &r = run();
-    if (r.tempsUsed < r.temps.size()) {
+[[gnu::noinline]] RegisterSet *newTemp() {
+    RegisterSet *s = regset_new();
+    g_run.temps.push_back(s);
+    ++g_run.tempsUsed;
+    return s;
+}
+inline RegisterSet *temp() {
+    MatchRun &r = g_run;
+    if (r.tempsUsed < r.temps.size()) [[likely]] {
         RegisterSet *s = r.temps[r.tempsUsed++];
         if (s->iter) set_iter_end(s);
         if (s->list) set_clear(s);
@@ -68,10 +87,7 @@ RegisterSet *temp() {
         s->cmpfunc = set_member_cmp;
         return s;
     }
-    RegisterSet *s = regset_new();
-    r.temps.push_back(s);
-    ++r.tempsUsed;
-    return s;
+    return newTemp();
 }
 RegisterSet *copy(const RegisterSet *a) {
     RegisterSet *s = temp();
@@ -383,7 +399,7 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
         --ctx.matchDepth;
         return 1;
     }
-    MemoKey key{node, goal, internRegSet(B), internRegSet(C), internRegSet(D)};
+    MemoKey key{node, goal, setKey(B), setKey(C), setKey(D)};
     auto hit = run().memo.find(key);
     if (hit != run().memo.end()) {
         --ctx.matchDepth;
@@ -405,12 +421,24 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
         if (empty(missing())) noteMissing(D);
         return finish(key, 2);
     }
-    unsigned candidates[512];
-    unsigned count = ruleCandidatesIn(*ctx.tables, found, candidates, 512);
+    // The candidate list is walked in place, up to 512 rules: the loop
+    // stops at the first rule that covers the node.
+    const RuleTables &tables = *ctx.tables;
+    unsigned next = found < 0 ? 0 : static_cast<unsigned>(found);
     int V = 0;
     ExprNode *left = node->left, *right = isBinary(node) ? node->right : nullptr;
-    for (unsigned ci = 0; ci < count; ++ci) {
-        unsigned r = candidates[ci];
+    for (unsigned ci = 0; ci < 512; ++ci) {
+        unsigned r;
+        if (found < 0) {
+            if (ci > 0) break;
+            r = static_cast<unsigned>(-found);
+        } else {
+            if (next >= tables.list_size) break;
+            int16_t e = tables.lists[next];
+            if (e == 0 || (ci > 0 && tables.lists[next - 1] < 0)) break;
+            r = static_cast<unsigned>(e < 0 ? -e : e);
+            ++next;
+        }
         const CodeRule &rule = row(r);
         uint32_t f = rule.w[kFlags];
         unsigned kind = f & 7;

@@ -27,15 +27,18 @@ struct Caches {
     std::unordered_map<uint64_t, RegisterSet *> internedByMask;
     int hasMemory[kLastClass - kFirstClass + 1] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     uint16_t classes[kLastClass - kFirstClass + 1][10];
-    bool classesCopied = false;
+    // The last sets regSetOfMask gave, by a hash of the mask: the matcher
+    // asks for the clobber set of every rule it tries.
+    struct MaskHit {
+        uint32_t mask = 0;
+        RegisterSet *set = nullptr;
+    };
+    MaskHit recentMasks[64];
+    Caches() { std::memcpy(classes, kClassMembers, sizeof classes); }
 };
 
 Caches &caches() {
     static Caches c;
-    if (!c.classesCopied) {
-        std::memcpy(c.classes, kClassMembers, sizeof c.classes);
-        c.classesCopied = true;
-    }
     return c;
 }
 
@@ -63,8 +66,13 @@ const uint16_t *classMembers(unsigned cls) {
 
 RegisterSet *regSetOfMask(uint32_t mask) {
     Caches &c = caches();
+    Caches::MaskHit &recent = c.recentMasks[(mask * 0x9e3779b1u) >> 26];
+    if (recent.set && recent.mask == mask) return recent.set;
     auto it = c.byMask.find(mask);
-    if (it != c.byMask.end()) return it->second;
+    if (it != c.byMask.end()) {
+        recent = Caches::MaskHit{mask, it->second};
+        return it->second;
+    }
     RegisterSet *s = regset_new();
     for (unsigned n = 1; n <= 34; ++n)
         if (isSimple(n) && (kRegisters[n].mask & mask)) set_add(s, n);
@@ -390,8 +398,6 @@ void regmodel_reset() {
     for (RegisterSet *s : {old.usableRegs, old.reservedBtempRegs, old.funcUsedRegs, old.missingRegs})
         if (s) set_free(s);
     c = Caches{};
-    std::memcpy(c.classes, kClassMembers, sizeof c.classes);
-    c.classesCopied = true;
     RegModel &m = regmodel();
     m = RegModel{};
 }
