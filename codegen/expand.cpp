@@ -762,8 +762,7 @@ bool expandStatement(ExprNode *s, Vector *list) {
     // temporary first: the routine's parameters may share the callee's area.
     if (s->op == OP_ASSIGN && s->left != nullptr && s->right != nullptr && s->right->op == OP_CALL &&
         s->right->left != nullptr && s->right->left->op == OP_ID && s->right->left->sym != nullptr &&
-        s->type != nullptr && typeUnqual(s->type)->kind == TK_STRUCT && typeSize(s->type) > 8 &&
-        typeSize(s->type) <= 255) {
+        s->type != nullptr && typeUnqual(s->type)->kind == TK_STRUCT && typeSize(s->type) > 8) {
         if (Symbol *area = funcParamSym(s->right->left->sym); area != nullptr) {
             TypeNode *type = typeUnqual(s->type);
             // The callee stores its result although the call reads no value.
@@ -795,8 +794,7 @@ bool expandStatement(ExprNode *s, Vector *list) {
         auto bigCall = [](const ExprNode *n, bool addressed) {
             return n->op == OP_CALL && n->left != nullptr && n->left->op == OP_ID && n->left->sym != nullptr &&
                    n->type != nullptr && typeUnqual(n->type) != nullptr && typeUnqual(n->type)->kind == TK_STRUCT &&
-                   (typeSize(n->type) > 8 || addressed) && typeSize(n->type) <= 255 &&
-                   funcParamSym(n->left->sym) != nullptr;
+                   (typeSize(n->type) > 8 || addressed) && funcParamSym(n->left->sym) != nullptr;
         };
         // Where a call stands: a child link of its parent, or an entry of an
         // argument list.

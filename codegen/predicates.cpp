@@ -130,6 +130,14 @@ bool structCopyCall(const ExprNode *n) {
     };
     return !(direct(l) && direct(r));
 }
+// A structure assignment of more than 255 bytes (only linear memory holds
+// one): every form is copied by the run-time routine with a two-byte count.
+bool bigCopyCall(const ExprNode *n) {
+    if (!n || n->op != OP_ASSIGN) return false;
+    const TypeNode *t = unqual(n->type);
+    if (!t || t->kind != TK_STRUCT || size(n) <= 255) return false;
+    return n->left && n->right && n->right->op != OP_CALL;
+}
 bool isShift(const ExprNode *n) { return n && (n->op == OP_SHL || n->op == OP_SHR); }
 bool treeEq(const ExprNode *a, const ExprNode *b) {
     PredicateHooks &h = predicateHooks();
@@ -400,6 +408,7 @@ int evalPredicate(const ExprNode *n, unsigned id) {
     case 135: return structCopyCall(n);
     case 136: case 137: return size(n) == id - 129;
     case 138: return n && n == predicateHooks().storeTarget;
+    case 139: return bigCopyCall(n);
     default:
         alert_report(kMsgBadPredicate, id <= kPredicateLast ? qeltarget::kPredicateNames[id] : std::to_string(id).c_str());
         return 0;

@@ -41,7 +41,7 @@ struct PredicateHooks {
 };
 PredicateHooks &predicateHooks();
 
-constexpr unsigned kPredicateLast = 138;
+constexpr unsigned kPredicateLast = 139;
 
 // Nonzero when predicate id holds at the node; message 689 for id 0 or above kPredicateLast.
 int evalPredicate(const ExprNode *node, unsigned id);

@@ -312,7 +312,8 @@ void requestRuntimeNames() {
     static const char *const kInteger[] = {"___lmul",  "___tmul",  "___wmul",  "___bmul",  "___lbmod", "___lbdiv",
                                            "___abmod", "___abdiv", "___lwmod", "___lwdiv", "___awmod", "___awdiv",
                                            "___aldiv", "___almod", "___llmod", "___lldiv", "___ltdiv", "___atdiv",
-                                           "___atmod", "___ltmod", "_eecpymem", "_memcpyee", "___scopy"};
+                                           "___atmod", "___ltmod", "_eecpymem", "_memcpyee", "___scopy",
+                                           "___scopyw"};
     // The rest of what the rewrite rules call: comparison for equality,
     // conversions to integers and between the float forms, shifts by a
     // count known at run time.

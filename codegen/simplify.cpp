@@ -27,7 +27,10 @@ namespace {
 constexpr unsigned kMsgConstJump = 757;
 constexpr unsigned kMsgSizeZero = 761;
 constexpr unsigned kMsgArrayCopyTooBig = 3530;
-// The most bytes the run-time copy routine moves.
+// The largest initialised automatic array copied at each entry. Automatic
+// objects live in the banks of the compiled stack, so a larger one could not
+// be placed at all even though the copy routines move more: it is refused
+// with the advice to make it static.
 constexpr uint32_t kMaxArrayCopy = 255;
 
 void dropNode(ExprNode *n) {

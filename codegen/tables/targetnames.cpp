@@ -110,7 +110,7 @@ const char *const kPredicateNames[kPredicateCount + 1] = {
     "HASWREG", "HASMREG", "HASBTEMP", "HASWTEMP", "HASTTEMP", "HASLTEMP", "BIG_OBJ_LIN_ID",
     "PTR_TO_CONST", "STRUCT2", "STRUCT3", "STRUCT4", "STRUCT5", "STRUCT6", "UNSCONV_NOT_PTR",
     "UNSCONV", "ISPTR", "NIBBLE", "ISZERO", "TRIFLOAT", "ISDOUBLE", "SIDE_EFFECT", "INDEXED",
-    "LISFLOAT", "LINEAR_OBJ", "STRUCTCOPY", "STRUCT7", "STRUCT8", "STORED",
+    "LISFLOAT", "LINEAR_OBJ", "STRUCTCOPY", "STRUCT7", "STRUCT8", "STORED", "BIGCOPY",
 };
 
 unsigned predicate_by_name(std::string_view name) {

@@ -40,7 +40,7 @@ unsigned reg_by_name(std::string_view name);
 uint32_t reg_mask(unsigned n);
 
 // Rule predicates: ids 1..kPredicateCount, entry 0 empty.
-constexpr unsigned kPredicateCount = 138;
+constexpr unsigned kPredicateCount = 139;
 extern const char *const kPredicateNames[kPredicateCount + 1];
 // Id of a predicate name; 0 when unknown.
 unsigned predicate_by_name(std::string_view name);

@@ -121,11 +121,11 @@ scale@i:	; 1 bytes @ 0x7
 	ds	1
 	global	??_main
 ??_main:	; 0 bytes @ 0x8
-	global	_main$616
-_main$616:	; 2 bytes @ 0x8
+	global	_main$625
+_main$625:	; 2 bytes @ 0x8
 	ds	2
-	global	_main$615
-_main$615:	; 1 bytes @ 0xA
+	global	_main$624
+_main$624:	; 1 bytes @ 0xA
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0xB
@@ -268,26 +268,26 @@ psect	maintext
 _main:
 	opt	stack 1
 ; Regs used in _main: [allreg]
-l923:
+l928:
 	line	47
-l925:
+l930:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l931
+	goto	l936
 	line	48
-l927:
+l932:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	entry__pick
 	pagesel	$
 	movf	(?_pick+0),w
-	movwf	_main$615
+	movwf	_main$624
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	clrf	?_scale+1
-	movf	_main$615,w
+	movf	_main$624,w
 	fcall	entry__scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -296,15 +296,15 @@ l927:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l929:
+l934:
 	incf	main@j,f
-l931:
+l936:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l927
+	goto	l932
 	line	49
-l933:
+l938:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	entry__first
@@ -313,9 +313,9 @@ l933:
 	movwf	btemp+0
 	clrf	btemp+1
 	movf	btemp+0,w
-	movwf	_main$616
+	movwf	_main$625
 	movf	btemp+1,w
-	movwf	_main$616+1
+	movwf	_main$625+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
@@ -327,11 +327,11 @@ l933:
 	movwf	btemp+0
 	movf	btemp+1,w
 	movwf	btemp+1
-	movf	_main$616,w
+	movf	_main$625,w
 	addwf	btemp+0,f
 	skipnc
 	incf	btemp+1,f
-	movf	_main$616+1,w
+	movf	_main$625+1,w
 	addwf	btemp+1,f
 	movf	btemp+0,w
 	addwf	_total,f
@@ -402,9 +402,9 @@ entry__scale:
 psect	text44
 ;scale@n stored from wreg
 	movwf	scale@n
-l881:
+l886:
 	line	15
-l883:
+l888:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -412,9 +412,9 @@ l883:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l889
+	goto	l894
 	line	18
-l885:
+l890:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -422,15 +422,15 @@ l885:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l887:
+l892:
 	incf	scale@i,f
-l889:
+l894:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l885
+	goto	l890
 	line	19
-l891:
+l896:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -494,30 +494,30 @@ entry__pick:
 psect	text46
 ;pick@c stored from wreg
 	movwf	pick@c
-l895:
+l900:
 ;funcs.c: 24: switch (c) {
-	goto	l915
+	goto	l920
 	line	25
-l897:
+l902:
 	movlw	0Ah
 	movwf	?_pick
 	goto	l17
 	line	26
-l901:
+l906:
 	movlw	014h
 	movwf	?_pick
 	goto	l17
 	line	27
-l905:
+l910:
 	movlw	032h
 	movwf	?_pick
 	goto	l17
 	line	28
-l909:
+l914:
 	clrf	?_pick
 	goto	l17
 	line	29
-l915:
+l920:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -528,14 +528,14 @@ l915:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l897
+	goto	l902
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l901
+	goto	l906
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l905
-	goto	l909
+	goto	l910
+	goto	l914
 	line	30
 l17:
 	retlw 0
@@ -595,9 +595,9 @@ entry__first:
 psect	text48
 ;first@p stored from wreg
 	movwf	first@p
-l917:
+l922:
 	line	34
-l919:
+l924:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w

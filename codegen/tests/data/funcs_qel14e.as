@@ -133,11 +133,11 @@ scale@i:	; 1 bytes @ 0x6
 psect	cstackBANK0,class=BANK0,space=1
 global __pcstackBANK0
 __pcstackBANK0:
-	global	_main$622
-_main$622:	; 2 bytes @ 0x0
+	global	_main$631
+_main$631:	; 2 bytes @ 0x0
 	ds	2
-	global	_main$621
-_main$621:	; 1 bytes @ 0x2
+	global	_main$630
+_main$630:	; 1 bytes @ 0x2
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0x3
@@ -436,46 +436,46 @@ psect	maintext
 _main:
 	opt	stack 14
 ; Regs used in _main: [allreg]
-l940:
+l945:
 	line	47
-l942:
+l947:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l948
+	goto	l953
 	line	48
-l944:
+l949:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	_pick
 	pagesel	$
-	movwf	_main$621
+	movwf	_main$630
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	clrf	?_scale+1
-	movf	_main$621,w
+	movf	_main$630,w
 	fcall	_scale
 	pagesel	$
 	movf	(?_scale+0),w
 	addwf	_total,f
 	movf	(?_scale+1),w
 	addwfc	_total+1,f
-l946:
+l951:
 	incf	main@j,f
-l948:
+l953:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l944
+	goto	l949
 	line	49
-l950:
+l955:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	_first
 	pagesel	$
-	movwf	_main$622
-	clrf	_main$622+1
+	movwf	_main$631
+	clrf	_main$631+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
@@ -486,16 +486,16 @@ l950:
 	movwf	(??_main+3)
 	movf	(??_main+2),w
 	movwf	(??_main+4)
-	movf	_main$622,w
+	movf	_main$631,w
 	addwf	(??_main+3),f
-	movf	_main$622+1,w
+	movf	_main$631+1,w
 	addwfc	(??_main+4),f
 	movf	(??_main+3),w
 	addwf	_total,f
 	movf	(??_main+4),w
 	addwfc	_total+1,f
 	line	51
-l952:
+l957:
 ;funcs.c: 51: INTCON |= 0x80;
 	bsf	11,7
 	line	54
@@ -554,9 +554,9 @@ _scale:
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
-l894:
+l899:
 	line	15
-l896:
+l901:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -564,23 +564,23 @@ l896:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l902
+	goto	l907
 	line	18
-l898:
+l903:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
 	movf	scale@k+1,w
 	addwfc	scale@acc+1,f
-l900:
+l905:
 	incf	scale@i,f
-l902:
+l907:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l898
+	goto	l903
 	line	19
-l904:
+l909:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -639,27 +639,27 @@ _pick:
 ; Regs used in _pick: [wreg+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
-l908:
+l913:
 ;funcs.c: 24: switch (c) {
-	goto	l928
+	goto	l933
 	line	25
-l910:
+l915:
 	movlw	0Ah
 	goto	l19
 	line	26
-l914:
+l919:
 	movlw	014h
 	goto	l19
 	line	27
-l918:
+l923:
 	movlw	032h
 	goto	l19
 	line	28
-l922:
+l927:
 	movlw	0
 	goto	l19
 	line	29
-l928:
+l933:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -671,14 +671,14 @@ l928:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l910
+	goto	l915
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l914
+	goto	l919
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l918
-	goto	l922
+	goto	l923
+	goto	l927
 	line	30
 l19:
 	return
@@ -733,9 +733,9 @@ _first:
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
 	movwf	first@p
-l930:
+l935:
 	line	34
-l932:
+l937:
 ;funcs.c: 34: return *p;
 	movwf	fsr0l
 	clrf fsr0h	
@@ -789,9 +789,9 @@ _isr:
 	opt	stack 14
 ; Regs used in _isr: [status]
 	pagesel	$
-i1l936:
+i1l941:
 	line	40
-i1l938:
+i1l943:
 ;funcs.c: 40: ticks++;
 	movlb 0	; select bank0
 	incf	_ticks,f

@@ -1,6 +1,6 @@
-/* e2e: runs=always error=3530 an automatic array with an initialiser larger
-   than the run-time copy routine moves (255 bytes) is refused with a
-   message, in a function called twice */
+/* e2e: runs=always error=3530 an automatic array with an initialiser of
+   more than 255 bytes (more than a bank of the compiled stack holds) is
+   refused with a message, in a function called twice */
 #include "e2e.h"
 
 volatile unsigned char o;

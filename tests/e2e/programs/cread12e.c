@@ -1,0 +1,10 @@
+/* e2e: families=qel12 chip=QL12E25 runs=always
+   The cases of cread12_cases.h on QL12E25 (two banks). */
+#include "cread12_cases.h"
+
+int main(void)
+{
+    RUN_ALL();
+    e2e_finish();
+    return 0;
+}
