@@ -185,6 +185,7 @@ struct Splitter {
     bool changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool programStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool splitParts(ExprNode *stmt, std::vector<ExprNode *> &parts, bool ok, std::vector<ExprNode *> &out, int depth);
     bool splitInto(ExprNode *stmt, const std::vector<ExprNode *> &parts, Symbol *t, std::vector<ExprNode *> &out,
                    int depth);
 };
@@ -237,8 +238,15 @@ bool Splitter::expandAgain(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
     }
     vec_free(list);
     bool same = parts.size() == 1 && treeEqual(parts[0], stmt);
+    return splitParts(stmt, parts, !same, out, depth);
+}
+
+// Splits each of the parts that take the place of a statement (all of them
+// freed when `ok` is false or one fails); on success they stand in `out`
+// and the statement goes.
+bool Splitter::splitParts(ExprNode *stmt, std::vector<ExprNode *> &parts, bool ok, std::vector<ExprNode *> &out,
+                          int depth) {
     std::vector<ExprNode *> done;
-    bool ok = !same;
     for (ExprNode *e : parts) {
         if (ok && !split(e, done, depth + 1)) ok = false;
         if (!ok) freeTree(e);
@@ -535,19 +543,7 @@ bool Splitter::programStore(ExprNode *stmt, std::vector<ExprNode *> &out, int de
     std::vector<ExprNode *> parts;
     for (ExprNode *e : {stmt->left->left, stmt->right})
         if (e != nullptr && nodeEffects(e) != 0) parts.push_back(copyTree(e));
-    std::vector<ExprNode *> done;
-    bool ok = true;
-    for (ExprNode *e : parts) {
-        if (ok && !split(e, done, depth + 1)) ok = false;
-        if (!ok) freeTree(e);
-    }
-    if (!ok) {
-        for (ExprNode *e : done) freeTree(e);
-        return false;
-    }
-    out.insert(out.end(), done.begin(), done.end());
-    freeTree(stmt);
-    return true;
+    return splitParts(stmt, parts, true, out, depth);
 }
 
 bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
