@@ -528,10 +528,7 @@ void publishBlocks(FuncInfo *fi, FuncFlow &flow) {
 // are over (a temporary of a split or of a null test made in the block
 // register pass) needs frame memory like the ones the flow walk counted.
 bool markLateAuto(ExprNode *node, void *ctx) {
-    if (node->op != OP_ID || node->sym == nullptr || (node->sym->locFlags & LF_IN_USE) != 0) return false;
-    auto *f = static_cast<Symbol *>(ctx);
-    if (node->sym->owner != f || std::find(f->autos.begin(), f->autos.end(), node->sym) == f->autos.end())
-        return false;
+    if (node->op != OP_ID || !isUnplacedAuto(static_cast<Symbol *>(ctx), node->sym)) return false;
     if (node->sym->useCount == 0) node->sym->useCount = 1;
     node->sym->locFlags |= LF_IN_USE;
     return false;

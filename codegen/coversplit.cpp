@@ -21,6 +21,7 @@
 
 #include <algorithm>
 
+#include "datadef.h"
 #include "exprnode.h"
 #include "funcsyms.h"
 #include "icode.h"
@@ -190,6 +191,18 @@ struct Splitter {
                    int depth);
 };
 
+// Every class of data memory a pointer may reach (the bank pairs, common
+// memory).
+constexpr uint32_t kPtrData = 0x3ffff;
+
+// The class flags of the targets of the address a store goes through
+// (`dest` an indirection); false when the address has no targets.
+bool storeTargets(const ExprNode *dest, uint32_t &tf) {
+    PredicateHooks &h = predicateHooks();
+    tf = 0;
+    return h.targetFlags != nullptr && h.targetFlags(dest->left, tf);
+}
+
 // The destination of a store of 2 to 4 bytes through a pointer that may
 // reach data memory as well as program memory.
 bool isMixedWideStore(const ExprNode *stmt) {
@@ -198,10 +211,8 @@ bool isMixedWideStore(const ExprNode *stmt) {
     if (dest == nullptr || dest->op != OP_DEREF || dest->left == nullptr || !fitsTemp(dest)) return false;
     uint32_t size = typeSize(dest->type);
     if (size < 2 || size > 4) return false;
-    PredicateHooks &h = predicateHooks();
     uint32_t tf = 0;
-    if (h.targetFlags == nullptr || !h.targetFlags(dest->left, tf)) return false;
-    return (tf & 0x40000) && (tf & (0x3ffff | 0x200000));
+    return storeTargets(dest, tf) && (tf & kPtrCode) && (tf & (kPtrData | kPtrNullOnly));
 }
 
 // A store of a scalar through a pointer that reaches program memory only.
@@ -213,10 +224,8 @@ bool isProgramStore(const ExprNode *stmt) {
     if (t == nullptr || (t->kind != TK_BASIC && t->kind != TK_POINTER)) return false;
     uint32_t size = typeSize(t);
     if (size < 1 || size > 4) return false;
-    PredicateHooks &h = predicateHooks();
     uint32_t tf = 0;
-    if (h.targetFlags == nullptr || !h.targetFlags(dest->left, tf)) return false;
-    return (tf & 0x40000) && !(tf & (0x3ffff | 0x80000));
+    return storeTargets(dest, tf) && (tf & kPtrCode) && !(tf & (kPtrData | kPtrEeprom));
 }
 
 // A statement that the simplification turned into a form the expansion

@@ -420,9 +420,7 @@ namespace {
 constexpr unsigned kMsgTempUnplaced = 3532;
 
 bool unplacedAuto(ExprNode *node, void *ctx) {
-    if (node->op != OP_ID || node->sym == nullptr || (node->sym->locFlags & LF_IN_USE) != 0) return false;
-    auto *f = static_cast<Symbol *>(ctx);
-    return node->sym->owner == f && std::find(f->autos.begin(), f->autos.end(), node->sym) != f->autos.end();
+    return node->op == OP_ID && isUnplacedAuto(static_cast<Symbol *>(ctx), node->sym);
 }
 
 void checkFrameAutos(Symbol *f) {

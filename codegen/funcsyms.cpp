@@ -350,6 +350,11 @@ Symbol *newTempVar(TypeNode *type) { return makeTemp(gen.curFunc, type, false); 
 
 Symbol *newTempVar(Symbol *fn, ExprNode *node, bool listed) { return makeTemp(fn, node ? node->type : nullptr, listed); }
 
+bool isUnplacedAuto(Symbol *func, const Symbol *sym) {
+    return sym != nullptr && (sym->locFlags & LF_IN_USE) == 0 && sym->owner == func &&
+           std::find(func->autos.begin(), func->autos.end(), sym) != func->autos.end();
+}
+
 Symbol *strLabelSym(uint32_t label) {
     auto &strings = tables().strings;
     auto it = strings.find(label);

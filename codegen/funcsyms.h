@@ -40,6 +40,9 @@ Symbol *newTempVar(TypeNode *type);
 // A temporary of function `func` of the node's type; `listed` also puts it on
 // the function's temporary list.
 Symbol *newTempVar(Symbol *func, ExprNode *node, bool listed);
+// An automatic variable of `func` (a temporary included) that no frame
+// placement has counted yet (not marked in use).
+bool isUnplacedAuto(Symbol *func, const Symbol *sym);
 
 Symbol *strLabelSym(uint32_t label);
 Symbol *absFuncSym(uint32_t address, TypeNode *type);

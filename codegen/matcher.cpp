@@ -423,22 +423,10 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
     }
     // The candidate list is walked in place, up to 512 rules: the loop
     // stops at the first rule that covers the node.
-    const RuleTables &tables = *ctx.tables;
-    unsigned next = found < 0 ? 0 : static_cast<unsigned>(found);
+    RuleCandidates candidates(*ctx.tables, found);
     int V = 0;
     ExprNode *left = node->left, *right = isBinary(node) ? node->right : nullptr;
-    for (unsigned ci = 0; ci < 512; ++ci) {
-        unsigned r;
-        if (found < 0) {
-            if (ci > 0) break;
-            r = static_cast<unsigned>(-found);
-        } else {
-            if (next >= tables.list_size) break;
-            int16_t e = tables.lists[next];
-            if (e == 0 || (ci > 0 && tables.lists[next - 1] < 0)) break;
-            r = static_cast<unsigned>(e < 0 ? -e : e);
-            ++next;
-        }
+    for (unsigned ci = 0, r; ci < 512 && (r = candidates.next()) != 0; ++ci) {
         const CodeRule &rule = row(r);
         uint32_t f = rule.w[kFlags];
         unsigned kind = f & 7;

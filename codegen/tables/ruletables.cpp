@@ -37,19 +37,27 @@ const char *ruleOperandTextIn(const RuleTables &t, unsigned n, unsigned i) {
     return ruleTextIn(t, t.operand_refs[k]);
 }
 
+unsigned RuleCandidates::next() {
+    if (done_ || lookup_ == 0) return 0;
+    if (lookup_ < 0) {
+        done_ = true;
+        return static_cast<unsigned>(-lookup_);
+    }
+    unsigned i = static_cast<unsigned>(lookup_) + at_;
+    if (i >= t_.list_size || t_.lists[i] == 0) {  // a list always ends in a negative entry; 0 only past the end
+        done_ = true;
+        return 0;
+    }
+    int16_t e = t_.lists[i];
+    ++at_;
+    done_ = e < 0;
+    return static_cast<unsigned>(e < 0 ? -e : e);
+}
+
 unsigned ruleCandidatesIn(const RuleTables &t, int lookup, unsigned *out, unsigned max) {
-    if (lookup == 0 || max == 0) return 0;
-    if (lookup < 0) {
-        out[0] = static_cast<unsigned>(-lookup);
-        return 1;
-    }
+    RuleCandidates list(t, lookup);
     unsigned n = 0;
-    for (unsigned i = static_cast<unsigned>(lookup); i < t.list_size && n < max; ++i) {
-        int16_t e = t.lists[i];
-        if (e == 0) break;  // a list always ends in a negative entry; 0 only past the end
-        out[n++] = static_cast<unsigned>(e < 0 ? -e : e);
-        if (e < 0) break;
-    }
+    for (unsigned r; n < max && (r = list.next()) != 0;) out[n++] = r;
     return n;
 }
 

@@ -73,6 +73,20 @@ inline const char *ruleSecondText(unsigned n) { return ruleTextIn(kRuleTables, r
 const char *ruleOperandTextIn(const RuleTables &t, unsigned n, unsigned i);
 inline const char *ruleOperandText(unsigned n, unsigned i) { return ruleOperandTextIn(kRuleTables, n, i); }
 
+// Steps through a candidate list in place: next() gives the rules of a
+// lookup result in the order the matcher tries them, then 0.
+class RuleCandidates {
+public:
+    RuleCandidates(const RuleTables &t, int lookup) : t_(t), lookup_(lookup) {}
+    unsigned next();
+
+private:
+    const RuleTables &t_;
+    int lookup_;
+    unsigned at_ = 0;  // entries given so far
+    bool done_ = false;
+};
+
 // Walks a candidate list: the rules of a lookup result in the order the
 // matcher tries them. Returns the number of rules written to out (at most max).
 unsigned ruleCandidatesIn(const RuleTables &t, int lookup, unsigned *out, unsigned max);
