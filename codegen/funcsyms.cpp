@@ -430,6 +430,23 @@ std::unordered_map<const PointerInfo *, GroupMerge> &groupMerges() {
 
 namespace {
 
+// The stand-in for the function pointer reached through a record at a
+// level: one for each record and level, so that the rounds settle.
+Symbol *calledStandIn(PointerInfo *record, int level, TypeNode *type) {
+    auto index = static_cast<size_t>(level - 1);
+    if (record->calledThrough.size() <= index) record->calledThrough.resize(index + 1, nullptr);
+    Symbol *&s = record->calledThrough[index];
+    if (s) return s;
+    s = newMadeSym();
+    const char *base = record->sym && record->sym->asmName ? record->sym->asmName : "";
+    s->asmName = sc_printf("%s$called%d", base, level);
+    s->labelName = s->asmName;
+    s->type = type;
+    s->blockLevel = 0;
+    addPointerFlow(symPointerInfo(s), 1, record, level);
+    return s;
+}
+
 // The pointer a call goes through: its symbol when it is named, and its
 // target record.
 PointerInfo *calledPointer(const ExprNode *call, Symbol *&psym) {
@@ -521,6 +538,12 @@ Symbol *callTargetSym(ExprNode *call) {
             return x;
         }
     }
+    // A pointer without a name (an array element, a member, one read
+    // through another pointer): until the graph is complete, the arguments
+    // go to the parameters of a stand-in that takes the pointer's value, and
+    // they pass them on to its targets as a named pointer's do.
+    if (!gen.pointGraphCompleted && !psym && record && pointer->level >= 1)
+        psym = calledStandIn(record, pointer->level, pointer->type);
     if (!gen.pointGraphCompleted && psym) {
         funcPtrParamSyms(psym);
         return psym;

@@ -40,6 +40,9 @@ struct PointerInfo {
     uint32_t size = 0;              // address record: the object's size; pointer: largest target size
     std::vector<int> *regs = nullptr;  // registers clobbered by calling through this pointer (unused)
     uint32_t serial = 0;
+    // Stand-ins for the function pointers called through this record, by
+    // level (see callTargetSym).
+    std::vector<Symbol *> calledThrough;
 };
 
 // One recorded pointer assignment. Source level 0: the source record itself
