@@ -96,7 +96,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
     int exp10, n;
     unsigned long ip;
     char conv;
-    unsigned char strip;
+    unsigned char strip, zeros, lead;
 #endif
 
 #ifndef SPRINTF
@@ -332,17 +332,25 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 flags |= DP_UPPER;
                 conv = (char)(c + ('a' - 'A'));
             }
-            /* the decimal exponent, and the value scaled into [1, 10) */
+            /* the decimal exponent, and the value scaled into [1, 10) by
+               one product or quotient with a power of ten (exact while it
+               fits the mantissa), not a rounding at each step */
             exp10 = 0;
             scale = fv;
-            if (scale != 0.0) {
-                while (scale >= 10.0) {
-                    scale = scale / 10.0;
-                    ++exp10;
-                }
-                while (scale < 1.0) {
-                    scale = scale * 10.0;
-                    --exp10;
+            if (fv != 0.0) {
+                half = 1.0;
+                if (fv >= 10.0) {
+                    while (fv >= half * 10.0) {
+                        half = half * 10.0;
+                        ++exp10;
+                    }
+                    scale = fv / half;
+                } else {
+                    while (fv * half < 1.0) {
+                        half = half * 10.0;
+                        --exp10;
+                    }
+                    scale = fv * half;
                 }
             }
             strip = 0;
@@ -370,17 +378,29 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 conv = 'e';
             if (conv == 'e')
                 fv = scale;
+            /* a value below 1 whose first digit shows takes its digits from
+               the scaled value too, after the zeros behind the point */
+            zeros = 0;
+            if (conv == 'f' && exp10 < 0 && prec + exp10 >= 0) {
+                zeros = (unsigned char)-exp10;
+                fv = scale;
+            }
             /* round at the last digit kept */
             scale = 0.5;
-            for (n = prec; n != 0; --n)
+            for (n = prec - zeros; n != 0; --n)
                 scale = scale / 10.0;
             fv = fv + scale;
-            if (conv == 'e' && fv >= 10.0) {
+            if ((conv == 'e' || zeros != 0) && fv >= 10.0) {
                 fv = fv / 10.0;
                 ++exp10;
+                if (zeros != 0)
+                    --zeros;
             }
             ip = (unsigned long)fv;
             fv = fv - (double)ip;
+            lead = (unsigned char)ip;
+            if (zeros != 0)
+                ip = 0;
             /* the integer part, from the right end of a scratch area */
             n = 0;
             do {
@@ -393,9 +413,13 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             if (prec > 0 || (flags & DP_ALT))
                 digits[len++] = '.';
             for (n = prec; n != 0; --n) {
-                fv = fv * 10.0;
-                d = (unsigned char)fv;
-                fv = fv - (double)d;
+                if (zeros != 0) {
+                    d = --zeros != 0 ? 0 : lead;
+                } else {
+                    fv = fv * 10.0;
+                    d = (unsigned char)fv;
+                    fv = fv - (double)d;
+                }
                 digits[len++] = (char)('0' + d);
             }
             if (strip && prec > 0) {
