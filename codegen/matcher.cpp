@@ -1,7 +1,6 @@
 #include "matcher.h"
 
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "alert.h"
@@ -60,10 +59,72 @@ struct MemoValue {
     RegisterSet *missing;  // code 2 with these registers
 };
 
+// The answers of one match by key: an open table that keeps its slots from
+// one match to the next (a slot of an earlier match counts as free).
+class MemoTable {
+public:
+    void clear() {
+        if (++gen_ == 0) {
+            for (Slot &s : slots_) s.gen = 0;
+            gen_ = 1;
+        }
+        count_ = 0;
+    }
+    const MemoValue *find(const MemoKey &key) const {
+        if (slots_.empty()) return nullptr;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = slotOf(key) & mask;; i = (i + 1) & mask) {
+            const Slot &s = slots_[i];
+            if (s.gen != gen_) return nullptr;
+            if (s.key == key) return &s.value;
+        }
+    }
+    void put(const MemoKey &key, MemoValue value) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = slotOf(key) & mask;; i = (i + 1) & mask) {
+            Slot &s = slots_[i];
+            if (s.gen != gen_) {
+                s = Slot{key, value, gen_};
+                ++count_;
+                return;
+            }
+            if (s.key == key) {
+                s.value = value;
+                return;
+            }
+        }
+    }
+
+private:
+    static size_t slotOf(const MemoKey &key) {
+        uint64_t h = MemoKeyHash()(key);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdu;
+        return static_cast<size_t>(h ^ (h >> 33));
+    }
+    struct Slot {
+        MemoKey key;
+        MemoValue value;
+        uint32_t gen;
+    };
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+        const uint32_t live = gen_;
+        count_ = 0;
+        for (const Slot &s : old)
+            if (s.gen == live) put(s.key, s.value);
+    }
+    std::vector<Slot> slots_;
+    uint32_t gen_ = 1;
+    size_t count_ = 0;
+};
+
 // The state of one match: the answers found so far, and the scratch sets,
 // which stay made from one match to the next and are emptied when taken.
 struct MatchRun {
-    std::unordered_map<MemoKey, MemoValue, MemoKeyHash> memo;
+    MemoTable memo;
     std::vector<RegisterSet *> temps;
     size_t tempsUsed = 0;
 };
@@ -333,8 +394,8 @@ RegisterSet *childResult(ExprNode *c) {
 
 int finish(const MemoKey &key, int code) {
     MatchRun &r = run();
-    if (code & 2) r.memo[key] = MemoValue{2, internRegSet(missing())};
-    else r.memo[key] = MemoValue{code, nullptr};
+    if (code & 2) r.memo.put(key, MemoValue{2, internRegSet(missing())});
+    else r.memo.put(key, MemoValue{code, nullptr});
     --matchcontext().matchDepth;
     return code;
 }
@@ -400,14 +461,13 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
         return 1;
     }
     MemoKey key{node, goal, setKey(B), setKey(C), setKey(D)};
-    auto hit = run().memo.find(key);
-    if (hit != run().memo.end()) {
+    if (const MemoValue *hit = run().memo.find(key)) {
         --ctx.matchDepth;
-        if (hit->second.missing) {
-            noteMissing(hit->second.missing);
+        if (hit->missing) {
+            noteMissing(hit->missing);
             return 2;
         }
-        return hit->second.code;
+        return hit->code;
     }
     RegisterSet *M = unite(B, leaf(node));
     if (node->op == OP_CALLARGS) {

@@ -2,6 +2,7 @@
 // comparisons and logical operators; bitwise operators and shifts.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "alert.h"
@@ -377,6 +378,57 @@ ExprNode *productForm(ExprNode *term, int32_t c) {
     return p;
 }
 
+// The working lists of rebuildSum, kept from one call to the next (one set
+// per level, should a rebuild reach another sum).
+struct SumScratch {
+    std::vector<SumTerm> terms;
+    std::vector<SumTerm> merged;
+    std::vector<bool> kept;
+    std::vector<size_t> same;
+};
+
+class SumLease {
+public:
+    SumLease() {
+        if (depth() == sets().size()) sets().push_back(std::make_unique<SumScratch>());
+        s_ = sets()[depth()++].get();
+        s_->terms.clear();
+        s_->merged.clear();
+        s_->kept.clear();
+    }
+    ~SumLease() { --depth(); }
+    SumLease(const SumLease &) = delete;
+    SumLease &operator=(const SumLease &) = delete;
+    SumScratch &operator*() const { return *s_; }
+
+private:
+    static std::vector<std::unique_ptr<SumScratch>> &sets() {
+        static std::vector<std::unique_ptr<SumScratch>> v;
+        return v;
+    }
+    static size_t &depth() {
+        static size_t d = 0;
+        return d;
+    }
+    SumScratch *s_;
+};
+
+// A stable sort of a few terms by insertion (the order is the one
+// std::stable_sort gives, without its buffer).
+template <typename Less>
+void stableSortTerms(std::vector<SumTerm> &v, Less less) {
+    if (v.size() > 16) {
+        std::stable_sort(v.begin(), v.end(), less);
+        return;
+    }
+    for (size_t i = 1; i < v.size(); ++i) {
+        SumTerm t = v[i];
+        size_t j = i;
+        for (; j > 0 && less(t, v[j - 1]); --j) v[j] = v[j - 1];
+        v[j] = t;
+    }
+}
+
 }  // namespace
 
 namespace simp {
@@ -388,7 +440,8 @@ ExprNode *rebuildSum(ExprNode *n) {
     bool pointer = typeIsPointer(type);
     if (pointer || !isIntegerNode(n)) return n;
     uint32_t size = typeSize(type);
-    std::vector<SumTerm> terms;
+    SumLease lease;
+    std::vector<SumTerm> &terms = (*lease).terms;
     collectTerms(n, 1, size, terms);
     if (terms.size() < 2) return n;
     // A pointer sum holds its pointer once; a sum of integers none.
@@ -403,7 +456,7 @@ ExprNode *rebuildSum(ExprNode *n) {
     }
     if (pointers != (pointer ? 1u : 0u)) return n;
     auto isLinkConst = [](const SumTerm &t) { return isConstAddr(t.term); };
-    std::stable_sort(terms.begin(), terms.end(), [&](const SumTerm &a, const SumTerm &b) {
+    stableSortTerms(terms, [&](const SumTerm &a, const SumTerm &b) {
         bool pa = typeIsPointer(a.term->type);
         bool pb = typeIsPointer(b.term->type);
         if (pa != pb) return pa;
@@ -415,8 +468,9 @@ ExprNode *rebuildSum(ExprNode *n) {
     // Equal terms merge (terms narrower than the sum, such as an offset
     // added to a pointer, keep their own coefficient).
     size_t collected = terms.size();
-    std::vector<SumTerm> merged;
-    std::vector<bool> kept(terms.size(), false);
+    std::vector<SumTerm> &merged = (*lease).merged;
+    std::vector<bool> &kept = (*lease).kept;
+    kept.assign(terms.size(), false);
     for (size_t i = 0; i < terms.size(); ++i) {
         if (terms[i].term == nullptr) continue;
         SumTerm a = terms[i];
@@ -428,7 +482,8 @@ ExprNode *rebuildSum(ExprNode *n) {
                 return m != 0 && (m & (m - 1)) == 0;
             };
             bool plain = shiftOnly(a.coef);
-            std::vector<size_t> same;
+            std::vector<size_t> &same = (*lease).same;
+            same.clear();
             for (size_t j = i + 1; j < terms.size(); ++j) {
                 if (terms[j].term != nullptr && typeSize(terms[j].term->type) == size &&
                     equalTerms(a.term, terms[j].term)) {

@@ -92,8 +92,12 @@ void ensureBasics() {
 
 TypeNode *basicAt(const char *name) {
     ensureBasics();
+    // The names are one to three letters: the first letter and the length
+    // rule out most rows without a comparison.
+    const std::string_view key(name);
     for (int i = 0; i < kBasicTypeCount; ++i) {
-        if (std::string_view(basicTypes[i].name) == name) {
+        const char *row = basicTypes[i].name;
+        if (row[0] == name[0] && std::string_view(row) == key) {
             return tables().basic[i];
         }
     }

@@ -9,7 +9,7 @@
 namespace {
 
 // The order code of a sequence node ";": LEFT before RIGHT.
-unsigned sequenceOrder(unsigned order) {
+constexpr unsigned sequenceOrder(unsigned order) {
     switch (order) {
     case WALK_RIGHT_NODE_LEFT:
         return 0241;  // left, node, right
@@ -22,21 +22,89 @@ unsigned sequenceOrder(unsigned order) {
     }
 }
 
-}  // namespace
+// What every node of one walk shares.
+struct Walk {
+    unsigned order;
+    void *ctx;
+    WalkFn fn;
+};
 
-ExprNode *walkTree(unsigned order, void *ctx, ExprNode *node, WalkFn fn, bool conditional, bool second,
-                   bool valueUsed) {
+ExprNode *walkAny(const Walk &w, ExprNode *node, bool conditional, bool second, bool valueUsed);
+
+// The walk of one of the usual orders: the order is known when the walker
+// is compiled, so the steps at a node need no decoding. It visits exactly
+// as walkAny does.
+template <unsigned Order>
+ExprNode *walkFixed(const Walk &w, ExprNode *node, bool conditional, bool second, bool valueUsed);
+
+template <unsigned Order, unsigned Groups>
+[[gnu::always_inline]] inline ExprNode *walkSteps(const Walk &w, ExprNode *node, bool conditional, bool second,
+                                                  bool valueUsed) {
+    if constexpr (Groups == 0) {
+        return node;
+    } else {
+        constexpr unsigned step = Groups & 7;
+        if constexpr ((step & 4) != 0) {
+            ExprNode *next = w.fn(w.ctx, node, conditional, second, valueUsed);
+            if (next == nullptr) {
+                return node;
+            }
+            node = next;
+        } else if constexpr ((step & 2) != 0) {
+            uint32_t props = ic_op_props(static_cast<int>(node->op));
+            // The child list is read again after every child: a callback may
+            // change it.
+            for (unsigned i = 0;; ++i) {
+                Vector *children = node->children;
+                if (children == nullptr || i >= children->count) {
+                    break;
+                }
+                auto *child = static_cast<ExprNode *>(children->items[i]);
+                ExprNode *walked = child != nullptr ? walkFixed<Order>(w, child, conditional, second, true) : nullptr;
+                if (walked != child) {
+                    vec_set(node->children, walked, i);
+                }
+            }
+            if ((props & OPP_ARITY) == OPP_BINARY) {
+                bool rightConditional = conditional || (props & (OPP_SEQUENCE | OPP_TESTS)) == (OPP_SEQUENCE | OPP_TESTS);
+                if (node->right != nullptr) {
+                    node->right = walkFixed<Order>(w, node->right, rightConditional, second, true);
+                }
+            }
+        } else if constexpr ((step & 1) != 0) {
+            uint32_t props = ic_op_props(static_cast<int>(node->op));
+            if ((props & OPP_ARITY) != OPP_LEAF && node->left != nullptr) {
+                bool leftSecond = second || (props & OPP_WALK_FLAG) != 0;
+                node->left = walkFixed<Order>(w, node->left, conditional, leftSecond, node->op != OP_SEQ);
+            }
+        }
+        return walkSteps<Order, (Groups >> 3)>(w, node, conditional, second, valueUsed);
+    }
+}
+
+template <unsigned Order>
+ExprNode *walkFixed(const Walk &w, ExprNode *node, bool conditional, bool second, bool valueUsed) {
+    if (node->flags & 0x8000) {
+        second = true;
+    }
+    if (node->op == OP_SEQ) {
+        return walkSteps<Order, sequenceOrder(Order)>(w, node, conditional, second, valueUsed);
+    }
+    return walkSteps<Order, Order>(w, node, conditional, second, valueUsed);
+}
+
+ExprNode *walkAny(const Walk &w, ExprNode *node, bool conditional, bool second, bool valueUsed) {
     if (node == nullptr) {
         return nullptr;
     }
     if (node->flags & 0x8000) {
         second = true;
     }
-    unsigned groups = node->op == OP_SEQ ? sequenceOrder(order) : order;
+    unsigned groups = node->op == OP_SEQ ? sequenceOrder(w.order) : w.order;
     for (; groups != 0; groups >>= 3) {
         unsigned step = groups & 7;
         if (step & 4) {
-            ExprNode *next = fn(ctx, node, conditional, second, valueUsed);
+            ExprNode *next = w.fn(w.ctx, node, conditional, second, valueUsed);
             if (next == nullptr) {
                 return node;
             }
@@ -54,23 +122,45 @@ ExprNode *walkTree(unsigned order, void *ctx, ExprNode *node, WalkFn fn, bool co
                     break;
                 }
                 auto *child = static_cast<ExprNode *>(children->items[i]);
-                ExprNode *walked = walkTree(order, ctx, child, fn, conditional, second, true);
+                ExprNode *walked = walkAny(w, child, conditional, second, true);
                 if (walked != child) {
                     vec_set(node->children, walked, i);
                 }
             }
             if (arity == OPP_BINARY) {
                 bool rightConditional = conditional || (props & (OPP_SEQUENCE | OPP_TESTS)) == (OPP_SEQUENCE | OPP_TESTS);
-                node->right = walkTree(order, ctx, node->right, fn, rightConditional, second, true);
+                node->right = walkAny(w, node->right, rightConditional, second, true);
             }
         } else if (step & 1) {
             if (arity != OPP_LEAF) {
                 bool leftSecond = second || (props & OPP_WALK_FLAG) != 0;
-                node->left = walkTree(order, ctx, node->left, fn, conditional, leftSecond, node->op != OP_SEQ);
+                node->left = walkAny(w, node->left, conditional, leftSecond, node->op != OP_SEQ);
             }
         }
     }
     return node;
+}
+
+}  // namespace
+
+ExprNode *walkTree(unsigned order, void *ctx, ExprNode *node, WalkFn fn, bool conditional, bool second,
+                   bool valueUsed) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    const Walk w{order, ctx, fn};
+    switch (order) {
+    case WALK_POST_RIGHT_FIRST:
+        return walkFixed<WALK_POST_RIGHT_FIRST>(w, node, conditional, second, valueUsed);
+    case WALK_NODE_RIGHT_LEFT:
+        return walkFixed<WALK_NODE_RIGHT_LEFT>(w, node, conditional, second, valueUsed);
+    case WALK_NODE_LEFT_RIGHT:
+        return walkFixed<WALK_NODE_LEFT_RIGHT>(w, node, conditional, second, valueUsed);
+    case WALK_RIGHT_NODE_LEFT:
+        return walkFixed<WALK_RIGHT_NODE_LEFT>(w, node, conditional, second, valueUsed);
+    default:
+        return walkAny(w, node, conditional, second, valueUsed);
+    }
 }
 
 ExprNode *findNode(ExprNode *node, void *ctx, bool (*fn)(ExprNode *node, void *ctx)) {
