@@ -38,6 +38,8 @@ namespace {
 // Attempts (candidate splits tried) for one statement: each costs a few
 // matcher runs over small trees.
 constexpr int kBudget = 64;
+// The node flags in which nodeEffects caches what it found.
+constexpr uint32_t kEffectsCached = 0xB;
 
 bool isStoreOp(uint32_t op) {
     return op == OP_ASSIGN || op == OP_POSTINC || op == OP_POSTDEC || ic_op_plain(static_cast<int>(op)) != OP_NONE;
@@ -139,6 +141,10 @@ std::vector<ExprNode **> candidates(ExprNode *stmt) {
             uint32_t ar = ic_op_props(static_cast<int>(r->op)) & OPP_ARITY;
             if (r->op == OP_CONV) {
                 collect(&r->left, false, out);
+            } else if (isStoreOp(r->op)) {
+                // x = (y op= v): y is an object stored into, not a value.
+                collect(&r->left, true, out);
+                collect(&r->right, false, out);
             } else if (r->op == OP_CALL) {
                 collectArgs(r, out);
             } else if (ar == OPP_UNARY || ar == OPP_BINARY) {
@@ -185,6 +191,7 @@ struct Splitter {
     bool readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool addressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool programStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool splitParts(ExprNode *stmt, std::vector<ExprNode *> &parts, bool ok, std::vector<ExprNode *> &out, int depth);
     bool splitInto(ExprNode *stmt, const std::vector<ExprNode *> &parts, Symbol *t, std::vector<ExprNode *> &out,
@@ -544,6 +551,35 @@ bool Splitter::mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int 
     return true;
 }
 
+// A value changed in place through an address that calls, stores or reads
+// a volatile object (lp[f()] |= v of a long) that no rule changes there: the
+// address is worked out once, into a pointer temporary that takes its
+// targets, and the value is changed through the temporary, whose address
+// may then be worked out again (read, changed, stored back).
+bool Splitter::addressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    if (stmt->op == OP_ASSIGN || !isStoreOp(stmt->op)) return false;
+    ExprNode *object = stmt->left;
+    while (object != nullptr && (object->op == OP_MEMBER || object->op == OP_BITFIELD)) object = object->left;
+    if (object == nullptr || object->op != OP_DEREF || object->left == nullptr || plainAddress(object->left))
+        return false;
+    TypeNode *addrType = typeUnqual(object->left->type);
+    if (addrType == nullptr || !typeIsPointer(addrType) || budget <= 0) return false;
+    --budget;
+    Symbol *at = temps.take(addrType, static_cast<const PointerInfo *>(object->left->targets));
+    if (at == nullptr) return false;
+    ExprNode *change = copyTree(stmt);
+    ExprNode *o = change->left;
+    while (o->op != OP_DEREF) o = o->left;
+    ExprNode *address = o->left;
+    o->left = newIdNode(at);
+    // What nodeEffects found for the nodes above the address is stale.
+    for (ExprNode *n = change; n != o->left; n = n->left) n->flags &= ~kEffectsCached;
+    if (!splitInto(stmt, {newOpNode(OP_ASSIGN, newIdNode(at), address), change}, at, out, depth)) return false;
+    // Dead after the change: the next such statement may take it again.
+    temps.give(at);
+    return true;
+}
+
 // A store through a pointer that reaches program memory only (its const
 // cast away): program memory is not written, so the store does nothing, as
 // a program-memory target of a pointer that may reach data memory too.
@@ -570,7 +606,7 @@ bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     }
     if (depth > 8 || budget <= 0) return false;
     return expandAgain(stmt, out, depth) || hoist(stmt, out, depth) || readModifyWrite(stmt, out, depth) ||
-           changeFirst(stmt, out, depth);
+           changeFirst(stmt, out, depth) || addressFirst(stmt, out, depth);
 }
 
 }  // namespace

@@ -254,6 +254,8 @@ std::map<Symbol *, ExpandTemps> &expandTemps() {
     return temps;
 }
 
+}  // namespace
+
 ExprNode *tempFor(TypeNode *type) {
     Symbol *s = nullptr;
     if (auto it = gen.curFunc != nullptr ? expandTemps().find(gen.curFunc) : expandTemps().end();
@@ -272,6 +274,9 @@ ExprNode *tempFor(TypeNode *type) {
     }
     return s != nullptr ? newIdNode(s) : nullptr;
 }
+
+namespace {
+
 
 bool isComparison(uint32_t op) {
     return op == OP_EQ || op == OP_NE || op == OP_LT || op == OP_LE || op == OP_GT || op == OP_GE || op == OP_NOT;

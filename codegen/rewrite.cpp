@@ -11,10 +11,13 @@
 #include "genmar.h"
 #include "icode.h"
 #include "matcher.h"
+#include "opnode.h"
 #include "pcreader.h"
 #include "regmodel.h"
 #include "ruletables.h"
 #include "simplify.h"
+#include "symtypes.h"
+#include "treewalk.h"
 
 using namespace ruletab;
 
@@ -22,6 +25,8 @@ namespace {
 
 enum : unsigned { kMsgEndlessRewrite = 1059 };
 constexpr int kMaxRounds = 20;
+// The node flags in which nodeEffects caches what it found.
+constexpr uint32_t kEffectsCached = 0xB;
 
 const RuleTables &tables() { return *matchcontext().tables; }
 
@@ -54,6 +59,57 @@ ExprNode *readReplacement(ExprNode *node, const char *text) {
     return readExpr(r);
 }
 
+// An address that may not be worked out twice: it calls, stores or reads a
+// volatile object (the address of an object reads nothing).
+bool changesOrReads(const ExprNode *n) {
+    if (n == nullptr) return false;
+    if (n->op == OP_ADDR) {
+        const ExprNode *o = n->left;
+        while (o != nullptr && (o->op == OP_MEMBER || o->op == OP_BITFIELD)) o = o->left;
+        return o != nullptr && o->op == OP_DEREF && changesOrReads(o->left);
+    }
+    uint32_t p = ic_op_props(static_cast<int>(n->op));
+    if (p & OPP_SIDE_EFFECT) return true;
+    if (n->op == OP_ID && n->sym != nullptr &&
+        ((n->sym->locFlags & 0x10) || volatileType(n->type) || volatileType(n->sym->type)))
+        return true;
+    if (n->op == OP_DEREF && volatileType(n->type)) return true;
+    if (n->children != nullptr)
+        for (unsigned i = 0; i < n->children->count; ++i)
+            if (changesOrReads(static_cast<const ExprNode *>(n->children->items[i]))) return true;
+    uint32_t ar = p & OPP_ARITY;
+    if ((ar == OPP_UNARY || ar == OPP_BINARY) && changesOrReads(n->left)) return true;
+    return ar == OPP_BINARY && changesOrReads(n->right);
+}
+
+// A routine's replacement of a value changed in place (*p *= v becomes
+// *p = f(*p, v)) reads and writes the object through its address twice:
+// an address that calls, stores or reads a volatile object is worked out
+// once first, into a pointer temporary, and the value is changed through
+// that (t = p, *t *= v). The sequence in place of the node; nullptr when
+// the address may be worked out twice.
+ExprNode *addressOnce(ExprNode *node) {
+    if (ic_op_plain(static_cast<int>(node->op)) == OP_NONE) return nullptr;
+    ExprNode *object = node->left;
+    while (object != nullptr && (object->op == OP_MEMBER || object->op == OP_BITFIELD)) object = object->left;
+    if (object == nullptr || object->op != OP_DEREF || object->left == nullptr || !changesOrReads(object->left))
+        return nullptr;
+    ExprNode *address = object->left;
+    if (address->type == nullptr || !typeIsPointer(typeUnqual(address->type))) return nullptr;
+    ExprNode *t = tempFor(typeUnqual(address->type));
+    if (t == nullptr) return nullptr;
+    object->left = copyTree(t);
+    // What nodeEffects found for the nodes above the address is stale.
+    for (ExprNode *n = node; n != object->left; n = n->left) n->flags &= ~kEffectsCached;
+    ExprNode *first = newOpNode(OP_ASSIGN, t, address);
+    first->type = t->type;
+    ExprNode *seq = newOpNode(OP_SEQ, first, node);
+    seq->type = node->type;
+    seq->comment = node->comment;
+    node->comment = nullptr;
+    return seq;
+}
+
 }  // namespace
 
 ExprNode *applyRewrite(ExprNode *node) {
@@ -63,11 +119,13 @@ ExprNode *applyRewrite(ExprNode *node) {
     if (node->op != OP_ASM && tryMatch(node, kRewriteGoal, regSet(qeltarget::kAllReg)) == 0 && node->ruleCount > 0) {
         unsigned rule = static_cast<unsigned>(node->ruleNums[node->ruleCount - 1]);
         const CodeRule &row = ruleRowIn(tables(), rule);
+        const char *replacement = row.w[kOperandCount] >= 1 ? ruleOperandTextIn(tables(), rule, 0) : nullptr;
+        if (replacement && *replacement)
+            if (ExprNode *seq = addressOnce(node)) return seq;
         // Labels of rewrite texts belong to no module.
         int module = gen.moduleCounter;
         gen.moduleCounter = 0;
         readTextRecords(node, ruleTextIn(tables(), row.w[kMainText]));
-        const char *replacement = row.w[kOperandCount] >= 1 ? ruleOperandTextIn(tables(), rule, 0) : nullptr;
         ExprNode *tree = nullptr;
         if (replacement && *replacement) tree = readReplacement(node, replacement);
         if (tree) {

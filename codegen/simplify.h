@@ -26,6 +26,9 @@ bool expandAssign(ExprNode *stmt, Vector *out);
 // A new round of expansion of f's statements: its temporaries are taken
 // again in the same order.
 void restartExpandTemps(Symbol *f);
+// A temporary of the current function's expansion (the same one in each
+// round); nullptr when none can be made.
+ExprNode *tempFor(TypeNode *type);
 // Forgets every function's expansion temporaries (a new compilation).
 void expand_reset();
 
