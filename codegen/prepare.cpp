@@ -280,6 +280,7 @@ struct HoistCtx {
     ExprNode *stmt;
     size_t made = 0;  // values hoisted so far in the function
     size_t wide = 0;  // program-memory reads hoisted so far in the statement
+    size_t inPlace[5] = {};  // operands of in-place changes hoisted in the statement, by size
 };
 
 // Temporaries of hoisted values, kept per function and by the order in
@@ -312,6 +313,17 @@ ExprNode *hoistValue(HoistCtx *h, ExprNode *value) {
     h->pending.push_back(save);
     ExprNode *use = newIdNode(t);
     use->type = value->type;
+    return use;
+}
+
+// Moves a value into a temporary that lives within its statement: the
+// statements share such temporaries (by a key apart from the keys of the
+// other hoisted values).
+ExprNode *hoistForStatement(HoistCtx *h, ExprNode *value, size_t key) {
+    const size_t made = h->made;
+    h->made = key;
+    ExprNode *use = hoistValue(h, value);
+    h->made = made;
     return use;
 }
 
@@ -354,9 +366,30 @@ bool twoWideProgramReads(const ExprNode *node) {
     return true;
 }
 
-// A read of the object ctx (a parameter area).
-bool readsSym(ExprNode *n, void *ctx) { return n->op == OP_ID && n->sym == static_cast<Symbol *>(ctx); }
 bool isNamed(ExprNode *n, void *) { return n->op == OP_ID && n->sym != nullptr; }
+
+// A read of the object s (a parameter area) other than through a store into
+// it: the argument stores of a nested call of the callee that owns s change
+// it before that call and read nothing that was stored there before.
+bool readsStored(const ExprNode *n, const Symbol *s) {
+    if (n == nullptr) return false;
+    if (n->op == OP_ID) return n->sym == s;
+    const uint32_t props = ic_op_props(static_cast<int>(n->op));
+    const uint32_t arity = props & OPP_ARITY;
+    const bool store = arity == OPP_BINARY && (props & OPP_SIDE_EFFECT) && n->left != nullptr;
+    if (store) {
+        const ExprNode *t = findNode(n->left, nullptr, isNamed);
+        if ((t == nullptr || t->sym != s) && readsStored(n->left, s)) return true;
+        return readsStored(n->right, s);
+    }
+    if (n->children != nullptr)
+        for (unsigned i = 0; i < vec_size(n->children); ++i)
+            if (readsStored(static_cast<const ExprNode *>(vec_get(n->children, i)), s)) return true;
+    if (arity == OPP_UNARY || arity == OPP_BINARY) {
+        if (readsStored(n->left, s)) return true;
+    }
+    return arity == OPP_BINARY && readsStored(n->right, s);
+}
 
 // On Qel12 a byte read through an address that needs a call (a[i % 3]:
 // the index comes back in the callee's parameter area) holds FSR, which
@@ -424,10 +457,7 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
         // Such a temporary lives within its statement: the statements share
         // them (keys apart from those of the other hoisted values).
         constexpr size_t kWideKeys = size_t{1} << 20;
-        const size_t made = h->made;
-        h->made = kWideKeys + h->wide++;
-        node->left = hoistValue(h, node->left);
-        h->made = made;
+        node->left = hoistForStatement(h, node->left, kWideKeys + h->wide++);
         return node;
     }
     if (ExprNode **at = calledIndexRead(node)) {
@@ -477,12 +507,27 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
         // may have its frame in the same memory, and one that reaches the
         // callee writes its parameter area (and no rule moves a wider call
         // result straight into an offset of another parameter area).
+        // A part that changes the stored value in place (x -= b) keeps its
+        // place; its value b is worked out first unless it reads what the
+        // parts before it stored (a nested call's own argument stores into
+        // the same area come before its call and read nothing of those).
         ExprNode *target = findNode(a->left, nullptr, isNamed);
-        bool readsArea = inSequence && (a->op != OP_ASSIGN || target == nullptr ||
-                                        findNode(a->right, target->sym, readsSym) != nullptr);
+        bool readsArea = inSequence && (target == nullptr || readsStored(a->right, target->sym));
         if (stored && !readsArea && a->right &&
-            (findNode(a->right, nullptr, isCall) || (sharedArea && findNode(a->right, h->func, readsParam))))
-            a->right = hoistValue(h, a->right);
+            (findNode(a->right, nullptr, isCall) || (sharedArea && findNode(a->right, h->func, readsParam)))) {
+            // The number an in-place change takes ((u - p / 4) / 8: the area
+            // holds u while p / 4 calls) waits in a temporary of its
+            // statement, one for each size.
+            const uint32_t size = a->right->type != nullptr ? typeSize(a->right->type) : 0;
+            const uint8_t arith = a->right->type != nullptr ? typeArith(a->right->type) : uint8_t{AC_NONE};
+            const bool number = arith == AC_SIGNED || arith == AC_UNSIGNED || arith == AC_FLOAT;
+            if (a->op != OP_ASSIGN && number && size >= 1 && size <= 4) {
+                constexpr size_t kInPlaceKeys = size_t{2} << 20;
+                a->right = hoistForStatement(h, a->right, kInPlaceKeys + (size_t{size} << 16) + h->inPlace[size]++);
+            } else {
+                a->right = hoistValue(h, a->right);
+            }
+        }
         // Every argument that does not travel in a register is already in
         // the callee's parameter area (the first one may be named directly).
         if (a->left->op != OP_REG) stored = true;
@@ -498,6 +543,7 @@ void hoistStatements(Symbol *f, FuncInfo *fi) {
         h.pending.clear();
         h.stmt = s;
         h.wide = 0;
+        std::fill(std::begin(h.inPlace), std::end(h.inPlace), size_t{0});
         s = walkTree(kWalkPostRightFirst, &h, s, hoistNestedCalls, false, false, false);
         out.insert(out.end(), h.pending.begin(), h.pending.end());
         out.push_back(s);
