@@ -514,9 +514,17 @@ ExprNode *presimplifyNode(void *ctx, ExprNode *n, bool, bool, bool) {
         ExprNode *x = n->left;
         if (x->op == OP_DEREF) {
             ExprNode *ptr = x->left;
-            ptr->type = n->type;
+            // The address of what a pointer points to is the pointer; one
+            // narrower than the address (a pointer shrunk to one byte, its
+            // member's address typed before the sizes were known) is
+            // widened to it.
+            bool widen = typeIsPointer(ptr->type) && typeIsPointer(n->type) && typeSize(ptr->type) != 0 &&
+                         typeSize(ptr->type) < typeSize(n->type);
+            TypeNode *t = n->type;
             dropNode(x);
             dropNode(n);
+            if (widen) return convertTo(ptr, t);
+            ptr->type = t;
             return ptr;
         }
         if (x->op == OP_ID && x->sym != nullptr) {
