@@ -23,7 +23,7 @@ int main(void) {
     pkt_t p; wb w; u8 i, j; signed char sc; int k; u32 l;
     p.len = 3; p.cmd = 0x41; p.data[0] = 1; p.data[1] = 2; p.data[2] = 250;
     p.sum = cksum(&p);
-    CHECK(1, p.sum == 0xC2); /* ~(3 + 0x41 + 1 + 2 + 250), cut to a byte */
+    CHECK(1, p.sum == 0xBE); /* ~(3 + 0x41 + 1 + 2 + 250), cut to a byte */
     w.w = 0x1234;
     CHECK(2, w.b[0] == 0x34 && w.b[1] == 0x12);
     w.b[1] ^= 0xFF; CHECK(3, w.w == 0xED34);
