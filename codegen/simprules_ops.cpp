@@ -250,6 +250,10 @@ void narrowPointerOffset(ExprNode *n) {
     ExprNode *l = n->left;
     ExprNode *r = n->right;
     if (l == nullptr || r == nullptr || !typeIsPointer(l->type) || typeIsPointer(r->type)) return;
+    // A sum whose value is a number (a difference of two pointers, the
+    // pointer read as an integer) keeps its operands whole: only an
+    // address stays inside its object.
+    if (!typeIsPointer(n->type)) return;
     uint8_t rc = typeArith(r->type);
     if (rc != AC_SIGNED && rc != AC_UNSIGNED) return;
     if (r->op == OP_ID && r->sym != nullptr) r->sym->flags |= 0x20;

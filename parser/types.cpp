@@ -245,9 +245,11 @@ void type_deref(TypeDesc &t) {
             t.ptr >>= 1;
             if (!(t.ctor == 0 && t.base == B_TYPEDEF)) return;
         } else if (t.base == B_TYPEDEF && t.tdef && t.ctor == 0) {
+            // The qualifiers of a pointer type's name (T *volatile) are the
+            // pointer's own: what it points to does not take them.
             uint32_t q = t.qual;
             t = t.tdef->type;
-            t.qual |= q;
+            if (!(t.ptr && t.ctor == 0)) t.qual |= q;
             continue;
         } else if (t.ctor == C_ARRAY) {
             // an array used as a pointer: its element

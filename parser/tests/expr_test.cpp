@@ -230,6 +230,11 @@ TEST(TovExpr, PointersToFunctionsReturningPointers) {
         {"int *(*g)(int);", "g = ir;", nullptr, "(359)"},
         {"int (*g)(int);", "g = gr;", nullptr, "(359)"},
         {"", "i = gr;", nullptr, "(358)"},
+        // a pointer that is itself volatile or const points to what it was
+        // declared to: its value goes to a plain pointer, and *vp is plain
+        {"int *volatile vp; int *q;", "q = vp; *vp = 1;", "= _q -> _vp `*i", ""},
+        {"int *const cp = 0; const int *q;", "q = cp; i = *cp;", "= _q -> _cp `*Ci", ""},
+        {"int *volatile vp; long *lq;", "lq = vp;", nullptr, "(359)"},
     };
     for (const Case &c : cases) {
         TovRun r = run_tov(decls + c.decl + "\nvoid t(void) { " + c.body + " }\n");
