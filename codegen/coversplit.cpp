@@ -38,8 +38,6 @@ namespace {
 // Attempts (candidate splits tried) for one statement: each costs a few
 // matcher runs over small trees.
 constexpr int kBudget = 64;
-// The node flags in which nodeEffects caches what it found.
-constexpr uint32_t kEffectsCached = 0xB;
 
 bool isStoreOp(uint32_t op) {
     return op == OP_ASSIGN || op == OP_POSTINC || op == OP_POSTDEC || ic_op_plain(static_cast<int>(op)) != OP_NONE;
@@ -573,7 +571,7 @@ bool Splitter::addressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int de
     ExprNode *address = o->left;
     o->left = newIdNode(at);
     // What nodeEffects found for the nodes above the address is stale.
-    for (ExprNode *n = change; n != o->left; n = n->left) n->flags &= ~kEffectsCached;
+    forgetEffectsAbove(change, o->left);
     if (!splitInto(stmt, {newOpNode(OP_ASSIGN, newIdNode(at), address), change}, at, out, depth)) return false;
     // Dead after the change: the next such statement may take it again.
     temps.give(at);

@@ -25,8 +25,6 @@
 namespace {
 
 constexpr unsigned kMsgAssignInCond = 758;
-// The node flags in which nodeEffects caches what it found.
-constexpr uint32_t kEffectsCached = 0xB;
 
 void dropNode(ExprNode *n) {
     n->left = n->right = nullptr;

@@ -25,8 +25,6 @@ namespace {
 
 enum : unsigned { kMsgEndlessRewrite = 1059 };
 constexpr int kMaxRounds = 20;
-// The node flags in which nodeEffects caches what it found.
-constexpr uint32_t kEffectsCached = 0xB;
 
 const RuleTables &tables() { return *matchcontext().tables; }
 
@@ -100,7 +98,7 @@ ExprNode *addressOnce(ExprNode *node) {
     if (t == nullptr) return nullptr;
     object->left = copyTree(t);
     // What nodeEffects found for the nodes above the address is stale.
-    for (ExprNode *n = node; n != object->left; n = n->left) n->flags &= ~kEffectsCached;
+    forgetEffectsAbove(node, object->left);
     ExprNode *first = newOpNode(OP_ASSIGN, t, address);
     first->type = t->type;
     ExprNode *seq = newOpNode(OP_SEQ, first, node);

@@ -262,6 +262,10 @@ bool volatileFn(ExprNode *n, void *) { return volatileType(n->type); }
 
 bool treeHasVolatile(ExprNode *n) { return findNode(n, nullptr, volatileFn) != nullptr; }
 
+void forgetEffectsAbove(ExprNode *top, const ExprNode *below) {
+    for (ExprNode *n = top; n != nullptr && n != below; n = n->left) n->flags &= ~kEffectsCached;
+}
+
 unsigned nodeEffects(ExprNode *n) {
     if (n == nullptr) {
         return 0;
@@ -269,7 +273,7 @@ unsigned nodeEffects(ExprNode *n) {
     if (n->op == OP_LABEL) {
         return 4;
     }
-    if (n->flags & 0xB) {
+    if (n->flags & kEffectsCached) {
         return n->flags & 3;
     }
     unsigned result = 0;

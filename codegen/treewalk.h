@@ -37,6 +37,11 @@ bool treeHasVolatile(ExprNode *node);
 // 1 the tree has side effects, 2 it touches a volatile object; 4 for a
 // label definition ":U". Cached in the node flags (0x1, 0x2, 0x8 none).
 unsigned nodeEffects(ExprNode *node);
+// The node flags in which nodeEffects caches what it found.
+constexpr uint32_t kEffectsCached = 0xB;
+// Forgets what nodeEffects cached in `top` and the nodes down its left
+// operands to `below` (not included): a subtree there was replaced.
+void forgetEffectsAbove(ExprNode *top, const ExprNode *below);
 // True when the value is fixed at link time: constants, strings, addresses
 // of extern and static objects, and sums and differences of such values.
 bool isConstAddr(const ExprNode *node);
