@@ -256,13 +256,120 @@ ParseNode *expr_convert(ParseNode *n, const TypeDesc &t) {
     return c;
 }
 
+namespace {
+// Size in bytes and signedness of an integer type the folding below works
+// in; false for bits, enumerations and anything wider than four bytes.
+bool fold_type(const TypeDesc &t, int &size, bool &is_signed) {
+    if (!type_is_integral(t)) return false;
+    const int code = base_code(t);
+    if (code == B_BIT || code == B_BIT + 1 || code == B_ENUM) return false;
+    size = type_size(code);
+    is_signed = !(code & 1);
+    return size >= 1 && size <= 4;
+}
+
+// A value reduced to an integer type, kept sign- or zero-extended.
+int64_t fold_reduce(int64_t v, int size, bool is_signed) {
+    const uint64_t mask = size >= 4 ? 0xFFFFFFFFull : (1ull << (8 * size)) - 1;
+    uint64_t u = static_cast<uint64_t>(v) & mask;
+    if (is_signed && (u >> (8 * size - 1)) & 1) u |= ~mask;
+    return static_cast<int64_t>(u);
+}
+
+// The value of an integer expression made of constants alone, worked out at
+// the types the expression has, as the program would at run time: each
+// operation in its operands' type and cut to its own. False for anything
+// else, and for a division by zero or an overflowing signed division, which
+// stay for the code generator to report.
+bool fold_integer(const ParseNode *n, int64_t &out) {
+    int size = 0;
+    bool sg = false;
+    if (!n) return false;
+    // A comparison or a logical operator gives 0 or 1 whatever its type.
+    const bool truth = n->op == T_NOT || (n->op >= T_LT && n->op <= T_NE) || n->op == T_LAND || n->op == T_LOR;
+    if (truth) {
+        size = 1;
+    } else if (!fold_type(n->type, size, sg)) {
+        return false;
+    }
+    int64_t a = 0, b = 0;
+    switch (n->op) {
+    case T_INTCONST: out = fold_reduce(n->value, size, sg); return true;
+    case T_IDENT:
+        if (!n->symbol || n->symbol->kind != SK_ENUMCONST) return false;
+        out = fold_reduce(n->symbol->value, size, sg);
+        return true;
+    case T_SIZEOF: {
+        int32_t v = 0;
+        if (!expr_const_value(n, v)) return false;
+        out = fold_reduce(v, size, sg);
+        return true;
+    }
+    case T_CONV:
+        if (!fold_integer(n->left, a)) return false;
+        out = fold_reduce(a, size, sg);
+        return true;
+    case T_NEG: case T_PLUSU: case T_COMPL: case T_NOT:
+        if (!fold_integer(n->left, a)) return false;
+        out = fold_reduce(n->op == T_NEG ? -a : n->op == T_PLUSU ? a : n->op == T_COMPL ? ~a : a == 0, size, sg);
+        return true;
+    case T_MUL: case T_AND: case T_SUB: case T_ADD: case T_DIV: case T_MOD: case T_SHR: case T_SHL: case T_LT:
+    case T_GT: case T_LE: case T_GE: case T_EQ: case T_NE: case T_XOR: case T_OR: case T_LAND: case T_LOR: {
+        if (!fold_integer(n->left, a) || !fold_integer(n->right, b)) return false;
+        // The operands' own type decides a division, a right shift and a
+        // comparison; both operands have it after the usual conversions.
+        int osize = 0;
+        bool osg = false;
+        if (!fold_type(n->left->type, osize, osg)) return false;
+        int64_t r = 0;
+        switch (n->op) {
+        case T_MUL: r = static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); break;
+        case T_AND: r = a & b; break;
+        case T_SUB: r = a - b; break;
+        case T_ADD: r = a + b; break;
+        case T_DIV: case T_MOD:
+            if (b == 0) return false;
+            r = n->op == T_DIV ? a / b : a % b;
+            if (osg && r != fold_reduce(r, osize, true)) return false;
+            break;
+        case T_SHR: case T_SHL:
+            if (b < 0 || b >= 8 * osize) return false;
+            r = n->op == T_SHR ? a >> b : static_cast<int64_t>(static_cast<uint64_t>(a) << b);
+            break;
+        case T_LT: r = a < b; break;
+        case T_GT: r = a > b; break;
+        case T_LE: r = a <= b; break;
+        case T_GE: r = a >= b; break;
+        case T_EQ: r = a == b; break;
+        case T_NE: r = a != b; break;
+        case T_XOR: r = a ^ b; break;
+        case T_OR: r = a | b; break;
+        case T_LAND: r = a && b; break;
+        default: r = a || b; break;
+        }
+        out = fold_reduce(r, size, sg);
+        return true;
+    }
+    default: return false;
+    }
+}
+}  // namespace
+
 // An integer constant cast to an integer type is the constant of that type:
 // the value reduced to the type's size, as the program asks, so that no
 // later pass takes it for a constant that does not fit where it is used.
+// An expression of integer constants under the cast is worked out first.
 ParseNode *cast_constant(ParseNode *n) {
-    if (!n || n->op != T_CONV || !n->left || n->left->op != T_INTCONST || !type_is_integral(n->type) ||
-        !type_is_integral(n->left->type))
+    if (!n || n->op != T_CONV || !n->left || !type_is_integral(n->type) || !type_is_integral(n->left->type))
         return n;
+    if (n->left->op != T_INTCONST) {
+        int64_t v = 0;
+        if (!fold_integer(n->left, v)) return n;
+        ParseNode *k = node_new(T_INTCONST);
+        k->value = static_cast<int32_t>(v);
+        k->type = n->left->type;
+        n->left = k;
+    }
     const int code = base_code(n->type);
     if (code == B_BIT || code == B_ENUM) return n;
     const int size = type_size(code);

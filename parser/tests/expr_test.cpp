@@ -52,6 +52,13 @@ TEST(TovExpr, Trees) {
         {"u = (unsigned)0x12345;", "= _u -> 9029 `ui"},
         {"i = (signed char)200;", "= _i -> -> -56 `c `i"},
         {"l = (long)(unsigned char)0x1FF;", "= _l -> 255 `l"},
+        // and so is a cast of an expression of constants, at its own types
+        {"c = (unsigned char)(200 + 100);", "= _c -> -> 44 `uc `c"},
+        {"i = (int)(70000L * 2);", "= _i -> 8928 `i"},
+        {"i = (int)(-1 < 0u);", "= _i -> 0 `i"},
+        {"i = (int)((unsigned long)0 < 2474408209ul);", "= _i -> 1 `i"},
+        {"u = (unsigned)(-7 / 2);", "= _u -> 65533 `ui"},
+        {"i = (int)(1 / 0);", "= _i / -> 1 `i -> 0 `i"},
     };
     for (const Case &c : cases) EXPECT_EQ(stmt(c.body), c.tree) << c.body;
 }
