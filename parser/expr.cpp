@@ -268,6 +268,15 @@ bool fold_type(const TypeDesc &t, int &size, bool &is_signed) {
     return size >= 1 && size <= 4;
 }
 
+// The size of a basic type named by sizeof.
+bool sizeof_value(const ParseNode *n, int32_t &out) {
+    if (!n->left || n->left->op != T_TYPE) return false;
+    const TypeDesc &t = n->left->type;
+    if (t.ptr || t.qual || t.ctor || t.base > 17 || t.base < 2) return false;
+    out = type_size(t.base);
+    return true;
+}
+
 // A value reduced to an integer type, kept sign- or zero-extended.
 int64_t fold_reduce(int64_t v, int size, bool is_signed) {
     const uint64_t mask = size >= 4 ? 0xFFFFFFFFull : (1ull << (8 * size)) - 1;
@@ -301,7 +310,7 @@ bool fold_integer(const ParseNode *n, int64_t &out) {
         return true;
     case T_SIZEOF: {
         int32_t v = 0;
-        if (!expr_const_value(n, v)) return false;
+        if (!sizeof_value(n, v)) return false;
         out = fold_reduce(v, size, sg);
         return true;
     }
@@ -584,6 +593,13 @@ bool expr_is_const(const ParseNode *n) { return is_const_expr(n); }
 
 bool expr_const_value(const ParseNode *n, int32_t &out) {
     if (!n) return false;
+    // Integer constants alone are worked out at their types; what that
+    // cannot do (addresses, enumeration types, a division by zero) goes on
+    // below in 32 bits.
+    if (int64_t v = 0; fold_integer(n, v)) {
+        out = static_cast<int32_t>(v);
+        return true;
+    }
     int32_t a = 0, b = 0;
     auto u = [](int32_t x) { return static_cast<uint32_t>(x); };
     auto s = [](uint32_t x) { return static_cast<int32_t>(x); };
@@ -603,13 +619,7 @@ bool expr_const_value(const ParseNode *n, int32_t &out) {
         }
         return false;
     case T_CONV: return expr_const_value(n->left, out);
-    case T_SIZEOF: {
-        if (!n->left || n->left->op != T_TYPE) return false;
-        const TypeDesc &t = n->left->type;
-        if (t.ptr || t.qual || t.ctor || t.base > 17 || t.base < 2) return false;
-        out = type_size(t.base);
-        return true;
-    }
+    case T_SIZEOF: return sizeof_value(n, out);
     case T_NEG: case T_PLUSU: case T_NOT: case T_COMPL:
         if (!expr_const_value(n->left, a)) return false;
         out = n->op == T_NEG ? s(0u - u(a)) : n->op == T_PLUSU ? a : n->op == T_NOT ? !a : s(~u(a));

@@ -108,6 +108,9 @@ TEST(TovExpr, ConstantEvaluationInTheTargetSizes) {
     } cases[] = {
         {"3 * 4 + 1", "13"}, {"1 << 33", "2"}, {"-7 / 2 + 5", "2"}, {"(1 == 1) + (2 > 3)", "1"},
         {"0x7fffffff + 0x7fffffff + 4", "2"}, {"~0 & 15", "15"},
+        // unsigned int is 16 bits: it wraps, compares and divides as such
+        {"(0u - 1) / 65535u + 1", "2"}, {"(0u - 1 > 0) + 1", "2"}, {"(0u - 1) >> 12", "15"},
+        {"(-1 < 1u) + 3", "3"}, {"(4000000000ul > 5) + 1", "2"}, {"(int)(0xFFFFFFFFul / 16ul >> 24) ", "15"},
     };
     for (const Case &c : cases) {
         TovRun r = run_tov(std::string("enum { V = ") + c.bound + " };\nint a[V];\n");
