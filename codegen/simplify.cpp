@@ -517,10 +517,18 @@ ExprNode *presimplifyNode(void *ctx, ExprNode *n, bool, bool, bool) {
             // The address of what a pointer points to is the pointer; one
             // narrower than the address (a pointer shrunk to one byte, its
             // member's address typed before the sizes were known) is
-            // widened to it.
+            // widened to it. One wider (the address sized from its targets
+            // before the pointer variable it is worked out from was) keeps
+            // its own size: its operands have it.
             bool widen = typeIsPointer(ptr->type) && typeIsPointer(n->type) && typeSize(ptr->type) != 0 &&
                          typeSize(ptr->type) < typeSize(n->type);
             TypeNode *t = n->type;
+            if (typeIsPointer(ptr->type) && typeIsPointer(t) && typeSize(ptr->type) > typeSize(t) &&
+                typeBase(t) != nullptr && typeBase(t)->kind == TK_POINTER) {
+                const uint32_t keep = typeSize(ptr->type);
+                t = typeCopy(t);
+                typeBase(t)->size = keep;
+            }
             dropNode(x);
             dropNode(n);
             if (widen) return convertTo(ptr, t);
