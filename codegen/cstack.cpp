@@ -25,7 +25,6 @@ std::vector<FrameSlot> g_baseList;
 
 const char *asmNameOf(const Symbol *s) { return s->asmName != nullptr ? s->asmName : (s->name ? s->name : ""); }
 
-bool isBitType(TypeNode *t) { return t != nullptr && typeArith(t) == AC_BIT; }
 
 bool isReentrant(const Symbol *f) { return (f->locFlags & LF_REENTRANT) != 0; }
 bool noCode(const Symbol *f) { return (f->locFlags & LF_NO_CODE) != 0; }

@@ -92,7 +92,6 @@ void ptrStoreOf(PointerInfo *p, uint32_t flags, uint32_t largest) {
     p->size = largest;
 }
 
-bool isBitType(TypeNode *t) { return t && typeArith(t) == AC_BIT; }
 
 bool isFunctionType(TypeNode *t) {
     t = typeUnqual(t);

@@ -208,7 +208,6 @@ struct InitWalk {
 };
 InitWalk g_walk;
 
-bool isBitType(TypeNode *t) { return t != nullptr && typeArith(t) == AC_BIT; }
 
 bool isFunctionPointer(TypeNode *t) {
     TypeNode *u = typeUnqual(t);

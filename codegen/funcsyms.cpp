@@ -271,6 +271,17 @@ void funcPtrParamSyms(Symbol *sym) {
     sym->labelName = sym->asmName;
 }
 
+namespace {
+constexpr unsigned kMsgBitParam = 3512;
+
+// The name as the source wrote it: the intermediate code puts an
+// underscore before the names of functions and their parameters.
+const char *sourceName(const Symbol *s) {
+    const char *n = s->name ? s->name : "";
+    return n[0] == '_' ? n + 1 : n;
+}
+}
+
 uint32_t layoutParams(Symbol *fn) {
     if (!fn) return 0;
     Symbol *p = funcParamSym(fn);
@@ -279,6 +290,12 @@ uint32_t layoutParams(Symbol *fn) {
     uint32_t size = 0;
     int index = 0;
     for (Symbol *s : fn->params) {
+        // Bits are addressed in bit units, which a frame's byte slots do
+        // not give: the caller has no way to store the argument.
+        if (isBitType(s->type)) {
+            SourceAtDeclaration at(s->srcFile, s->srcLine);
+            alert_report_once(kMsgBitParam, sourceName(s), sourceName(fn));
+        }
         s->locFlags |= LF_PARAM;
         s->flags |= SF_PARAM;
         s->flags &= ~SF_MEM_PARAM;

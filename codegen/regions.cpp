@@ -39,7 +39,6 @@ bool isFunctionType(TypeNode *t) {
     return u != nullptr && u->kind == TK_FUNCTION;
 }
 
-bool isBitType(TypeNode *t) { return t != nullptr && typeArith(t) == AC_BIT; }
 
 bool isConstQualified(TypeNode *t) { return t != nullptr && t->kind == TK_QUALIFIER && (t->qualifiers & kQualConst); }
 

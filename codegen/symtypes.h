@@ -252,6 +252,7 @@ TypeNode *typeStripQual(TypeNode *t, uint32_t bits);
 TypeNode *typeInner(TypeNode *t);
 uint32_t typeSize(TypeNode *t);
 uint8_t typeArith(TypeNode *t);
+inline bool isBitType(TypeNode *t) { return t != nullptr && typeArith(t) == AC_BIT; }
 bool typeIsInteger(TypeNode *t);
 bool typeIsPointer(TypeNode *t);
 TypeNode *typeBase(TypeNode *t);
