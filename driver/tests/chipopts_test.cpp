@@ -180,7 +180,7 @@ TEST(ChipOptions, ChipListing) {
                              std::string(66, '-') + "\n";
     EXPECT_EQ(t.substr(0, head.size()), head);
     EXPECT_NE(t.find("\n   QL12B10\t12-bit\t  12B1\t2 (2)\t0x400\t0x0\t\n"), std::string::npos) << t;
-    EXPECT_NE(t.find("\n   QL14M42\t14-bit\t  14M4\t4 (2)\t0x800\t0x0\t0->2 1->3 \n"), std::string::npos) << t;
+    EXPECT_NE(t.find("\n   QL14M42\t14-bit\t  1442\t4 (2)\t0x800\t0x0\t0->2 1->3 \n"), std::string::npos) << t;
     EXPECT_NE(t.find("\n  QL14EC13\t14-bit\t  E0C1\t13 (13)\t0x2000\t0x100\t\n"), std::string::npos) << t;
 }
 
@@ -364,7 +364,7 @@ TEST(ChipInfoRun, ListsEveryChipAndWritesThePage) {
 
     auto table = qeltest::run_program(korrin, {"--chipinfo", "-Q", "-V", "--html"}, in_dir);
     EXPECT_EQ(table.status, 0) << table.err;
-    EXPECT_NE(table.out.find("\n   QL14M42\t14-bit\t  14M4\t4 (2)\t0x800\t0x0\t0->2 1->3 \n"), std::string::npos)
+    EXPECT_NE(table.out.find("\n   QL14M42\t14-bit\t  1442\t4 (2)\t0x800\t0x0\t0->2 1->3 \n"), std::string::npos)
         << table.out;
     const std::string page = qeltest::read_file(dir / "chipinfo.html");
     EXPECT_NE(page.find("<td><div align=\"center\">QL14EF32</div></td></tr>"), std::string::npos) << page;
