@@ -309,38 +309,83 @@ uint32_t asmLineWords(const std::string &line, const PageSplitTarget &t) { retur
 namespace {
 
 std::string splitAtLabels(const std::string &text, const std::string &fnName, const PageSplitTarget &t);
+std::string splitParsed(const std::string &text, const Parsed &p, const std::string &fnName, const PageSplitTarget &t);
+
+// The number of the next statement label; every text that could be cut at
+// statements counts its labels, so that the numbers do not depend on which
+// functions are cut.
+uint32_t g_nextStatementLabel = 0;
+
+bool isLineDirective(const Line &l) {
+    const std::string_view trimmed = trimAsmText(l.text);
+    return l.op.empty() && l.label.empty() && trimmed.size() > 5 && trimmed.substr(0, 4) == "line" &&
+           std::isspace(static_cast<unsigned char>(trimmed[4]));
+}
+
+// Whether a label goes before the line: it starts a statement after an
+// instruction that is no skip. `afterInsn` follows the lines.
+bool labelBefore(const Line &l, const PageSplitTarget &t, bool &afterInsn) {
+    const bool label = isLineDirective(l) && afterInsn;
+    if (!l.label.empty() || !l.psect.empty()) afterInsn = false;
+    if (opWords(l.op, t) != 0) afterInsn = !isSkip(l.op);
+    return label;
+}
 
 // A long run of statements without a label of its own (the checksum lines
 // at the end of a generated main) leaves nowhere to cut: a label is added
 // where each statement starts after an instruction that is no skip (the
 // far jump that falls into the next piece keeps W and STATUS).
 std::string withStatementLabels(const std::string &text, const PageSplitTarget &t) {
-    static uint32_t next = 0;
     std::string out;
     size_t at = 0;
     bool afterInsn = false;
     while (at < text.size()) {
         size_t nl = text.find('\n', at);
         if (nl == std::string::npos) nl = text.size();
-        const std::string line = text.substr(at, nl - at);
-        const Line l = parseLine(line);
-        const std::string_view trimmed = trimAsmText(line);
-        const bool lineDirective = l.op.empty() && l.label.empty() && trimmed.size() > 5 &&
-                                   trimmed.substr(0, 4) == "line" && std::isspace(static_cast<unsigned char>(trimmed[4]));
-        if (lineDirective && afterInsn) out += "l" + std::to_string(990000000u + next++) + ":\n";
-        out += line;
+        const Line l = parseLine(text.substr(at, nl - at));
+        if (labelBefore(l, t, afterInsn)) out += "l" + std::to_string(990000000u + g_nextStatementLabel++) + ":\n";
+        out += l.text;
         if (nl < text.size()) out += "\n";
-        if (!l.label.empty() || !l.psect.empty()) afterInsn = false;
-        if (opWords(l.op, t) != 0) afterInsn = !isSkip(l.op);
         at = nl + 1;
     }
     return out;
 }
 
+// The statement labels withStatementLabels would add to the parsed text.
+uint32_t statementLabelCount(const Parsed &p, const PageSplitTarget &t) {
+    uint32_t count = 0;
+    bool afterInsn = false;
+    for (const Line &l : p.lines)
+        if (labelBefore(l, t, afterInsn)) ++count;
+    return count;
+}
+
+uint32_t homeWords(const Parsed &p, const PageSplitTarget &t) {
+    uint32_t total = 0;
+    for (const Line &l : p.lines)
+        if (l.home) total += opWords(l.op, t);
+    return total;
+}
+
+// A function that fills most of a page would leave no room for the smaller
+// psects that share the pages with it: a smaller one is not cut.
+bool worthCutting(const Parsed &p, const PageSplitTarget &t) {
+    const uint32_t page = pageWordsOf(t.family);
+    return homeWords(p, t) > page - page / 8;
+}
+
 }  // namespace
 
 std::string splitFunctionText(const std::string &text, const std::string &fnName, const PageSplitTarget &t) {
-    std::string out = splitAtLabels(text, fnName, t);
+    if (pagesOf(t) <= 1) return text;
+    // Most functions are far smaller than a page: neither their text nor
+    // the text with statement labels is cut, and the text is read once.
+    Parsed p;
+    if (!parse(text, p) || !worthCutting(p, t)) {
+        g_nextStatementLabel += statementLabelCount(p, t);
+        return text;
+    }
+    std::string out = splitParsed(text, p, fnName, t);
     if (out != text) return out;
     std::string labelled = withStatementLabels(text, t);
     out = splitAtLabels(labelled, fnName, t);
@@ -350,16 +395,15 @@ std::string splitFunctionText(const std::string &text, const std::string &fnName
 namespace {
 
 std::string splitAtLabels(const std::string &text, const std::string &fnName, const PageSplitTarget &t) {
-    const uint32_t page = pageWordsOf(t.family);
     if (pagesOf(t) <= 1) return text;
     Parsed p;
     if (!parse(text, p)) return text;
-    uint32_t total = 0;
-    for (const Line &l : p.lines)
-        if (l.home) total += opWords(l.op, t);
-    // A function that fills most of a page would leave no room for the
-    // smaller psects that share the pages with it.
-    if (total <= page - page / 8) return text;
+    return splitParsed(text, p, fnName, t);
+}
+
+std::string splitParsed(const std::string &text, const Parsed &p, const std::string &fnName, const PageSplitTarget &t) {
+    const uint32_t page = pageWordsOf(t.family);
+    if (!worthCutting(p, t)) return text;
     // The far jumps the cuts add lengthen the pieces: a piece that grew
     // past half a page no longer packs two to a page, so the function is cut
     // again with a smaller limit; when no limit keeps every piece within

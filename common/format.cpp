@@ -1,6 +1,7 @@
 #include "format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -102,10 +103,50 @@ std::string run_snprintf(const std::string &cfmt, T value) {
     return std::string(big.data(), static_cast<size_t>(n));
 }
 
+// A conversion of a string or a whole number without precision and with
+// no flag but '-' (or '+' for a signed number), which is most of the
+// assembly text: written directly, as snprintf would write it.
+bool emit_plain(Formatter &out, const Spec &sp, const FmtArg &a) {
+    using K = FmtArg::Kind;
+    const char c = sp.conv;
+    const bool left = sp.flags == "-";
+    const bool plus = sp.flags == "+";
+    if (sp.precision >= 0 || !(sp.flags.empty() || left || plus)) return false;
+    char digits[24];
+    std::string_view text;
+    bool negative = false;
+    if (c == 's' && a.kind == K::String) {
+        if (plus) return false;
+        text = a.s ? std::string_view(a.s) : std::string_view("(null)");
+    } else {
+        std::to_chars_result r{};
+        if ((c == 'd' || c == 'i' || c == 's') && (a.kind == K::Signed || (a.kind == K::Unsigned && c != 's'))) {
+            const long long v = a.kind == K::Signed ? a.i : static_cast<long long>(a.u);
+            negative = v < 0;
+            r = std::to_chars(digits, digits + sizeof digits, v);
+        } else if ((c == 'u' || c == 'x' || c == 's') && (a.kind == K::Signed || a.kind == K::Unsigned) && !plus) {
+            const unsigned long long v = a.kind == K::Signed ? static_cast<unsigned long long>(a.i) : a.u;
+            r = std::to_chars(digits, digits + sizeof digits, v, c == 'x' ? 16 : 10);
+        } else {
+            return false;
+        }
+        text = std::string_view(digits, static_cast<size_t>(r.ptr - digits));
+    }
+    const size_t sign = plus && !negative ? 1 : 0;
+    const size_t width = sp.width > 0 ? static_cast<size_t>(sp.width) : 0;
+    const size_t pad = width > text.size() + sign ? width - text.size() - sign : 0;
+    if (pad != 0 && !left) out.put(std::string(pad, ' '));
+    if (sign != 0) out.put("+");
+    out.put(text);
+    if (pad != 0 && left) out.put(std::string(pad, ' '));
+    return true;
+}
+
 void Formatter::emit(const Spec &sp, const FmtArg *a) {
     using K = FmtArg::Kind;
     char c = sp.conv;
     if (!a) return;  // missing argument: nothing is printed
+    if (emit_plain(*this, sp, *a)) return;
     switch (c) {
     case 'd':
     case 'i': {
