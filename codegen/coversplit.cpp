@@ -188,6 +188,7 @@ struct Splitter {
     bool hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool assignFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool addressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool programStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
@@ -442,7 +443,100 @@ bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
             parts.push_back(newOpNode(OP_ASSIGN, copyTree(dest), newIdNode(t)));
         }
         parts.push_back(rest);
-        if (splitInto(stmt, parts, t, out, depth)) return true;
+        if (splitInto(stmt, parts, t, out, depth)) {
+            // Dead once the statement has read it.
+            if (t != nullptr) temps.give(t);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The places of the assignments inside a statement's value ("(c = v) != 0"),
+// in walk order; parts that are worked out only on some paths are not
+// entered.
+void collectAssigns(ExprNode **at, std::vector<ExprNode **> &out) {
+    ExprNode *n = *at;
+    if (n == nullptr) return;
+    uint32_t op = n->op;
+    uint32_t ar = ic_op_props(static_cast<int>(op)) & OPP_ARITY;
+    if (ar != OPP_UNARY && ar != OPP_BINARY) return;
+    switch (op) {
+    case OP_LAND: case OP_LOR: case OP_COND: case OP_COLON: case OP_SEQ: case OP_COMMA: case OP_CALLSEQ:
+    case OP_CALL: case OP_ADDR:
+        return;
+    default:
+        break;
+    }
+    if (op == OP_ASSIGN) out.push_back(at);
+    if (isStoreOp(op)) {
+        collectAssigns(&n->right, out);
+        return;
+    }
+    collectAssigns(&n->left, out);
+    if (ar == OPP_BINARY) collectAssigns(&n->right, out);
+}
+
+bool forgetEffects(ExprNode *n, void *) {
+    n->flags &= ~kEffectsCached;
+    return false;
+}
+
+// An assignment whose value the statement reads ((c = v) != 0 of a value
+// wider than a byte), where no rule reads it: the assignment becomes a
+// statement of its own and the statement reads the object back, when that
+// object is read again without effect (not volatile, its address worked
+// out again without side effects); otherwise the value goes to a
+// temporary first, which is both stored and read.
+bool Splitter::assignFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    std::vector<ExprNode **> places;
+    auto collectIn = [](ExprNode *s, std::vector<ExprNode **> &to) {
+        if (isStoreOp(s->op)) collectAssigns(&s->right, to);
+        else if (s->op == OP_JUMP_IF || s->op == OP_RETURN || s->op == OP_SWITCH) collectAssigns(&s->left, to);
+    };
+    collectIn(stmt, places);
+    for (size_t i = 0; i < places.size(); ++i) {
+        ExprNode *a = *places[i];
+        ExprNode *dest = a->left;
+        if (dest == nullptr || a->right == nullptr || dest->type == nullptr) continue;
+        TypeNode *type = typeUnqual(dest->type);
+        if (type == nullptr || (type->kind != TK_BASIC && type->kind != TK_POINTER) || typeSize(type) < 1 ||
+            typeSize(type) > 4)
+            continue;
+        const bool readBack = !volatileType(dest->type) &&
+                              (dest->op == OP_ID ? nodeEffects(dest) == 0
+                                                 : dest->op == OP_DEREF && plainAddress(dest->left));
+        if (!readBack && !fitsTemp(dest)) continue;
+        if (budget <= 0) return false;
+        --budget;
+        Symbol *t = nullptr;
+        if (!readBack && (t = temps.take(type)) == nullptr) return false;
+        ExprNode *rest = copyTree(stmt);
+        std::vector<ExprNode **> at;
+        collectIn(rest, at);
+        freeTree(*at[i]);
+        *at[i] = t != nullptr ? newIdNode(t) : copyTree(dest);
+        findNode(rest, nullptr, forgetEffects);
+        std::vector<ExprNode *> parts;
+        if (t != nullptr) {
+            ExprNode *value = copyTree(a->right);
+            if (typeSize(value->type) != typeSize(type) || typeArith(value->type) != typeArith(type))
+                value = convertTo(value, type);
+            parts.push_back(newOpNode(OP_ASSIGN, newIdNode(t), value));
+            ExprNode *store = copyTree(a);
+            freeTree(store->right);
+            store->right = newIdNode(t);
+            findNode(store, nullptr, forgetEffects);
+            parts.push_back(store);
+        } else {
+            parts.push_back(copyTree(a));
+        }
+        parts.push_back(rest);
+        if (splitInto(stmt, parts, t, out, depth)) {
+            // Dead once the statement has read it.
+            if (t != nullptr) temps.give(t);
+            return true;
+        }
     }
     return false;
 }
@@ -604,7 +698,7 @@ bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     }
     if (depth > 8 || budget <= 0) return false;
     return expandAgain(stmt, out, depth) || hoist(stmt, out, depth) || readModifyWrite(stmt, out, depth) ||
-           changeFirst(stmt, out, depth) || addressFirst(stmt, out, depth);
+           changeFirst(stmt, out, depth) || assignFirst(stmt, out, depth) || addressFirst(stmt, out, depth);
 }
 
 }  // namespace

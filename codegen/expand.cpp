@@ -703,6 +703,14 @@ bool expandStatement(ExprNode *s, Vector *list) {
         break;
     }
     case OP_SWITCH:
+        // The parts of a sequence before the value switched on
+        // (switch (c = a - b) became c = a; c -= b) go first.
+        while (s->left != nullptr && s->left->op == OP_SEQ && s->left->left != nullptr && s->left->right != nullptr) {
+            ExprNode *c = s->left;
+            dropped |= expandStatement(c->left, list);
+            s->left = c->right;
+            dropNode(c);
+        }
         if (s->right != nullptr && s->right->op == OP_CONST && s->left->op != OP_COMMA) {
             ExprNode *l = s->left;
             ExprNode *label = s->right;

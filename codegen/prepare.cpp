@@ -368,12 +368,25 @@ bool twoWideProgramReads(const ExprNode *node) {
 
 bool isNamed(ExprNode *n, void *) { return n->op == OP_ID && n->sym != nullptr; }
 
+// A call of the function whose parameter area is s that passes fewer
+// arguments than the function takes: the first is already in the area
+// (x = a; x = x << n, where x is the area, calls with a in place).
+bool callTakesInPlace(const ExprNode *n, const Symbol *s) {
+    if ((n->op != OP_CALL && n->op != OP_CALLZAP) || n->right == nullptr || n->right->op != OP_CALLARGS) return false;
+    const size_t passed = n->right->children != nullptr ? vec_size(n->right->children) : 0;
+    for (Symbol *g : callTargets(const_cast<ExprNode *>(n)))
+        if (funcParamSym(g) == s && passed < g->paramCount) return true;
+    return false;
+}
+
 // A read of the object s (a parameter area) other than through a store into
 // it: the argument stores of a nested call of the callee that owns s change
-// it before that call and read nothing that was stored there before.
+// it before that call and read nothing that was stored there before, unless
+// the call takes an argument in place.
 bool readsStored(const ExprNode *n, const Symbol *s) {
     if (n == nullptr) return false;
     if (n->op == OP_ID) return n->sym == s;
+    if (callTakesInPlace(n, s)) return true;
     const uint32_t props = ic_op_props(static_cast<int>(n->op));
     const uint32_t arity = props & OPP_ARITY;
     const bool store = arity == OPP_BINARY && (props & OPP_SIDE_EFFECT) && n->left != nullptr;
