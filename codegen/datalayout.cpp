@@ -600,11 +600,12 @@ uint32_t walkInitializer(TypeNode *type, ExprNode *node, bool emit, bool nested,
                 freeTree(value);
                 value = newTypedConst(0, vt);
             }
-            // A pointer value whose size settled apart from the element's
+            // A pointer value wider than the element, its size settled apart
             // (an address in the upper bank pair widened with its bank bits
-            // while the element takes one byte) is converted to the element.
+            // while the element takes one byte), is cut to the element. A
+            // narrower one is laid down at the element's size as it is.
             if (ut != nullptr && ut->kind == TK_POINTER && !isFunctionPointer(type) && typeIsPointer(value->type) &&
-                !isFunctionPointer(value->type) && typeSize(value->type) != typeSize(type))
+                !isFunctionPointer(value->type) && typeSize(value->type) > typeSize(type))
                 value = resizePointerValue(value, type);
             defineValue(value, owner != nullptr ? type : nullptr);
         } else {
