@@ -2,6 +2,7 @@
 #include "datalayout.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "alert.h"
@@ -19,6 +20,8 @@
 #include "exprnode.h"
 #include "icode.h"
 #include "matcher.h"
+#include "opnode.h"
+#include "simplify.h"
 #include "regmodel.h"
 #include "ruletables.h"
 #include "treewalk.h"
@@ -356,6 +359,9 @@ bool writeValueBytes(ExprNode *def) {
         for (uint32_t i = 0; i < size; ++i) byte(std::to_string(i < 4 ? (bits >> (8 * i)) & 0xFF : 0));
         return true;
     }
+    // An address widened with the bits of its bank pair: those are the
+    // high byte of the address itself.
+    if (ExprNode *x = widenedBankPointer(const_cast<ExprNode *>(k))) k = x;
     std::string name;
     if (addressText(k, name)) {
         // A pointer into program memory holds what the code rules load for
@@ -593,6 +599,13 @@ uint32_t walkInitializer(TypeNode *type, ExprNode *node, bool emit, bool nested,
                 freeTree(value);
                 value = newTypedConst(0, vt);
             }
+            // A pointer value wider than the element, its size settled apart
+            // (an address in the upper bank pair widened with its bank bits
+            // while the element takes one byte), is cut to the element. A
+            // narrower one is laid down at the element's size as it is.
+            if (ut != nullptr && ut->kind == TK_POINTER && !isFunctionPointer(type) && typeIsPointer(value->type) &&
+                !isFunctionPointer(value->type) && typeSize(value->type) > typeSize(type))
+                value = resizePointerValue(value, type);
             defineValue(value, owner != nullptr ? type : nullptr);
         } else {
             if (owner != nullptr) {

@@ -333,6 +333,8 @@ ExprNode *selectConstCond(ExprNode *n) {
     return n;
 }
 
+bool condValueFn(ExprNode *n, void *) { return n->op == OP_COND || n->op == OP_LAND || n->op == OP_LOR; }
+
 ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
     auto &sc = *static_cast<SplitCtx *>(ctx);
     Vector *list = sc.list;
@@ -352,6 +354,19 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
             if (op == OP_COND || op == OP_LAND || op == OP_LOR) a->right = splitCondValues(ctx, a->right, false, false, true);
         }
         return n;
+    }
+    case OP_SEQ: {
+        // A conditional value after effects in the same sequence (a pointer
+        // value worked out into a temporary, then tested for null) becomes
+        // branches ahead of the statement: the effects go ahead of them.
+        if (n->left == nullptr || n->right == nullptr || nodeEffects(n->left) == 0 ||
+            findNode(n->right, nullptr, condValueFn) == nullptr)
+            return n;
+        ExprNode *effects = n->left;
+        ExprNode *rest = n->right;
+        dropNode(n);
+        expandStatement(effects, list);
+        return walkSplit(rest, sc);
     }
     case OP_LAND:
     case OP_LOR: {

@@ -94,7 +94,27 @@ void nameFrameSym(Symbol *fn, Symbol *s, const char *prefix, const char *label) 
     }
 }
 
+// A data pointer's type node of its own, with the size it has now, for a
+// temporary made while the pointer targets are still gathered. A temporary
+// takes its type from the value it holds, often the declared type of a
+// structure member or of a variable; the pointer sizing gives every holder
+// of one pointer node the largest size any of them needs, so a temporary
+// that may also point elsewhere would widen the member in the structure's
+// layout while the code that reads the member keeps the size the member's
+// own targets call for. One made later gathers no targets of its own and
+// keeps sharing the node, so that it follows the node's size.
+TypeNode *ownPointerType(TypeNode *type) {
+    TypeNode *u = typeUnqual(type);
+    if (gen.pointGraphCompleted || !u || u->kind != TK_POINTER || isFunctionType(u->inner)) return type;
+    TypeNode *c = typeCopy(type);
+    TypeNode *pc = typeUnqual(c);
+    if (!pc || pc->kind != TK_POINTER) return type;
+    pc->size = u->size;
+    return c;
+}
+
 Symbol *makeTemp(Symbol *fn, TypeNode *type, bool listed) {
+    type = ownPointerType(type);
     Symbol *t = newMadeSym();
     t->asmName = sc_printf("%s$%u", fn ? fn->asmName : "", t->serial);
     t->labelName = t->asmName;

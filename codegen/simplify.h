@@ -60,6 +60,9 @@ void sizeAddressAs(ExprNode *addr, ExprNode *pointer);
 // targets, a null one stays 0; on Qel14E a program-space one becomes the
 // full address of the table entry).
 ExprNode *resizePointerValue(ExprNode *value, TypeNode *to);
+// The one-byte data pointer inside a value that resizePointerValue widened
+// with the bits of its bank pair (the value itself unchanged), or null.
+ExprNode *widenedBankPointer(ExprNode *value);
 // Forgets the temporaries of the null tests of widened pointers (a new
 // compilation).
 void nullTests_reset();

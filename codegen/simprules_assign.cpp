@@ -240,8 +240,11 @@ ExprNode *keepNull(ExprNode *r, TypeNode *to, const std::function<ExprNode *(Exp
         return widen(r);
     if (r->op != OP_ID || nodeEffects(r) != 0) {
         // The temporary is a plain number, unless an address in the value
-        // must be taken in the pointer's own form.
-        TypeNode *kept = takesAddress(r) ? r->type : basicTypeFor(typeSize(r->type), AC_UNSIGNED);
+        // must be taken in the pointer's own form, or the value steps a
+        // pointer (pointer arithmetic has no rules at a number's type when
+        // its offset is wider than the pointer).
+        bool stepped = (r->op == OP_ADD || r->op == OP_SUB) && typeIsPointer(r->type);
+        TypeNode *kept = takesAddress(r) || stepped ? r->type : basicTypeFor(typeSize(r->type), AC_UNSIGNED);
         ExprNode *t = nullTestTemp(kept);
         if (t == nullptr) return widen(r);
         v = copyTree(t);
@@ -287,6 +290,52 @@ ExprNode *takeNullKept(ExprNode *r) {
 
 void nullTests_reset() { nullTestTemps().clear(); }
 
+// The one-byte data pointer inside a value that resizePointerValue widened
+// with the bits of its bank pair, or null.
+ExprNode *widenedBankPointer(ExprNode *r) {
+    if (r->op != OP_OR || r->right == nullptr || r->right->op != OP_CONST || (r->right->value & 0xFF) != 0 ||
+        r->right->value < 0 || r->right->value > 0xFF00)
+        return nullptr;
+    ExprNode *x = r->left;
+    if (x != nullptr && x->op == OP_CONV && x->left != nullptr && isDataPointer(x->left->type) &&
+        typeSize(x->left->type) == 1)
+        return x->left;
+    return nullptr;
+}
+
+namespace {
+
+// The targets of a pointer value; those of a pointer stepped or assigned
+// are those of its object.
+PointerInfo *valueTargets(const ExprNode *r) {
+    const ExprNode *holder = r;
+    while (holder != nullptr && holder->targets == nullptr) {
+        if (holder->op == OP_SEQ) holder = holder->right;
+        else if (holder->op == OP_POSTINC || holder->op == OP_ASSIGN) holder = holder->left;
+        else break;
+    }
+    return holder != nullptr ? static_cast<PointerInfo *>(holder->targets) : nullptr;
+}
+
+// The inverse of widenTableOffset: a full program-space address less the
+// difference of the two forms of an object in the table, a word whose low
+// byte is the one-byte form.
+ExprNode *narrowTableAddress(ExprNode *v, Symbol *object) {
+    TypeNode *word = basicTypeFor(2, AC_UNSIGNED);
+    ExprNode *narrow = newOpNode(OP_ADDR, newIdNode(object), nullptr);
+    ExprNode *full = newOpNode(OP_ADDR, newIdNode(object), nullptr);
+    TypeNode *sized = typeCopy(full->type);
+    if (TypeNode *p = typeUnqual(sized); p != nullptr && p->kind == TK_POINTER) p->size = 2;
+    full->type = sized;
+    ExprNode *base = newOpNode(OP_SUB, convertTo(full, word), convertTo(narrow, word));
+    base->type = word;
+    ExprNode *offset = newOpNode(OP_SUB, convertTo(v, word), base);
+    offset->type = word;
+    return offset;
+}
+
+}  // namespace
+
 // A pointer value used as a pointer of another size. The low byte is the
 // same in the one- and the two-byte form: a two-byte pointer is cut to it, and
 // a one-byte pointer gets the high byte the two-byte form holds for its
@@ -311,19 +360,33 @@ ExprNode *resizePointerValue(ExprNode *r, TypeNode *to) {
             gen.treeChanged = true;
             return x;
         }
+        // So is a data pointer widened with its bank bits.
+        if (ExprNode *x = widenedBankPointer(r)) {
+            r->left->left = nullptr;
+            freeTree(r);
+            x->type = to;
+            gen.treeChanged = true;
+            return x;
+        }
+        // On Qel14E any other program-space pointer cut to one byte counts
+        // from the string table again (its low byte is that of the full
+        // address); a null one stays 0.
+        PointerInfo *info = valueTargets(r);
+        if ((gen.mFlags & MF_QEL14E) && info != nullptr && r->op != OP_CONST) {
+            (void)pointerSize(info, r->type);
+            if (info->classFlags & kPtrCode) {
+                if (Symbol *object = programSpaceTarget(info)) {
+                    gen.treeChanged = true;
+                    ExprNode *cut = keepNull(r, to, [&](ExprNode *v) { return narrowTableAddress(v, object); });
+                    return typeSize(cut->type) == want ? cut : convertTo(cut, to);
+                }
+            }
+        }
         return convertTo(r, to);
     }
     uint32_t high = 0;
     Symbol *tableObject = nullptr;
-    // The targets of a pointer stepped or assigned are those of its object.
-    const ExprNode *holder = r;
-    while (holder != nullptr && holder->targets == nullptr) {
-        if (holder->op == OP_SEQ) holder = holder->right;
-        else if (holder->op == OP_POSTINC || holder->op == OP_ASSIGN) holder = holder->left;
-        else break;
-    }
-    if (holder != nullptr && holder->targets != nullptr) {
-        PointerInfo *info = static_cast<PointerInfo *>(holder->targets);
+    if (PointerInfo *info = valueTargets(r)) {
         (void)pointerSize(info, r->type);
         uint32_t flags = info->classFlags;
         if (flags & kPtrCode) {

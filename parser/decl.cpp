@@ -818,6 +818,8 @@ static ParseSymbol *decl_struct(int kind) {
                 ParseNode *w = expr_parse_const(4, nullptr);
                 int32_t v = 0;
                 if (!w || !expr_const_value(w, v)) alert_report(265);
+                // Fields are at most a byte wide: said here, at the member.
+                if (v > 8) alert_report(741, static_cast<int>(v));
                 if (m) {
                     m->flags |= SF_BITFIELD;
                     m->bit_width = static_cast<uint16_t>(v);

@@ -90,6 +90,8 @@ TEST(TovDecl, ErrorsGiveTheirMessages) {
         {"typedef int t = 3;\n", "(238)"},
         {"extern int e = 3;\n", "(339)"},
         {"struct s { int a : 3; } v;\n", "(369)"},
+        {"struct s {\n  unsigned lo : 4;\n  unsigned wide : 12;\n} v;\n", "     3:\t  unsigned wide : 12;"},
+        {"struct s { unsigned wide : 12; } v;\n", "(741) bit-field of 12 bits is wider than 8 bits"},
         {"int f(a) int b; { return 0; }\n", "(291)"},
     };
     for (const Case &c : cases) {
