@@ -368,12 +368,33 @@ bool twoWideProgramReads(const ExprNode *node) {
 
 bool isNamed(ExprNode *n, void *) { return n->op == OP_ID && n->sym != nullptr; }
 
+// A nested call of a callee that owns the parameter area s and takes a
+// parameter as the area holds it: its arguments store fewer values than it
+// has parameters. The in-place change of an argument (x = a >> n taken
+// apart into x = a; x >>= n) becomes a call f(x, n) whose store x = x is
+// dropped: that call reads what the part before it stored.
+bool callReadsArea(ExprNode *call, const Symbol *s) {
+    if (!isCall(call, nullptr)) return false;
+    size_t stores = 0;
+    if (call->right != nullptr && call->right->op == OP_CALLARGS && call->right->children != nullptr)
+        for (unsigned i = 0; i < vec_size(call->right->children); ++i) {
+            const auto *a = static_cast<const ExprNode *>(vec_get(call->right->children, i));
+            const uint32_t props = ic_op_props(static_cast<int>(a->op));
+            if (a->op == OP_SEQ || ((props & OPP_ARITY) == OPP_BINARY && (props & OPP_SIDE_EFFECT))) ++stores;
+        }
+    for (Symbol *callee : callTargets(call))
+        if (funcParamSym(callee) == s && stores < callee->params.size()) return true;
+    return false;
+}
+
 // A read of the object s (a parameter area) other than through a store into
 // it: the argument stores of a nested call of the callee that owns s change
-// it before that call and read nothing that was stored there before.
+// it before that call and read nothing that was stored there before, unless
+// the call takes a parameter as the area holds it.
 bool readsStored(const ExprNode *n, const Symbol *s) {
     if (n == nullptr) return false;
     if (n->op == OP_ID) return n->sym == s;
+    if (callReadsArea(const_cast<ExprNode *>(n), s)) return true;
     const uint32_t props = ic_op_props(static_cast<int>(n->op));
     const uint32_t arity = props & OPP_ARITY;
     const bool store = arity == OPP_BINARY && (props & OPP_SIDE_EFFECT) && n->left != nullptr;
