@@ -485,12 +485,12 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
         *at = hoistValue(h, *at);
         return node;
     }
-    // A store whose address and value both call (a[i % 3] = x * y): the
-    // value came back in its callee's parameter area and was read from
-    // there after the address's call, which may share that memory. The
-    // value waits in a temporary.
-    if (node->op == OP_ASSIGN && node->left && node->right && findNode(node->left, nullptr, isCall) &&
-        findNode(node->right, nullptr, isCall)) {
+    // A store whose address and value both call (a[i % 3] = x * y, also
+    // a[i % 5] ^= c / 2): the value came back in its callee's parameter area
+    // and was read from there after the address's call, which may share
+    // that memory. The value waits in a temporary.
+    if ((node->op == OP_ASSIGN || ic_op_plain(static_cast<int>(node->op)) != OP_NONE) && node->left &&
+        node->right && findNode(node->left, nullptr, isCall) && findNode(node->right, nullptr, isCall)) {
         node->right = hoistValue(h, node->right);
         return node;
     }
