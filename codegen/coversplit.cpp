@@ -399,37 +399,69 @@ bool plainAddress(const ExprNode *n) {
     return ar == OPP_LEAF;
 }
 
-// A value changed in place whose new (or, for "n++", old) value the
-// statement reads, where no rule reads it (an object of 2 to 4 bytes; a
-// volatile one is not read again after the change): the object is read
-// into a temporary, changed there and stored back, and the statement reads
-// the temporary. The object is read and written once, as before.
-bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+// The place of a pointer stepped in place ((++p)->member = v, *(p += 2) = v)
+// within the address that a store's destination is reached through, or
+// nullptr.
+ExprNode **steppedAddress(ExprNode *stmt) {
+    if (!isStoreOp(stmt->op)) return nullptr;
+    ExprNode *object = stmt->left;
+    while (object != nullptr && (object->op == OP_MEMBER || object->op == OP_BITFIELD)) object = object->left;
+    if (object == nullptr || object->op != OP_DEREF || object->left == nullptr) return nullptr;
+    ExprNode **at = &object->left;
+    while (((*at)->op == OP_ADD || (*at)->op == OP_SUB) && (*at)->left != nullptr && typeIsPointer((*at)->type) &&
+           nodeEffects((*at)->right) == 0)
+        at = &(*at)->left;
+    ExprNode *n = *at;
+    if ((n->op == OP_ASG_ADD || n->op == OP_ASG_SUB) && typeIsPointer(n->type)) return at;
+    return nullptr;
+}
+
+// The places of the values changed in place whose values a statement reads:
+// in its value, and a pointer stepped in the address it stores through.
+std::vector<ExprNode **> changePlaces(ExprNode *stmt) {
     std::vector<ExprNode **> places;
     if (isStoreOp(stmt->op)) {
         collectChanges(&stmt->right, places);
+        if (ExprNode **at = steppedAddress(stmt)) places.push_back(at);
     } else if (stmt->op == OP_JUMP_IF || stmt->op == OP_RETURN || stmt->op == OP_SWITCH) {
         collectChanges(&stmt->left, places);
     }
+    return places;
+}
+
+// A value changed in place whose new (or, for "n++", old) value the
+// statement reads, where no rule reads it (an object of 2 to 4 bytes, or a
+// pointer stepped in the address a value is stored through; a volatile one
+// is not read again after the change): the object is read into a
+// temporary, changed there and stored back, and the statement reads the
+// temporary. The object is read and written once, as before.
+bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    std::vector<ExprNode **> places = changePlaces(stmt);
     for (size_t i = 0; i < places.size(); ++i) {
         ExprNode *c = *places[i];
         ExprNode *dest = c->left;
-        if (dest == nullptr || c->right == nullptr || !fitsTemp(c) || !fitsTemp(dest) ||
-            typeSize(c->type) != typeSize(dest->type))
+        if (dest == nullptr || c->right == nullptr || typeSize(c->type) != typeSize(dest->type))
+            continue;
+        bool pointer = typeIsPointer(typeUnqual(c->type)) && typeIsPointer(typeUnqual(dest->type));
+        if (!pointer && (!fitsTemp(c) || !fitsTemp(dest)))
             continue;
         if (dest->op != OP_ID && (dest->op != OP_DEREF || dest->left == nullptr || !plainAddress(dest->left)))
             continue;
         if (budget <= 0) return false;
         --budget;
         TypeNode *type = typeUnqual(dest->type);
-        Symbol *t = temps.take(type);
+        // A pointer temporary takes what the pointer may point to.
+        Symbol *t = pointer ? temps.take(type, static_cast<const PointerInfo *>(dest->targets)) : temps.take(type);
         if (t == nullptr) return false;
         ExprNode *rest = copyTree(stmt);
-        std::vector<ExprNode **> at;
-        if (isStoreOp(rest->op)) collectChanges(&rest->right, at);
-        else collectChanges(&rest->left, at);
+        std::vector<ExprNode **> at = changePlaces(rest);
+        TypeNode *readAs = (*at[i])->type;
         freeTree(*at[i]);
         *at[i] = newIdNode(t);
+        // The stepped pointer is read as the type of the step's value (the
+        // address of a member).
+        if (pointer) (*at[i])->type = readAs;
+        forgetEffectsAbove(rest, *at[i]);
         std::vector<ExprNode *> parts{newOpNode(OP_ASSIGN, newIdNode(t), copyTree(dest))};
         if (c->op == OP_POSTINC || c->op == OP_POSTDEC) {
             ExprNode *next = newOpNode(c->op == OP_POSTINC ? OP_ADD : OP_SUB, newIdNode(t), copyTree(c->right));
@@ -439,6 +471,7 @@ bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
             ExprNode *change = copyTree(c);
             freeTree(change->left);
             change->left = newIdNode(t);
+            if (pointer) change->type = type;
             parts.push_back(change);
             parts.push_back(newOpNode(OP_ASSIGN, copyTree(dest), newIdNode(t)));
         }

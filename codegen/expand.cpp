@@ -505,15 +505,29 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
         }
         return n;
     }
-    // A pointer stepped before it is used (*--p, *++p): the step goes before
-    // the statement, which then reads through the pointer itself.
-    if (n->op == OP_DEREF && n->left != nullptr && (n->left->op == OP_ASG_ADD || n->left->op == OP_ASG_SUB) &&
-        n->left->left != nullptr && n->left->left->op == OP_ID && n->left->right != nullptr &&
-        n->left->right->op == OP_CONST && !isVolatileNode(n->left->left)) {
-        ExprNode *step = n->left;
-        n->left = copyTree(step->left);
-        insertBeforeLast(ctx, step);
-        return n;
+    // A pointer stepped before it is used (*--p, *++p, (++p)->member, whose
+    // address is the stepped pointer plus the member's offset): the step goes
+    // before the statement, which then reads through the pointer itself.
+    if (n->op == OP_DEREF && n->left != nullptr) {
+        ExprNode **at = &n->left;
+        while (((*at)->op == OP_ADD || (*at)->op == OP_SUB) && (*at)->left != nullptr &&
+               typeIsPointer((*at)->type) && nodeEffects((*at)->right) == 0)
+            at = &(*at)->left;
+        ExprNode *step = *at;
+        // The pointer is a variable or is read through an address without
+        // side effects (++*pp): it is read again after the step.
+        if ((step->op == OP_ASG_ADD || step->op == OP_ASG_SUB) && step->left != nullptr &&
+            (step->left->op == OP_ID || step->left->op == OP_DEREF) && nodeEffects(step->left) == 0 &&
+            !treeHasVolatile(step->left) && step->right != nullptr && step->right->op == OP_CONST &&
+            typeSize(step->type) == typeSize(step->left->type)) {
+            *at = copyTree(step->left);
+            // The pointer read in its place keeps the type of the step's
+            // value (a member's address typed for the member).
+            (*at)->type = step->type;
+            forgetEffectsAbove(n, *at);
+            insertBeforeLast(ctx, step);
+            return n;
+        }
     }
     if (n->children != nullptr && !(n->flags & 0x40000)) {
         sortArguments(n);

@@ -368,25 +368,33 @@ bool twoWideProgramReads(const ExprNode *node) {
 
 bool isNamed(ExprNode *n, void *) { return n->op == OP_ID && n->sym != nullptr; }
 
-// A call of the function whose parameter area is s that passes fewer
-// arguments than the function takes: the first is already in the area
-// (x = a; x = x << n, where x is the area, calls with a in place).
-bool callTakesInPlace(const ExprNode *n, const Symbol *s) {
-    if ((n->op != OP_CALL && n->op != OP_CALLZAP) || n->right == nullptr || n->right->op != OP_CALLARGS) return false;
-    const size_t passed = n->right->children != nullptr ? vec_size(n->right->children) : 0;
-    for (Symbol *g : callTargets(const_cast<ExprNode *>(n)))
-        if (funcParamSym(g) == s && passed < g->paramCount) return true;
+// A nested call of a callee that owns the parameter area s and takes a
+// parameter as the area holds it: its arguments store fewer values than it
+// has parameters. The in-place change of an argument (x = a >> n taken
+// apart into x = a; x >>= n) becomes a call f(x, n) whose store x = x is
+// dropped: that call reads what the part before it stored.
+bool callReadsArea(ExprNode *call, const Symbol *s) {
+    if (!isCall(call, nullptr)) return false;
+    size_t stores = 0;
+    if (call->right != nullptr && call->right->op == OP_CALLARGS && call->right->children != nullptr)
+        for (unsigned i = 0; i < vec_size(call->right->children); ++i) {
+            const auto *a = static_cast<const ExprNode *>(vec_get(call->right->children, i));
+            const uint32_t props = ic_op_props(static_cast<int>(a->op));
+            if (a->op == OP_SEQ || ((props & OPP_ARITY) == OPP_BINARY && (props & OPP_SIDE_EFFECT))) ++stores;
+        }
+    for (Symbol *callee : callTargets(call))
+        if (funcParamSym(callee) == s && stores < callee->params.size()) return true;
     return false;
 }
 
 // A read of the object s (a parameter area) other than through a store into
 // it: the argument stores of a nested call of the callee that owns s change
 // it before that call and read nothing that was stored there before, unless
-// the call takes an argument in place.
+// the call takes a parameter as the area holds it.
 bool readsStored(const ExprNode *n, const Symbol *s) {
     if (n == nullptr) return false;
     if (n->op == OP_ID) return n->sym == s;
-    if (callTakesInPlace(n, s)) return true;
+    if (callReadsArea(const_cast<ExprNode *>(n), s)) return true;
     const uint32_t props = ic_op_props(static_cast<int>(n->op));
     const uint32_t arity = props & OPP_ARITY;
     const bool store = arity == OPP_BINARY && (props & OPP_SIDE_EFFECT) && n->left != nullptr;
@@ -477,12 +485,12 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
         *at = hoistValue(h, *at);
         return node;
     }
-    // A store whose address and value both call (a[i % 3] = x * y): the
-    // value came back in its callee's parameter area and was read from
-    // there after the address's call, which may share that memory. The
-    // value waits in a temporary.
-    if (node->op == OP_ASSIGN && node->left && node->right && findNode(node->left, nullptr, isCall) &&
-        findNode(node->right, nullptr, isCall)) {
+    // A store whose address and value both call (a[i % 3] = x * y, also
+    // a[i % 5] ^= c / 2): the value came back in its callee's parameter area
+    // and was read from there after the address's call, which may share
+    // that memory. The value waits in a temporary.
+    if ((node->op == OP_ASSIGN || ic_op_plain(static_cast<int>(node->op)) != OP_NONE) && node->left &&
+        node->right && findNode(node->left, nullptr, isCall) && findNode(node->right, nullptr, isCall)) {
         node->right = hoistValue(h, node->right);
         return node;
     }
