@@ -291,7 +291,10 @@ void emit_var(ParseSymbol *s, Stream st) {
     const bool defined = (s->flags & SF_DEFINED) != 0;
     Stream target;
     if (st != S_NONE) {
-        target = (file_scope && !defined) ? S_HEAD : st;
+        // A file-level typedef goes ahead of everything, so a declaration
+        // written later in the head (an object whose initializer needed it
+        // first) still finds it declared.
+        target = (file_scope && (!defined || s->kind == SK_TYPEDEF)) ? S_HEAD : st;
     } else if (!file_scope) {
         target = S_CODE;
     } else if (defined && s->kind != SK_TYPEDEF) {

@@ -67,6 +67,21 @@ TEST(TovDecl, VolatilePointerInitialisedWithAnAddress) {
     EXPECT_TRUE(contains(records(r.out), "[i _ps\n-> &U _s `V*S1\n]\n")) << r.out;
 }
 
+// A function's address converted in an initializer to a typedef'd pointer
+// type names an unnamed function type, which the later declarations of the
+// typedef and the table use too: it is declared ahead of all of them.
+TEST(TovDecl, TypeFirstNeededByAnInitializerIsDeclaredFirst) {
+    TovRun r = run_tov("typedef int (*op_t)(int, int);\nint add(a, b) int a; int b; { return a + b; }\n"
+                       "const op_t ops[] = { add };\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string rec = records(r.out);
+    const size_t decl = rec.find("[v F");
+    const size_t use = rec.find("`*F");
+    ASSERT_NE(decl, std::string::npos) << rec;
+    EXPECT_LT(decl, use) << rec;
+    EXPECT_LT(decl, rec.find("[v _ops")) << rec;
+}
+
 TEST(TovDecl, ErrorsGiveTheirMessages) {
     struct Case {
         const char *source;
