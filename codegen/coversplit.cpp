@@ -351,22 +351,30 @@ bool Splitter::readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int
                      t, out, depth);
 }
 
+// Whether a walk over the parts of a statement's value that are worked out
+// on every path enters n (an operator with operands, not a conditional part,
+// a call or an address); ar gets its arity.
+bool walkedAlways(const ExprNode *n, uint32_t &ar) {
+    if (n == nullptr) return false;
+    ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
+    if (ar != OPP_UNARY && ar != OPP_BINARY) return false;
+    switch (n->op) {
+    case OP_LAND: case OP_LOR: case OP_COND: case OP_COLON: case OP_SEQ: case OP_COMMA: case OP_CALLSEQ:
+    case OP_CALL: case OP_ADDR:
+        return false;
+    default:
+        return true;
+    }
+}
+
 // The places of the values changed in place inside a statement's value
 // ("--n" compared, "x = ++y"), in walk order; parts that are worked out
 // only on some paths are not entered.
 void collectChanges(ExprNode **at, std::vector<ExprNode **> &out) {
     ExprNode *n = *at;
-    if (n == nullptr) return;
+    uint32_t ar = 0;
+    if (!walkedAlways(n, ar)) return;
     uint32_t op = n->op;
-    uint32_t ar = ic_op_props(static_cast<int>(op)) & OPP_ARITY;
-    if (ar != OPP_UNARY && ar != OPP_BINARY) return;
-    switch (op) {
-    case OP_LAND: case OP_LOR: case OP_COND: case OP_COLON: case OP_SEQ: case OP_COMMA: case OP_CALLSEQ:
-    case OP_CALL: case OP_ADDR:
-        return;
-    default:
-        break;
-    }
     if (op == OP_POSTINC || op == OP_POSTDEC || ic_op_plain(static_cast<int>(op)) != OP_NONE) {
         out.push_back(at);
         collectChanges(&n->right, out);
@@ -490,17 +498,9 @@ bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
 // entered.
 void collectAssigns(ExprNode **at, std::vector<ExprNode **> &out) {
     ExprNode *n = *at;
-    if (n == nullptr) return;
+    uint32_t ar = 0;
+    if (!walkedAlways(n, ar)) return;
     uint32_t op = n->op;
-    uint32_t ar = ic_op_props(static_cast<int>(op)) & OPP_ARITY;
-    if (ar != OPP_UNARY && ar != OPP_BINARY) return;
-    switch (op) {
-    case OP_LAND: case OP_LOR: case OP_COND: case OP_COLON: case OP_SEQ: case OP_COMMA: case OP_CALLSEQ:
-    case OP_CALL: case OP_ADDR:
-        return;
-    default:
-        break;
-    }
     if (op == OP_ASSIGN) out.push_back(at);
     if (isStoreOp(op)) {
         collectAssigns(&n->right, out);

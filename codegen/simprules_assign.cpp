@@ -170,7 +170,9 @@ Symbol *programSpaceTarget(PointerInfo *info) {
 // itself while the two-byte form holds the full address with bit 15 set: the
 // wide value is the offset plus the difference of the two forms of the
 // address of an object in the table (the linker resolves it), bit 15 set.
-ExprNode *widenTableOffset(ExprNode *r, Symbol *object, TypeNode *to) {
+// The difference of the two forms of the address of an object in the
+// string table, as a word.
+ExprNode *tableFormsDifference(Symbol *object) {
     TypeNode *word = basicTypeFor(2, AC_UNSIGNED);
     ExprNode *narrow = newOpNode(OP_ADDR, newIdNode(object), nullptr);
     ExprNode *full = newOpNode(OP_ADDR, newIdNode(object), nullptr);
@@ -179,6 +181,12 @@ ExprNode *widenTableOffset(ExprNode *r, Symbol *object, TypeNode *to) {
     full->type = sized;
     ExprNode *base = newOpNode(OP_SUB, convertTo(full, word), convertTo(narrow, word));
     base->type = word;
+    return base;
+}
+
+ExprNode *widenTableOffset(ExprNode *r, Symbol *object, TypeNode *to) {
+    TypeNode *word = basicTypeFor(2, AC_UNSIGNED);
+    ExprNode *base = tableFormsDifference(object);
     ExprNode *sum = newOpNode(OP_ADD, convertTo(r, word), base);
     sum->type = word;
     ExprNode *mark = newConst(0x8000);
@@ -322,13 +330,7 @@ PointerInfo *valueTargets(const ExprNode *r) {
 // byte is the one-byte form.
 ExprNode *narrowTableAddress(ExprNode *v, Symbol *object) {
     TypeNode *word = basicTypeFor(2, AC_UNSIGNED);
-    ExprNode *narrow = newOpNode(OP_ADDR, newIdNode(object), nullptr);
-    ExprNode *full = newOpNode(OP_ADDR, newIdNode(object), nullptr);
-    TypeNode *sized = typeCopy(full->type);
-    if (TypeNode *p = typeUnqual(sized); p != nullptr && p->kind == TK_POINTER) p->size = 2;
-    full->type = sized;
-    ExprNode *base = newOpNode(OP_SUB, convertTo(full, word), convertTo(narrow, word));
-    base->type = word;
+    ExprNode *base = tableFormsDifference(object);
     ExprNode *offset = newOpNode(OP_SUB, convertTo(v, word), base);
     offset->type = word;
     return offset;

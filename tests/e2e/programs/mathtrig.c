@@ -5,16 +5,7 @@
 #include <math.h>
 #include <errno.h>
 #include "e2e.h"
-
-static int close(double a, double b)
-{
-    double d = a - b, m = b < 0 ? -b : b;
-    if (d < 0)
-        d = -d;
-    return d <= (m < 1.0 ? 1.0 : m) * 2e-4;
-}
-
-volatile double vhalf = 0.5, vtwo = 2.0, vneg = -1.25, vbig = 100.0;
+#include "mathcheck.h"
 
 int main(void)
 {
