@@ -56,8 +56,7 @@ int main(void)
     CHECK(2, walk(&grid[0][0]) == 66 && walk(&grid[2][1]) == 9 + 10 + 11);
     rp = rows;
     (*rp)->v += 5;
-    ++rp;
-    (*rp)[2].v *= 2;
+    (*++rp)[2].v *= 2;
     rp[1]->k |= 0x80;
     CHECK(3, grid[0][0].v == 5 && grid[1][2].v == 196 && grid[2][0].k == 0x88);
     p = &grid[1][3];
