@@ -432,6 +432,11 @@ struct IncDecContext {
     bool hasCall = false;
 };
 
+bool forgetEffectsFn(ExprNode *n, void *) {
+    n->flags &= ~kEffectsCached;
+    return false;
+}
+
 void insertBeforeLast(IncDecContext &ctx, ExprNode *stmt) {
     unsigned size = vec_size(ctx.list);
     vec_insert(ctx.list, stmt, size == 0 ? 0 : size - 1);
@@ -1010,6 +1015,11 @@ bool expandStatement(ExprNode *s, Vector *list) {
     IncDecContext ctx{list};
     ctx.hasCall = findNode(s, nullptr, anyCallFn) != nullptr;
     ExprNode *result = walkTree(WALK_POST_RIGHT_FIRST, &ctx, s, expandIncDec, false, false, true);
+    // A step taken out of the statement (*++p) leaves the nodes above it
+    // with the side effects nodeEffects cached for them: the statement is
+    // split afterwards by what they say (p[0][1] <<= 2 read, shifted and
+    // stored back only when its address has none).
+    if (ctx.inserted != 0) findNode(result, nullptr, forgetEffectsFn);
     unsigned index = at + ctx.inserted;
     if (nodeEffects(result) != 0) {
         vec_set(list, result, index);
