@@ -948,17 +948,7 @@ bool expandStatement(ExprNode *s, Vector *list) {
         // address may be computed twice and the simplifier turns an update
         // that cannot be done in place through it (larr[i] |= v of a long)
         // into x = x op v.
-        if (!reads.empty()) {
-            std::function<void(ExprNode *)> forget = [&](ExprNode *n) {
-                if (n == nullptr) return;
-                n->flags &= ~kEffectsCached;
-                uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
-                if (ar == OPP_UNARY || ar == OPP_BINARY) forget(n->left);
-                if (ar == OPP_BINARY) forget(n->right);
-            };
-            s->flags &= ~kEffectsCached;
-            forget(s->left);
-        }
+        if (!reads.empty()) forgetEffects(s);
     }
     // On Qel12 a wider value changed in place through an address that needs
     // a call finds no rule for most operators (the address would wait in a
@@ -986,7 +976,13 @@ bool expandStatement(ExprNode *s, Vector *list) {
     unsigned at = vec_push(list, s);
     IncDecContext ctx{list};
     ctx.hasCall = findNode(s, nullptr, anyCallFn) != nullptr;
+    const unsigned before = vec_size(list);
     ExprNode *result = walkTree(WALK_POST_RIGHT_FIRST, &ctx, s, expandIncDec, false, false, true);
+    // An increment moved out of the statement (la[j++] |= v) leaves nodes
+    // above it that had it cached that they have side effects: the address
+    // may now be worked out twice, and a value that no rule changes in place
+    // there is read, changed and stored back.
+    if (vec_size(list) != before) forgetEffects(result);
     unsigned index = at + ctx.inserted;
     if (nodeEffects(result) != 0) {
         vec_set(list, result, index);
