@@ -510,11 +510,6 @@ void collectAssigns(ExprNode **at, std::vector<ExprNode **> &out) {
     if (ar == OPP_BINARY) collectAssigns(&n->right, out);
 }
 
-bool forgetEffects(ExprNode *n, void *) {
-    n->flags &= ~kEffectsCached;
-    return false;
-}
-
 // An assignment whose value the statement reads ((c = v) != 0 of a value
 // wider than a byte), where no rule reads it: the assignment becomes a
 // statement of its own and the statement reads the object back, when that
@@ -549,7 +544,7 @@ bool Splitter::assignFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
         collectIn(rest, at);
         freeTree(*at[i]);
         *at[i] = t != nullptr ? newIdNode(t) : copyTree(dest);
-        findNode(rest, nullptr, forgetEffects);
+        forgetEffects(rest);
         std::vector<ExprNode *> parts;
         if (t != nullptr) {
             ExprNode *value = copyTree(a->right);
@@ -559,7 +554,7 @@ bool Splitter::assignFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
             ExprNode *store = copyTree(a);
             freeTree(store->right);
             store->right = newIdNode(t);
-            findNode(store, nullptr, forgetEffects);
+            forgetEffects(store);
             parts.push_back(store);
         } else {
             parts.push_back(copyTree(a));

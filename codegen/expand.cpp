@@ -432,11 +432,6 @@ struct IncDecContext {
     bool hasCall = false;
 };
 
-bool forgetEffectsFn(ExprNode *n, void *) {
-    n->flags &= ~kEffectsCached;
-    return false;
-}
-
 void insertBeforeLast(IncDecContext &ctx, ExprNode *stmt) {
     unsigned size = vec_size(ctx.list);
     vec_insert(ctx.list, stmt, size == 0 ? 0 : size - 1);
@@ -976,17 +971,7 @@ bool expandStatement(ExprNode *s, Vector *list) {
         // address may be computed twice and the simplifier turns an update
         // that cannot be done in place through it (larr[i] |= v of a long)
         // into x = x op v.
-        if (!reads.empty()) {
-            std::function<void(ExprNode *)> forget = [&](ExprNode *n) {
-                if (n == nullptr) return;
-                n->flags &= ~kEffectsCached;
-                uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
-                if (ar == OPP_UNARY || ar == OPP_BINARY) forget(n->left);
-                if (ar == OPP_BINARY) forget(n->right);
-            };
-            s->flags &= ~kEffectsCached;
-            forget(s->left);
-        }
+        if (!reads.empty()) forgetEffects(s);
     }
     // On Qel12 a wider value changed in place through an address that needs
     // a call finds no rule for most operators (the address would wait in a
@@ -1019,7 +1004,7 @@ bool expandStatement(ExprNode *s, Vector *list) {
     // with the side effects nodeEffects cached for them: the statement is
     // split afterwards by what they say (p[0][1] <<= 2 read, shifted and
     // stored back only when its address has none).
-    if (ctx.inserted != 0) findNode(result, nullptr, forgetEffectsFn);
+    if (ctx.inserted != 0) forgetEffects(result);
     unsigned index = at + ctx.inserted;
     if (nodeEffects(result) != 0) {
         vec_set(list, result, index);

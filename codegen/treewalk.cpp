@@ -266,6 +266,17 @@ void forgetEffectsAbove(ExprNode *top, const ExprNode *below) {
     for (ExprNode *n = top; n != nullptr && n != below; n = n->left) n->flags &= ~kEffectsCached;
 }
 
+namespace {
+
+bool forgetFn(ExprNode *n, void *) {
+    n->flags &= ~kEffectsCached;
+    return false;
+}
+
+}  // namespace
+
+void forgetEffects(ExprNode *tree) { findNode(tree, nullptr, forgetFn); }
+
 unsigned nodeEffects(ExprNode *n) {
     if (n == nullptr) {
         return 0;

@@ -42,6 +42,9 @@ constexpr uint32_t kEffectsCached = 0xB;
 // Forgets what nodeEffects cached in `top` and the nodes down its left
 // operands to `below` (not included): a subtree there was replaced.
 void forgetEffectsAbove(ExprNode *top, const ExprNode *below);
+// Forgets what nodeEffects cached in every node of the tree: a part with
+// side effects was taken out of it.
+void forgetEffects(ExprNode *tree);
 // True when the value is fixed at link time: constants, strings, addresses
 // of extern and static objects, and sums and differences of such values.
 bool isConstAddr(const ExprNode *node);
