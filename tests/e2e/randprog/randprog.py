@@ -36,6 +36,13 @@ Usage (from the build tree's root or with --build):
     randprog.py --reduce SEED --chip QL14C80 [--opt off]   # leave out statements
         while the program still fails the same way; prints --skip=LIST
 
+--size small keeps the programs within the chips of little memory
+(QL12C20, QL14C80, QL14EC13): fewer and smaller globals, fewer functions,
+fewer statements and further forms, and on Qel12 no call through a pointer
+or to an out-parameter function from within a function (main -> function
+-> run-time routine is as deep as the return stack goes). The default size
+gives the programs it always gave.
+
 A failure prints the seed, chip and optimisation, and with --keep leaves
 the target and host sources in DIR.
 """
@@ -70,8 +77,14 @@ static uint32_t n24u(uint32_t v) { return v & 0xFFFFFFu; }
 
 
 class Profile:
-    def __init__(self, small):
-        self.small = small
+    def __init__(self, small, size='default'):
+        self.small = small   # a Qel12 chip
+        self.size = size
+        # further statements per statement (see block), and whether the
+        # program's functions may call through pointers or to out-parameter
+        # functions (each such call is a return-stack level more)
+        self.extra_rate = 0.15 if small else 0.25
+        self.calls_in_extras = True
         if small:   # Qel12: 2048 words, about 45 bytes of RAM, two-level return stack
             self.types = ['s8', 'u8', 's16', 'u16']
             self.n_globals = (2, 4)
@@ -102,6 +115,23 @@ class Profile:
             self.calls_in_funcs = True
             self.muldiv = 0.15
             self.main_stmts = (3, 6)
+        if size == 'small':
+            # --size small: programs that the chips of 2K (Qel12) and 8K
+            # words (Qel14, Qel14E) hold: fewer and smaller globals, fewer
+            # functions, and calls at most main -> function -> run-time
+            # routine on Qel12.
+            self.extra_rate = 0.12 if small else 0.2
+            self.calls_in_extras = not small
+            self.n_globals = (2, 3) if small else (2, 5)
+            self.n_arrays = (1, 1) if small else (1, 2)
+            self.array_len = (2, 3)
+            self.n_funcs = (1, 2) if small else (1, 3)
+            self.n_params = (0, 2)
+            self.n_locals = (1, 2) if small else (1, 3)
+            self.n_stmts = (2, 3) if small else (2, 4)
+            self.block_depth = 1 if small else 2
+            self.muldiv = 0.05 if small else 0.08
+            self.main_stmts = (2, 4) if small else (3, 5)
 
 
 def width(t):
@@ -337,9 +367,9 @@ class Func:
 
 
 class Gen:
-    def __init__(self, seed, small):
+    def __init__(self, seed, small, size='default'):
         self.r = random.Random(seed)
-        self.p = Profile(small)
+        self.p = Profile(small, size)
         self.seed = seed
         self.globals = []      # (name, t)
         self.arrays = []       # (name, t, length)
@@ -564,7 +594,7 @@ class Gen:
                 with self.xr():
                     out.append(self.x_float(scope, depth))
                 self.x = old
-            if self.features and self.x.random() < (0.15 if self.p.small else 0.25):
+            if self.features and self.x.random() < self.p.extra_rate:
                 with self.xr():
                     x = self.extra_stmt(scope, depth)
                 if x is not None:
@@ -608,7 +638,7 @@ class Gen:
     # Generated with self.r swapped for the further stream (see xr).
     def fscope(self, vars_, counters=()):
         return {'vars': list(vars_), 'locals': [], 'ptrs': [], 'ptr_init': [], 'sptr': None,
-                'callees': [], 'counters': list(counters), 'brk': None}
+                'callees': [], 'counters': list(counters), 'brk': None, 'in_func': True}
 
     def idx(self, scope, n):
         """An index text in 0..n-1: fn(side)."""
@@ -752,7 +782,8 @@ class Gen:
                 opts.append(self.x_ptrarith)
         if 'brkcont' in f and scope.get('brk'):
             opts += [self.x_brkcont] * 2
-        if self.outfuncs:
+        calls = self.p.calls_in_extras or not scope.get('in_func')
+        if self.outfuncs and calls:
             opts.append(self.x_outcall)
         if 'structidx' in f and self.structs:
             opts.append(self.x_structidx)
@@ -764,7 +795,7 @@ class Gen:
             opts.append(lambda sc, d: ('s', self.assign_to(sc, self.ns_place(sc))))
         if self.strings:
             opts.append(self.x_strloop)
-        if self.ftab:
+        if self.ftab and calls:
             opts.append(self.x_fpcall)
         if not opts:
             return None
@@ -1109,7 +1140,7 @@ class Gen:
         counters = ['i_0', 'i_1'] if not self.p.small else ['i_0']
         return {'vars': vars_, 'locals': vars_[len(f.params) if f else 0:],
                 'ptrs': [(p[0], p[1]) for p in ptrs], 'ptr_init': ptrs,
-                'sptr': sptr, 'callees': callees, 'counters': counters[:]}
+                'sptr': sptr, 'callees': callees, 'counters': counters[:], 'in_func': f is not None}
 
     def generate(self):
         r = self.r
@@ -1163,7 +1194,8 @@ class Gen:
         # initial values) so both sides see the same program.
         state = self.r.getstate()
         self.sid = 0
-        out = ['/* randprog seed %d (%s) */' % (self.seed, 'small' if self.p.small else 'full')]
+        out = ['/* randprog seed %d (%s%s) */' % (self.seed, 'small' if self.p.small else 'full',
+                                                 ', size small' if self.p.size == 'small' else '')]
         if side == 'host':
             out.append(HOST_PRELUDE)
             out.append('uint32_t checksum;')
@@ -1244,10 +1276,12 @@ def is_small(chip):
 # --plain leaves the further forms out (the programs seeds gave before them);
 # --features limits them.
 FEATURES = [None]
+# --size small: programs for the chips of little program memory and RAM.
+SIZE = ['default']
 
 
 def new_gen(seed, chip):
-    g = Gen(seed, is_small(chip))
+    g = Gen(seed, is_small(chip), SIZE[0])
     if FEATURES[0] is not None:
         g.features &= FEATURES[0]
     return g
@@ -1357,7 +1391,11 @@ def main():
     ap.add_argument('--skip', default='', help='statements left out (numbers, with --print)')
     ap.add_argument('--plain', action='store_true', help='none of the further forms (%s)' % ', '.join(EXTRAS))
     ap.add_argument('--features', help='only these further forms (comma-separated)')
+    ap.add_argument('--size', default='default', choices=['default', 'small'],
+                    help='small: fewer globals and functions, smaller arrays and shallower calls, '
+                         'for QL12C20, QL14C80 and QL14EC13')
     a = ap.parse_args()
+    SIZE[0] = a.size
     if a.plain:
         FEATURES[0] = set()
     elif a.features:
