@@ -999,12 +999,14 @@ bool expandStatement(ExprNode *s, Vector *list) {
     unsigned at = vec_push(list, s);
     IncDecContext ctx{list};
     ctx.hasCall = findNode(s, nullptr, anyCallFn) != nullptr;
+    const unsigned before = vec_size(list);
     ExprNode *result = walkTree(WALK_POST_RIGHT_FIRST, &ctx, s, expandIncDec, false, false, true);
-    // A step taken out of the statement (*++p) leaves the nodes above it
-    // with the side effects nodeEffects cached for them: the statement is
-    // split afterwards by what they say (p[0][1] <<= 2 read, shifted and
-    // stored back only when its address has none).
-    if (ctx.inserted != 0) forgetEffects(result);
+    // A step taken out of the statement, ahead of it (*++p) or behind it
+    // (la[j++] |= v), leaves the nodes above it with the side effects
+    // nodeEffects cached for them: the statement is split afterwards by
+    // what they say (the address may now be worked out twice, and a value
+    // that no rule changes in place there is read, changed and stored back).
+    if (vec_size(list) != before) forgetEffects(result);
     unsigned index = at + ctx.inserted;
     if (nodeEffects(result) != 0) {
         vec_set(list, result, index);

@@ -1,8 +1,10 @@
-/* e2e: runs=always static locals with initial values, a const table of
-   records with string members searched with strcmp, a const table of string
-   pointers, structures returned and used in place, an enumeration in a
-   switch, the comma operator, goto out of nested loops, a const automatic
-   array, conversions of -1, sizeof of records and tables */
+/* e2e: runs=always families=qel14,qel14e static locals with initial
+   values, a const table of records with string members searched with
+   strcmp, a const table of string pointers, structures returned and used in
+   place, an enumeration in a switch, the comma operator, goto out of nested
+   loops, a const automatic array, conversions of -1, sizeof of records and
+   tables (strcmp reading the table from a function needs three return-stack
+   levels, more than Qel12 has) */
 #include <string.h>
 #include "e2e.h"
 
