@@ -284,11 +284,14 @@ ExprNode *takeNullKept(ExprNode *r) {
         colon->right->op != OP_CONST || colon->right->value != 0)
         return nullptr;
     ExprNode **at = &test->left;
-    if ((*at)->op == OP_ASSIGN) at = &(*at)->right;
+    // keepNull's temporary is a plain number: what it holds may have lost
+    // its pointer type to that number's (a call's result, say).
+    const bool viaTemp = (*at)->op == OP_ASSIGN;
+    if (viaTemp) at = &(*at)->right;
     else if ((*at)->op != OP_ID) return nullptr;
     if ((*at)->op == OP_CONV && (*at)->left != nullptr && typeIsPointer((*at)->left->type)) at = &(*at)->left;
     ExprNode *x = *at;
-    if (!typeIsPointer(x->type) || typeSize(x->type) != 1) return nullptr;
+    if (typeSize(x->type) != 1 || !(typeIsPointer(x->type) || (viaTemp && typeIsInteger(x->type)))) return nullptr;
     *at = nullptr;
     freeTree(r);
     return x;
