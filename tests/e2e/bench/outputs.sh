@@ -26,7 +26,7 @@ out="$(cd "$out" && pwd)"
 
 one() {
   local program="$1" chip="$2" opt="$3"
-  local name dir with args=()
+  local name dir with options extra args=()
   name="$(basename "$program" .c)"
   dir="$out/$chip-$opt/$name"
   rm -rf "$dir"
@@ -34,7 +34,10 @@ one() {
   cp "$program" "$dir/"
   cp "$programs"/*.h "$dir/" 2>/dev/null || true
   with="$(sed -n '1,/\*\//s/.*with=\([^ ]*\).*/\1/p' "$program" | head -n 1)"
+  options="$(sed -n '1,/\*\//s/.*options=\([^ ]*\).*/\1/p' "$program" | head -n 1)"
   args=(--chip="$chip" --output=intel)
+  [ -z "$options" ] || IFS=, read -r -a extra <<< "$options"
+  [ -z "$options" ] || args+=("${extra[@]}")
   [ "$opt" = opt ] || args+=(--opt=none)
   args+=("$name.c")
   if [ -n "$with" ]; then

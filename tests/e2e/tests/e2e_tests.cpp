@@ -27,6 +27,7 @@
 //   chip=<name>                  built for and run on this chip instead of the
 //                                usual one of its family (a chip with a part
 //                                the usual one lacks)
+//   options=<opt>,<opt>          further korrin options (--double=32)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +65,7 @@ struct Directives {
     std::vector<std::string> with;
     bool object_clib = false;
     std::string chip;
+    std::vector<std::string> options;
 };
 
 Directives read_directives(const std::string &text) {
@@ -77,10 +79,11 @@ Directives read_directives(const std::string &text) {
         const size_t eq = w.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = w.substr(0, eq), value = w.substr(eq + 1);
-        if (key == "families" || key == "with") {
+        if (key == "families" || key == "with" || key == "options") {
             std::stringstream list(value);
             std::string f;
-            while (std::getline(list, f, ',')) (key == "with" ? d.with : d.families).push_back(f);
+            while (std::getline(list, f, ','))
+                (key == "with" ? d.with : key == "options" ? d.options : d.families).push_back(f);
         } else if (key == "interrupt") {
             std::stringstream parts(value);
             std::string part;
@@ -242,6 +245,7 @@ TEST_P(EndToEnd, ProgramChecksItself) {
         args.push_back(input);
     }
     if (!c.optimise) args.insert(args.begin() + 1, "--opt=none");
+    args.insert(args.begin() + 1, d.options.begin(), d.options.end());
     if (d.object_clib) {
         // The driver's object scan may reorder the library's modules in place.
         const char *library = "zvqel--c.lib";
@@ -364,6 +368,8 @@ TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
     EXPECT_EQ(d.with, (std::vector<std::string>{"a.usb", "b.c"}));
     EXPECT_TRUE(d.object_clib);
     EXPECT_EQ(read_directives("/* e2e: chip=QL12E25 */").chip, "QL12E25");
+    EXPECT_EQ(read_directives("/* e2e: options=--double=32,--float=32 */").options,
+              (std::vector<std::string>{"--double=32", "--float=32"}));
     EXPECT_EQ(family_of_chip("QL12E25"), "qel12");
     EXPECT_EQ(family_of_chip("QL14EC13"), "qel14e");
     EXPECT_EQ(family_of_chip("QL14C80"), "qel14");
