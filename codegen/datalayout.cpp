@@ -603,9 +603,31 @@ uint32_t walkInitializer(TypeNode *type, ExprNode *node, bool emit, bool nested,
             // (an address in the upper bank pair widened with its bank bits
             // while the element takes one byte), is cut to the element. A
             // narrower one is laid down at the element's size as it is.
-            if (ut != nullptr && ut->kind == TK_POINTER && !isFunctionPointer(type) && typeIsPointer(value->type) &&
-                !isFunctionPointer(value->type) && typeSize(value->type) > typeSize(type))
-                value = resizePointerValue(value, type);
+            bool wider = ut != nullptr && ut->kind == TK_POINTER && !isFunctionPointer(type) &&
+                         typeIsPointer(value->type) && !isFunctionPointer(value->type) &&
+                         typeSize(value->type) > typeSize(type);
+            // On Qel14E a program-memory address widened by a cast and cut
+            // again is no longer an address the data lines can name: the
+            // value is read again with its conversions made to the element.
+            if (wider && (gen.mFlags & MF_QEL14E) && g_walk.list != nullptr && g_walk.next != 0 &&
+                g_walk.next <= vec_size(g_walk.list)) {
+                ExprNode *raw = seqToTree(static_cast<Vector *>(vec_get(g_walk.list, g_walk.next - 1)));
+                for (ExprNode *c = raw; c != nullptr && c->op == OP_CONV && typeIsPointer(c->type) &&
+                                        !isFunctionPointer(c->type);
+                     c = c->left) {
+                    c->type = type;
+                    if (c->right != nullptr && c->right->op == OP_TYPE) c->right->type = type;
+                }
+                if (raw != nullptr) raw = simplifyTree(raw);
+                if (raw != nullptr && typeIsPointer(raw->type) && typeSize(raw->type) == typeSize(type)) {
+                    freeTree(value);
+                    value = raw;
+                    wider = false;
+                } else if (raw != nullptr) {
+                    freeTree(raw);
+                }
+            }
+            if (wider) value = resizePointerValue(value, type);
             defineValue(value, owner != nullptr ? type : nullptr);
         } else {
             if (owner != nullptr) {

@@ -475,9 +475,12 @@ TypeNode *parseTypeString(const char *text) {
     std::string name(parsed.base);
     Symbol *s = symLookup(name.c_str());
     if (s->kind == 0 && ic_type_base_kind(parsed.base) == IC_BASE_STRUCT) {
-        // A structure tag on first use: its members come with its record.
+        // A structure tag on first use: its members come with its record,
+        // which finds the tag at the level of this use (a union's member
+        // that points to the structure holding the union comes first).
         s->kind = 'D';
-        TypeNode *st = typeDerive(nullptr, TK_STRUCT);
+        s->blockLevel = static_cast<int16_t>(gen.blockLevel);
+        TypeNode *st = typeNewAggregate(TK_STRUCT);
         st->tag = s;
         s->asmName = sc_printf("S%u", s->serial);
         s->labelName = s->asmName;
