@@ -469,7 +469,7 @@ bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
         // The stepped pointer is read as the type of the step's value (the
         // address of a member).
         if (pointer) (*at[i])->type = readAs;
-        forgetEffectsAbove(rest, *at[i]);
+        forgetEffects(rest);
         std::vector<ExprNode *> parts{newOpNode(OP_ASSIGN, newIdNode(t), copyTree(dest))};
         if (c->op == OP_POSTINC || c->op == OP_POSTDEC) {
             ExprNode *next = newOpNode(c->op == OP_POSTINC ? OP_ADD : OP_SUB, newIdNode(t), copyTree(c->right));

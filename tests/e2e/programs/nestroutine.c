@@ -55,6 +55,16 @@ int main(void)
     c = 3;
     c = (signed char)((-100 >> two) >> c);
     CHECK(12, c == -4);
+    /* the same routine in the second operand */
+    w = 0x8000;
+    w = w >> (unsigned char)(9u >> g);
+    CHECK(13, w == 0x0800);
+    w = 3;
+    w = (w << g) << (w << g);
+    CHECK(14, w == 384);
+    ul = 5;
+    ul = ul * (ul * two);
+    CHECK(15, ul == 50);
     e2e_finish();
     return 0;
 }
