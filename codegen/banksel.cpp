@@ -355,8 +355,13 @@ void writeClearRoutine(int family, bool linear) {
 
 // Where the initialise loop keeps the address after the data: Qel12 has
 // eight temporaries and uses one of them; on Qel14 the common region keeps
-// the byte below btemp free for it (the target memory model).
-const char *initEndByte(int family) { return family == kQel12 ? "btemp+2" : "btemp-1"; }
+// the byte below btemp free for it (the target memory model), and a chip
+// without common RAM, whose btemp lies at the lowest offset that is RAM in
+// every bank, the byte above it in bank 0 (the layout reserves it there).
+const char *initEndByte(int family) {
+    if (family == kQel12) return "btemp+2";
+    return family == kQel14 && targetmodel().btempNeedsBank0 == 1 ? "btemp+2" : "btemp-1";
+}
 
 void writeInitRoutine(int family, bool linear) {
     asmwriter().usesBtemp = true;
@@ -496,9 +501,9 @@ void writeInitCode(int family, const std::vector<RamRegionView> &regions) {
                 selectIrpBank(r.start + r.clearBytes >= 0x100 ? 2 : 0);
                 // Without common RAM the loop's bytes lie in bank 0 only.
                 if (targetmodel().btempNeedsBank0) bankSelect(nullptr, 0);
-                out(fmt("\tmovlw low(__p%s+%u)\n\tmovwf btemp-1,f\n\tmovlw high(__p%s)\n\tmovwf btemp,f\n\tmovlw low(__p%s)\n"
+                out(fmt("\tmovlw low(__p%s+%u)\n\tmovwf %s,f\n\tmovlw high(__p%s)\n\tmovwf btemp,f\n\tmovlw low(__p%s)\n"
                         "\tmovwf btemp+1,f\n\tmovlw low(__p%s)\n\tmovwf fsr,f\n\tfcall init_ram\n",
-                        data, n, idata, idata, data));
+                        data, n, initEndByte(family), idata, idata, data));
                 break;
             default:
                 out(fmt("\tmovlw low(__p%s)\n\tmovwf fsr0l\n\tmovlw high(__p%s)|80h\n\tmovwf fsr0h\n", idata, idata));

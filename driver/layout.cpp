@@ -360,6 +360,13 @@ void finish_common(const ChipInfo *chip) {
         mc_add_range(bank, MC_RESERVED, lo, hi, 0);
         if (ram) mc_add_range(ram, MC_RESERVED, lo, hi, 0);
     }
+    // The start-up's initialise loop keeps the address after the data in the
+    // byte above btemp of bank 0 there (the byte below is no RAM when btemp
+    // lies at the lowest offset): it is reserved in bank 0.
+    if (arch == CHIP_ARCH_QEL14 && banks_of(chip) > 1 && layout_common_every_bank && mc_has_address(bank0, t + 1)) {
+        mc_add_range(bank0, MC_RESERVED, t + 1, t + 1, 0);
+        if (ram) mc_add_range(ram, MC_RESERVED, t + 1, t + 1, 0);
+    }
 }
 
 // The debugger's macro and reservations.
