@@ -350,6 +350,12 @@ void finish_common(const ChipInfo *chip) {
         if (const uint32_t off = every_bank_offsets(chip, mc_low(bank0), t, size); off != 0) t = off + size - 1;
         else layout_common_every_bank = false;
     }
+    // The start-up's initialise loop keeps the address after the data in the
+    // byte above btemp of bank 0 on Qel14 (the byte below is no RAM when
+    // btemp lies at the lowest offset): the bytes go one lower when the top
+    // of bank 0 (a chip of one bank) leaves no byte above them.
+    const bool initByte = arch == CHIP_ARCH_QEL14 && layout_common_every_bank;
+    if (initByte && banks_of(chip) == 1 && !mc_has_address(bank0, t + 1) && t >= mc_low(bank0) + size) --t;
     if (t + 1 < size) return;
     mc_add_range(data_class("COMMON"), MC_RANGES, t - (size - 1), t, 0);
     MemClass *ram = find_class(data_space, "RAM");
@@ -360,10 +366,7 @@ void finish_common(const ChipInfo *chip) {
         mc_add_range(bank, MC_RESERVED, lo, hi, 0);
         if (ram) mc_add_range(ram, MC_RESERVED, lo, hi, 0);
     }
-    // The start-up's initialise loop keeps the address after the data in the
-    // byte above btemp of bank 0 there (the byte below is no RAM when btemp
-    // lies at the lowest offset): it is reserved in bank 0.
-    if (arch == CHIP_ARCH_QEL14 && banks_of(chip) > 1 && layout_common_every_bank && mc_has_address(bank0, t + 1)) {
+    if (initByte && mc_has_address(bank0, t + 1)) {
         mc_add_range(bank0, MC_RESERVED, t + 1, t + 1, 0);
         if (ram) mc_add_range(ram, MC_RESERVED, t + 1, t + 1, 0);
     }

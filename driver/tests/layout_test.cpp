@@ -94,7 +94,8 @@ const char *const kQL12E25 =
 // Qel14, four banks, no COMMON key: COMMON becomes 20-21, the lowest offsets
 // that are RAM in every bank (an interrupt saves W there in whichever bank
 // is selected), and 20-21, A0-A1, 120-121 and 1A0-1A1 are reserved in the
-// bank classes and in RAM; EEPROM at the family's address; default
+// bank classes and in RAM, and 22, where the start-up's initialise loop keeps
+// its end address, in bank 0 and RAM; EEPROM at the family's address; default
 // configuration word and ID locations.
 const char *const kQL14D84 =
     "code: CONST=00h-0FFhx16\n"
@@ -102,11 +103,11 @@ const char *const kQL14D84 =
     "code: STRCODE=00h-0FFFh\n"
     "code: ENTRY=00h-0FFhx16\n"
     "code: STRING=00h-0FFhx16\n"
-    "data: BANK0=022h-07Fh\n"
+    "data: BANK0=023h-07Fh\n"
     "data: BANK1=0A2h-0EFh\n"
     "data: BANK2=0122h-016Fh\n"
     "data: BANK3=01A2h-01EFh\n"
-    "data: RAM=022h-07Fh,0A2h-0EFh,0122h-016Fh,01A2h-01EFh\n"
+    "data: RAM=023h-07Fh,0A2h-0EFh,0122h-016Fh,01A2h-01EFh\n"
     "data: ABS1=020h-07Fh,0A0h-0EFh,0120h-016Fh,01A0h-01EFh\n"
     "data: COMMON=020h-021h\n"
     "data: SFR0=00h-01Fh\n"
@@ -296,7 +297,7 @@ TEST_F(LayoutTest, UserRangesOnQel14) {
             // or 30-31 once A0-AF are taken away.
             {{"--ram=default,1F0-1FF"},
              [] { return cls("BANK3") + " " + cls("RAM"); },
-             "BANK3=01A2h-01FFh RAM=022h-07Fh,0A2h-0EFh,0122h-016Fh,01A2h-01EFh,01F0h-01FFh",
+             "BANK3=01A2h-01FFh RAM=023h-07Fh,0A2h-0EFh,0122h-016Fh,01A2h-01EFh,01F0h-01FFh",
              {}},
             {{"--ram=default,200-28F"},
              [] { return cls("ABS1"); },
@@ -304,7 +305,7 @@ TEST_F(LayoutTest, UserRangesOnQel14) {
              {1053, 1054}},
             {{"--ram=default,-A0-AF"},
              [] { return cls("BANK1") + " " + cls("RAM"); },
-             "BANK1=0B2h-0EFh RAM=020h-02Fh,032h-07Fh,0B2h-0EFh,0120h-012Fh,0132h-016Fh,01A0h-01AFh,01B2h-01EFh",
+             "BANK1=0B2h-0EFh RAM=020h-02Fh,033h-07Fh,0B2h-0EFh,0120h-012Fh,0132h-016Fh,01A0h-01AFh,01B2h-01EFh",
              {}},
             {{"--ram=20-6F"},
              [] { return cls("BANK0") + " " + cls("BANK1") + " " + cls("COMMON"); },
@@ -372,7 +373,7 @@ TEST_F(LayoutTest, UserRangesOnQel14) {
             // Addresses that later steps use.
             {{"--runtime=+resetbits"},
              [] { return fmt("%X %X %X", resetbits_address, config_word_address, idloc_address); },
-             "22 2007 2000",
+             "23 2007 2000",
              {}},
         });
 }
@@ -437,7 +438,8 @@ TEST_F(LayoutTest, ChipFileEdgeCases) {
     // ROMSIZE read before ARCH makes no code classes.
     ASSERT_EQ(run({"--chip=LATEARCH"}), 0);
     EXPECT_EQ(program_space->classes, nullptr);
-    EXPECT_EQ(cls("BANK0"), "BANK0=020h-07Dh");
+    // One bank without common RAM: btemp at 7D-7E, the initialise loop's byte 7F.
+    EXPECT_EQ(cls("BANK0"), "BANK0=020h-07Ch");
     // A RAMBANK range above the last bank's top stays in RAM and ABS1 only.
     ASSERT_EQ(run({"--chip=HIGHBANK"}), 0);
     EXPECT_EQ(reported(), std::vector<int>{1055});
