@@ -903,6 +903,22 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
         if (r->op == T_INTCONST) r->type = type_of(rc);
         r = convert_to_code(r, res, false);
     } else if ((ck & 0x0400) && r) {
+        // A mask for &=, |= or ^= written with the left operand's bits
+        // (sc |= 0x80 on a signed char) is that bit pattern, not a value
+        // out of the type's range: it is taken as the type's value.
+        if ((op == T_ANDA || op == T_ORA || op == T_XORA) && r->op == T_INTCONST && !l->type.ptr &&
+            type_is_integral(l->type)) {
+            const int code = base_code(l->type);
+            const int size = code >= B_CHAR && code <= B_LONG + 1 ? type_size(code) : 0;
+            if (size >= 1 && size <= 3 && (code & 1) == 0) {
+                const int64_t span = int64_t{1} << (8 * size);
+                const int64_t v = r->value;
+                if (v >= span / 2 && v < span) {
+                    r->value = static_cast<int32_t>(v - span);
+                    r->type = type_of(r->value >= -32768 ? B_INT : B_LONG);
+                }
+            }
+        }
         r = expr_assign_convert(r, l->type, (ck & 0x0004) ? 0 : 1);
     }
     if (op == T_PLUSU) return l;

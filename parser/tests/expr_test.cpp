@@ -59,6 +59,11 @@ TEST(TovExpr, Trees) {
         {"i = (int)((unsigned long)0 < 2474408209ul);", "= _i -> 1 `i"},
         {"u = (unsigned)(-7 / 2);", "= _u -> 65533 `ui"},
         {"i = (int)(1 / 0);", "= _i / -> 1 `i -> 0 `i"},
+        // a mask with every bit of a signed left operand is that bit pattern
+        {"i |= 0x8000;", "=| _i -> -32768 `i"},
+        {"i ^= 0xFFFF;", "=^ _i -> -1 `i"},
+        {"i = 0x8000;", "= _i -> -> 32768 `ui `i"},
+        {"i &= 0x18000;", "=& _i -> -> 98304 `l `i"},
     };
     for (const Case &c : cases) EXPECT_EQ(stmt(c.body), c.tree) << c.body;
 }
