@@ -415,12 +415,17 @@ ExprNode **steppedAddress(ExprNode *stmt) {
     ExprNode *object = stmt->left;
     while (object != nullptr && (object->op == OP_MEMBER || object->op == OP_BITFIELD)) object = object->left;
     if (object == nullptr || object->op != OP_DEREF || object->left == nullptr) return nullptr;
-    ExprNode **at = &object->left;
-    while (((*at)->op == OP_ADD || (*at)->op == OP_SUB) && (*at)->left != nullptr && typeIsPointer((*at)->type) &&
-           nodeEffects((*at)->right) == 0)
-        at = &(*at)->left;
+    ExprNode **at = pointerBelowOffsets(&object->left);
     ExprNode *n = *at;
     if ((n->op == OP_ASG_ADD || n->op == OP_ASG_SUB) && typeIsPointer(n->type)) return at;
+    return nullptr;
+}
+
+// The place of the value a statement reads: what a store stores, what a
+// jump tests, a return returns or a switch switches on; nullptr otherwise.
+ExprNode **statementValue(ExprNode *stmt) {
+    if (isStoreOp(stmt->op)) return &stmt->right;
+    if (stmt->op == OP_JUMP_IF || stmt->op == OP_RETURN || stmt->op == OP_SWITCH) return &stmt->left;
     return nullptr;
 }
 
@@ -428,12 +433,8 @@ ExprNode **steppedAddress(ExprNode *stmt) {
 // in its value, and a pointer stepped in the address it stores through.
 std::vector<ExprNode **> changePlaces(ExprNode *stmt) {
     std::vector<ExprNode **> places;
-    if (isStoreOp(stmt->op)) {
-        collectChanges(&stmt->right, places);
-        if (ExprNode **at = steppedAddress(stmt)) places.push_back(at);
-    } else if (stmt->op == OP_JUMP_IF || stmt->op == OP_RETURN || stmt->op == OP_SWITCH) {
-        collectChanges(&stmt->left, places);
-    }
+    if (ExprNode **value = statementValue(stmt)) collectChanges(value, places);
+    if (ExprNode **at = steppedAddress(stmt)) places.push_back(at);
     return places;
 }
 
@@ -519,8 +520,7 @@ void collectAssigns(ExprNode **at, std::vector<ExprNode **> &out) {
 bool Splitter::assignFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     std::vector<ExprNode **> places;
     auto collectIn = [](ExprNode *s, std::vector<ExprNode **> &to) {
-        if (isStoreOp(s->op)) collectAssigns(&s->right, to);
-        else if (s->op == OP_JUMP_IF || s->op == OP_RETURN || s->op == OP_SWITCH) collectAssigns(&s->left, to);
+        if (ExprNode **value = statementValue(s)) collectAssigns(value, to);
     };
     collectIn(stmt, places);
     for (size_t i = 0; i < places.size(); ++i) {

@@ -2,7 +2,6 @@
 #include "datalayout.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "alert.h"
@@ -210,7 +209,6 @@ struct InitWalk {
     unsigned next = 0;
 };
 InitWalk g_walk;
-
 
 bool isFunctionPointer(TypeNode *t) {
     TypeNode *u = typeUnqual(t);

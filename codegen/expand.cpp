@@ -509,10 +509,7 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
     // address is the stepped pointer plus the member's offset): the step goes
     // before the statement, which then reads through the pointer itself.
     if (n->op == OP_DEREF && n->left != nullptr) {
-        ExprNode **at = &n->left;
-        while (((*at)->op == OP_ADD || (*at)->op == OP_SUB) && (*at)->left != nullptr &&
-               typeIsPointer((*at)->type) && nodeEffects((*at)->right) == 0)
-            at = &(*at)->left;
+        ExprNode **at = pointerBelowOffsets(&n->left);
         ExprNode *step = *at;
         // The pointer is a variable or is read through an address without
         // side effects (++*pp): it is read again after the step.

@@ -166,10 +166,6 @@ Symbol *programSpaceTarget(PointerInfo *info) {
     return nullptr;
 }
 
-// On Qel14E a one-byte program-space pointer counts from the string table
-// itself while the two-byte form holds the full address with bit 15 set: the
-// wide value is the offset plus the difference of the two forms of the
-// address of an object in the table (the linker resolves it), bit 15 set.
 // The difference of the two forms of the address of an object in the
 // string table, as a word.
 ExprNode *tableFormsDifference(Symbol *object) {
@@ -184,6 +180,10 @@ ExprNode *tableFormsDifference(Symbol *object) {
     return base;
 }
 
+// On Qel14E a one-byte program-space pointer counts from the string table
+// itself while the two-byte form holds the full address with bit 15 set: the
+// wide value is the offset plus the difference of the two forms of the
+// address of an object in the table (the linker resolves it), bit 15 set.
 ExprNode *widenTableOffset(ExprNode *r, Symbol *object, TypeNode *to) {
     TypeNode *word = basicTypeFor(2, AC_UNSIGNED);
     ExprNode *base = tableFormsDifference(object);

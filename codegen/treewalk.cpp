@@ -277,6 +277,13 @@ bool forgetFn(ExprNode *n, void *) {
 
 void forgetEffects(ExprNode *tree) { findNode(tree, nullptr, forgetFn); }
 
+ExprNode **pointerBelowOffsets(ExprNode **at) {
+    while (((*at)->op == OP_ADD || (*at)->op == OP_SUB) && (*at)->left != nullptr && typeIsPointer((*at)->type) &&
+           nodeEffects((*at)->right) == 0)
+        at = &(*at)->left;
+    return at;
+}
+
 unsigned nodeEffects(ExprNode *n) {
     if (n == nullptr) {
         return 0;

@@ -45,6 +45,10 @@ void forgetEffectsAbove(ExprNode *top, const ExprNode *below);
 // Forgets what nodeEffects cached in every node of the tree: a part with
 // side effects was taken out of it.
 void forgetEffects(ExprNode *tree);
+// The place of the pointer that the address at `at` is worked out from: past
+// the offsets without side effects added to it or taken from it
+// ((++p)->member is the stepped pointer plus the member's offset).
+ExprNode **pointerBelowOffsets(ExprNode **at);
 // True when the value is fixed at link time: constants, strings, addresses
 // of extern and static objects, and sums and differences of such values.
 bool isConstAddr(const ExprNode *node);

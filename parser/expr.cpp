@@ -906,17 +906,15 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
         // A mask for &=, |= or ^= written with the left operand's bits
         // (sc |= 0x80 on a signed char) is that bit pattern, not a value
         // out of the type's range: it is taken as the type's value.
+        int size = 0;
+        bool is_signed = false;
         if ((op == T_ANDA || op == T_ORA || op == T_XORA) && r->op == T_INTCONST && !l->type.ptr &&
-            type_is_integral(l->type)) {
-            const int code = base_code(l->type);
-            const int size = code >= B_CHAR && code <= B_LONG + 1 ? type_size(code) : 0;
-            if (size >= 1 && size <= 3 && (code & 1) == 0) {
-                const int64_t span = int64_t{1} << (8 * size);
-                const int64_t v = r->value;
-                if (v >= span / 2 && v < span) {
-                    r->value = static_cast<int32_t>(v - span);
-                    r->type = type_of(r->value >= -32768 ? B_INT : B_LONG);
-                }
+            fold_type(l->type, size, is_signed) && is_signed && size <= 3) {
+            const int64_t span = int64_t{1} << (8 * size);
+            const int64_t v = r->value;
+            if (v >= span / 2 && v < span) {
+                r->value = static_cast<int32_t>(v - span);
+                r->type = type_of(r->value >= -32768 ? B_INT : B_LONG);
             }
         }
         r = expr_assign_convert(r, l->type, (ck & 0x0004) ? 0 : 1);
