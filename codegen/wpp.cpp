@@ -570,11 +570,19 @@ void genProgram() {
     // the flows those gave the analysis are already in it. A function that
     // the analysis makes reachable is rebuilt in the round after, so the
     // last round, after which nothing changes, has rebuilt every function
-    // reached in the end.
+    // reached in the end. The first analysis takes the flows of the round
+    // above, which rebuilt every function; only when it finds nothing new
+    // is that round repeated, with the call graph it built (the copies for
+    // further interrupt levels are made from it), as every later round is.
     std::vector<Symbol *> roundFuncs = gen.fnListMode ? w.allFuncs : callGraphReachedOrAddressed(w.allFuncs);
-    for (;;) {
-        prepareFunctions(roundFuncs, true);
+    for (bool first = true;; first = false) {
+        if (!first) {
+            prepareFunctions(roundFuncs, true);
+        }
         if (!pointerAnalysis()) {
+            if (first) {
+                continue;
+            }
             break;
         }
         if (!gen.fnListMode) {
