@@ -5,15 +5,9 @@
 #define SCHAR_MIN (-128)
 #define SCHAR_MAX 127
 #define UCHAR_MAX 255
-/* Plain char is signed unless the compiler is told otherwise; a program
-   compiled with unsigned plain char defines __CHAR_UNSIGNED__. */
-#ifdef __CHAR_UNSIGNED__
+/* Plain char is unsigned. */
 #define CHAR_MIN 0
 #define CHAR_MAX 255
-#else
-#define CHAR_MIN (-128)
-#define CHAR_MAX 127
-#endif
 #define MB_LEN_MAX 1
 
 #define SHRT_MIN (-32767 - 1)
