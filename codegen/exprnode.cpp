@@ -262,14 +262,18 @@ ExprNode *typedFromShell(ExprNode *shell) {
             made->comment = shell->comment;
         }
         made->flags |= shell->flags & ~static_cast<uint32_t>(NF_LIVE);
-        // An object read in a type narrower than the one its address gives
-        // (the simplification folded a narrowing conversion into the read:
-        // only its low bytes are wanted) stays read so; typed again from the
-        // address, the byte operation over it would take an operand wider
-        // than itself, which no code rule reads.
+        // An object read in a type other than the one its address gives
+        // (the simplification folded a conversion into the read) stays read
+        // so. A narrower one: only its low bytes are wanted, and typed again
+        // from the address, the byte operation over it would take an operand
+        // wider than itself, which no code rule reads. One of the same size
+        // and the other signedness ((unsigned)*p): typed again as signed,
+        // the operators over it would take that type from it and compare,
+        // shift or divide it as signed.
         if (shell->op == OP_DEREF && shell->type != nullptr && made->type != nullptr &&
             typeIsInteger(shell->type) && typeIsInteger(made->type) && typeSize(shell->type) != 0 &&
-            typeSize(shell->type) < typeSize(made->type))
+            (typeSize(shell->type) < typeSize(made->type) ||
+             (typeSize(shell->type) == typeSize(made->type) && typeArith(shell->type) != typeArith(made->type))))
             made->type = shell->type;
     }
     shell->left = nullptr;
