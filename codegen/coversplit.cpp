@@ -439,11 +439,12 @@ std::vector<ExprNode **> changePlaces(ExprNode *stmt) {
 }
 
 // A value changed in place whose new (or, for "n++", old) value the
-// statement reads, where no rule reads it (an object of 2 to 4 bytes, or a
-// pointer stepped in the address a value is stored through; a volatile one
-// is not read again after the change): the object is read into a
-// temporary, changed there and stored back, and the statement reads the
-// temporary. The object is read and written once, as before.
+// statement reads, where no rule reads it (an object of 2 to 4 bytes, a
+// bit-field read at a wider type or compared, or a pointer stepped in the
+// address a value is stored through; a volatile one is not read again after
+// the change): the object is read into a temporary, changed there and
+// stored back, and the statement reads the temporary (for a bit-field, cut
+// to the field's width). The object is read and written once, as before.
 bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     std::vector<ExprNode **> places = changePlaces(stmt);
     for (size_t i = 0; i < places.size(); ++i) {
@@ -454,7 +455,15 @@ bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
         bool pointer = typeIsPointer(typeUnqual(c->type)) && typeIsPointer(typeUnqual(dest->type));
         if (!pointer && (!fitsTemp(c) || !fitsTemp(dest)))
             continue;
-        if (dest->op != OP_ID && (dest->op != OP_DEREF || dest->left == nullptr || !plainAddress(dest->left)))
+        // A bit-field is changed in a temporary of its declared type like
+        // any other object; the object holding it is the one reached.
+        const Symbol *field = dest->op == OP_BITFIELD ? dest->bitfield : nullptr;
+        if (dest->op == OP_BITFIELD && (field == nullptr || field->bitWidth == 0 || field->bitWidth > 8 || pointer))
+            continue;
+        const ExprNode *object = dest;
+        while (object != nullptr && (object->op == OP_BITFIELD || object->op == OP_MEMBER)) object = object->left;
+        if (object == nullptr ||
+            (object->op != OP_ID && (object->op != OP_DEREF || object->left == nullptr || !plainAddress(object->left))))
             continue;
         if (budget <= 0) return false;
         --budget;
@@ -482,6 +491,15 @@ bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
             change->left = newIdNode(t);
             if (pointer) change->type = type;
             parts.push_back(change);
+            if (field != nullptr && field->bitWidth < 8) {
+                // The field's new value is the temporary's low bits: the
+                // statement reads what the field holds after the store.
+                ExprNode *mask = newConst(static_cast<int32_t>((1u << field->bitWidth) - 1u));
+                mask->type = type;
+                ExprNode *cut = newOpNode(OP_ASG_AND, newIdNode(t), mask);
+                cut->type = type;
+                parts.push_back(cut);
+            }
             parts.push_back(newOpNode(OP_ASSIGN, copyTree(dest), newIdNode(t)));
         }
         parts.push_back(rest);

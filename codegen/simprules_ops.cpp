@@ -816,7 +816,11 @@ ExprNode *sumRules(ExprNode *n) {
     }
     case OP_ASG_DIV:
         if (flt || !isK(r)) return n;
-        if (!fitsType(r->value, n->type)) {
+        // A divisor beyond the object's range leaves 0, unless the object
+        // is signed and the division unsigned (si /= 40000u divides the
+        // int's bits as an unsigned int).
+        if (!fitsType(r->value, n->type) &&
+            !(typeArith(n->type) == AC_SIGNED && typeArith(r->type) == AC_UNSIGNED)) {
             n->op = OP_ASSIGN;
             r->value = 0;
             gen.treeChanged = true;
