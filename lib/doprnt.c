@@ -90,6 +90,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
 #ifdef DP_INT
     dp_uint value;
     unsigned char base;
+    int pzeros; /* the precision's zeros in front of the digits */
 #endif
 #ifdef DP_FLOAT
     double fv, scale, half;
@@ -115,6 +116,9 @@ static int doprnt(char *buffer, const char *f, va_list ap)
         prefix = 0;
         body = digits;
         len = 0;
+#endif
+#ifdef DP_INT
+        pzeros = 0;
 #endif
         for (;;) {
             c = *f++;
@@ -284,15 +288,13 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 digits[DP_BUFSIZE - 1] = '0';
                 len = 1;
             }
-            while (len < prec && len < DP_BUFSIZE) {
-                digits[DP_BUFSIZE - 1 - len] = '0';
-                ++len;
-            }
+            if (prec > len)
+                pzeros = prec - len;
             if (prec >= 0)
                 flags &= ~DP_ZERO;
 #ifdef ALTERN
             if (flags & DP_ALT) {
-                if (base == 8 && (len == 0 || digits[DP_BUFSIZE - len] != '0')) {
+                if (base == 8 && pzeros == 0 && (len == 0 || digits[DP_BUFSIZE - len] != '0')) {
                     digits[DP_BUFSIZE - 1 - len] = '0';
                     ++len;
                 } else if (base == 16 && len != 0 && c != 'p' &&
@@ -457,6 +459,9 @@ static int doprnt(char *buffer, const char *f, va_list ap)
 #endif
         /* the field: sign, 0x, zeros or blanks, the text */
         pad = width - len - (sign != 0) - (prefix != 0 ? 2 : 0);
+#ifdef DP_INT
+        pad -= pzeros;
+#endif
         if (!(flags & (DP_LEFT | DP_ZERO)))
             for (; pad > 0; --pad)
                 DP_OUT(' ');
@@ -469,6 +474,10 @@ static int doprnt(char *buffer, const char *f, va_list ap)
         if (flags & DP_ZERO)
             for (; pad > 0; --pad)
                 DP_OUT('0');
+#ifdef DP_INT
+        for (; pzeros > 0; --pzeros)
+            DP_OUT('0');
+#endif
         while (len != 0) {
             DP_OUT(*body);
             ++body;
