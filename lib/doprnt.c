@@ -387,19 +387,32 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 zeros = (unsigned char)-exp10;
                 fv = scale;
             }
-            /* round at the last digit kept */
+            /* round at the last digit kept; in the %f style the half is
+               added to the fraction alone (taking the integer part off is
+               exact), where it is not lost beside a large integer part
+               (65535 with %.0f in the 24-bit form), a carry going to the
+               integer */
             scale = 0.5;
             for (n = prec - zeros; n != 0; --n)
                 scale = scale / 10.0;
-            fv = fv + scale;
-            if ((conv == 'e' || zeros != 0) && fv >= 10.0) {
-                fv = fv / 10.0;
-                ++exp10;
-                if (zeros != 0)
-                    --zeros;
+            if (conv == 'e' || zeros != 0) {
+                fv = fv + scale;
+                if (fv >= 10.0) {
+                    fv = fv / 10.0;
+                    ++exp10;
+                    if (zeros != 0)
+                        --zeros;
+                }
+                ip = (unsigned long)fv;
+                fv = fv - (double)ip;
+            } else {
+                ip = (unsigned long)fv;
+                fv = fv - (double)ip + scale;
+                if (fv >= 1.0) {
+                    fv = fv - 1.0;
+                    ++ip;
+                }
             }
-            ip = (unsigned long)fv;
-            fv = fv - (double)ip;
             lead = (unsigned char)ip;
             if (zeros != 0)
                 ip = 0;
