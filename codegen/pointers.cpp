@@ -604,6 +604,28 @@ std::vector<Symbol *> resizePointers() {
     return result;
 }
 
+// A target placed in another bank pair changes the class of a one-byte
+// pointer without its size: code compiled before (a widening that put on the
+// bank bits of the old pair) must be built again. `seen` holds each record's
+// class as the code compiled so far saw it; a record met for the first time
+// is only noted.
+std::vector<Symbol *> reclassifiedPointers(std::map<const PointerInfo *, uint32_t> &seen) {
+    std::vector<Symbol *> result;
+    if (!gen.pointGraphCompleted) return result;
+    for (PointerInfo *r : tables().global) {
+        if (r->targets.empty() || !r->sym) continue;
+        TypeNode *p = typeUnqual(stripArraysAndFunctions(r->sym->type));
+        if (!p || p->kind != TK_POINTER) continue;
+        (void)pointerSize(r, p);
+        auto [it, fresh] = seen.try_emplace(r, r->classFlags);
+        if (!fresh && it->second != r->classFlags) {
+            it->second = r->classFlags;
+            result.push_back(r->sym);
+        }
+    }
+    return result;
+}
+
 // A type whose pointer has the size its target record calls for: the type
 // itself when it already has it (or before the graph is complete), else a
 // copy of the levels down to the pointer with the new size.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -99,6 +100,8 @@ void prunePointerTargets();
 TypeNode *typeWithPointerSize(TypeNode *type, PointerInfo *info);
 // Symbols whose pointer size changed.
 std::vector<Symbol *> resizePointers();
+// Symbols whose pointer class changed since `seen` noted it (see pointers.cpp).
+std::vector<Symbol *> reclassifiedPointers(std::map<const PointerInfo *, uint32_t> &seen);
 // The size of a pointer of this type passed to or from a function compiled
 // apart: read-only data anywhere in RAM or program memory, other data
 // anywhere in RAM.

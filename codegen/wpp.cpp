@@ -694,6 +694,7 @@ void genProgram() {
         }
         setHookFunction(nullptr);
         w.funcPassActive = false;
+        (void)reclassifiedPointers(w.pointerClasses);
         if (alert_failed()) {
             return;
         }
@@ -725,6 +726,9 @@ void genProgram() {
         }
         vec_free(queue);
         for (Symbol *s : resizePointers()) {
+            addDependents(w.redoList, s);
+        }
+        for (Symbol *s : reclassifiedPointers(w.pointerClasses)) {
             addDependents(w.redoList, s);
         }
         for (Symbol *s : w.allocQueue) {

@@ -64,6 +64,8 @@ struct WppState {
     std::vector<Symbol *> allocQueue;
     bool haveAllocQueue = false;
     std::vector<Symbol *> redoList;
+    // The class of each pointer record as the functions compiled so far saw it.
+    std::map<const PointerInfo *, uint32_t> pointerClasses;
     std::vector<Symbol *> frameList;   // frame objects for the listing
     // A module compiled without _main (a library module): its global
     // functions with a body, each a main-line root that other modules call.

@@ -90,6 +90,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
 #ifdef DP_INT
     dp_uint value;
     unsigned char base;
+    int pzeros; /* the precision's zeros in front of the digits */
 #endif
 #ifdef DP_FLOAT
     double fv, scale, half;
@@ -115,6 +116,9 @@ static int doprnt(char *buffer, const char *f, va_list ap)
         prefix = 0;
         body = digits;
         len = 0;
+#endif
+#ifdef DP_INT
+        pzeros = 0;
 #endif
         for (;;) {
             c = *f++;
@@ -284,15 +288,13 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 digits[DP_BUFSIZE - 1] = '0';
                 len = 1;
             }
-            while (len < prec && len < DP_BUFSIZE) {
-                digits[DP_BUFSIZE - 1 - len] = '0';
-                ++len;
-            }
+            if (prec > len)
+                pzeros = prec - len;
             if (prec >= 0)
                 flags &= ~DP_ZERO;
 #ifdef ALTERN
             if (flags & DP_ALT) {
-                if (base == 8 && (len == 0 || digits[DP_BUFSIZE - len] != '0')) {
+                if (base == 8 && pzeros == 0 && (len == 0 || digits[DP_BUFSIZE - len] != '0')) {
                     digits[DP_BUFSIZE - 1 - len] = '0';
                     ++len;
                 } else if (base == 16 && len != 0 && c != 'p' &&
@@ -385,19 +387,32 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 zeros = (unsigned char)-exp10;
                 fv = scale;
             }
-            /* round at the last digit kept */
+            /* round at the last digit kept; in the %f style the half is
+               added to the fraction alone (taking the integer part off is
+               exact), where it is not lost beside a large integer part
+               (65535 with %.0f in the 24-bit form), a carry going to the
+               integer */
             scale = 0.5;
             for (n = prec - zeros; n != 0; --n)
                 scale = scale / 10.0;
-            fv = fv + scale;
-            if ((conv == 'e' || zeros != 0) && fv >= 10.0) {
-                fv = fv / 10.0;
-                ++exp10;
-                if (zeros != 0)
-                    --zeros;
+            if (conv == 'e' || zeros != 0) {
+                fv = fv + scale;
+                if (fv >= 10.0) {
+                    fv = fv / 10.0;
+                    ++exp10;
+                    if (zeros != 0)
+                        --zeros;
+                }
+                ip = (unsigned long)fv;
+                fv = fv - (double)ip;
+            } else {
+                ip = (unsigned long)fv;
+                fv = fv - (double)ip + scale;
+                if (fv >= 1.0) {
+                    fv = fv - 1.0;
+                    ++ip;
+                }
             }
-            ip = (unsigned long)fv;
-            fv = fv - (double)ip;
             lead = (unsigned char)ip;
             if (zeros != 0)
                 ip = 0;
@@ -457,6 +472,9 @@ static int doprnt(char *buffer, const char *f, va_list ap)
 #endif
         /* the field: sign, 0x, zeros or blanks, the text */
         pad = width - len - (sign != 0) - (prefix != 0 ? 2 : 0);
+#ifdef DP_INT
+        pad -= pzeros;
+#endif
         if (!(flags & (DP_LEFT | DP_ZERO)))
             for (; pad > 0; --pad)
                 DP_OUT(' ');
@@ -469,6 +487,10 @@ static int doprnt(char *buffer, const char *f, va_list ap)
         if (flags & DP_ZERO)
             for (; pad > 0; --pad)
                 DP_OUT('0');
+#ifdef DP_INT
+        for (; pzeros > 0; --pzeros)
+            DP_OUT('0');
+#endif
         while (len != 0) {
             DP_OUT(*body);
             ++body;

@@ -1,35 +1,49 @@
 #include <stdlib.h>
+#include <errno.h>
+#include <float.h>
+#include <math.h>
 
 /* Decimal digits, an optional fraction and exponent. The digits are
-   gathered in a long as far as they fit, so short numbers convert exactly. */
+   gathered in a long as far as they fit, zeros held back until a digit
+   other than zero follows them (3.750000 is 375 hundredths, which the
+   24-bit form holds exactly, and 1000 is 1 thousand), so short numbers
+   convert exactly. */
 double strtod(const char *s, char **end)
 {
     const char *p = s;
     unsigned long digits = 0;
-    int scale = 0, e = 0;
-    unsigned char negative = 0, eneg = 0, any = 0;
+    int scale = 0, e = 0, zeros = 0;
+    unsigned char negative = 0, eneg = 0, any = 0, point = 0, d;
     double v, ten;
 
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         ++p;
     if (*p == '-' || *p == '+')
         negative = *p++ == '-';
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        any = 1;
-        if (digits < 400000000UL)
-            digits = digits * 10 + (unsigned char)(*p - '0');
-        else
-            ++scale;
-    }
-    if (*p == '.') {
-        for (++p; *p >= '0' && *p <= '9'; ++p) {
-            any = 1;
-            if (digits < 400000000UL) {
-                digits = digits * 10 + (unsigned char)(*p - '0');
-                --scale;
-            }
+    for (;; ++p) {
+        if (*p == '.' && !point) {
+            point = 1;
+            continue;
         }
+        if (*p < '0' || *p > '9')
+            break;
+        any = 1;
+        if (point)
+            --scale;
+        d = (unsigned char)(*p - '0');
+        ++zeros;
+        if (d == 0)
+            continue;
+        /* the zeros held back, then the digit; what no longer fits is
+           dropped, a power of ten each */
+        for (; zeros != 0 && digits < 400000000UL; --zeros)
+            digits = digits * 10;
+        if (zeros == 0)
+            digits += d;
+        scale += zeros;
+        zeros = 0;
     }
+    scale += zeros;
     if (!any) {
         if (end != NULL)
             *end = (char *)s;
@@ -49,14 +63,23 @@ double strtod(const char *s, char **end)
     }
     if (end != NULL)
         *end = (char *)p;
+    /* the digits times or over one power of ten, exact while it fits the
+       mantissa (0.001 is 1 / 1000.0, one rounding, not three); a scale
+       beyond the range of the power goes in steps of 1e30 first */
     v = (double)digits;
-    ten = 10.0;
-    if (scale < 0) {
-        for (; scale != 0; ++scale)
-            v = v / ten;
-    } else {
-        for (; scale != 0; --scale)
-            v = v * ten;
-    }
+    e = scale < 0 ? -scale : scale;
+    for (; e > 30; e -= 30)
+        v = scale < 0 ? v / 1e30 : v * 1e30;
+    ten = 1.0;
+    for (; e != 0; --e)
+        ten = ten * 10.0;
+    v = scale < 0 ? v / ten : v * ten;
+    /* out of range: HUGE_VAL for a value too large, 0 for one too small,
+       and ERANGE */
+    if (v > DBL_MAX) {
+        errno = ERANGE;
+        v = HUGE_VAL;
+    } else if (v == 0.0 && digits != 0)
+        errno = ERANGE;
     return negative ? -v : v;
 }
