@@ -16,6 +16,7 @@
 #include "sdbwriter.h"
 #include "simplify.h"
 #include "exprnode.h"
+#include "funcsyms.h"
 #include "icode.h"
 #include "pcreader.h"
 #include "stringcache.h"
@@ -28,6 +29,10 @@ struct DeclTables {
     std::multimap<std::string, Symbol *> structDefs;  // key: member name text
     std::vector<TypeNode *> pointerStructs;
     std::set<std::string> staticNames;  // assembly names given out
+    // File-level statics by the assembly name they were declared with, while
+    // they still hold it: a global of that name declared by a later module
+    // takes the name from them.
+    std::multimap<std::string, Symbol *> fileStatics;
 };
 DeclTables &decls() {
     static DeclTables t;
@@ -124,7 +129,17 @@ void merge(Symbol *e, Symbol *n) {
     n->locFlags |= e->locFlags;
     TypeNode *nt = typeUnqual(n->type);
     if (nt != nullptr && nt->kind == TK_ARRAY && typeSize(e->type) < typeSize(n->type)) {
-        e->type = n->type;
+        // An array completed by a later declaration keeps the type nodes of
+        // the first: expressions read before (a function of an earlier
+        // module that uses an extern array defined in a later one) hold
+        // them, and the pointer sizing resizes the symbol's own, so the
+        // element size of their indexes follows it.
+        TypeNode *et = typeUnqual(e->type);
+        if (et != nullptr && et->kind == TK_ARRAY && et->count == 0 && typesEqual(e->type, n->type)) {
+            setArrayCount(et, nt->count);
+        } else {
+            e->type = n->type;
+        }
     }
     e->levelMask |= n->levelMask;
     if (n->kind == 'N') {
@@ -192,6 +207,50 @@ void nameInFunction(Symbol *n, bool wholeName) {
     n->asmName = n->labelName = sc_intern(name.c_str());
 }
 
+// Gives a file-level static a name of its own: "stem@name" after its source
+// file, or the name with the symbol's serial when that is taken too. The C
+// name stays the debug name.
+void renameFileStatic(Symbol *s) {
+    if (s->debugName == nullptr) s->debugName = s->asmName;
+    std::string name = localStaticName(s);
+    if (decls().staticNames.count(name) != 0 || std::isdigit(static_cast<unsigned char>(name[0]))) {
+        name = std::string(s->asmName) + "_F" + std::to_string(s->serial);
+    }
+    decls().staticNames.insert(name);
+    const bool label = s->labelName == nullptr || s->labelName == s->asmName;
+    s->asmName = sc_intern(name.c_str());
+    if (label) s->labelName = s->asmName;
+    // A function's frame symbols made while its module was read follow it.
+    if (isFunction(s->type)) funcFrameSymsRenamed(s);
+}
+
+// A new file-level symbol: a static whose assembly name a file-level symbol
+// of another module holds takes a name of its own; a global takes its name
+// from the statics of earlier modules that hold it. Without this two modules
+// with a static of the same name (or one module's static named like another
+// module's global) define one label twice.
+void claimFileName(Symbol *n) {
+    if (n->asmName == nullptr || (n->storage != 4 && n->storage != 5)) return;
+    const std::string name = n->asmName;
+    if (n->storage == 5) {
+        if (n->blockLevel != 1) {
+            decls().staticNames.insert(name);
+            return;
+        }
+        if (decls().staticNames.count(name) != 0) {
+            renameFileStatic(n);
+        } else {
+            decls().staticNames.insert(name);
+            decls().fileStatics.emplace(name, n);
+        }
+        return;
+    }
+    auto [first, last] = decls().fileStatics.equal_range(name);
+    for (auto it = first; it != last; ++it) renameFileStatic(it->second);
+    decls().fileStatics.erase(name);
+    decls().staticNames.insert(name);
+}
+
 }  // namespace
 
 const std::vector<TypeNode *> &pointerStructTypes() { return decls().pointerStructs; }
@@ -200,6 +259,7 @@ void declReset() {
     decls().structDefs.clear();
     decls().pointerStructs.clear();
     decls().staticNames.clear();
+    decls().fileStatics.clear();
 }
 
 void readVarRecord(PcodeReader &r) {
@@ -367,6 +427,7 @@ void readVarRecord(PcodeReader &r) {
         e->serial = serial;
         e->locFlags |= keep;
         result = e;
+        claimFileName(e);
     } else if (e != nullptr && e->blockLevel == n->blockLevel) {
         merge(e, n);
         result = e;
@@ -383,9 +444,7 @@ void readVarRecord(PcodeReader &r) {
         } else if (n->storage == 2 && gen.curFunc != nullptr) {
             gen.curFunc->autos.push_back(n);
         }
-        if (n->storage == 4 || n->storage == 5) {
-            decls().staticNames.insert(n->asmName);
-        }
+        claimFileName(n);
         if (n->storage == 5 && !isFunction(n->type) && n->blockLevel >= 2 && gen.curFunc != nullptr) {
             nameInFunction(n, true);
             gen.curFunc->localStatics.push_back(n);

@@ -178,6 +178,16 @@ Symbol *staticNameLookup(const char *asmName) {
 
 bool staticNameEnter(const char *asmName, Symbol *sym) { return tables().staticNames.emplace(asmName, sym).second; }
 
+void funcFrameSymsRenamed(Symbol *fn) {
+    const char *label = fn->labelName ? fn->labelName : fn->asmName;
+    for (auto [area, prefix] : {std::pair{fn->paramArea, "?"}, std::pair{fn->autoArea, "??"}}) {
+        if (!area) continue;
+        auto it = tables().staticNames.find(area->asmName);
+        if (it != tables().staticNames.end() && it->second == fn) tables().staticNames.erase(it);
+        nameFrameSym(fn, area, prefix, label);
+    }
+}
+
 void funcFrameSyms(Symbol *fn) {
     if (!fn || fn->paramArea) return;
     bool function = isFunctionType(fn->type);

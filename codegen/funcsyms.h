@@ -25,6 +25,9 @@ Symbol *newAbsArray(const char *name, uint32_t qual, uint32_t count, uint32_t ad
 void funcFrameSyms(Symbol *func);
 Symbol *funcParamSym(Symbol *func);  // "?name"
 Symbol *funcAutoSym(Symbol *func);   // "??name"
+// The frame symbols of a function already made are named again after the
+// function's new assembly name (a file-level static renamed).
+void funcFrameSymsRenamed(Symbol *func);
 // The "sp_" companion of a symbol, made on first use.
 Symbol *valueSym(Symbol *sym);
 // The parameter symbols of a function pointer, made once.

@@ -60,8 +60,6 @@ bool resultInMemory(Symbol *f, uint32_t size) {
     return size > 1 || (wide && size > 0);
 }
 
-bool inObjRefTable(Symbol *f) { return f->asmName && gen.objRefTable.count(f->asmName) != 0; }
-
 // The first comment met in a node sequence.
 const char *seqComment(Vector *seq) {
     for (unsigned i = 0; i < vec_size(seq); ++i) {
@@ -148,7 +146,7 @@ void rebuildStatements(Symbol *f, FuncInfo *fi) {
 
 // Return statements of a function that returns a value.
 void rewriteReturns(Symbol *f, FuncInfo *fi, bool early) {
-    if (!returnsValue(f) || (f->storage == 4 && inObjRefTable(f))) return;
+    if (!returnsValue(f)) return;
     uint32_t size = resultSize(f);
     std::vector<ExprNode *> out;
     for (ExprNode *s : allStatements(fi)) {

@@ -78,6 +78,12 @@ FuncInfo *new_func(Symbol *func) {
     if (interrupt || external) {
         intLevelAdd(func);
     }
+    if (external) {
+        // Called from an object module (assembly): its result, in W or in
+        // its parameter area, may be read there.
+        func->flags |= SF_RESULT_USED;
+        func->cgNode->flags |= CGN_RESULT_USED;
+    }
     func->levelMask |= static_cast<uint16_t>(gen.curLevelMask);
     func->rootLevel = static_cast<uint16_t>(gen.curLevelMask);
     info->levelMask = func->levelMask;
