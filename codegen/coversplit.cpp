@@ -534,7 +534,8 @@ void collectAssigns(ExprNode **at, std::vector<ExprNode **> &out) {
 // statement of its own and the statement reads the object back, when that
 // object is read again without effect (not volatile, its address worked
 // out again without side effects); otherwise the value goes to a
-// temporary first, which is both stored and read.
+// temporary first, which is both stored and read (for a bit-field, cut to
+// the field's width).
 bool Splitter::assignFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     std::vector<ExprNode **> places;
     auto collectIn = [](ExprNode *s, std::vector<ExprNode **> &to) {
@@ -574,6 +575,15 @@ bool Splitter::assignFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
             store->right = newIdNode(t);
             forgetEffects(store);
             parts.push_back(store);
+            // A bit-field's value is what the field holds: the low bits.
+            const Symbol *field = dest->op == OP_BITFIELD ? dest->bitfield : nullptr;
+            if (field != nullptr && field->bitWidth > 0 && field->bitWidth < 8 && typeSize(type) == 1) {
+                ExprNode *mask = newConst(static_cast<int32_t>((1u << field->bitWidth) - 1u));
+                mask->type = type;
+                ExprNode *cut = newOpNode(OP_ASG_AND, newIdNode(t), mask);
+                cut->type = type;
+                parts.push_back(cut);
+            }
         } else {
             parts.push_back(copyTree(a));
         }

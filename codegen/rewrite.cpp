@@ -108,41 +108,10 @@ ExprNode *addressOnce(ExprNode *node) {
     return seq;
 }
 
-bool isIntegerType(TypeNode *t) {
-    if (t == nullptr) return false;
-    uint8_t a = typeArith(t);
-    uint32_t size = typeSize(t);
-    return (a == AC_SIGNED || a == AC_UNSIGNED) && size >= 1 && size <= 4 && !typeIsPointer(t);
-}
-
-// x /= y and x %= y divide in the type the conversions give both operands,
-// which the right operand carries: wider than x's (uc /= si divides ints,
-// signed) or of the other class (si /= ui divides unsigned ints). The
-// routine of x's own type would give another quotient, except for a
-// positive constant divisor within x's range that divides alike in both
-// (uc /= 3, sc /= 100L).
-bool quotientInOtherType(const ExprNode *node) {
-    if ((node->op != OP_ASG_DIV && node->op != OP_ASG_MOD) || node->left == nullptr || node->right == nullptr)
-        return false;
-    TypeNode *tl = typeUnqual(node->left->type);
-    TypeNode *tr = typeUnqual(node->right->type);
-    if (!isIntegerType(tl) || !isIntegerType(tr)) return false;
-    const uint32_t sl = typeSize(tl), sr = typeSize(tr);
-    const uint8_t al = typeArith(tl), ar = typeArith(tr);
-    if (sr <= sl && ar == al) return false;
-    if (sr < sl) return false;   // the parser widens the divisor, never narrows it
-    const ExprNode *k = node->right;
-    while (k != nullptr && k->op == OP_CONV) k = k->left;
-    if (k != nullptr && k->op == OP_CONST && (ar == AC_SIGNED || al == AC_UNSIGNED)) {
-        const int64_t v = k->value;
-        const int64_t most = al == AC_SIGNED ? (int64_t{1} << (8 * sl - 1)) - 1 : (int64_t{1} << (8 * sl)) - 1;
-        if (v >= 1 && v <= most) return false;
-    }
-    return true;
-}
-
-// x op= y of such a division becomes x = (T)((U)x op y), U the divisor's
-// type: x is read and written once, as before.
+// x /= y or x %= y that divides in another type than x's (a divisor of a
+// wider type or of the other class, divisionInOtherType) becomes
+// x = (T)((U)x op y), U the divisor's type: the routine of x's own type would
+// give another quotient. x is read and written once, as before.
 ExprNode *quotientInRightType(ExprNode *node) {
     TypeNode *tl = typeUnqual(node->left->type);
     TypeNode *tr = typeUnqual(node->right->type);
@@ -164,7 +133,8 @@ ExprNode *applyRewrite(ExprNode *node) {
     if (!node) return nullptr;
     EmitState &st = emitstate();
     if (st.hooks.setSourceFromNode) st.hooks.setSourceFromNode(node);
-    if (quotientInOtherType(node)) {
+    if ((node->op == OP_ASG_DIV || node->op == OP_ASG_MOD) && node->left != nullptr &&
+        divisionInOtherType(node->left->type, node->right)) {
         // The object's address is worked out once first where it must be.
         if (ExprNode *seq = addressOnce(node)) return seq;
         return quotientInRightType(node);

@@ -580,6 +580,36 @@ ExprNode *presimplifyNode(void *ctx, ExprNode *n, bool, bool, bool) {
 
 namespace {
 
+bool isIntegerType(TypeNode *t) {
+    if (t == nullptr || typeIsPointer(t)) return false;
+    uint8_t a = typeArith(t);
+    uint32_t size = typeSize(t);
+    return (a == AC_SIGNED || a == AC_UNSIGNED) && size >= 1 && size <= 4;
+}
+
+}  // namespace
+
+bool divisionInOtherType(TypeNode *object, const ExprNode *divisor) {
+    if (divisor == nullptr) return false;
+    TypeNode *tl = typeUnqual(object);
+    TypeNode *tr = typeUnqual(divisor->type);
+    if (!isIntegerType(tl) || !isIntegerType(tr)) return false;
+    const uint32_t sl = typeSize(tl), sr = typeSize(tr);
+    const uint8_t al = typeArith(tl), ar = typeArith(tr);
+    // The parser widens the divisor to that type, never narrows it.
+    if (sr < sl || (sr == sl && ar == al)) return false;
+    const ExprNode *k = divisor;
+    while (k != nullptr && k->op == OP_CONV) k = k->left;
+    if (k != nullptr && k->op == OP_CONST && (ar == AC_SIGNED || al == AC_UNSIGNED)) {
+        const int64_t v = k->value;
+        const int64_t most = al == AC_SIGNED ? (int64_t{1} << (8 * sl - 1)) - 1 : (int64_t{1} << (8 * sl)) - 1;
+        if (v >= 1 && v <= most) return false;
+    }
+    return true;
+}
+
+namespace {
+
 // A bit-field changed in place (f += v, f <<= n, f |= v ...) becomes
 // f = f op v: the field is read, computed on and stored back through the
 // ordinary field rules. A constant mask with |, & or ^ stays: it changes the
@@ -593,8 +623,17 @@ ExprNode *expandFieldUpdate(ExprNode *tree) {
     if ((op == OP_AND || op == OP_OR || op == OP_XOR) && tree->right->op == OP_CONST) return tree;
     ExprNode *field = tree->left;
     TypeNode *fieldType = field->type;
-    ExprNode *value = newOpNode(op, copyTree(field), tree->right);
-    if (value->type != nullptr && typeSize(value->type) != typeSize(fieldType)) value = convertTo(value, fieldType);
+    ExprNode *value = nullptr;
+    if ((op == OP_DIV || op == OP_MOD) && divisionInOtherType(fieldType, tree->right)) {
+        // The division in the divisor's type, the quotient cut to the field.
+        TypeNode *wide = typeUnqual(tree->right->type);
+        value = newOpNode(op, convertTo(copyTree(field), wide), tree->right);
+        value->type = wide;
+        value = convertTo(value, fieldType);
+    } else {
+        value = newOpNode(op, copyTree(field), tree->right);
+        if (value->type != nullptr && typeSize(value->type) != typeSize(fieldType)) value = convertTo(value, fieldType);
+    }
     tree->op = OP_ASSIGN;
     tree->right = value;
     tree->type = fieldType;
@@ -616,8 +655,16 @@ ExprNode *expandPointerUpdate(ExprNode *tree) {
                    (size == 4 && (op == OP_ADD || op == OP_SUB));
     if (size < 2 || size > 4 || inPlace) return tree;
     TypeNode *type = tree->left->type;
-    ExprNode *value = newOpNode(op, copyTree(tree->left), tree->right);
-    if (value->type != nullptr && typeSize(value->type) != size) value = convertTo(value, type);
+    ExprNode *value = nullptr;
+    if ((op == OP_DIV || op == OP_MOD) && divisionInOtherType(type, tree->right)) {
+        TypeNode *wide = typeUnqual(tree->right->type);
+        value = newOpNode(op, convertTo(copyTree(tree->left), wide), tree->right);
+        value->type = wide;
+        value = convertTo(value, type);
+    } else {
+        value = newOpNode(op, copyTree(tree->left), tree->right);
+        if (value->type != nullptr && typeSize(value->type) != size) value = convertTo(value, type);
+    }
     tree->op = OP_ASSIGN;
     tree->right = value;
     tree->type = type;

@@ -26,6 +26,12 @@ bool expandAssign(ExprNode *stmt, Vector *out);
 // A new round of expansion of f's statements: its temporaries are taken
 // again in the same order.
 void restartExpandTemps(Symbol *f);
+// Whether x /= y or x %= y of an integer x of type `object` divides in
+// another type than x's: the type of the usual conversions, which the
+// divisor y carries, wider than x's (uc /= si divides signed ints) or of
+// the other class (si /= ui divides unsigned ints). A positive constant
+// divisor within x's range divides alike in both (uc /= 3, sc /= 100L).
+bool divisionInOtherType(TypeNode *object, const ExprNode *divisor);
 // A temporary of the current function's expansion (the same one in each
 // round); nullptr when none can be made.
 ExprNode *tempFor(TypeNode *type);

@@ -228,11 +228,60 @@ static void vol(void)
 }
 #endif
 
+#ifndef _QEL12
+struct r {
+    unsigned int uw;
+    int sw;
+    short long m;
+    unsigned char uc;
+    signed char sc;
+    long l;
+};
+
+static struct r rs[2];
+static volatile int wsi = -7;
+static volatile long wsl = -3;
+static volatile unsigned int wui = 7;
+static volatile unsigned char wuc = 200;
+static unsigned char arr[4] = {200, 100, 50, 25};
+static volatile unsigned char varr[2] = {200, 9};
+static unsigned char idx(unsigned char i)
+{
+    return i & 3;
+}
+
+/* Objects reached through pointers, indexes and volatile ones. */
+static void places(struct r *p, unsigned char *q)
+{
+    p->uw = 60000u; p->uw /= wsl;            /* 60000 / -3 = -20000 -> 45536 */
+    CHECK(201, p->uw == 45536u);
+    p->sw = -1000; p->sw /= wui;             /* unsigned: 64536 / 7 = 9219 */
+    CHECK(202, p->sw == 9219);
+    p->m = -100000L; p->m %= wui;            /* short long signed: -100000 % 7 = -5 */
+    CHECK(203, p->m == -5);
+    p->uc = 200; p->uc /= wsi;               /* 200 / -7 = -28 -> 228 */
+    CHECK(204, p->uc == 228);
+    p->sc = -100; p->sc %= wuc;              /* int: -100 % 200 = -100 */
+    CHECK(205, p->sc == -100);
+    p->l = -100; p->l /= wui;                /* long: -100 / 7 = -14 */
+    CHECK(206, p->l == -14);
+    *q /= wsi;                               /* arr[1]: 100 / -7 = -14 -> 242 */
+    CHECK(207, arr[1] == 242);
+    arr[idx(wuc)] %= wsi;                    /* arr[0]: 200 % -7 = 4 */
+    CHECK(208, arr[0] == 4);
+    varr[0] /= wsi;                          /* 200 / -7 -> 228 */
+    CHECK(209, varr[0] == 228);
+    q[wuc & 1] /= wsl;                       /* arr[1] */
+    CHECK(210, arr[1] == (unsigned char)(242 / -3L));
+}
+#endif
+
 int main(void)
 {
     plain();
 #ifndef _QEL12
     vol();
+    places(&rs[1], &arr[1]);
 #endif
     e2e_finish();
     return 0;
