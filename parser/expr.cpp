@@ -1418,6 +1418,10 @@ ParseNode *parse_call(ParseNode *callee) {
                     else if (at.base == B_FLOAT || at.base == B_DOUBLE) printf_mask |= 0x1B86Au;
                     else if (at.base < B_SHORTLONG || at.base == B_ENUM) printf_mask |= 0x6B85ADu;
                     else printf_mask |= 0x6185BDu;
+                    // A pointer to an int or a short may take the count of %n, one to a long that of %ln.
+                    if (at.ptr == 1 && !at.ctor && ((at.base & ~1) == B_INT || (at.base & ~1) == B_SHORT))
+                        printf_mask |= 1u << 9;
+                    if (at.ptr == 1 && !at.ctor && (at.base & ~1) == B_LONG) printf_mask |= (1u << 9) | (1u << 4);
                 }
                 fs->printf_mask |= printf_mask;
             }

@@ -123,6 +123,13 @@ TEST(TovStmt, PrintfCheckRecordsTheFeatures) {
                         {"-fp"});
     ASSERT_EQ(sp.status, 0) << sp.err;
     EXPECT_TRUE(contains(sp.out, "[p f _sprintf " + std::to_string((1u << 23) | 0x5C008u) + " ]")) << sp.out;
+    // A pointer to an int may take the count of %n, one to a long that of %ln.
+    TovRun count = run_tov("#pragma printf_check sprintf\nint sprintf(char *, const char *, ...);\n"
+                           "char b[8]; int n; long ln; void f(void) { sprintf(b, \"%n%ln\", &n, &ln); }\n",
+                           {"-fp"});
+    ASSERT_EQ(count.status, 0) << count.err;
+    EXPECT_TRUE(contains(count.out, "[p f _sprintf " + std::to_string((1u << 23) | 0x1C008u | (1u << 9) | (1u << 4)) + " ]"))
+        << count.out;
     TovRun bad = run_tov("#pragma printf_check printf\nint printf(const char *, ...);\n"
                          "void f(void) { printf(\"%d\", 1L); printf(\"%\"); }\n");
     EXPECT_TRUE(contains(bad.err, "(328)")) << bad.err;

@@ -2,9 +2,7 @@
    a Qel12 bank) sprintf as programs call it: several conversions in one
    call, '*' widths and precisions from variables, long, unsigned long, char
    and negative arguments, precisions wider than the digits a value has
-   (%.20d), fields around signs and prefixes. On the Qel14E chip the
-   parameter area of sprintf moves to another bank pair while the program is
-   laid out, and the engine's one-byte argument pointer must follow it. */
+   (%.20d), fields around signs and prefixes */
 #include <stdio.h>
 #include <string.h>
 #include "e2e.h"
