@@ -44,6 +44,30 @@ bool isAssignment(const ExprNode *n) {
 
 bool isLocal(const Symbol *s) { return s->storage == 1 || s->storage == 2; }
 
+// Whether two trees that compare equal also read and write alike at every
+// node: an access through a pointer cast to another type keeps the pointer's
+// tree and differs only in the type of its indirection.
+bool sameNodeTypes(const ExprNode *a, const ExprNode *b) {
+    while (a && b) {
+        if (!typesEqual(a->type, b->type)) return false;
+        if (a->children && b->children) {
+            const unsigned n = std::min(vec_size(a->children), vec_size(b->children));
+            for (unsigned i = 0; i < n; ++i)
+                if (!sameNodeTypes(static_cast<const ExprNode *>(vec_get(a->children, i)),
+                                   static_cast<const ExprNode *>(vec_get(b->children, i))))
+                    return false;
+        }
+        const uint32_t arity = ic_op_arity(static_cast<int>(a->op));
+        if (arity == OPP_LEAF || arity == OPP_STRUCTURAL) return true;
+        if (arity == OPP_BINARY && !sameNodeTypes(a->right, b->right)) return false;
+        a = a->left;
+        b = b->left;
+    }
+    return a == b;
+}
+
+bool sameStatement(const ExprNode *a, const ExprNode *b) { return treeEqual(a, b) && sameNodeTypes(a, b); }
+
 void resetRanges(FuncFlow &flow) {
     for (FlowBlock *b : flow.blocks) {
         for (LiveRange *l : b->ranges) {
@@ -238,7 +262,7 @@ bool mergeBlocks(FuncFlow &flow) {
                 if (c->alias || a->alias == c) continue;
                 if (a->stmts.size() != c->stmts.size() || a->successor != c->successor) continue;
                 bool same = true;
-                for (size_t s = 0; same && s < a->stmts.size(); ++s) same = treeEqual(a->stmts[s], c->stmts[s]);
+                for (size_t s = 0; same && s < a->stmts.size(); ++s) same = sameStatement(a->stmts[s], c->stmts[s]);
                 if (same) c->alias = a;
             }
         }
