@@ -786,6 +786,11 @@ void readInitializer(PcodeReader &r) {
     }
     Symbol *obj = symLookup(name);
     obj->flags &= ~0x10000u;
+    // Two modules that both give a global object an initial value define it
+    // twice: the one object cannot hold both.
+    if (obj->initFile != nullptr) alert_report(3513, obj->name, obj->initFile, obj->initLine);
+    obj->initFile = gen.curSrcFile != nullptr ? gen.curSrcFile : "";
+    obj->initLine = static_cast<int>(gen.curSrcLine);
     obj->srcFile = gen.curSrcFile;
     obj->srcLine = gen.curSrcLine;
     // The expressions up to "]"; assembly lines among them are written at once.

@@ -141,6 +141,8 @@ struct Symbol {
     Symbol *placeBase = nullptr;    // "@name" placement
     std::vector<Symbol *> params, autos, localStatics;
     bool funcDefined = false;       // a body was read
+    const char *initFile = nullptr; // where an initial value was read (a file-level object)
+    int initLine = 0;
     // Members of structures, unions and enumerations.
     TypeNode *memberOf = nullptr;
     uint32_t memberIndex = 0;

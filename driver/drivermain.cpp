@@ -288,6 +288,24 @@ void generate_code() {
     check_interrupt();
     if (go) {
         const char *stem = output_name("");
+        // The C code's assembly file and object are named after the output:
+        // an assembly source of the same name (main.c beside main.as, or
+        // parts/main.as whose object is main.obj) would be written over or
+        // lose its object to the C code's.
+        const char *c_assembly = sc_printf("%sas", stem);
+        const char *c_object = sc_printf("%sobj", stem);
+        for (const char *source : d.asm_sources) {
+            const char *clash = std::strcmp(source, c_assembly) == 0 || same_file(source, c_assembly) ? c_assembly
+                                : object_name(source, "obj") == c_object                            ? c_object
+                                                                                                    : nullptr;
+            if (clash) {
+                alert_report(1472, clash);
+                go = false;
+            }
+        }
+    }
+    if (go) {
+        const char *stem = output_name("");
         const char *assembly = build_codegen(stem, codegen_inputs(), false);
         const uint32_t opt = static_cast<uint32_t>(o.opt);
         if (assembly && (!o.asm_only || (opt & (OPTIM_ASM | OPTIM_ASMFILE)))) build_assemble(stem, assembly, false, false);
