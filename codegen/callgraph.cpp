@@ -29,6 +29,8 @@ struct CallGraphState {
     std::set<std::pair<Symbol *, Symbol *>> argPairs;
     // (callee in another module, function of this program passed to it)
     std::set<std::pair<Symbol *, Symbol *>> passedTo;
+    // (caller, function it may call through a pointer)
+    std::set<std::pair<Symbol *, Symbol *>> pointerCalls;
     std::pair<Symbol *, Symbol *> relatedPair{nullptr, nullptr};
     uint16_t walkDeclMask = 1;
     Symbol *curCaller = nullptr;
@@ -288,6 +290,21 @@ void setLevelMask(Symbol *func, int) {
     }
 }
 
+bool calledThroughPointerAtLevels(const Symbol *f, uint32_t mask) {
+    uint32_t levels = 0;
+    for (const auto &[caller, callee] : cgs().pointerCalls)
+        if (callee == f) levels |= caller->levelMask;
+    // The lowest level keeps the function itself.
+    if ((levels & mask & (mask - 1)) == 0) return false;
+    static std::set<const Symbol *> reported;
+    if (reported.insert(f).second) {
+        gen.curSrcFile = f->srcFile != nullptr ? f->srcFile : gen.curSrcFile;
+        gen.curSrcLine = f->srcLine;
+        alert_report(692, asmNameOf(f));
+    }
+    return true;
+}
+
 // ---- call targets ----
 
 std::vector<Symbol *> callTargets(ExprNode *call) {
@@ -356,9 +373,14 @@ void passedFunctions(ExprNode *n, Symbol *callee) {
 ExprNode *callEdgeCallback(void *, ExprNode *node, bool, bool, bool valueUsed) {
     if (isCallNode(node)) {
         Symbol *cur = cgs().curCaller;
+        const ExprNode *fn = node->left;
+        const bool named = fn != nullptr && fn->op != OP_DEREF &&
+                           (node->callee != nullptr ||
+                            (fn->op == OP_ID && fn->sym != nullptr && isFunctionType(fn->sym->type)));
         for (Symbol *t : callTargets(node)) {
             // A built-in written in place of its call is no call.
             if (t->locFlags & 0x800) continue;
+            if (!named) cgs().pointerCalls.insert({cur, t});
             callGraphNode(t);
             addCallEdge(cur, symForLevel(t, cur->levelMask), valueUsed);
             if (!hasBody(t) && !gen.libraryModule) passedFunctions(node->right, t);
@@ -549,6 +571,7 @@ bool buildCallGraph() {
         n->out.clear();
     }
     cgs().argPairs.clear();
+    cgs().pointerCalls.clear();
     for (Symbol *f : wpp().allFuncs) {
         callGraphNode(f);
         if (!hasBody(f)) {

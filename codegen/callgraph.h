@@ -61,6 +61,11 @@ struct CallGraphNode {
 
 CallGraphNode *callGraphNode(Symbol *sym);
 Symbol *intLevelAdd(Symbol *func);
+// A call through a pointer reaches a function by its one entry of the
+// function-pointer table, the function of the lowest of its levels (`mask`):
+// true (message 692, once a function) when a caller of a higher level may
+// call f through a pointer, as the last build of the graph found them.
+bool calledThroughPointerAtLevels(const Symbol *f, uint32_t mask);
 bool addCallEdge(Symbol *caller, Symbol *callee, bool nested);
 // Adds an edge (no duplicate of the same target and label); true when new.
 bool cgAddEdge(CallGraphNode *from, CallGraphNode *to, uint8_t label);

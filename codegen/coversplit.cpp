@@ -187,6 +187,7 @@ struct Splitter {
     bool expandAgain(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool fieldUpdate(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool assignFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
@@ -331,12 +332,12 @@ bool Splitter::hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
 // A value changed in place through an address (a[i] |= v) that no rule
 // changes there: it is read into a temporary, changed there and stored
 // back, when its address may be worked out twice (no side effects, no
-// volatile read).
+// volatile read). A volatile object is read once and written once, as the
+// change in place would.
 bool Splitter::readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     ExprNode *dest = stmt->left;
     if (ic_op_plain(static_cast<int>(stmt->op)) == OP_NONE || dest == nullptr || dest->op != OP_DEREF ||
-        !fitsTemp(dest) || dest->left == nullptr || nodeEffects(dest->left) != 0 ||
-        treeHasVolatile(dest->left))
+        !fitsTemp(dest) || dest->left == nullptr || !plainAddress(dest->left))
         return false;
     if (budget <= 0) return false;
     --budget;
@@ -349,6 +350,24 @@ bool Splitter::readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int
                      {newOpNode(OP_ASSIGN, newIdNode(t), copyTree(dest)), change,
                       newOpNode(OP_ASSIGN, copyTree(dest), newIdNode(t))},
                      t, out, depth);
+}
+
+// A bit-field changed in place whose address became plain only here (its
+// address with side effects worked out into a pointer temporary first):
+// f = f op v, as the simplification makes it of the others.
+bool Splitter::fieldUpdate(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    if (ic_op_plain(static_cast<int>(stmt->op)) == OP_NONE || stmt->left == nullptr ||
+        stmt->left->op != OP_BITFIELD || budget <= 0)
+        return false;
+    --budget;
+    ExprNode *e = expandFieldUpdate(copyTree(stmt));
+    if (e->op != OP_ASSIGN) {
+        freeTree(e);
+        return false;
+    }
+    forgetEffects(e);
+    std::vector<ExprNode *> parts{e};
+    return splitParts(stmt, parts, true, out, depth);
 }
 
 // Whether a walk over the parts of a statement's value that are worked out
@@ -386,25 +405,6 @@ void collectChanges(ExprNode **at, std::vector<ExprNode **> &out) {
     }
     collectChanges(&n->left, out);
     if (ar == OPP_BINARY) collectChanges(&n->right, out);
-}
-
-// An address that may be worked out twice: no side effects and no
-// volatile read (the address of a volatile object reads nothing).
-bool plainAddress(const ExprNode *n) {
-    if (n == nullptr) return true;
-    if (n->op == OP_ADDR && n->left != nullptr && n->left->op == OP_ID) return true;
-    uint32_t p = ic_op_props(static_cast<int>(n->op));
-    if (p & OPP_SIDE_EFFECT) return false;
-    if ((n->op == OP_ID || n->op == OP_DEREF) && nodeEffects(const_cast<ExprNode *>(n)) != 0 &&
-        (n->op == OP_ID || volatileType(n->type)))
-        return false;
-    uint32_t ar = p & OPP_ARITY;
-    if (ar == OPP_UNARY || ar == OPP_BINARY) {
-        if (!plainAddress(n->left)) return false;
-        if (ar == OPP_BINARY && !plainAddress(n->right)) return false;
-        return true;
-    }
-    return ar == OPP_LEAF;
 }
 
 // The place of a pointer stepped in place ((++p)->member = v, *(p += 2) = v)
@@ -753,8 +753,9 @@ bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
         return true;
     }
     if (depth > 8 || budget <= 0) return false;
-    return expandAgain(stmt, out, depth) || hoist(stmt, out, depth) || readModifyWrite(stmt, out, depth) ||
-           changeFirst(stmt, out, depth) || assignFirst(stmt, out, depth) || addressFirst(stmt, out, depth);
+    return expandAgain(stmt, out, depth) || fieldUpdate(stmt, out, depth) || hoist(stmt, out, depth) ||
+           readModifyWrite(stmt, out, depth) || changeFirst(stmt, out, depth) || assignFirst(stmt, out, depth) ||
+           addressFirst(stmt, out, depth);
 }
 
 }  // namespace

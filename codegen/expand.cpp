@@ -925,6 +925,7 @@ bool expandStatement(ExprNode *s, Vector *list) {
     // temporary first, so the address may be worked out more than once.
     if (isStore(s) && s->op != OP_ASSIGN && s->left != nullptr && s->left->op != OP_ID && !mayCall(s->left)) {
         std::vector<ExprNode **> reads;
+        std::function<void(ExprNode **)> object;
         std::function<void(ExprNode **)> find = [&](ExprNode **at) {
             ExprNode *n = *at;
             // An address reads nothing: a volatile array indexed there
@@ -935,6 +936,13 @@ bool expandStatement(ExprNode *s, Vector *list) {
                 reads.push_back(at);
                 return;
             }
+            // What a store inside the address stores into (larr[i++] |= v)
+            // is an object too: its copy would be stepped in place of it.
+            if (n->op == OP_ASSIGN || n->op == OP_POSTINC || n->op == OP_POSTDEC || isStore(n)) {
+                object(&n->left);
+                find(&n->right);
+                return;
+            }
             uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
             if (ar == OPP_UNARY || ar == OPP_BINARY) find(&n->left);
             if (ar == OPP_BINARY) find(&n->right);
@@ -942,7 +950,7 @@ bool expandStatement(ExprNode *s, Vector *list) {
         // The object changed is not a read of its own: a volatile
         // structure whose bit-field or member is changed (st.flag = 1) is
         // changed in place; only an address that reaches it reads.
-        std::function<void(ExprNode **)> object = [&](ExprNode **at) {
+        object = [&](ExprNode **at) {
             ExprNode *n = *at;
             if (n == nullptr || n->op == OP_ID) return;
             if (n->op == OP_DEREF) {

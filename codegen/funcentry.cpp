@@ -48,20 +48,31 @@ RegisterSet *usedRegsOf(Symbol *fn) {
     return f.usedRegs ? f.usedRegs(fn) : nullptr;
 }
 
-// True when the set holds fsr0 or either of its bytes.
-bool meetsFsr0(RegisterSet *regs) {
+// True when the set holds the register or a part of it (a register of
+// which it is a part).
+bool meetsReg(RegisterSet *regs, unsigned reg) {
     if (!regs) return false;
-    uint32_t fsr0 = qeltarget::reg_mask(kRegFsr0);
+    uint32_t mask = qeltarget::reg_mask(reg);
     bool found = false;
     set_iter_end(regs);
     while (set_more(regs)) {
         uintptr_t r = set_next(regs);
-        if (r < 35 && (qeltarget::reg_mask(static_cast<unsigned>(r)) & fsr0)) found = true;
+        if (r < 35 && (qeltarget::reg_mask(static_cast<unsigned>(r)) & mask)) found = true;
     }
     return found;
 }
 
+bool meetsFsr0(RegisterSet *regs) { return meetsReg(regs, kRegFsr0); }
+
 bool usesFsr0(Symbol *fn) { return meetsFsr0(usedRegsOf(fn)); }
+
+// The interrupt function's entry saves btemp+1 and its return restores
+// it: a rule of its own code that works in it, or a call at its level,
+// would change the byte under the code it interrupted. Qel14E's shadow
+// registers do not hold it either.
+bool savesBtemp1(Symbol *fn) {
+    return entrystate().levelCallMade || meetsReg(usedRegsOf(fn), kRegBtemp1);
+}
 
 uint32_t frameBytes(const Symbol *fn) {
     EntryFacts &f = entryfacts();
@@ -169,12 +180,13 @@ void emitFuncEntry(Symbol *fn) {
         if (m.family == kQel14 && !dry()) asmDirect("global interrupt_function\ninterrupt_function:\n");
         if (m.family == kQel14E) {
             asmPrintf("\tpagesel\t$\n");
+            if (savesBtemp1(fn)) saveContextReg(kRegBtemp1, fn);
         } else {
             saveContextReg(kRegWreg, fn);
             saveContextReg(kRegStatus, fn);
             if (meetsFsr0(regs)) saveContextReg(kRegFsr0, fn);
             saveContextReg(kRegPclath, fn);
-            if (st.levelCallMade) saveContextReg(kRegBtemp1, fn);
+            if (savesBtemp1(fn)) saveContextReg(kRegBtemp1, fn);
             asmPrintf("\tljmp\t%s\n", name);
             textPsectPending();
             flushPsect(false);
@@ -259,7 +271,8 @@ void saveContextReg(unsigned reg, Symbol *fn) {
     if (reg == kRegBtemp1) {
         if (m.btempNeedsBank0) bankSelect(nullptr, 0);
         asmPrintf("\tmovf\t%s,w\n", simpleRegName(reg));
-        if (m.btempNeedsBank0) selectFrameArea(autoAreaOf(fn), st.frameBank);
+        // On Qel14E no saved STATUS has selected the frame's bank before.
+        selectFrameArea(autoAreaOf(fn), st.frameBank);
     } else {
         asmPrintf("\tmovf\t%s,w\n", simpleRegName(reg));
         if (reg == kRegStatus) selectFrameArea(autoAreaOf(fn), st.frameBank);
@@ -289,15 +302,14 @@ void restoreContextReg(unsigned reg, Symbol *fn) {
 // ---- return ----
 
 void emitFuncReturn(Symbol *fn) {
-    EntryState &st = entrystate();
     AsmWriter &w = asmwriter();
     int fam = family();
     bool interrupt = isInterruptFunc(fn);
     if (regmodel().funcUsedRegs) set_clear(regmodel().funcUsedRegs);
     if (!(interrupt && fam == kQel14E)) textPsectPending();
     if (interrupt) {
+        if (savesBtemp1(fn)) restoreContextReg(kRegBtemp1, fn);
         if (fam != kQel14E) {
-            if (st.levelCallMade) restoreContextReg(kRegBtemp1, fn);
             restoreContextReg(kRegPclath, fn);
             if (usesFsr0(fn)) restoreContextReg(kRegFsr0, fn);
             restoreContextReg(kRegStatus, fn);

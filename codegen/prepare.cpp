@@ -705,6 +705,8 @@ bool makeLevelCopies(std::vector<Symbol *> &funcs) {
         if (!fi || (f->flags & SF_ABSOLUTE) || (f->locFlags & LF_NO_CODE) || f->copyOf) continue;
         const uint32_t mask = f->levelMask;
         if (mask == 0 || singleBit(mask)) continue;
+        // No copy of it serves a call through a pointer.
+        if (calledThroughPointerAtLevels(f, mask)) continue;
         if (!f->levelCopies.empty() && std::find(f->levelCopies.begin(), f->levelCopies.end(), f) == f->levelCopies.end())
             continue;
         if (f->levelCopies.size() < kMaxLevels) f->levelCopies.resize(kMaxLevels, nullptr);

@@ -608,15 +608,9 @@ bool divisionInOtherType(TypeNode *object, const ExprNode *divisor) {
     return true;
 }
 
-namespace {
-
-// A bit-field changed in place (f += v, f <<= n, f |= v ...) becomes
-// f = f op v: the field is read, computed on and stored back through the
-// ordinary field rules. A constant mask with |, & or ^ stays: it changes the
-// field's bits in place.
 ExprNode *expandFieldUpdate(ExprNode *tree) {
     if (tree == nullptr || tree->left == nullptr || tree->right == nullptr || tree->left->op != OP_BITFIELD ||
-        tree->left->bitfield == nullptr || nodeEffects(tree->left) != 0)
+        tree->left->bitfield == nullptr || (!plainObject(tree->left) && nodeEffects(tree->left) != 0))
         return tree;
     uint32_t op = static_cast<uint32_t>(ic_op_plain(static_cast<int>(tree->op)));
     if (op == 0) return tree;
@@ -639,6 +633,8 @@ ExprNode *expandFieldUpdate(ExprNode *tree) {
     tree->type = fieldType;
     return tree;
 }
+
+namespace {
 
 // A wider object changed through a pointer by an operator that the code
 // rules do not apply in place there (p->w <<= 3, p->m += v for three bytes)

@@ -18,6 +18,13 @@ bool libraryFunc();
 // The constant of a sizeof node, which it replaces (message 761 for size 0).
 ExprNode *foldSizeof(ExprNode *n);
 ExprNode *simplify(ExprNode *tree);
+// A bit-field changed in place (f += v, f <<= n, f |= v ...) becomes
+// f = f op v: the field is read, computed on and stored back through the
+// ordinary field rules (the same tree when it does not apply). A constant
+// mask with |, & or ^ stays: it changes the field's bits in place. The
+// field's object may be volatile (it is read once and stored once); the
+// address it is reached through is worked out twice (plainObject).
+ExprNode *expandFieldUpdate(ExprNode *tree);
 // The pre-passes, then simplify.
 ExprNode *simplifyTree(ExprNode *tree);
 // Appends the statement trees (ExprNode*) that replace `stmt` to `out`;

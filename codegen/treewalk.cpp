@@ -277,6 +277,30 @@ bool forgetFn(ExprNode *n, void *) {
 
 void forgetEffects(ExprNode *tree) { findNode(tree, nullptr, forgetFn); }
 
+bool plainAddress(const ExprNode *n) {
+    if (n == nullptr) return true;
+    if (n->op == OP_ADDR && n->left != nullptr && n->left->op == OP_ID) return true;
+    uint32_t p = ic_op_props(static_cast<int>(n->op));
+    if (p & OPP_SIDE_EFFECT) return false;
+    if ((n->op == OP_ID || n->op == OP_DEREF) && nodeEffects(const_cast<ExprNode *>(n)) != 0 &&
+        (n->op == OP_ID || volatileType(n->type)))
+        return false;
+    uint32_t ar = p & OPP_ARITY;
+    if (ar == OPP_UNARY || ar == OPP_BINARY) {
+        if (!plainAddress(n->left)) return false;
+        if (ar == OPP_BINARY && !plainAddress(n->right)) return false;
+        return true;
+    }
+    return ar == OPP_LEAF;
+}
+
+bool plainObject(const ExprNode *n) {
+    while (n != nullptr && (n->op == OP_BITFIELD || n->op == OP_MEMBER)) n = n->left;
+    if (n == nullptr) return false;
+    if (n->op == OP_ID) return true;
+    return n->op == OP_DEREF && n->left != nullptr && plainAddress(n->left);
+}
+
 ExprNode **pointerBelowOffsets(ExprNode **at) {
     while (((*at)->op == OP_ADD || (*at)->op == OP_SUB) && (*at)->left != nullptr && typeIsPointer((*at)->type) &&
            nodeEffects((*at)->right) == 0)

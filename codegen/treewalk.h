@@ -37,6 +37,13 @@ bool treeHasVolatile(ExprNode *node);
 // 1 the tree has side effects, 2 it touches a volatile object; 4 for a
 // label definition ":U". Cached in the node flags (0x1, 0x2, 0x8 none).
 unsigned nodeEffects(ExprNode *node);
+// An address that may be worked out twice: no side effects and no
+// volatile read (the address of a volatile object reads nothing).
+bool plainAddress(const ExprNode *n);
+// An object that may be read and stored by separate statements: a named
+// one, or one reached through a plain address, or a member or bit-field of
+// either (the object itself may be volatile: each statement touches it once).
+bool plainObject(const ExprNode *n);
 // The node flags in which nodeEffects caches what it found.
 constexpr uint32_t kEffectsCached = 0xB;
 // Forgets what nodeEffects cached in `top` and the nodes down its left
