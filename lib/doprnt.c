@@ -98,6 +98,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
     unsigned long ip;
     char conv;
     unsigned char strip, zeros, lead;
+    unsigned char izeros, isplit; /* zeros that end the integer part of %f */
 #endif
 
 #ifndef SPRINTF
@@ -119,6 +120,10 @@ static int doprnt(char *buffer, const char *f, va_list ap)
 #endif
 #ifdef DP_INT
         pzeros = 0;
+#endif
+#ifdef DP_FLOAT
+        izeros = 0;
+        isplit = 0;
 #endif
         for (;;) {
             c = *f++;
@@ -376,8 +381,13 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                     prec -= 1 + n;
                 }
             }
-            if (conv == 'f' && fv >= 4294967040.0)
-                conv = 'e';
+            /* %f of a value past an unsigned long: its first nine digits
+               (more than the form holds), rounded, then zeros for the rest
+               of the integer part and the fraction */
+            if (conv == 'f' && fv >= 4294967040.0) {
+                izeros = (unsigned char)(exp10 - 8);
+                fv = scale * 100000000.0;
+            }
             if (conv == 'e')
                 fv = scale;
             /* a value below 1 whose first digit shows takes its digits from
@@ -395,6 +405,8 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             scale = 0.5;
             for (n = prec - zeros; n != 0; --n)
                 scale = scale / 10.0;
+            if (izeros != 0)
+                scale = 0.5;
             if (conv == 'e' || zeros != 0) {
                 fv = fv + scale;
                 if (fv >= 10.0) {
@@ -412,6 +424,8 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                     fv = fv - 1.0;
                     ++ip;
                 }
+                if (izeros != 0)
+                    fv = 0.0;
             }
             lead = (unsigned char)ip;
             if (zeros != 0)
@@ -425,6 +439,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             } while (ip != 0);
             for (len = 0; len < n; ++len)
                 digits[len] = digits[DP_BUFSIZE - n + len];
+            isplit = (unsigned char)len;
             if (prec > 0 || (flags & DP_ALT))
                 digits[len++] = '.';
             for (n = prec; n != 0; --n) {
@@ -475,6 +490,9 @@ static int doprnt(char *buffer, const char *f, va_list ap)
 #ifdef DP_INT
         pad -= pzeros;
 #endif
+#ifdef DP_FLOAT
+        pad -= izeros;
+#endif
         if (!(flags & (DP_LEFT | DP_ZERO)))
             for (; pad > 0; --pad)
                 DP_OUT(' ');
@@ -492,10 +510,19 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             DP_OUT('0');
 #endif
         while (len != 0) {
+#ifdef DP_FLOAT
+            if (body == digits + isplit)
+                for (; izeros != 0; --izeros)
+                    DP_OUT('0');
+#endif
             DP_OUT(*body);
             ++body;
             --len;
         }
+#ifdef DP_FLOAT
+        for (; izeros != 0; --izeros)
+            DP_OUT('0');
+#endif
         for (; pad > 0; --pad)
             DP_OUT(' ');
 #endif
