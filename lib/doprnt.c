@@ -90,7 +90,6 @@ static int doprnt(char *buffer, const char *f, va_list ap)
 #ifdef DP_INT
     dp_uint value;
     unsigned char base;
-    int pzeros; /* the precision's zeros in front of the digits */
 #endif
 #ifdef DP_FLOAT
     double fv, scale, half;
@@ -117,9 +116,6 @@ static int doprnt(char *buffer, const char *f, va_list ap)
         prefix = 0;
         body = digits;
         len = 0;
-#endif
-#ifdef DP_INT
-        pzeros = 0;
 #endif
 #ifdef DP_FLOAT
         izeros = 0;
@@ -218,6 +214,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
         case 'c':
             digits[0] = (char)va_arg(ap, int);
             len = 1;
+            prec = 0;
             break;
 #endif
 #ifdef STRING
@@ -225,6 +222,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             body = va_arg(ap, const char *);
             while (body[len] != 0 && (prec < 0 || len < prec))
                 ++len;
+            prec = 0;
             break;
 #endif
 #ifdef DP_INT
@@ -293,13 +291,15 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 digits[DP_BUFSIZE - 1] = '0';
                 len = 1;
             }
-            if (prec > len)
-                pzeros = prec - len;
             if (prec >= 0)
                 flags &= ~DP_ZERO;
+            /* from here prec counts the zeros in front of the digits, which
+               the field puts out (a precision may be wider than the
+               buffer); every other conversion leaves it 0 */
+            prec -= len;
 #ifdef ALTERN
             if (flags & DP_ALT) {
-                if (base == 8 && pzeros == 0 && (len == 0 || digits[DP_BUFSIZE - len] != '0')) {
+                if (base == 8 && prec <= 0 && (len == 0 || digits[DP_BUFSIZE - len] != '0')) {
                     digits[DP_BUFSIZE - 1 - len] = '0';
                     ++len;
                 } else if (base == 16 && len != 0 && c != 'p' &&
@@ -468,6 +468,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 digits[len++] = (char)(exp10 / 10 + (int)'0');
                 digits[len++] = (char)(exp10 % 10 + (int)'0');
             }
+            prec = 0;
             break;
 #endif
         default:
@@ -488,7 +489,8 @@ static int doprnt(char *buffer, const char *f, va_list ap)
         /* the field: sign, 0x, zeros or blanks, the text */
         pad = width - len - (sign != 0) - (prefix != 0 ? 2 : 0);
 #ifdef DP_INT
-        pad -= pzeros;
+        if (prec > 0)
+            pad -= prec;
 #endif
 #ifdef DP_FLOAT
         pad -= izeros;
@@ -506,7 +508,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             for (; pad > 0; --pad)
                 DP_OUT('0');
 #ifdef DP_INT
-        for (; pzeros > 0; --pzeros)
+        for (; prec > 0; --prec)
             DP_OUT('0');
 #endif
         while (len != 0) {
