@@ -90,7 +90,6 @@ static int doprnt(char *buffer, const char *f, va_list ap)
 #ifdef DP_INT
     dp_uint value;
     unsigned char base;
-    int pzeros; /* the precision's zeros in front of the digits */
 #endif
 #ifdef DP_FLOAT
     double fv, scale, half;
@@ -98,6 +97,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
     unsigned long ip;
     char conv;
     unsigned char strip, zeros, lead;
+    unsigned char izeros, isplit; /* zeros that end the integer part of %f */
 #endif
 
 #ifndef SPRINTF
@@ -117,8 +117,9 @@ static int doprnt(char *buffer, const char *f, va_list ap)
         body = digits;
         len = 0;
 #endif
-#ifdef DP_INT
-        pzeros = 0;
+#ifdef DP_FLOAT
+        izeros = 0;
+        isplit = 0;
 #endif
         for (;;) {
             c = *f++;
@@ -213,6 +214,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
         case 'c':
             digits[0] = (char)va_arg(ap, int);
             len = 1;
+            prec = 0;
             break;
 #endif
 #ifdef STRING
@@ -220,6 +222,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             body = va_arg(ap, const char *);
             while (body[len] != 0 && (prec < 0 || len < prec))
                 ++len;
+            prec = 0;
             break;
 #endif
 #ifdef DP_INT
@@ -288,13 +291,15 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 digits[DP_BUFSIZE - 1] = '0';
                 len = 1;
             }
-            if (prec > len)
-                pzeros = prec - len;
             if (prec >= 0)
                 flags &= ~DP_ZERO;
+            /* from here prec counts the zeros in front of the digits, which
+               the field puts out (a precision may be wider than the
+               buffer); every other conversion leaves it 0 */
+            prec -= len;
 #ifdef ALTERN
             if (flags & DP_ALT) {
-                if (base == 8 && pzeros == 0 && (len == 0 || digits[DP_BUFSIZE - len] != '0')) {
+                if (base == 8 && prec <= 0 && (len == 0 || digits[DP_BUFSIZE - len] != '0')) {
                     digits[DP_BUFSIZE - 1 - len] = '0';
                     ++len;
                 } else if (base == 16 && len != 0 && c != 'p' &&
@@ -376,8 +381,13 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                     prec -= 1 + n;
                 }
             }
-            if (conv == 'f' && fv >= 4294967040.0)
-                conv = 'e';
+            /* %f of a value past an unsigned long: its first nine digits
+               (more than the form holds), rounded, then zeros for the rest
+               of the integer part and the fraction */
+            if (conv == 'f' && fv >= 4294967040.0) {
+                izeros = (unsigned char)(exp10 - 8);
+                fv = scale * 100000000.0;
+            }
             if (conv == 'e')
                 fv = scale;
             /* a value below 1 whose first digit shows takes its digits from
@@ -395,6 +405,8 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             scale = 0.5;
             for (n = prec - zeros; n != 0; --n)
                 scale = scale / 10.0;
+            if (izeros != 0)
+                scale = 0.5;
             if (conv == 'e' || zeros != 0) {
                 fv = fv + scale;
                 if (fv >= 10.0) {
@@ -412,6 +424,8 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                     fv = fv - 1.0;
                     ++ip;
                 }
+                if (izeros != 0)
+                    fv = 0.0;
             }
             lead = (unsigned char)ip;
             if (zeros != 0)
@@ -425,6 +439,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             } while (ip != 0);
             for (len = 0; len < n; ++len)
                 digits[len] = digits[DP_BUFSIZE - n + len];
+            isplit = (unsigned char)len;
             if (prec > 0 || (flags & DP_ALT))
                 digits[len++] = '.';
             for (n = prec; n != 0; --n) {
@@ -453,6 +468,7 @@ static int doprnt(char *buffer, const char *f, va_list ap)
                 digits[len++] = (char)(exp10 / 10 + (int)'0');
                 digits[len++] = (char)(exp10 % 10 + (int)'0');
             }
+            prec = 0;
             break;
 #endif
         default:
@@ -473,7 +489,11 @@ static int doprnt(char *buffer, const char *f, va_list ap)
         /* the field: sign, 0x, zeros or blanks, the text */
         pad = width - len - (sign != 0) - (prefix != 0 ? 2 : 0);
 #ifdef DP_INT
-        pad -= pzeros;
+        if (prec > 0)
+            pad -= prec;
+#endif
+#ifdef DP_FLOAT
+        pad -= izeros;
 #endif
         if (!(flags & (DP_LEFT | DP_ZERO)))
             for (; pad > 0; --pad)
@@ -488,14 +508,23 @@ static int doprnt(char *buffer, const char *f, va_list ap)
             for (; pad > 0; --pad)
                 DP_OUT('0');
 #ifdef DP_INT
-        for (; pzeros > 0; --pzeros)
+        for (; prec > 0; --prec)
             DP_OUT('0');
 #endif
         while (len != 0) {
+#ifdef DP_FLOAT
+            if (body == digits + isplit)
+                for (; izeros != 0; --izeros)
+                    DP_OUT('0');
+#endif
             DP_OUT(*body);
             ++body;
             --len;
         }
+#ifdef DP_FLOAT
+        for (; izeros != 0; --izeros)
+            DP_OUT('0');
+#endif
         for (; pad > 0; --pad)
             DP_OUT(' ');
 #endif

@@ -100,4 +100,7 @@ TEST(Doprnt, FloatConversions) {
     // A value exactly halfway rounds away from zero here (the host rounds
     // such ties to even), so the last case holds no exact tie.
     same("%.0f %.0e", 2.7, 15.0);
+    // Past an unsigned long, %f prints nine digits and zeros for the rest.
+    same("%.0f|%.2f|%18.1f|%-16.0f|", 1e10, 5e11, -1.25e15, 12345678900000.0);
+    same("%f|%.11g|%#.0f", 4294967040.0, 1e10, 3e20);
 }

@@ -2,7 +2,8 @@
    outgrow a Qel12 chip) sprintf's %f rounding and the numbers it prints
    read back by atof: whole numbers of 16 bits, whose half does not fit
    beside them in the 24-bit form (65535 with %.0f), fractions rounded up
-   into the integer part, fields and signs around them */
+   into the integer part, fields and signs around them, values past an
+   unsigned long in the %f style */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -35,6 +36,13 @@ int main(void)
     v = 49999.0;
     sprintf(buf, "%.0f", v);
     CHECK(10, strcmp(buf, "49999") == 0 && atof(buf) == v);
+    /* past an unsigned long %f keeps its style: nine digits (more than the
+       24-bit form holds, so only the first few are sure), zeros for the
+       rest of the integer part, then the fraction */
+    v = 16384000000.0;
+    CHECK(11, sprintf(buf, "%f", v) == 18 && strncmp(buf, "1638", 4) == 0 && buf[9] == '0' && buf[10] == '0' &&
+                  strcmp(buf + 11, ".000000") == 0);
+    CHECK(12, sprintf(buf, "[%-14.0f]", -v) == 16 && buf[1] == '-' && buf[13] == ' ' && buf[14] == ' ');
     e2e_finish();
     return 0;
 }
