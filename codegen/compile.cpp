@@ -266,6 +266,19 @@ bool mergeBlocks(FuncFlow &flow) {
                 if (same) c->alias = a;
             }
         }
+        // The jumps into a block taken as a copy of another go to that other
+        // block from the next round on: its predecessors are the other's now,
+        // so that no value known on the paths into one of the two is taken
+        // as known on the paths into both.
+        for (FlowBlock *c : flow.blocks) {
+            FlowBlock *t = c;
+            for (int guard = 0; t->alias && guard < 100000; ++guard) t = t->alias;
+            if (t == c) continue;
+            for (FlowBlock *p : c->preds) {
+                addSorted(t->preds, p);
+                addSorted(p->succs, t);
+            }
+        }
     }
     return changed;
 }

@@ -300,6 +300,31 @@ bool coversStmt(ExprNode *stmt) {
     return ok;
 }
 
+// An op-assign that the known values of the flow rounds made (x = x * 3 + v
+// with v known zero became x *= 3) and that no rule covers, where the
+// first expansion would have built it in other statements: as the plain
+// store x = x op y, when a rule covers that and x reads without effects.
+ExprNode *plainUncoveredOpAssign(ExprNode *s) {
+    const int plain = ic_op_plain(static_cast<int>(s->op));
+    if (plain == OP_NONE || !s->left || !s->right || s->left->op != OP_ID || nodeEffects(s->left) != 0 ||
+        treeHasVolatile(s->left) || coversStmt(s))
+        return s;
+    ExprNode *value = newOpNode(static_cast<uint32_t>(plain), copyTree(s->left), copyTree(s->right));
+    value->type = s->type;
+    ExprNode *store = newOpNode(OP_ASSIGN, copyTree(s->left), value);
+    store->type = s->type;
+    store->flags = s->flags;
+    store->srcLine = s->srcLine;
+    store->srcFile = s->srcFile;
+    store->comment = s->comment;
+    if (!coversStmt(store)) {
+        freeTree(store);
+        return s;
+    }
+    freeTree(s);
+    return store;
+}
+
 }  // namespace
 
 bool coverStatement(FuncFlow &flow, ExprNode *stmt, const std::vector<Symbol *> *params, FlowBlock *) {
@@ -517,6 +542,7 @@ bool computeBlockRegs(FlowBlock *b) {
         if (s->srcFile) gen.curSrcFile = s->srcFile;
         s = simplify(s);
         if (!s) continue;
+        s = plainUncoveredOpAssign(s);
         // The known values that the flow rounds put in may leave a statement
         // that no rule covers (x |= 0 leaves a bare read of x).
         std::vector<ExprNode *> parts;

@@ -3,8 +3,9 @@
    global used by one function, one read through a pointer set in an
    initialiser, one changed through a function pointer, op= on a known
    value, a constant known on the first pass of a loop only, tests that
-   fold on one path, a self loop, and 8-, 16- and 32-bit counters that
-   wrap */
+   fold on one path, a self loop, 8-, 16- and 32-bit counters that wrap,
+   and a sum with a known zero that leaves a product by three stored back
+   into its own operand */
 #include "e2e.h"
 
 volatile unsigned char v0 = 0, v1 = 1, v5 = 5;
@@ -152,6 +153,14 @@ static unsigned long wraps(void)
     return n;
 }
 
+static unsigned char triple(unsigned char k)
+{
+    unsigned char v, r = k;
+    v = 0;
+    r = (unsigned char)(r * 3u + v);
+    return r;
+}
+
 void main(void)
 {
     unsigned char a, b, c;
@@ -172,6 +181,7 @@ void main(void)
     CHECK(8, folds(9) == 5 && folds(v0) == 10 && folds(3) == 18 && folds(v5) == 5);
     CHECK(9, midexit(1) == 0x11 && midexit(v5) == 0x25 && midexit(6) == 0x06);
     CHECK(10, selfloop(v1) == 11 && selfloop(8) == 19 && selfloop(0) == 11);
+    CHECK(12, triple(v5) == 15 && triple(100) == (unsigned char)300u);
     CHECK(11, wraps() == 256UL + 18UL + 400UL + 8000UL);
     e2e_finish();
 }

@@ -2,7 +2,8 @@
    blocks whose statements differ only in the type of a store or load
    through one pointer (cast to a byte, a word, a signed byte, an int),
    in the member of a structure or union written, and locals of a
-   structure written on one branch: none of them is taken for another */
+   structure written on one branch: none of them is taken for another; two
+   blocks alike that read a local known to differ on the paths into each */
 #include "e2e.h"
 
 volatile unsigned char v1 = 1, v2 = 2, v3 = 3, v4 = 4;
@@ -87,6 +88,25 @@ static unsigned char lmembers(unsigned char k)
     return (unsigned char)(s.a * 16u + s.b + s.w);
 }
 
+static unsigned char joined(unsigned char k)
+{
+    unsigned char v, r;
+    if (k) {
+        v = 1;
+        goto one;
+    }
+    v = 2;
+    goto two;
+one:
+    r = v + 10;
+    goto end;
+two:
+    r = v + 10;
+    goto end;
+end:
+    return r;
+}
+
 void main(void)
 {
     cell = 0x1234;
@@ -127,5 +147,6 @@ void main(void)
     umembers(v4);
     CHECK(14, gu.l == 7L);
     CHECK(15, lmembers(v1) == 0x95 && lmembers(v2) == 0x1C);
+    CHECK(16, joined(v1) == 11 && joined(0) == 12);
     e2e_finish();
 }
