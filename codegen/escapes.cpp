@@ -546,8 +546,13 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
     case 92:
         if (multiLevel) st.levelFptableRequested = true;
         st.fptableRequested = true;
-        // The table keeps the function's number in btemp+1 on the way.
-        if (fam != kQel12 && targetmodel().btempNeedsBank0) bankSelect(nullptr, 0);
+        // The table keeps the function's number in btemp+1 on the way. The
+        // functions called through it are entered in the bank selected
+        // here, not the one the call was noted in before the template.
+        if (fam != kQel12 && targetmodel().btempNeedsBank0) {
+            bankSelect(nullptr, 0);
+            bankAtCall(node);
+        }
         break;
     default:
         alert_report(kMsgUnknownEscape, code);

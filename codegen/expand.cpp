@@ -55,6 +55,17 @@ bool isRealCall(const ExprNode *n) {
     return n->op == OP_CALL && !(n->callee != nullptr && (n->callee->locFlags & 0x4000));
 }
 bool realCallFn(ExprNode *n, void *) { return isRealCall(n); }
+bool readsElsewhereFn(ExprNode *n, void *) { return n->op == OP_DEREF || isRealCall(n); }
+
+// Whether working out `tree` may read the object x: x named in it, or an
+// object of the program's own (one a pointer or a called function may
+// reach, unlike a temporary of the compiler) and a read through an address
+// or a call in it (g = *p < 0 with p pointing at g).
+bool mayRead(ExprNode *tree, const ExprNode *x) {
+    if (treeRefers(tree, x)) return true;
+    if (x->op != OP_ID || x->sym == nullptr || (x->sym->flags & SF_MADE)) return false;
+    return findNode(tree, nullptr, readsElsewhereFn) != nullptr;
+}
 bool hasRealCall(ExprNode *n) { return findNode(n, nullptr, realCallFn) != nullptr; }
 bool anyCallFn(ExprNode *n, void *) { return n->op == OP_CALL; }
 bool mayCallFn(ExprNode *n, void *) {
@@ -160,7 +171,7 @@ ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, E
     // be computed whatever the condition says; a frame (a callee's parameter
     // area) is stored after a condition or true value that calls, which may
     // overwrite it.
-    bool general = op != OP_ASSIGN || x == nullptr || treeRefers(c, x) || treeRefers(y, x) || isVolatileNode(x) ||
+    bool general = op != OP_ASSIGN || x == nullptr || mayRead(c, x) || mayRead(y, x) || isVolatileNode(x) ||
                    ((hasRealCall(y) || callsAny(c)) && isFrameId(x)) ||
                    nodeEffects(z) != 0 || nodeEffects(x) != 0;
     (void)type;
@@ -204,7 +215,7 @@ ExprNode *expandBoolAssign(uint32_t op, ExprNode *x, ExprNode *b, TypeNode *type
     TypeNode *t = x != nullptr ? x->type : type;
     // A frame (a callee's parameter area) stored before a condition that
     // calls may be overwritten by that call: the value is stored after.
-    bool general = op != OP_ASSIGN || x == nullptr || treeRefers(lhs, x) || treeRefers(rhs, x) ||
+    bool general = op != OP_ASSIGN || x == nullptr || mayRead(lhs, x) || mayRead(rhs, x) ||
                    isVolatileNode(x) || nodeEffects(x) != 0 ||
                    ((callsAny(lhs) || callsAny(rhs)) && isFrameId(x));
     auto jumps = [&](uint32_t target) {

@@ -8,6 +8,12 @@ short long sls[2] = {1, 4194305};
 long longs[2] = {1, 1073741825};
 int *ip = &ints[1];
 unsigned int *up = &uints[1];
+signed char sc;
+int gi;
+
+static int read_gi(void) { return gi; }
+/* The object stored into, read in the condition through a pointer. */
+static void dec_then_test(signed char *p) { --sc; sc = *p < 0; }
 
 int main(void)
 {
@@ -25,6 +31,19 @@ int main(void)
     CHECK(7, (int)uints[1] + (int)uints[1] < 0);
     CHECK(8, (int)*up + (int)*up < 0);
     CHECK(9, !((int)uints[0] + (int)uints[0] < 0));
+
+    /* x = condition (or x = c ? a : b) whose condition reads x through a
+       pointer or in a called function: x was given its false value before
+       the condition was worked out. */
+    sc = 0;
+    dec_then_test(&sc);
+    CHECK(10, sc == 1);
+    gi = 7;
+    gi = read_gi() == 7 ? 3 : 4;
+    CHECK(11, gi == 3);
+    gi = 7;
+    gi = read_gi() == 7 && sc;
+    CHECK(12, gi == 1);
 
     e2e_finish();
     return 0;

@@ -699,10 +699,14 @@ class Gen:
                 text = ''.join(r.choice(alphabet) for _ in range(r.randint(1, 6 if small else 12)))
                 viaptr = r.random() < 0.5
                 self.strings.append(('ps%d' % k if viaptr else 'cs%d' % k, text, viaptr))
+                # Every '?' escaped: "??-" and its kind are trigraphs, one
+                # character in C90, which would make the string shorter than
+                # the indexes drawn for it.
+                lit = text.replace('?', '\\?')
                 if viaptr:
-                    self.xdecl.append(lambda side, k=k, text=text: ['const char *ps%d = "%s";' % (k, text)])
+                    self.xdecl.append(lambda side, k=k, lit=lit: ['const char *ps%d = "%s";' % (k, lit)])
                 else:
-                    self.xdecl.append(lambda side, k=k, text=text: ['const char cs%d[] = "%s";' % (k, text)])
+                    self.xdecl.append(lambda side, k=k, lit=lit: ['const char cs%d[] = "%s";' % (k, lit)])
             self.xleaves.append(lambda sc, t: self.str_leaf(sc))
         if 'funcptr' in f and r.random() < 0.5:
             t = r.choice(types)
