@@ -477,15 +477,6 @@ void gen_read_options(int argc, char **argv) {
                 parseProcessorSpec(rest);
             }
             break;
-        case 'H':
-            // A name an object module of the program defines (an assembly
-            // routine or its data): a file-level static is named apart.
-            if (letter != 'H') {
-                alert_report(717, letter);
-                break;
-            }
-            if (*rest != '\0') gen.objDefinedNames.emplace(rest);
-            break;
         case 'Q':
             if (letter != 'Q') {
                 alert_report(717, letter);

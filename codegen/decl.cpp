@@ -225,8 +225,7 @@ void renameFileStatic(Symbol *s) {
 }
 
 // A new file-level symbol: a static whose assembly name a file-level symbol
-// of another module (or an object module, such as an assembly source, -H)
-// holds takes a name of its own; a global takes its name
+// of another module holds takes a name of its own; a global takes its name
 // from the statics of earlier modules that hold it. Without this two modules
 // with a static of the same name (or one module's static named like another
 // module's global) define one label twice.
@@ -238,7 +237,7 @@ void claimFileName(Symbol *n) {
             decls().staticNames.insert(name);
             return;
         }
-        if (decls().staticNames.count(name) != 0 || gen.objDefinedNames.count(name) != 0) {
+        if (decls().staticNames.count(name) != 0) {
             renameFileStatic(n);
         } else {
             decls().staticNames.insert(name);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,7 +118,6 @@ struct GenState {
     bool udfPage = false;
     MemSpace *optionSpaces = nullptr;
     std::map<std::string, ObjRef> objRefTable;
-    std::set<std::string> objDefinedNames;  // -H: names the object modules define
     std::map<std::string, FuncSizeRecord> funcSizeTable;
     std::map<std::string, ObjCallRecord> objCallTable;
     unsigned msgFormat = 0;

@@ -358,17 +358,6 @@ Vector *obj_codegen_undefined() {
     return names;
 }
 
-Vector *obj_codegen_defined() {
-    Vector *all = obj_symbols();
-    Vector *names = vec_new();
-    for (unsigned i = 0; i < vec_size(all); ++i) {
-        auto *s = static_cast<ObjSymbol *>(vec_get(all, i));
-        if (!obj_symbol_undefined(s) && s->name[0] == '_') vec_push(names, const_cast<char *>(s->name));
-    }
-    vec_free(all);
-    return names;
-}
-
 ObjLibraryOrderFn obj_set_library_order(ObjLibraryOrderFn fn) {
     ObjLibraryOrderFn old = g.library_order;
     g.library_order = fn;

@@ -85,10 +85,6 @@ bool obj_symbol_undefined(const ObjSymbol *symbol);
 // and undefined: the undefined symbols whose name begins with "_", other than
 // "_main", in obj_symbols order.
 Vector *obj_codegen_undefined();
-// A new Vector of the names that the scanned objects define and that begin
-// with "_" (C names), in obj_symbols order: the code generator names its
-// file-level statics apart from them.
-Vector *obj_codegen_defined();
 
 // The symbol table's callbacks: h = 2h + c over the name's bytes (signed,
 // terminating zero included), and strcmp.

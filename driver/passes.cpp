@@ -298,10 +298,6 @@ const char *build_codegen(const char *output, const std::vector<const char *> &i
     for (unsigned i = 0; i < vec_size(undefined); ++i)
         arglist_addf(list, "-B%s", static_cast<const char *>(vec_get(undefined, i)));
     vec_free(undefined);
-    Vector *defined = obj_codegen_defined();
-    for (unsigned i = 0; i < vec_size(defined); ++i)
-        arglist_addf(list, "-H%s", static_cast<const char *>(vec_get(defined, i)));
-    vec_free(defined);
     const Vector *sizes = obj_fn_sizes();
     for (unsigned i = 0; i < vec_size(sizes); ++i) {
         const auto *f = static_cast<const ObjFnSize *>(vec_get(sizes, i));

@@ -1,25 +1,16 @@
 /* e2e: runs=always families=qel14,qel14e with=asmcb.as an assembly routine
    that calls a C function with arguments and uses its two-byte result, C
    calling it with an argument in W and taking its two-byte result; the C
-   function is called only from the assembly module; statics of the C
-   program named like globals of the assembly module */
+   function is called only from the assembly module */
 #include "e2e.h"
 
 extern unsigned int asm_scale2(unsigned char k);
 extern unsigned char asm_peek(void);
-extern unsigned char asm_seen(void);
 
 unsigned int c_base = 300;
 unsigned char c_hits;
-static unsigned char seen;              /* asmcb.as has a global _seen */
 
-static unsigned char tally(unsigned char by)    /* and a routine _tally */
-{
-    seen += by;
-    return seen;
-}
-
-/* called only from asmcb.as */
+/* called only from asmcall.as */
 unsigned int c_scale(unsigned char k, unsigned int v)
 {
     unsigned int r = 0;
@@ -43,7 +34,6 @@ int main(void)
     CHECK(2, b == 16000 && c_hits == 10);
     CHECK(3, asm_peek() == 11);
     CHECK(4, a == 2100);
-    CHECK(5, tally(3) == 3 && asm_seen() == 0x77 && tally(4) == 7 && seen == 7);
     e2e_finish();
     return 0;
 }

@@ -3,9 +3,7 @@
 ; parameter area ?_name from offset 0, a byte result in W, a wider one in
 ; the parameter area.
 	psect	asmcb,local,class=CODE,delta=2
-	global	_asm_scale2,?_asm_scale2,_asm_peek,?_asm_peek,_asm_seen,?_asm_seen
-	; named like statics of asmcall.c
-	global	_tally,_seen
+	global	_asm_scale2,?_asm_scale2,_asm_peek,?_asm_peek
 	global	_c_scale,?_c_scale,_c_base,_c_hits
 
 ; unsigned int asm_scale2(unsigned char k): c_scale(k, c_base) + c_scale(k + 1, c_base)
@@ -72,27 +70,10 @@ _asm_peek:
 	incf	_c_hits&7Fh,w
 	return
 
-; unsigned char asm_seen(void): this module's seen set, its tally called
-_asm_seen:
-	movlw	5Ah
-	banksel	_seen
-	movwf	_seen&7Fh
-	fcall	_tally
-	pagesel	$
-	return
-
-_tally:
-	banksel	_seen
-	movf	_seen&7Fh,w
-	addlw	1Dh
-	return
-
 	psect	asmcbvars,class=BANK0,space=1
 ?_asm_scale2:	ds	2
 ; The C side names the parameter area of every routine it calls.
 ?_asm_peek:
-?_asm_seen:
-_seen:	ds	1
 sc_k:	ds	1
 sc_lo:	ds	1
 sc_hi:	ds	1
