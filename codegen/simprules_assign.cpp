@@ -616,7 +616,9 @@ ExprNode *simplifyAssign(ExprNode *n) {
         if ((v & ~mask) != 0) {
             r->value = static_cast<int32_t>(v & mask);
             gen.treeChanged = true;
-            if (gen.warnLevel <= 0) gen.pendingWarning = kMsgBitfieldConst;
+            // Only a constant of the source: one the optimiser put in place of a
+            // variable is the variable's value, cut as any other.
+            if (gen.warnLevel <= 0 && !(r->flags & 0x40)) gen.pendingWarning = kMsgBitfieldConst;
         }
         return n;
     }

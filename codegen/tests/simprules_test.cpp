@@ -615,6 +615,21 @@ TEST(SimplifierRules, Assignments) {
     });
 }
 
+// A constant that the optimiser put in place of a variable is cut to the
+// field like one of the source, but only a constant of the source is
+// reported: the program never wrote the value that does not fit.
+TEST(SimplifierRules, FieldConstantOfTheOptimiserIsNotReported) {
+    RuleRun run;
+    RuleRun::nextLine();
+    gen.warnLevel = 0;
+    ExprNode *t = tree("= BF3 s:uc 45:uc");
+    t->right->flags |= 0x40;  // made by the optimiser
+    t = simplify(t);
+    EXPECT_EQ(text(t), "= BF3 s:uc 5:uc");
+    EXPECT_EQ(RuleRun::messages().find("762"), std::string::npos) << RuleRun::messages();
+    freeTree(t);
+}
+
 // p + offset, p a pointer of `psize` bytes to unsigned chars whose targets
 // (once the pointer graph is complete) are arrays of the given lengths (0:
 // an array declared without its length); the offset as tree text.
