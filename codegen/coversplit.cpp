@@ -9,7 +9,9 @@
 // statement reads the temporary. C leaves the order in which the operands of
 // one expression are worked out open, and the statements reaching here have
 // no "&&", "||", "?" or comma left, so a value worked out first is the value
-// the statement would have read. Before that, a statement that the
+// the statement would have read; so is an argument that a routine's
+// replacement left worked out in steps in the parameter area, worked out in
+// a temporary first. Before that, a statement that the
 // simplification left as a bare value or a comma is expanded again; after
 // it, a value changed in place through an address with no side effects is
 // read into a temporary, changed there and stored back. Stores through
@@ -67,44 +69,52 @@ uint32_t countNodes(const ExprNode *n) {
     return c;
 }
 
-void collect(ExprNode **at, bool object, std::vector<ExprNode **> &out);
+// An argument worked out in steps (a sequence of stores into the parameter
+// area, "p = a & b; p <<= 8"): the argument list and the argument's index.
+struct StepsArg {
+    Vector *args;
+    unsigned index;
+};
+
+void collect(ExprNode **at, bool object, std::vector<ExprNode **> &out, std::vector<StepsArg> *steps);
 
 // The arguments of a call are stores into the parameter area; their values
-// may be worked out first.
-void collectArgs(ExprNode *call, std::vector<ExprNode **> &out) {
+// may be worked out first, and so may an argument worked out in steps.
+void collectArgs(ExprNode *call, std::vector<ExprNode **> &out, std::vector<StepsArg> *steps) {
     ExprNode *args = call->right;
     if (args == nullptr || args->op != OP_CALLARGS || args->children == nullptr) return;
     for (unsigned i = 0; i < args->children->count; ++i) {
         auto *a = static_cast<ExprNode *>(args->children->items[i]);
-        if (a != nullptr && a->op == OP_ASSIGN) collect(&a->right, false, out);
+        if (a != nullptr && a->op == OP_ASSIGN) collect(&a->right, false, out, steps);
+        else if (a != nullptr && a->op == OP_SEQ && steps != nullptr) steps->push_back({args->children, i});
     }
 }
 
 // The places of the parts that may be worked out first, in walk order. An
 // object stored into or whose address is taken stays; the address it is
 // reached through may be worked out first.
-void collect(ExprNode **at, bool object, std::vector<ExprNode **> &out) {
+void collect(ExprNode **at, bool object, std::vector<ExprNode **> &out, std::vector<StepsArg> *steps) {
     ExprNode *n = *at;
     if (n == nullptr) return;
     uint32_t op = n->op;
     if (object) {
-        if (op == OP_DEREF) collect(&n->left, false, out);
+        if (op == OP_DEREF) collect(&n->left, false, out, steps);
         return;
     }
     uint32_t ar = ic_op_props(static_cast<int>(op)) & OPP_ARITY;
     if (ar == OPP_LEAF || ar == OPP_STRUCTURAL) return;
     if (isStoreOp(op)) {
-        collect(&n->left, true, out);
-        collect(&n->right, false, out);
+        collect(&n->left, true, out, steps);
+        collect(&n->right, false, out, steps);
         return;
     }
     switch (op) {
     case OP_ADDR:
-        collect(&n->left, true, out);
+        collect(&n->left, true, out, steps);
         return;
     case OP_CALL:
         if (fitsTemp(n)) out.push_back(at);
-        collectArgs(n, out);
+        collectArgs(n, out, steps);
         return;
     case OP_LAND:
     case OP_LOR:
@@ -121,40 +131,40 @@ void collect(ExprNode **at, bool object, std::vector<ExprNode **> &out) {
         break;
     }
     if (fitsTemp(n) && !isConstAddr(n)) out.push_back(at);
-    collect(&n->left, false, out);
-    if (ar == OPP_BINARY && op != OP_CONV) collect(&n->right, false, out);
+    collect(&n->left, false, out, steps);
+    if (ar == OPP_BINARY && op != OP_CONV) collect(&n->right, false, out, steps);
 }
 
 // The candidates of a statement; the statement's own value is one only
 // where it is stored through an address (t = v; *p = t).
-std::vector<ExprNode **> candidates(ExprNode *stmt) {
+std::vector<ExprNode **> candidates(ExprNode *stmt, std::vector<StepsArg> *steps = nullptr) {
     std::vector<ExprNode **> out;
     uint32_t op = stmt->op;
     if (isStoreOp(op)) {
-        collect(&stmt->left, true, out);
+        collect(&stmt->left, true, out, steps);
         if (stmt->right != nullptr && stmt->left != nullptr && stmt->left->op != OP_ID) {
-            collect(&stmt->right, false, out);
+            collect(&stmt->right, false, out, steps);
         } else if (stmt->right != nullptr) {
             ExprNode *r = stmt->right;
             uint32_t ar = ic_op_props(static_cast<int>(r->op)) & OPP_ARITY;
             if (r->op == OP_CONV) {
-                collect(&r->left, false, out);
+                collect(&r->left, false, out, steps);
             } else if (isStoreOp(r->op)) {
                 // x = (y op= v): y is an object stored into, not a value.
-                collect(&r->left, true, out);
-                collect(&r->right, false, out);
+                collect(&r->left, true, out, steps);
+                collect(&r->right, false, out, steps);
             } else if (r->op == OP_CALL) {
-                collectArgs(r, out);
+                collectArgs(r, out, steps);
             } else if (ar == OPP_UNARY || ar == OPP_BINARY) {
-                collect(&r->left, false, out);
-                if (ar == OPP_BINARY) collect(&r->right, false, out);
+                collect(&r->left, false, out, steps);
+                if (ar == OPP_BINARY) collect(&r->right, false, out, steps);
             }
         }
         return out;
     }
     switch (op) {
     case OP_CALL:
-        collectArgs(stmt, out);
+        collectArgs(stmt, out, steps);
         break;
     case OP_JUMP_IF:
     case OP_RETURN:
@@ -165,10 +175,10 @@ std::vector<ExprNode **> candidates(ExprNode *stmt) {
             // A condition's comparison stays; its operands may go first.
             if ((ic_op_props(static_cast<int>(c->op)) & OPP_TRUTH) && (ar == OPP_UNARY || ar == OPP_BINARY) &&
                 c->op != OP_LAND && c->op != OP_LOR) {
-                collect(&c->left, false, out);
-                if (ar == OPP_BINARY) collect(&c->right, false, out);
+                collect(&c->left, false, out, steps);
+                if (ar == OPP_BINARY) collect(&c->right, false, out, steps);
             } else {
-                collect(&stmt->left, false, out);
+                collect(&stmt->left, false, out, steps);
             }
         }
         break;
@@ -186,6 +196,7 @@ struct Splitter {
     bool split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool expandAgain(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool argumentFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool readModifyWrite(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool fieldUpdate(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
@@ -325,6 +336,97 @@ bool Splitter::hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
         for (ExprNode *e : done) freeTree(e);
         freeTree(rest);
         temps.give(t);
+    }
+    return false;
+}
+
+// The steps of an argument worked out in steps, in order: stores into one
+// object of 1 to 4 bytes (its place in the parameter area), the first an
+// assignment; the later ones may read the object (as the argument of a
+// shift routine) but store into it only as a step. False for any other
+// argument.
+bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps) {
+    if (n == nullptr) return false;
+    if (n->op == OP_SEQ) return flattenSteps(n->left, steps) && flattenSteps(n->right, steps);
+    if (!isStoreOp(n->op) || n->left == nullptr || n->right == nullptr) return false;
+    if (steps.empty()) {
+        if (n->op != OP_ASSIGN || !fitsTemp(n->left) || volatileType(n->left->type) || nodeEffects(n->left) != 0)
+            return false;
+    } else {
+        ExprNode *dest = steps.front()->left;
+        auto storesInto = [](ExprNode *e, void *d) {
+            return isStoreOp(e->op) && treeEqual(e->left, static_cast<const ExprNode *>(d));
+        };
+        if (!treeEqual(n->left, dest) || findNode(n->right, dest, storesInto) != nullptr) return false;
+    }
+    steps.push_back(n);
+    return true;
+}
+
+// Replaces each read of `object` in the tree at `at` by the temporary `t`.
+void readTemp(ExprNode *&at, const ExprNode *object, Symbol *t) {
+    ExprNode *n = at;
+    if (n == nullptr) return;
+    if (treeEqual(n, object)) {
+        freeTree(n);
+        at = newIdNode(t);
+        return;
+    }
+    if (n->children != nullptr)
+        for (unsigned i = 0; i < n->children->count; ++i) {
+            auto *child = static_cast<ExprNode *>(n->children->items[i]);
+            readTemp(child, object, t);
+            n->children->items[i] = child;
+        }
+    uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
+    if (ar == OPP_UNARY || ar == OPP_BINARY) readTemp(n->left, object, t);
+    if (ar == OPP_BINARY) readTemp(n->right, object, t);
+}
+
+// An argument that a routine's replacement left worked out in steps in the
+// parameter area ("p = a & b; p <<= 8" for a divisor): the steps are taken
+// out of the call into statements of their own that work the value out in a
+// temporary, and the argument stores the temporary. The arguments of a call
+// are worked out before it in an order C leaves open, so the value is the
+// one the call would have been passed; the steps are then split like any
+// statement.
+bool Splitter::argumentFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    std::vector<StepsArg> places;
+    candidates(stmt, &places);
+    for (size_t i = 0; i < places.size(); ++i) {
+        auto *arg = static_cast<ExprNode *>(places[i].args->items[places[i].index]);
+        std::vector<ExprNode *> steps;
+        if (!flattenSteps(arg, steps)) continue;
+        if (budget <= 0) return false;
+        --budget;
+        ExprNode *dest = steps.front()->left;
+        Symbol *t = temps.take(typeUnqual(dest->type));
+        if (t == nullptr) return false;
+        std::vector<ExprNode *> parts;
+        for (ExprNode *step : steps) {
+            ExprNode *e = copyTree(step);
+            freeTree(e->left);
+            e->left = newIdNode(t);
+            if (step != steps.front()) readTemp(e->right, dest, t);
+            forgetEffects(e);
+            parts.push_back(e);
+        }
+        ExprNode *rest = copyTree(stmt);
+        std::vector<StepsArg> at;
+        candidates(rest, &at);
+        ExprNode *store = copyTree(steps.front());
+        freeTree(store->right);
+        store->right = newIdNode(t);
+        auto *&item = at[i].args->items[at[i].index];
+        freeTree(static_cast<ExprNode *>(item));
+        item = store;
+        forgetEffects(rest);
+        parts.push_back(rest);
+        if (splitInto(stmt, parts, t, out, depth)) {
+            // Dead once the argument is stored.
+            temps.give(t);
+            return true;
+        }
     }
     return false;
 }
@@ -753,7 +855,8 @@ bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
         return true;
     }
     if (depth > 8 || budget <= 0) return false;
-    return expandAgain(stmt, out, depth) || fieldUpdate(stmt, out, depth) || hoist(stmt, out, depth) ||
+    return expandAgain(stmt, out, depth) || fieldUpdate(stmt, out, depth) ||
+           argumentFirst(stmt, out, depth) || hoist(stmt, out, depth) ||
            readModifyWrite(stmt, out, depth) || changeFirst(stmt, out, depth) || assignFirst(stmt, out, depth) ||
            addressFirst(stmt, out, depth);
 }
