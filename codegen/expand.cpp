@@ -434,8 +434,9 @@ struct IncDecContext {
     unsigned inserted = 0;
     bool hasCall = false;
     // Where the statement stands in the list (before anything was put
-    // ahead of it).
+    // ahead of it), and the statement.
     unsigned at = 0;
+    const ExprNode *root = nullptr;
 };
 
 // Puts a statement just ahead of the statement being expanded, whatever
@@ -487,6 +488,27 @@ void sortArguments(ExprNode *n) {
 
 ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
     auto &ctx = *static_cast<IncDecContext *>(vctx);
+    // A volatile integer stepped before its value is read (ring[++head] =
+    // v): the stepped value is worked out once into a temporary, stored,
+    // and read from the temporary, so the variable is read once.
+    if ((n->op == OP_ASG_ADD || n->op == OP_ASG_SUB) && n != ctx.root && n->left != nullptr &&
+        n->left->op == OP_ID && isVolatileNode(n->left) && gen.curFunc != nullptr && hookIncDec() &&
+        n->right != nullptr && nodeEffects(n->right) == 0) {
+        TypeNode *type = typeUnqual(n->left->type);
+        if (type != nullptr && type->kind == TK_BASIC &&
+            (typeArith(type) == AC_SIGNED || typeArith(type) == AC_UNSIGNED) && typeSize(type) >= 1 &&
+            typeSize(type) <= 4 && typeSize(n->type) == typeSize(type)) {
+            ExprNode *valTmp = tempFor(type);
+            if (valTmp == nullptr) return n;
+            ExprNode *target = n->left;
+            ExprNode *value = newOpNode(n->op == OP_ASG_ADD ? OP_ADD : OP_SUB, copyTree(target), n->right);
+            value->type = type;
+            dropNode(n);
+            insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, copyTree(valTmp), value));
+            insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, target, copyTree(valTmp)));
+            return valTmp;
+        }
+    }
     if ((n->op == OP_POSTINC || n->op == OP_POSTDEC) && hookIncDec()) {
         ExprNode *target = n->left;
         // A volatile variable is read once: its old value goes to a
@@ -1104,6 +1126,7 @@ bool expandStatement(ExprNode *s, Vector *list) {
     unsigned at = vec_push(list, s);
     IncDecContext ctx{list};
     ctx.at = at;
+    ctx.root = s;
     ctx.hasCall = findNode(s, nullptr, anyCallFn) != nullptr;
     const unsigned before = vec_size(list);
     ExprNode *result = walkTree(WALK_POST_RIGHT_FIRST, &ctx, s, expandIncDec, false, false, true);

@@ -88,6 +88,10 @@ static void volonce_results(void)
     CHECK(124, vhead == 5 && t == 5);
     t = volonce_twice(vhead++);
     CHECK(126, vhead == 6 && t == 10);
+    vhead = 2;
+    ring[++vhead] = 0x66;
+    ring[--vhead] = 0x65;
+    CHECK(127, vhead == 2 && ring[3] == 0x66 && ring[2] == 0x65);
     vptr = (unsigned char *)&ring[0];
     *vptr++ = 0x42;
     *vptr++ = 0x43;
