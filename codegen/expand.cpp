@@ -256,6 +256,9 @@ ExprNode *expandBoolAssign(uint32_t op, ExprNode *x, ExprNode *b, TypeNode *type
 struct ExpandTemps {
     std::vector<Symbol *> temps;
     size_t next = 0;
+    // One of each type for values that live within the statements made of
+    // one statement only.
+    std::vector<Symbol *> shared;
 };
 
 std::map<Symbol *, ExpandTemps> &expandTemps() {
@@ -441,7 +444,18 @@ struct IncDecContext {
     Vector *list;
     unsigned inserted = 0;
     bool hasCall = false;
+    // Where the statement stands in the list (before anything was put
+    // ahead of it), and the statement.
+    unsigned at = 0;
+    const ExprNode *root = nullptr;
 };
+
+// Puts a statement just ahead of the statement being expanded, whatever
+// was already put behind it.
+void insertBeforeStatement(IncDecContext &ctx, ExprNode *stmt) {
+    vec_insert(ctx.list, stmt, ctx.at + ctx.inserted);
+    ++ctx.inserted;
+}
 
 void insertBeforeLast(IncDecContext &ctx, ExprNode *stmt) {
     unsigned size = vec_size(ctx.list);
@@ -485,8 +499,49 @@ void sortArguments(ExprNode *n) {
 
 ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
     auto &ctx = *static_cast<IncDecContext *>(vctx);
+    // A volatile integer stepped before its value is read (ring[++head] =
+    // v): the stepped value is worked out once into a temporary, stored,
+    // and read from the temporary, so the variable is read once.
+    if ((n->op == OP_ASG_ADD || n->op == OP_ASG_SUB) && n != ctx.root && n->left != nullptr &&
+        n->left->op == OP_ID && isVolatileNode(n->left) && gen.curFunc != nullptr && hookIncDec() &&
+        n->right != nullptr && nodeEffects(n->right) == 0) {
+        TypeNode *type = typeUnqual(n->left->type);
+        if (type != nullptr && type->kind == TK_BASIC &&
+            (typeArith(type) == AC_SIGNED || typeArith(type) == AC_UNSIGNED) && typeSize(type) >= 1 &&
+            typeSize(type) <= 4 && typeSize(n->type) == typeSize(type)) {
+            ExprNode *valTmp = tempFor(type);
+            if (valTmp == nullptr) return n;
+            ExprNode *target = n->left;
+            ExprNode *value = newOpNode(n->op == OP_ASG_ADD ? OP_ADD : OP_SUB, copyTree(target), n->right);
+            value->type = type;
+            dropNode(n);
+            insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, copyTree(valTmp), value));
+            insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, target, copyTree(valTmp)));
+            return valTmp;
+        }
+    }
     if ((n->op == OP_POSTINC || n->op == OP_POSTDEC) && hookIncDec()) {
         ExprNode *target = n->left;
+        // A volatile variable is read once: its old value goes to a
+        // temporary, which the statement reads and from which the stepped
+        // value is stored (ring[head++] = v with head shared with an
+        // interrupt). The step follows the statement, or goes ahead of it
+        // when a call reads the value.
+        if (target->op == OP_ID && isVolatileNode(target) && gen.curFunc != nullptr && !leftIsFloat(n)) {
+            TypeNode *type = typeUnqual(target->type);
+            ExprNode *valTmp = type != nullptr ? tempFor(type) : nullptr;
+            if (valTmp == nullptr) return n;
+            insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, valTmp, copyTree(target)));
+            uint32_t op = n->op == OP_POSTINC ? OP_ADD : OP_SUB;
+            ExprNode *step = n->right;
+            dropNode(n);
+            ExprNode *value = newOpNode(op, copyTree(valTmp), step);
+            value->type = type;
+            ExprNode *store = newOpNode(OP_ASSIGN, target, value);
+            if (second || ctx.hasCall) insertBeforeStatement(ctx, store);
+            else expandStatement(store, ctx.list);
+            return copyTree(valTmp);
+        }
         if (!second && !ctx.hasCall && target->op != OP_DEREF) {
             ExprNode *copy = copyTree(target);
             n->op = n->op == OP_POSTINC ? OP_ASG_ADD : OP_ASG_SUB;
@@ -545,6 +600,24 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
 
 }  // namespace
 
+namespace {
+
+// A temporary of the type that the statements made of one statement may
+// share with those made of any other (it is dead once they are done): the
+// same one for the function's every such use.
+ExprNode *sharedTempFor(TypeNode *type) {
+    if (gen.curFunc == nullptr) return tempFor(type);
+    std::vector<Symbol *> &shared = expandTemps()[gen.curFunc].shared;
+    for (Symbol *s : shared)
+        if (typesEqual(s->type, type)) return newIdNode(s);
+    Symbol *s = newTempVar(type);
+    if (s == nullptr) return nullptr;
+    shared.push_back(s);
+    return newIdNode(s);
+}
+
+}  // namespace
+
 void restartExpandTemps(Symbol *f) { expandTemps()[f].next = 0; }
 void expand_reset() { expandTemps().clear(); }
 
@@ -570,6 +643,37 @@ ExprNode *replaceCompare(ExprNode *n, int32_t v) {
     }
     return result;
 }
+
+namespace {
+
+// A compound assignment to a volatile integer of 1 to 4 bytes that the
+// rules would not do with one read and one write of each byte: everything
+// but a logical operator, a byte added to or taken from, and an increment
+// of a wider one (the carry only ever increments each higher byte once).
+// The object is named or reached through an address that may be worked out
+// twice.
+bool volatileChangeInTemp(const ExprNode *s) {
+    if (ic_op_plain(static_cast<int>(s->op)) == OP_NONE || s->left == nullptr || s->right == nullptr ||
+        s->left->type == nullptr || !volatileType(s->left->type))
+        return false;
+    const ExprNode *dest = s->left;
+    if (dest->op != OP_ID && dest->op != OP_MEMBER && dest->op != OP_DEREF) return false;
+    if (!plainObject(dest)) return false;
+    TypeNode *t = typeUnqual(dest->type);
+    if (t == nullptr || t->kind != TK_BASIC) return false;
+    uint8_t a = typeArith(t);
+    uint32_t size = typeSize(t);
+    if ((a != AC_SIGNED && a != AC_UNSIGNED) || size < 1 || size > 4) return false;
+    uint32_t op = s->op;
+    if (op == OP_ASG_OR || op == OP_ASG_AND || op == OP_ASG_XOR) return false;
+    if (op != OP_ASG_ADD && op != OP_ASG_SUB) return true;
+    if (size == 1) return false;
+    const ExprNode *v = s->right;
+    while (v->op == OP_CONV && v->left != nullptr) v = v->left;
+    return !(op == OP_ASG_ADD && v->op == OP_CONST && v->value == 1);
+}
+
+}  // namespace
 
 bool expandStatement(ExprNode *s, Vector *list) {
     s = simplify(s);
@@ -1007,6 +1111,24 @@ bool expandStatement(ExprNode *s, Vector *list) {
             return expandStatement(back, list) || dropped;
         }
     }
+    // A volatile object changed in place is read once and written once: a
+    // change that the rules do a step at a time on the object itself (a
+    // shift, a product, a sum carried into the higher bytes) is done in a
+    // temporary, which is then stored.
+    if (volatileChangeInTemp(s)) {
+        // A value with side effects may hold statements of its own that
+        // come out first: it gets a temporary of its own.
+        TypeNode *type = typeUnqual(s->left->type);
+        if (ExprNode *t = (nodeEffects(s->right) & 1) ? tempFor(type) : sharedTempFor(type); t != nullptr) {
+            ExprNode *dest = s->left;
+            ExprNode *back = newOpNode(OP_ASSIGN, dest, copyTree(t));
+            s->left = copyTree(t);
+            forgetEffects(s);
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, copyTree(dest)), list);
+            dropped |= expandStatement(s, list);
+            return expandStatement(back, list) || dropped;
+        }
+    }
     // The statement stays: conditional values become branches, post-
     // increments move behind it.
     SplitCtx split{list, makesSeveralCalls(s)};
@@ -1014,6 +1136,8 @@ bool expandStatement(ExprNode *s, Vector *list) {
     if (s == nullptr) return dropped;
     unsigned at = vec_push(list, s);
     IncDecContext ctx{list};
+    ctx.at = at;
+    ctx.root = s;
     ctx.hasCall = findNode(s, nullptr, anyCallFn) != nullptr;
     const unsigned before = vec_size(list);
     ExprNode *result = walkTree(WALK_POST_RIGHT_FIRST, &ctx, s, expandIncDec, false, false, true);

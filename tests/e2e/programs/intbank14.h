@@ -4,7 +4,7 @@
 
 volatile unsigned char INTCON @ 0x0B;
 
-unsigned char fill[59];             /* bank 0 is full: the rest is in bank 1 */
+unsigned char fill[55];             /* bank 0 is full: the rest is in bank 1 */
 volatile unsigned char ticks;
 volatile unsigned int spins;
 volatile unsigned long work;
@@ -33,7 +33,7 @@ static void run(void)
     CHECK(1, ticks == 1);
     CHECK(2, spins != 60000u && spins > 10);
     CHECK(3, work == (unsigned long)spins * (spins + 1) / 2);
-    CHECK(4, fill[0] == 0 && fill[58] == 58);
+    CHECK(4, fill[0] == 0 && fill[54] == 54);
     for (i = 0; i < sizeof pattern; i++)
         CHECK(5, pattern[i] == (unsigned char)(0xA0 + i));
     e2e_finish();
