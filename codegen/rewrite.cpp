@@ -114,10 +114,8 @@ ExprNode *addressOnce(ExprNode *node) {
 // give another quotient. x is read and written once, as before.
 ExprNode *quotientInRightType(ExprNode *node) {
     TypeNode *tl = typeUnqual(node->left->type);
-    TypeNode *tr = typeUnqual(node->right->type);
-    ExprNode *value = newOpNode(node->op == OP_ASG_DIV ? OP_DIV : OP_MOD, convertTo(copyTree(node->left), tr), node->right);
-    value->type = tr;
-    ExprNode *store = newOpNode(OP_ASSIGN, node->left, convertTo(value, tl));
+    ExprNode *value = opAssignValue(node->op == OP_ASG_DIV ? OP_DIV : OP_MOD, copyTree(node->left), node->right, tl);
+    ExprNode *store = newOpNode(OP_ASSIGN, node->left, value);
     store->type = node->type;
     store->comment = node->comment;
     node->comment = nullptr;

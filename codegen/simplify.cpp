@@ -608,6 +608,19 @@ bool divisionInOtherType(TypeNode *object, const ExprNode *divisor) {
     return true;
 }
 
+ExprNode *opAssignValue(uint32_t op, ExprNode *x, ExprNode *y, TypeNode *type) {
+    if ((op == OP_DIV || op == OP_MOD) && divisionInOtherType(type, y)) {
+        // The division in the divisor's type, the quotient cut to x's.
+        TypeNode *wide = typeUnqual(y->type);
+        ExprNode *value = newOpNode(op, convertTo(x, wide), y);
+        value->type = wide;
+        return convertTo(value, type);
+    }
+    ExprNode *value = newOpNode(op, x, y);
+    if (value->type != nullptr && typeSize(value->type) != typeSize(type)) value = convertTo(value, type);
+    return value;
+}
+
 ExprNode *expandFieldUpdate(ExprNode *tree) {
     if (tree == nullptr || tree->left == nullptr || tree->right == nullptr || tree->left->op != OP_BITFIELD ||
         tree->left->bitfield == nullptr || (!plainObject(tree->left) && nodeEffects(tree->left) != 0))
@@ -617,17 +630,7 @@ ExprNode *expandFieldUpdate(ExprNode *tree) {
     if ((op == OP_AND || op == OP_OR || op == OP_XOR) && tree->right->op == OP_CONST) return tree;
     ExprNode *field = tree->left;
     TypeNode *fieldType = field->type;
-    ExprNode *value = nullptr;
-    if ((op == OP_DIV || op == OP_MOD) && divisionInOtherType(fieldType, tree->right)) {
-        // The division in the divisor's type, the quotient cut to the field.
-        TypeNode *wide = typeUnqual(tree->right->type);
-        value = newOpNode(op, convertTo(copyTree(field), wide), tree->right);
-        value->type = wide;
-        value = convertTo(value, fieldType);
-    } else {
-        value = newOpNode(op, copyTree(field), tree->right);
-        if (value->type != nullptr && typeSize(value->type) != typeSize(fieldType)) value = convertTo(value, fieldType);
-    }
+    ExprNode *value = opAssignValue(op, copyTree(field), tree->right, fieldType);
     tree->op = OP_ASSIGN;
     tree->right = value;
     tree->type = fieldType;
@@ -651,16 +654,7 @@ ExprNode *expandPointerUpdate(ExprNode *tree) {
                    (size == 4 && (op == OP_ADD || op == OP_SUB));
     if (size < 2 || size > 4 || inPlace) return tree;
     TypeNode *type = tree->left->type;
-    ExprNode *value = nullptr;
-    if ((op == OP_DIV || op == OP_MOD) && divisionInOtherType(type, tree->right)) {
-        TypeNode *wide = typeUnqual(tree->right->type);
-        value = newOpNode(op, convertTo(copyTree(tree->left), wide), tree->right);
-        value->type = wide;
-        value = convertTo(value, type);
-    } else {
-        value = newOpNode(op, copyTree(tree->left), tree->right);
-        if (value->type != nullptr && typeSize(value->type) != size) value = convertTo(value, type);
-    }
+    ExprNode *value = opAssignValue(op, copyTree(tree->left), tree->right, type);
     tree->op = OP_ASSIGN;
     tree->right = value;
     tree->type = type;
