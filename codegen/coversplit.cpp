@@ -523,6 +523,16 @@ ExprNode **steppedAddress(ExprNode *stmt) {
     return nullptr;
 }
 
+// t &= the mask of a bit-field narrower than a byte: a temporary stored
+// into the field cut to what the field then holds.
+ExprNode *cutToField(Symbol *t, const Symbol *field, TypeNode *type) {
+    ExprNode *mask = newConst(static_cast<int32_t>((1u << field->bitWidth) - 1u));
+    mask->type = type;
+    ExprNode *cut = newOpNode(OP_ASG_AND, newIdNode(t), mask);
+    cut->type = type;
+    return cut;
+}
+
 // The place of the value a statement reads: what a store stores, what a
 // jump tests, a return returns or a switch switches on; nullptr otherwise.
 ExprNode **statementValue(ExprNode *stmt) {
@@ -562,11 +572,7 @@ bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
         const Symbol *field = dest->op == OP_BITFIELD ? dest->bitfield : nullptr;
         if (dest->op == OP_BITFIELD && (field == nullptr || field->bitWidth == 0 || field->bitWidth > 8 || pointer))
             continue;
-        const ExprNode *object = dest;
-        while (object != nullptr && (object->op == OP_BITFIELD || object->op == OP_MEMBER)) object = object->left;
-        if (object == nullptr ||
-            (object->op != OP_ID && (object->op != OP_DEREF || object->left == nullptr || !plainAddress(object->left))))
-            continue;
+        if (!plainObject(dest)) continue;
         if (budget <= 0) return false;
         --budget;
         TypeNode *type = typeUnqual(dest->type);
@@ -593,15 +599,9 @@ bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
             change->left = newIdNode(t);
             if (pointer) change->type = type;
             parts.push_back(change);
-            if (field != nullptr && field->bitWidth < 8) {
-                // The field's new value is the temporary's low bits: the
-                // statement reads what the field holds after the store.
-                ExprNode *mask = newConst(static_cast<int32_t>((1u << field->bitWidth) - 1u));
-                mask->type = type;
-                ExprNode *cut = newOpNode(OP_ASG_AND, newIdNode(t), mask);
-                cut->type = type;
-                parts.push_back(cut);
-            }
+            // The field's new value is the temporary's low bits: the
+            // statement reads what the field holds after the store.
+            if (field != nullptr && field->bitWidth < 8) parts.push_back(cutToField(t, field, type));
             parts.push_back(newOpNode(OP_ASSIGN, copyTree(dest), newIdNode(t)));
         }
         parts.push_back(rest);
@@ -679,13 +679,8 @@ bool Splitter::assignFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
             parts.push_back(store);
             // A bit-field's value is what the field holds: the low bits.
             const Symbol *field = dest->op == OP_BITFIELD ? dest->bitfield : nullptr;
-            if (field != nullptr && field->bitWidth > 0 && field->bitWidth < 8 && typeSize(type) == 1) {
-                ExprNode *mask = newConst(static_cast<int32_t>((1u << field->bitWidth) - 1u));
-                mask->type = type;
-                ExprNode *cut = newOpNode(OP_ASG_AND, newIdNode(t), mask);
-                cut->type = type;
-                parts.push_back(cut);
-            }
+            if (field != nullptr && field->bitWidth > 0 && field->bitWidth < 8 && typeSize(type) == 1)
+                parts.push_back(cutToField(t, field, type));
         } else {
             parts.push_back(copyTree(a));
         }
