@@ -29,8 +29,10 @@ struct CallGraphState {
     std::set<std::pair<Symbol *, Symbol *>> argPairs;
     // (callee in another module, function of this program passed to it)
     std::set<std::pair<Symbol *, Symbol *>> passedTo;
-    // (caller, function it may call through a pointer)
-    std::set<std::pair<Symbol *, Symbol *>> pointerCalls;
+    // (function that may be called through a pointer, its caller)
+    std::set<std::pair<const Symbol *, Symbol *>> pointerCalls;
+    // The functions given message 692 (once each, over every build).
+    std::set<const Symbol *> pointerLevelReported;
     std::pair<Symbol *, Symbol *> relatedPair{nullptr, nullptr};
     uint16_t walkDeclMask = 1;
     Symbol *curCaller = nullptr;
@@ -292,12 +294,12 @@ void setLevelMask(Symbol *func, int) {
 
 bool calledThroughPointerAtLevels(const Symbol *f, uint32_t mask) {
     uint32_t levels = 0;
-    for (const auto &[caller, callee] : cgs().pointerCalls)
-        if (callee == f) levels |= caller->levelMask;
+    const auto &calls = cgs().pointerCalls;
+    for (auto it = calls.lower_bound({f, nullptr}); it != calls.end() && it->first == f; ++it)
+        levels |= it->second->levelMask;
     // The lowest level keeps the function itself.
     if ((levels & mask & (mask - 1)) == 0) return false;
-    static std::set<const Symbol *> reported;
-    if (reported.insert(f).second) {
+    if (cgs().pointerLevelReported.insert(f).second) {
         gen.curSrcFile = f->srcFile != nullptr ? f->srcFile : gen.curSrcFile;
         gen.curSrcLine = f->srcLine;
         alert_report(692, asmNameOf(f));
@@ -380,7 +382,7 @@ ExprNode *callEdgeCallback(void *, ExprNode *node, bool, bool, bool valueUsed) {
         for (Symbol *t : callTargets(node)) {
             // A built-in written in place of its call is no call.
             if (t->locFlags & 0x800) continue;
-            if (!named) cgs().pointerCalls.insert({cur, t});
+            if (!named) cgs().pointerCalls.insert({t, cur});
             callGraphNode(t);
             addCallEdge(cur, symForLevel(t, cur->levelMask), valueUsed);
             if (!hasBody(t) && !gen.libraryModule) passedFunctions(node->right, t);
