@@ -303,12 +303,12 @@ void generate_code() {
                 go = false;
             }
         }
-    }
-    if (go) {
-        const char *stem = output_name("");
-        const char *assembly = build_codegen(stem, codegen_inputs(), false);
-        const uint32_t opt = static_cast<uint32_t>(o.opt);
-        if (assembly && (!o.asm_only || (opt & (OPTIM_ASM | OPTIM_ASMFILE)))) build_assemble(stem, assembly, false, false);
+        if (go) {
+            const char *assembly = build_codegen(stem, codegen_inputs(), false);
+            const uint32_t opt = static_cast<uint32_t>(o.opt);
+            if (assembly && (!o.asm_only || (opt & (OPTIM_ASM | OPTIM_ASMFILE))))
+                build_assemble(stem, assembly, false, false);
+        }
     }
     d.objects.insert(d.objects.begin(), output_name("obj"));
 }
