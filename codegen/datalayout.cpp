@@ -8,6 +8,7 @@
 #include "asmwriter.h"
 #include "banksel.h"
 #include "datadef.h"
+#include "emit.h"
 #include "funcentry.h"
 #include "genmar.h"
 #include "pointers.h"
@@ -284,18 +285,6 @@ void lineAt(Symbol *s, bool force) {
 
 void addOnce(std::vector<Symbol *> &list, Symbol *s) {
     if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
-}
-
-// The bytes of a floating value in the target's formats: IEEE single,
-// or its upper three bytes rounded for the 24-bit format.
-uint32_t floatBits(double v, uint32_t size) {
-    float f = static_cast<float>(v);
-    uint32_t u = 0;
-    std::memcpy(&u, &f, sizeof u);
-    if (size >= 4) return u;
-    uint32_t r = u >> 8;
-    if ((u & 0x80) && (r & 0x7FFFFF) != 0x7FFFFF) ++r;
-    return r & 0xFFFFFF;
 }
 
 // The assembler text of a constant address: an object, a member of one, a

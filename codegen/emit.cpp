@@ -1059,24 +1059,25 @@ void emitTemplate(ExprNode *node, const char *text, int level) {
     run(in);
 }
 
+double floatRound(double value, uint32_t size) {
+    if ((size != 3 && size != 4) || !std::isfinite(value) || value == 0.0) return value;
+    const int digits = size == 4 ? 24 : 16;
+    int exponent = 0;
+    const double fraction = std::frexp(value, &exponent);
+    // Nearest, ties to even (the host's rounding mode), in one step.
+    const double r = std::ldexp(std::nearbyint(std::ldexp(fraction, digits)), exponent - digits);
+    if (std::fabs(r) >= 0x1p128) return std::copysign(HUGE_VAL, value);
+    if (std::fabs(r) < 0x1p-126) return std::copysign(0.0, value);
+    return r;
+}
+
 uint32_t floatBits(double value, uint32_t size) {
-    float f = static_cast<float>(value);
+    // The rounded value is exact as a host float; the 24-bit form is its
+    // upper three bytes. A value too small for the form keeps its sign.
+    const float f = static_cast<float>(floatRound(value, size == 3 ? 3 : 4));
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    uint32_t exponent = (bits >> 23) & 0xff;
-    if (exponent == 0) return 0;
-    if (size != 3) return bits;
-    uint32_t sign = bits >> 31;
-    uint32_t mantissa = (bits & 0x7fffff) + 0x800080;
-    if (mantissa & 0x1000000) {
-        if (exponent == 255) {
-            mantissa = 0xffffff;
-        } else {
-            ++exponent;
-            mantissa >>= 1;
-        }
-    }
-    return sign << 23 | exponent << 15 | ((mantissa >> 8) & 0x7fff);
+    return size == 3 ? bits >> 8 : bits;
 }
 
 // ---- the walk ----

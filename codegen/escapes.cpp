@@ -141,8 +141,7 @@ void wideEquality(ExprNode *node) {
     if (n > 4) n = 4;
     uint32_t k;
     if (right->op == OP_FCONST) {
-        k = floatBits(right->fvalue, 4);
-        if (nodeSize(right) == 3) k >>= 8;
+        k = floatBits(right->fvalue, nodeSize(right) == 3 ? 3 : 4);
     } else {
         k = static_cast<uint32_t>(right->value);
     }

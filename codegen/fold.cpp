@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "alert.h"
+#include "emit.h"
 #include "exprnode.h"
 #include "genmar.h"
 #include "icode.h"
@@ -204,7 +205,8 @@ ExprNode *foldConvert(ExprNode *c) {
     if (tc == AC_FLOAT && x->op == OP_CONST) {
         bool asUnsigned = typeSize(x->type) == 4 && typeArith(x->type) == AC_UNSIGNED;
         c->op = OP_FCONST;
-        c->fvalue = asUnsigned ? static_cast<double>(static_cast<uint32_t>(x->value)) : static_cast<double>(x->value);
+        c->fvalue = floatRound(
+            asUnsigned ? static_cast<double>(static_cast<uint32_t>(x->value)) : static_cast<double>(x->value), b);
         c->type = T;
         c->height = 1;
         freeNode(x);
@@ -218,7 +220,7 @@ ExprNode *foldConvert(ExprNode *c) {
             c->value = fitValue(truncToInt(x->fvalue), T);
         } else {
             c->op = OP_FCONST;
-            c->fvalue = x->fvalue;
+            c->fvalue = floatRound(x->fvalue, b);
         }
         c->type = T;
         c->height = 1;
@@ -418,6 +420,7 @@ ExprNode *foldNode(void *, ExprNode *n, bool, bool, bool) {
     if (n->op == OP_CONV && n->left != nullptr && n->left->op == OP_FCONST && isFloat(n->type)) {
         ExprNode *k = n->left;
         k->type = n->type;
+        k->fvalue = floatRound(k->fvalue, typeSize(n->type));
         freeNode(n->right);
         dropNode(n);
         return k;
@@ -480,6 +483,8 @@ ExprNode *foldNode(void *, ExprNode *n, bool, bool, bool) {
         case OP_NEG: l->fvalue = -l->fvalue; break;
         default: return n;
         }
+        // The result as the target computes it: in the format of its type.
+        l->fvalue = floatRound(l->fvalue, typeSize(n->type));
     } else {
         int32_t out = 0;
         bool done = false;

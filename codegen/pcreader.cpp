@@ -13,6 +13,7 @@
 #include "stringcache.h"
 #include "symtypes.h"
 #include "datalayout.h"
+#include "emit.h"
 #include "regions.h"
 #include "treewalk.h"
 
@@ -335,7 +336,7 @@ ExprNode *tokenToNode(PcodeReader &r, const char *tok) {
         ExprNode *n = newNode();
         n->op = OP_FCONST;
         n->type = typeDouble();
-        n->fvalue = std::strtod(tok + 1, nullptr);
+        n->fvalue = floatRound(std::strtod(tok + 1, nullptr), typeSize(n->type));
         return n;
     }
     int code = ic_op_lookup(tok);

@@ -571,8 +571,22 @@ TEST_F(EmitTest, RuleTextsAndFloatBits) {
     EXPECT_EQ(floatBits(1.0, 3), 0x3f8000u);
     EXPECT_EQ(floatBits(-2.0, 3), 0xc00000u);
     EXPECT_EQ(floatBits(0.0, 3), 0u);
-    // The dropped low byte rounds: 1 + 2^-16 rounds up in 24 bits.
-    EXPECT_EQ(floatBits(1.0 + 1.0 / 65536, 3), 0x3f8001u);
+    // The 24-bit form rounds the value once, to nearest with ties to even
+    // (as the run-time conversion from 32 bits does): not through the 32-bit
+    // form, whose rounding can make a tie of a value just below one.
+    EXPECT_EQ(floatBits(1.0 + 1.0 / 65536, 3), 0x3f8000u);
+    EXPECT_EQ(floatBits(1.0 + 3.0 / 65536, 3), 0x3f8002u);
+    EXPECT_EQ(floatBits(1.0 + 1.0 / 65536 - 0x1p-30, 3), 0x3f8000u);
+    EXPECT_EQ(floatBits(1.0 + 1.0 / 65536 + 0x1p-30, 3), 0x3f8001u);
+    EXPECT_EQ(floatBits(1.0 + 0x1p-24 + 0x1p-40, 4), 0x3f800001u);
+    // Too large: infinity; too small to be normal: zero of its sign.
+    EXPECT_EQ(floatBits(3.4028e38, 3), 0x7f8000u);
+    EXPECT_EQ(floatBits(3.4028e38, 4), 0x7f7fff8bu);
+    EXPECT_EQ(floatBits(-1e-39, 3), 0x800000u);
+    EXPECT_EQ(floatBits(-0.0, 4), 0x80000000u);
+    EXPECT_EQ(floatRound(16777217.0, 4), 16777216.0);
+    EXPECT_EQ(floatRound(65537.0, 3), 65536.0);
+    EXPECT_EQ(floatRound(0.1, 8), 0.1);
 }
 
 TEST_F(EmitTest, RewritesHandMultiplicationsToRunTimeRoutines) {

@@ -187,9 +187,15 @@ TEST(ConstantFolding, FloatingValues) {
     t = foldTree(conv(fk(-2.9), "i"));
     EXPECT_EQ(text(t), "-2");
     freeTree(t);
+    // A value is kept as the target's format holds it (both forms round
+    // 2^32 - 1 up), and so is the result of folded arithmetic.
     t = foldTree(conv(k(-1, "ul"), "d"));
     ASSERT_EQ(t->op, OP_FCONST);
-    EXPECT_DOUBLE_EQ(t->fvalue, 4294967295.0);
+    EXPECT_EQ(t->fvalue, 4294967296.0);
+    freeTree(t);
+    t = foldTree(op(OP_ADD, fk(1.0), fk(0x1p-30)));
+    ASSERT_EQ(t->op, OP_FCONST);
+    EXPECT_EQ(t->fvalue, 1.0);
     freeTree(t);
 }
 
