@@ -320,7 +320,7 @@ int evalPredicate(const ExprNode *n, unsigned id) {
     case 80: return conv(n, 3, 2, 1);
     case 81: return conv(n, 3, 2, 2);
     case 82: return cls(n) == 3 && size(n) == 3 && cls(l) == 3 && size(l) == 2;
-    case 83: return cls(l) == 3 && size(n) == 3 && size(l) == 4;
+    case 83: return cls(n) == 3 && size(n) == 3 && cls(l) == 3 && size(l) == 4;
     case 84: return cls(l) != 3 && size(n) == 3 && size(l) == 4 && cls(n) != 3;
     case 85: return cls(l) != 3 && size(n) == 2 && size(l) == 4;
     case 86: return cls(l) != 3 && size(n) == 1 && size(l) == 4;

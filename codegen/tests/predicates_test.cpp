@@ -100,6 +100,7 @@ TEST_F(PredicateTest, SizesClassesAndConversions) {
         {"UNSWORD_TO_LONG", t.node(OP_CONV, ul, t.node(OP_ID, ui)), true},
         {"TRI_TO_DOUBLE", t.node(OP_CONV, d4, t.node(OP_ID, f3)), true},
         {"DOUBLE_TO_TRI", t.node(OP_CONV, f3, t.node(OP_ID, d4)), true},
+        {"DOUBLE_TO_TRI", t.node(OP_CONV, st, t.node(OP_ID, d4)), false},
         {"LONG_TO_BYTE", t.node(OP_CONV, uc, t.node(OP_ID, sl)), true},
         {"LONG_TO_BYTE", t.node(OP_CONV, uc, t.node(OP_ID, d4)), false},
         {"SIGNCONV", t.node(OP_CONV, si, t.node(OP_ID, sc)), true},
