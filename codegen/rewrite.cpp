@@ -108,13 +108,34 @@ ExprNode *addressOnce(ExprNode *node) {
     return seq;
 }
 
-// x /= y or x %= y that divides in another type than x's (a divisor of a
-// wider type or of the other class, divisionInOtherType) becomes
-// x = (T)((U)x op y), U the divisor's type: the routine of x's own type would
-// give another quotient. x is read and written once, as before.
-ExprNode *quotientInRightType(ExprNode *node) {
+// The operator of x op= y.
+uint32_t plainOperator(uint32_t op) {
+    switch (op) {
+    case OP_ASG_ADD: return OP_ADD;
+    case OP_ASG_SUB: return OP_SUB;
+    case OP_ASG_MUL: return OP_MUL;
+    case OP_ASG_DIV: return OP_DIV;
+    case OP_ASG_MOD: return OP_MOD;
+    default: return OP_NONE;
+    }
+}
+
+// x op= y that works in y's type, not x's: x /= y or x %= y that divides in
+// another type (a divisor of a wider type or of the other class,
+// divisionInOtherType), or an integer x updated by a floating y
+// (floatIntoInteger). It becomes x = (T)((U)x op y), U y's type: the routine
+// of x's own type would give another value. x is read and written once, as
+// before.
+bool worksInRightType(const ExprNode *node) {
+    if (node->left == nullptr) return false;
+    const uint32_t op = plainOperator(node->op);
+    if ((op == OP_DIV || op == OP_MOD) && divisionInOtherType(node->left->type, node->right)) return true;
+    return op != OP_NONE && op != OP_MOD && floatIntoInteger(node->left->type, node->right);
+}
+
+ExprNode *valueInRightType(ExprNode *node) {
     TypeNode *tl = typeUnqual(node->left->type);
-    ExprNode *value = opAssignValue(node->op == OP_ASG_DIV ? OP_DIV : OP_MOD, copyTree(node->left), node->right, tl);
+    ExprNode *value = opAssignValue(plainOperator(node->op), copyTree(node->left), node->right, tl);
     ExprNode *store = newOpNode(OP_ASSIGN, node->left, value);
     store->type = node->type;
     store->comment = node->comment;
@@ -131,11 +152,10 @@ ExprNode *applyRewrite(ExprNode *node) {
     if (!node) return nullptr;
     EmitState &st = emitstate();
     if (st.hooks.setSourceFromNode) st.hooks.setSourceFromNode(node);
-    if ((node->op == OP_ASG_DIV || node->op == OP_ASG_MOD) && node->left != nullptr &&
-        divisionInOtherType(node->left->type, node->right)) {
+    if (worksInRightType(node)) {
         // The object's address is worked out once first where it must be.
         if (ExprNode *seq = addressOnce(node)) return seq;
-        return quotientInRightType(node);
+        return valueInRightType(node);
     }
     if (node->op != OP_ASM && tryMatch(node, kRewriteGoal, regSet(qeltarget::kAllReg)) == 0 && node->ruleCount > 0) {
         unsigned rule = static_cast<unsigned>(node->ruleNums[node->ruleCount - 1]);

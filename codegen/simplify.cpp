@@ -608,9 +608,15 @@ bool divisionInOtherType(TypeNode *object, const ExprNode *divisor) {
     return true;
 }
 
+bool floatIntoInteger(TypeNode *object, const ExprNode *y) {
+    return y != nullptr && isIntegerType(typeUnqual(object)) && typeArith(y->type) == AC_FLOAT &&
+           !typeIsPointer(y->type);
+}
+
 ExprNode *opAssignValue(uint32_t op, ExprNode *x, ExprNode *y, TypeNode *type) {
-    if ((op == OP_DIV || op == OP_MOD) && divisionInOtherType(type, y)) {
-        // The division in the divisor's type, the quotient cut to x's.
+    if (((op == OP_DIV || op == OP_MOD) && divisionInOtherType(type, y)) ||
+        ((op == OP_ADD || op == OP_SUB || op == OP_MUL || op == OP_DIV) && floatIntoInteger(type, y))) {
+        // The operation in y's type, the result cut to x's.
         TypeNode *wide = typeUnqual(y->type);
         ExprNode *value = newOpNode(op, convertTo(x, wide), y);
         value->type = wide;

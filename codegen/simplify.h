@@ -39,9 +39,13 @@ void restartExpandTemps(Symbol *f);
 // the other class (si /= ui divides unsigned ints). A positive constant
 // divisor within x's range divides alike in both (uc /= 3, sc /= 100L).
 bool divisionInOtherType(TypeNode *object, const ExprNode *divisor);
+// x += y, -=, *= or /= of an integer x and a floating y: the operation runs
+// in y's type (uc *= 2.5 multiplies floats), its result converted to x's.
+bool floatIntoInteger(TypeNode *object, const ExprNode *y);
 // The value that x op= y stores back into x of type `type`, as x op y: a
-// division in another type (divisionInOtherType) runs in the divisor's type
-// and is cut to x's; any other value is cut to x's size where it differs.
+// division in another type (divisionInOtherType) or an operation with a
+// floating y (floatIntoInteger) runs in y's type and is cut or converted to
+// x's; any other value is cut to x's size where it differs.
 // Takes x and y.
 ExprNode *opAssignValue(uint32_t op, ExprNode *x, ExprNode *y, TypeNode *type);
 // A temporary of the current function's expansion (the same one in each

@@ -906,6 +906,10 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
         if (type_is_floating(l->type)) res = base_code(l->type);
         if (r->op == T_INTCONST) r->type = type_of(rc);
         r = convert_to_code(r, res, false);
+    } else if ((op == T_ADDA || op == T_SUBA || op == T_MULA) && r && type_is_floating(r->type) &&
+               !type_is_floating(l->type) && !l->type.ptr) {
+        // An integer updated by a floating value: the operation runs in the
+        // value's type (uc *= 2.5 is uc = uc * 2.5), so it keeps it.
     } else if ((ck & 0x0400) && r) {
         // A mask for &=, |= or ^= written with the left operand's bits
         // (sc |= 0x80 on a signed char) is that bit pattern, not a value
