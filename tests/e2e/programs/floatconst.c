@@ -32,6 +32,11 @@ int main(void)
         CHECK(2 + k, table[k].u == want[k]);
     CHECK(10, bitsOf(1.0000152587890625f) == 0x3F8000UL);
     CHECK(11, bitsOf(-0.0f) == 0x800000UL);
+    /* the two zeros are still equal */
+    r = 0.0f;
+    CHECK(12, r == -0.0f && !(r != -0.0f) && !(r < -0.0f));
+    r = -0.0f;
+    CHECK(13, r == 0.0f && r >= 0.0f);
     /* an integer that the form cannot hold, converted at compile time and
        at run time */
     l = 65537L;
