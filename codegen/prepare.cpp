@@ -721,6 +721,13 @@ bool makeLevelCopies(std::vector<Symbol *> &funcs) {
         FuncInfo *fi = f->funcInfo;
         if (!fi || (f->flags & SF_ABSOLUTE) || (f->locFlags & LF_NO_CODE) || f->copyOf) continue;
         const uint32_t mask = f->levelMask;
+        // Copies made before the pointers' targets were known leave each
+        // function of the set at one level: the calls through pointers are
+        // checked against the levels of the whole set.
+        uint32_t setMask = 0;
+        for (Symbol *c : f->levelCopies)
+            if (c != nullptr) setMask |= c->levelMask;
+        if (setMask != 0 && !singleBit(setMask)) calledThroughPointerAtLevels(f, setMask);
         if (mask == 0 || singleBit(mask)) continue;
         // No copy of it serves a call through a pointer.
         if (calledThroughPointerAtLevels(f, mask)) continue;
