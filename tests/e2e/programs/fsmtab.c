@@ -1,8 +1,9 @@
 /* e2e: runs=always a table-driven state machine: const rows of guard and
    action callbacks that take a pointer to the machine's context, the next
    state picked by the first row whose guard passes, entry hooks in a second
-   table (some null), a structure chosen by a conditional expression and a
-   structure-valued call whose member is read directly */
+   table (some null), a structure chosen by a conditional expression, and
+   structure-valued calls, by name and through a const table of pointers,
+   whose member is read directly */
 #include "e2e.h"
 
 enum st { IDLE, ARMED, RUN, FAULT, NST };
@@ -83,6 +84,16 @@ static struct pt mkpt(int x, int y)
     return p;
 }
 
+static struct pt flip(int x, int y)
+{
+    struct pt p;
+    p.x = y;
+    p.y = x;
+    return p;
+}
+
+static struct pt (*const makers[2])(int, int) = {mkpt, flip};
+
 static struct pt ctx_pt(const struct ctx *c)
 {
     return mkpt(c->state, c->level);
@@ -120,6 +131,7 @@ void main(void)
     c = m.state == IDLE ? b : a;
     CHECK(11, c.x == 0 && c.y == 0);
     CHECK(12, mkpt(7, 9).y == 9 && ctx_pt(&m).x == IDLE);
+    CHECK(14, makers[m.state + 1](2, 5).x == 5 && makers[m.state](2, 5).x == 2);
     m.level = -300;
     CHECK(13, ctx_pt(&m).y + mkpt(1, 2).x == -299);
     e2e_finish();
