@@ -1027,10 +1027,9 @@ bool expandStatement(ExprNode *s, Vector *list) {
                 dropped |= expandStatement(call, list);
                 continue;
             }
-            // The statement's other calls would find the area in use: a
-            // result over 8 bytes, which no rule names where it stands
-            // (f(g().member)), goes into a temporary like an argument.
-            if (f.addressed && typeSize(type) <= 8) continue;
+            // The statement's other calls would find the area in use: the
+            // result goes into a temporary like an argument (f(g().member),
+            // g().a * h().b).
             ExprNode *t = tempFor(type);
             if (t == nullptr) continue;
             f.set(copyTree(t));

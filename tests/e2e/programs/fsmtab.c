@@ -3,7 +3,7 @@
    state picked by the first row whose guard passes, entry hooks in a second
    table (some null), a structure chosen by a conditional expression, and
    structure-valued calls, by name and through a const table of pointers,
-   whose member is read directly */
+   whose member is read directly (two such members multiplied) */
 #include "e2e.h"
 
 enum st { IDLE, ARMED, RUN, FAULT, NST };
@@ -94,6 +94,11 @@ static struct pt flip(int x, int y)
 
 static struct pt (*const makers[2])(int, int) = {mkpt, flip};
 
+static unsigned char products(void)
+{
+    return mkpt(3, 4).y * flip(5, 6).x == 24 && makers[1](7, 1).x * mkpt(8, 9).y == 9;
+}
+
 static struct pt ctx_pt(const struct ctx *c)
 {
     return mkpt(c->state, c->level);
@@ -132,6 +137,7 @@ void main(void)
     CHECK(11, c.x == 0 && c.y == 0);
     CHECK(12, mkpt(7, 9).y == 9 && ctx_pt(&m).x == IDLE);
     CHECK(14, makers[m.state + 1](2, 5).x == 5 && makers[m.state](2, 5).x == 2);
+    CHECK(15, products());
     m.level = -300;
     CHECK(13, ctx_pt(&m).y + mkpt(1, 2).x == -299);
     e2e_finish();
