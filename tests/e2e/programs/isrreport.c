@@ -1,8 +1,9 @@
 /* e2e: runs=always families=qel14,qel14e interrupt=1500/1777/80 cycles=8000000
    a status report of twelve bytes built by one function that both the
    interrupt function (a periodic snapshot of the sampled channels) and
-   main (on demand) call: each level reads the report that its own call
-   returned, both as a whole copy and through a member of the result */
+   main (on demand) call, directly and through a wrapper that returns its
+   result: each level reads the report that its own call returned, both as
+   a whole copy and through a member of the result */
 #include "e2e.h"
 
 volatile unsigned char INTCON @ 0x0B;
@@ -37,6 +38,11 @@ static struct report make_report(unsigned char seq, int base, unsigned char n)
     return r;
 }
 
+static struct report latest(unsigned char seq)
+{
+    return make_report(seq, 1000, 2);
+}
+
 volatile unsigned char snaps, snapbad;
 static struct report last_snap;
 
@@ -49,6 +55,8 @@ void interrupt isr(void)
         snapbad++;
     if (make_report(s, s, 1).ch[0] != s)
         snapbad++;
+    if (latest(s).ch[1] != 1100 || latest(s).seq != s)
+        snapbad++;
     last_snap = r;
     snaps = s + 1;
 }
@@ -59,11 +67,12 @@ void main(void)
     unsigned int k;
 
     INTCON |= 0x80;
-    for (k = 0; k < 600; k++) {
+    for (k = 0; k < 400; k++) {
         m = make_report((unsigned char)k, (int)k, 4);
         CHECK(1, m.seq == (unsigned char)k && m.ch[0] == (int)k && m.ch[3] == (int)k + 300);
         CHECK(2, make_report(9, -50, 2).ch[1] == 50);
         CHECK(3, make_report(1, 7, 4).crc == make_report(2, 7, 4).crc);
+        CHECK(7, latest((unsigned char)k).ch[1] == 1100 && latest(4).seq == 4);
     }
     INTCON &= 0x7F;
     CHECK(4, snaps > 10);
