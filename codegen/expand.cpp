@@ -51,6 +51,24 @@ bool treeRefers(ExprNode *tree, const ExprNode *x) {
     return x->op == OP_ID && x->sym != nullptr && findNode(tree, x->sym, refersToFn) != nullptr;
 }
 
+// The function whose parameter area receives a call's result: the one
+// named (its copy for the caller's interrupt level, once the copies are
+// made), or for a call through a pointer the one its targets share their
+// area with, known once the pointers' targets are (until then such a call
+// stands for a stand-in whose area is not kept).
+Symbol *resultAreaFunc(const ExprNode *call) {
+    if (call->left == nullptr) return nullptr;
+    if (call->left->op == OP_ID) return call->callee != nullptr ? call->callee : call->left->sym;
+    return gen.pointGraphCompleted ? call->callee : nullptr;
+}
+
+// Marks every function that may leave a call's result in that area as
+// storing it, although the call reads no value.
+void markResultStored(Symbol *callee) {
+    callee->flags |= SF_RESULT_USED;
+    for (Symbol *m : callee->paramGroup) m->flags |= SF_RESULT_USED;
+}
+
 bool isRealCall(const ExprNode *n) {
     return n->op == OP_CALL && !(n->callee != nullptr && (n->callee->locFlags & 0x4000));
 }
@@ -913,12 +931,11 @@ bool expandStatement(ExprNode *s, Vector *list) {
     // destination the copy routine takes gets the result through a
     // temporary first: the routine's parameters may share the callee's area.
     if (s->op == OP_ASSIGN && s->left != nullptr && s->right != nullptr && s->right->op == OP_CALL &&
-        s->right->left != nullptr && s->right->left->op == OP_ID && s->right->left->sym != nullptr &&
-        s->type != nullptr && typeUnqual(s->type)->kind == TK_STRUCT && typeSize(s->type) > 8) {
-        if (Symbol *area = funcParamSym(s->right->left->sym); area != nullptr) {
+        resultAreaFunc(s->right) != nullptr && s->type != nullptr && typeUnqual(s->type)->kind == TK_STRUCT &&
+        typeSize(s->type) > 8) {
+        if (Symbol *area = funcParamSym(resultAreaFunc(s->right)); area != nullptr) {
             TypeNode *type = typeUnqual(s->type);
-            // The callee stores its result although the call reads no value.
-            s->right->left->sym->flags |= SF_RESULT_USED;
+            markResultStored(resultAreaFunc(s->right));
             ExprNode *call = s->right;
             ExprNode *dest = s->left;
             dropNode(s);
@@ -944,9 +961,9 @@ bool expandStatement(ExprNode *s, Vector *list) {
         // A smaller result is taken out only where its address is taken (a
         // member read in a condition found no rule).
         auto bigCall = [](const ExprNode *n, bool addressed) {
-            return n->op == OP_CALL && n->left != nullptr && n->left->op == OP_ID && n->left->sym != nullptr &&
-                   n->type != nullptr && typeUnqual(n->type) != nullptr && typeUnqual(n->type)->kind == TK_STRUCT &&
-                   (typeSize(n->type) > 8 || addressed) && funcParamSym(n->left->sym) != nullptr;
+            return n->op == OP_CALL && resultAreaFunc(n) != nullptr && n->type != nullptr &&
+                   typeUnqual(n->type) != nullptr && typeUnqual(n->type)->kind == TK_STRUCT &&
+                   (typeSize(n->type) > 8 || addressed) && funcParamSym(resultAreaFunc(n)) != nullptr;
         };
         // Where a call stands: a child link of its parent, or an entry of an
         // argument list.
@@ -999,12 +1016,10 @@ bool expandStatement(ExprNode *s, Vector *list) {
         find(top);
         for (const Found &f : found) {
             ExprNode *call = f.get();
-            Symbol *callee = call->left->sym;
+            Symbol *callee = resultAreaFunc(call);
             TypeNode *type = typeUnqual(call->type);
-            if (f.addressed) {
-                // The statement's other calls would find the area in use.
-                if (calls != 1) continue;
-                callee->flags |= SF_RESULT_USED;
+            if (f.addressed && calls == 1) {
+                markResultStored(callee);
                 ExprNode *result = newIdNode(funcParamSym(callee));
                 result->type = type;
                 result->targets = nullptr;
@@ -1012,6 +1027,9 @@ bool expandStatement(ExprNode *s, Vector *list) {
                 dropped |= expandStatement(call, list);
                 continue;
             }
+            // The statement's other calls would find the area in use: the
+            // result goes into a temporary like an argument (f(g().member),
+            // g().a * h().b).
             ExprNode *t = tempFor(type);
             if (t == nullptr) continue;
             f.set(copyTree(t));

@@ -117,6 +117,21 @@ bool droppedStore(Vector *seq, const ExprNode *tree) {
 
 ExprNode *copyLocalsInto(Symbol *copy, ExprNode *tree);
 
+// A call's result read from the callee's parameter area, named so as the
+// program was read (a structure over 8 bytes): in a function of an
+// interrupt level, the callee's copy for that level leaves it in the copy's
+// own area, and stores it there.
+ExprNode *levelResultArea(void *ctx, ExprNode *node, bool, bool, bool) {
+    if (node->op != OP_ID || node->sym == nullptr) return node;
+    Symbol *owner = node->sym->owner;
+    if (owner == nullptr || owner->paramArea != node->sym) return node;
+    Symbol *copy = symForLevel(owner, *static_cast<const uint32_t *>(ctx));
+    if (copy == owner) return node;
+    node->sym = funcParamSym(copy);
+    copy->flags |= SF_RESULT_USED;
+    return node;
+}
+
 // Statements rebuilt from the node sequences as read.
 void rebuildStatements(Symbol *f, FuncInfo *fi) {
     freeStatements(fi);
@@ -128,6 +143,8 @@ void rebuildStatements(Symbol *f, FuncInfo *fi) {
         ExprNode *tree = seqToTree(seq);
         if (!tree) continue;
         if (f->copyOf) tree = copyLocalsInto(f, tree);
+        if (uint32_t mask = f->levelMask; mask != 0)
+            tree = walkTree(kWalkNodeLeftRight, &mask, tree, levelResultArea, false, false, false);
         if (droppedStore(seq, tree)) {
             freeTree(tree);
             continue;
@@ -704,6 +721,13 @@ bool makeLevelCopies(std::vector<Symbol *> &funcs) {
         FuncInfo *fi = f->funcInfo;
         if (!fi || (f->flags & SF_ABSOLUTE) || (f->locFlags & LF_NO_CODE) || f->copyOf) continue;
         const uint32_t mask = f->levelMask;
+        // Copies made before the pointers' targets were known leave each
+        // function of the set at one level: the calls through pointers are
+        // checked against the levels of the whole set.
+        uint32_t setMask = 0;
+        for (Symbol *c : f->levelCopies)
+            if (c != nullptr) setMask |= c->levelMask;
+        if (setMask != 0 && !singleBit(setMask)) calledThroughPointerAtLevels(f, setMask);
         if (mask == 0 || singleBit(mask)) continue;
         // No copy of it serves a call through a pointer.
         if (calledThroughPointerAtLevels(f, mask)) continue;
