@@ -108,6 +108,11 @@ TEST(TovDecl, ErrorsGiveTheirMessages) {
         {"struct s {\n  unsigned lo : 4;\n  unsigned wide : 12;\n} v;\n", "     3:\t  unsigned wide : 12;"},
         {"struct s { unsigned wide : 12; } v;\n", "(741) bit-field of 12 bits is wider than 8 bits"},
         {"int f(a) int b; { return 0; }\n", "(291)"},
+        // a tag of another kind is an error where it is only used, or where
+        // the same scope has it, but a new tag where an inner scope declares it
+        {"struct s { int a; };\nvoid f(void) { union s *x; }\n", "(979)"},
+        {"struct s;\nunion s;\n", "(979)"},
+        {"enum e { A };\nenum e { B };\n", "(1348)"},
     };
     for (const Case &c : cases) {
         TovRun r = run_tov(c.source);
