@@ -1,5 +1,6 @@
 // tov's top level, function bodies, statements, initializers and the
 // function-information files.
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -1042,10 +1043,39 @@ void external_declaration() {
 
 }  // namespace
 
+// An object defined at file level whose struct or union was never completed
+// has no size to be given: reported at its declaration.
+static std::vector<ParseSymbol *> g_incomplete;
+
+static void find_incomplete_definition(ParseSymbol *s) {
+    if (s->level != 0 || s->kind != SK_EXTERN || !(s->flags & SF_DEFINED) || type_is_function(s->type)) return;
+    const TypeDesc &r = type_resolved(s->type);
+    if ((r.base == B_STRUCT || r.base == B_UNION) && !r.ptr && r.tag && !r.tag->is_tag_defined)
+        g_incomplete.push_back(s);
+}
+
+static void report_incomplete_definitions() {
+    g_incomplete.clear();
+    sym_for_each(find_incomplete_definition);
+    std::sort(g_incomplete.begin(), g_incomplete.end(),
+              [](const ParseSymbol *a, const ParseSymbol *b) { return a->sequence < b->sequence; });
+    const char *file = src_file;
+    const unsigned line = src_line;
+    for (ParseSymbol *s : g_incomplete) {
+        if (s->file) src_file = s->file;
+        src_line = s->line;
+        alert_report(198, type_resolved(s->type).tag->name.c_str());
+    }
+    src_file = file;
+    src_line = line;
+    g_incomplete.clear();
+}
+
 void top_level() {
     for (;;) {
         int t = next_token();
         if (t == T_EOF) {
+            report_incomplete_definitions();
             if (tv.opt.printf_records) printf_records();
             sym_check_scope();
             return;

@@ -120,6 +120,19 @@ TEST(TovDecl, ErrorsGiveTheirMessages) {
     }
 }
 
+// An object defined at file level with a struct or union that the file
+// never completes has no size: each is reported at its own line, and one
+// completed further on is not.
+TEST(TovDecl, ObjectOfATypeNeverCompletedIsReportedAtItsLine) {
+    TovRun r = run_tov("struct s;\nstruct s v;\nstruct t w, *p;\nextern struct s e;\nstruct t { int a; };\n"
+                       "union u x;\nstatic struct t y;\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, ": 2: (198) undefined struct/union \"s\"")) << r.err;
+    EXPECT_TRUE(contains(r.err, ": 6: (198) undefined struct/union \"u\"")) << r.err;
+    EXPECT_FALSE(contains(r.err, "\"t\"")) << r.err;
+    EXPECT_LT(r.err.find(": 2: "), r.err.find(": 6: ")) << r.err;
+}
+
 TEST(TovDecl, OldStyleFunctionWarnsOnceByName) {
     TovRun r = run_tov("int f(a, b) int a; int b; { return a + b; }\nint g(void) { return f(1, 2); }\n");
     EXPECT_EQ(r.status, 0);
