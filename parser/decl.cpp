@@ -1,5 +1,6 @@
 // tov's declarations: specifiers, declarators, struct/union/enum, parameter
 // lists, type names and block-scope declarations with their initializers.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -196,7 +197,9 @@ void parse_params(Declarator &d, bool ident_allowed, Deriv &fd) {
                     TypeDesc it = type_of(B_INT);
                     s = sym_declare(s, SK_PARAM, &it, nullptr);
                 }
-                if (s) {
+                if (s && std::find(syms.begin(), syms.end(), s) != syms.end()) {
+                    alert_report(278);  // a name given twice in the list
+                } else if (s) {
                     s->flags |= SF_PARAMSTATE;
                     syms.push_back(s);
                 }
@@ -232,6 +235,8 @@ void parse_params(Declarator &d, bool ident_allowed, Deriv &fd) {
                 }
                 type_flatten(pt);
                 entries.push_back(pt);
+                if (s && !s->name.empty() && std::find(syms.begin(), syms.end(), s) != syms.end())
+                    alert_report(278);  // a name given twice in the list
                 if (s && !s->name.empty()) syms.push_back(s);
                 else if (s && !(pt.base == B_VOID && !pt.ptr && !pt.ctor)) syms.push_back(s);
                 t = next_token();

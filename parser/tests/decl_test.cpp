@@ -133,6 +133,22 @@ TEST(TovDecl, ObjectOfATypeNeverCompletedIsReportedAtItsLine) {
     EXPECT_LT(r.err.find(": 2: "), r.err.find(": 6: ")) << r.err;
 }
 
+// A name given twice in one parameter list is an error; the same name in
+// the lists of different declarators, or of a parameter's own type, is not.
+TEST(TovDecl, ParameterNamedTwiceInOneList) {
+    for (const char *source : {"int f(int a, int a) { return a; }\n", "int f(a, a) int a; { return a; }\n",
+                               "int f(int (*p)(int a, int a));\n"}) {
+        TovRun r = run_tov(source);
+        EXPECT_EQ(r.status, 1) << source;
+        EXPECT_TRUE(contains(r.err, "(278)")) << source << r.err;
+    }
+    TovRun r = run_tov("int (*f(int a))(int a);\nvoid (*sig(int s, void (*func)(int s)))(int s);\n"
+                       "int h(int a), k(int a);\nstruct s { int (*fp)(int a, int b); int (*gp)(int a); };\n"
+                       "int g(int (*p)(int a), int (*q)(int a)) { return p(1) + q(2); }\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(contains(r.err, "(278)")) << r.err;
+}
+
 TEST(TovDecl, OldStyleFunctionWarnsOnceByName) {
     TovRun r = run_tov("int f(a, b) int a; int b; { return a + b; }\nint g(void) { return f(1, 2); }\n");
     EXPECT_EQ(r.status, 0);
