@@ -250,7 +250,9 @@ int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen
     case T_DO: {
         unsigned C = new_label(), B = new_label(), T = new_label();
         emit_label(T);
-        int r = statement(C, B, nullptr, nullptr);
+        // A case label in a loop's body still belongs to the switch around
+        // the loop (the switch then jumps into the loop).
+        int r = statement(C, B, sw, nullptr);
         if (r & 1) emit_label(C);
         int w = next_token();
         if (w != T_WHILE) {
@@ -319,7 +321,7 @@ int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen
         }
         emit_label(T);
         bool brk_seen = false;
-        int r = statement(C, B, nullptr, &brk_seen);
+        int r = statement(C, B, sw, &brk_seen);
         if (r & 1) emit_label(C);
         if (step) emit_statement(step);
         if (ccond) {
@@ -422,7 +424,7 @@ int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen
         if (!always) emit_jump(C);
         emit_label(T);
         unsigned B = new_label();
-        statement(C, B, nullptr, nullptr);
+        statement(C, B, sw, nullptr);
         emit_label(C);
         if (always) emit_jump(T);
         else {

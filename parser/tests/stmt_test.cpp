@@ -75,6 +75,8 @@ TEST(TovStmt, Messages) {
         {"void f(void) { break; }\n", "(243)"},
         {"void f(void) { default: ; }\n", "(245)"},
         {"void f(void) { case 1: ; }\n", "(246)"},
+        {"void f(void) { while (1) { case 1: ; } }\n", "(246)"},
+        {"void f(void) { for (;;) { default: ; } }\n", "(245)"},
         {"int x; void f(void) { else x = 1; }\n", "(248)"},
         {"void f(void) { l: ; l: ; }\n", "(247)"},
         {"double d; void f(void) { switch (d) { } }\n", "(242)"},
