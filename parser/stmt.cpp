@@ -825,6 +825,14 @@ int parse_initializer(const TypeDesc &type0, bool nested) {
             int n = parse_initializer(m->type, true);
             if (n < 0) return -1;
             if (r.base == B_UNION) break;
+            if (!braced) {
+                // Without braces the comma after the last member belongs to
+                // the enclosing list, which goes on with its next element.
+                bool more = false;
+                for (ParseSymbol *x = m->link; x && x != tag && !more; x = x->link)
+                    more = !((x->flags & SF_COMPILER) && x->name.empty());
+                if (!more) break;
+            }
             t = next_token();
             if (t != T_COMMA) {
                 push_back(t);
@@ -835,7 +843,6 @@ int parse_initializer(const TypeDesc &type0, bool nested) {
                 push_back(u);
                 if (u == T_RBRACE) break;
             }
-            if (!braced && !m->link) break;
         }
         if (braced) {
             t = next_token();
