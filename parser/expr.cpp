@@ -1358,6 +1358,7 @@ ParseNode *parse_call(ParseNode *callee) {
     size_t named = 0;
     bool varargs = L && !L->e.empty() && L->e.back().base == B_ELLIPSIS;
     bool exhausted_reported = false;
+    bool too_many_reported = false;
     const bool printf_fn = fs && (fs->flags & SF_PRINTF);
     int pending = 0;
     bool have_format = false;
@@ -1433,7 +1434,10 @@ ParseNode *parse_call(ParseNode *callee) {
                     a = expr_convert(a, type_of(B_DOUBLE));
             }
             if (args.size() < 128) args.push_back(a);
-            else if (args.size() == 128) alert_report(3402);
+            else if (!too_many_reported) {
+                alert_report(3402);  // once for the call
+                too_many_reported = true;
+            }
             t = next_token();
             if (t == T_COMMA) continue;
             if (t != T_RPAREN) {
@@ -1446,7 +1450,7 @@ ParseNode *parse_call(ParseNode *callee) {
     if (L) {
         size_t fixed = L->e.size() - (varargs ? 1 : 0);
         bool only_void = L->e.size() == 1 && type_is_base(L->e[0], B_VOID);
-        if (!only_void && args.size() < fixed) alert_report(187);
+        if (!only_void && !too_many_reported && args.size() < fixed) alert_report(187);
     }
     if (printf_fn && have_format && pending && pending != 127) alert_report(331);
     ParseNode *tree = nullptr;

@@ -105,6 +105,22 @@ TEST(TovExpr, TypeCheckMessages) {
     }
 }
 
+// A call with more arguments than a call can take says so once, and not
+// that the function's parameters were left without arguments.
+TEST(TovExpr, CallWithTooManyArgumentsIsReportedOnce) {
+    std::string params, args;
+    for (int i = 0; i < 200; ++i) {
+        params += std::string(i ? ", " : "") + "char p" + std::to_string(i);
+        args += i ? ",1" : "1";
+    }
+    TovRun r = run_tov("int f(" + params + ");\nint g(void) { return f(" + args + "); }\n");
+    EXPECT_EQ(r.status, 1);
+    const size_t first = r.err.find("(3402)");
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("(3402)", first + 1), std::string::npos) << r.err;
+    EXPECT_FALSE(contains(r.err, "(187)")) << r.err;
+}
+
 TEST(TovExpr, ConstantEvaluationInTheTargetSizes) {
     // array bounds are evaluated: the declaration shows the count
     struct Case {
