@@ -32,6 +32,7 @@ struct SwitchCtx {
     std::vector<int32_t> values;
     std::vector<bool> has_value;
     unsigned dflt = 0;
+    bool too_many_reported = false;
 };
 
 unsigned new_label() { return sym_next_number(); }
@@ -220,7 +221,10 @@ int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen
             unsigned l = new_label();
             emit_label(l);
             if (sw) {
-                if (sw->cases.size() >= 511) alert_report(308);
+                if (sw->cases.size() >= 511 && !sw->too_many_reported) {
+                    alert_report(308);  // once for the switch
+                    sw->too_many_reported = true;
+                }
                 int32_t val = 0;
                 bool known = v && expr_const_value(v, val);
                 if (known)

@@ -100,6 +100,18 @@ TEST(TovStmt, DeepBlocksGiveAMessageNotACrash) {
     EXPECT_EQ(r.status, 1);
 }
 
+// A switch over the limit of case labels says so once, not at every label
+// after the limit.
+TEST(TovStmt, TooManyCaseLabelsIsReportedOnce) {
+    std::string src = "int x; void f(void) { switch (x) {\n";
+    for (int i = 0; i < 600; ++i) src += "case " + std::to_string(i) + ": x = 1; break;\n";
+    TovRun r = run_tov(src + "} }\n");
+    EXPECT_EQ(r.status, 1);
+    const size_t first = r.err.find("(308)");
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("(308)", first + 1), std::string::npos) << r.err;
+}
+
 TEST(TovStmt, PragmaRecords) {
     std::string out = body("#pragma interrupt_level 9\n#pragma warning disable 359,360\n#pragma warning push\n"
                            "#pragma warning pop\n#pragma config FOSC = HS WDTE=OFF\n#pragma varlocate 1 a b\n"
