@@ -81,6 +81,9 @@ std::vector<std::unique_ptr<ParseNode[]>> g_node_blocks;
 size_t g_node_used = 1024;
 int g_depth = 0;
 constexpr int kMaxDepth = 400;
+// The deepest expression tree taken: the passes after the parser walk trees
+// by recursion, and the code generator takes no deeper ones.
+constexpr size_t kMaxTreeDepth = 4000;
 bool g_failed = false;
 
 bool is_binary(int op) { return (info(op).attrs & A_B) != 0; }
@@ -1025,18 +1028,37 @@ ParseNode *parse_binary(int min_prec) {
     if (!g.ok) return nullptr;
     ParseNode *l = parse_unary();
     if (!l) return nullptr;
+    // A chain of operators too long to take is read to its end (so that
+    // the rest of it gives no further messages) and then refused.
+    size_t joined = 0;
     for (;;) {
         int t = next_token();
         int p = binary_prec(t);
         if (!p || p < min_prec || ends_here(t)) {
             push_back(t);
-            return l;
+            return joined > kMaxTreeDepth ? fail(295) : l;
         }
         ParseNode *r = parse_binary(p + 1);
         if (!r) return nullptr;
+        if (++joined > kMaxTreeDepth) continue;
         l = expr_build(t, l, r);
         if (!l) return nullptr;
     }
+}
+
+// The depth of a tree, walked without recursion.
+size_t tree_depth(const ParseNode *root) {
+    size_t deepest = 0;
+    std::vector<std::pair<const ParseNode *, size_t>> todo;
+    if (root) todo.emplace_back(root, 1);
+    while (!todo.empty()) {
+        auto [n, d] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, d);
+        if (n->left) todo.emplace_back(n->left, d + 1);
+        if (n->right) todo.emplace_back(n->right, d + 1);
+    }
+    return deepest;
 }
 
 ParseNode *parse_cond() {
@@ -1492,6 +1514,7 @@ ParseNode *expr_parse() {
     if (!n && g_failed) {
         // the offending token stays for the caller's recovery
     }
+    if (n && tree_depth(n) > kMaxTreeDepth) return fail(295);
     return n;
 }
 
