@@ -255,16 +255,33 @@ bool mergeBlocks(FuncFlow &flow) {
     }
     flow.blocks = std::move(kept);
     if (flow.blocks.size() > 2) {
+        // Only blocks of as many statements going on to the same block can
+        // be copies of each other: they are compared within those groups
+        // (in block order), so that a long function of many blocks is not
+        // compared pair by pair in every round.
+        std::vector<std::pair<std::pair<uintptr_t, size_t>, size_t>> keyed;
+        keyed.reserve(flow.blocks.size());
         for (size_t i = 0; i < flow.blocks.size(); ++i) {
-            FlowBlock *a = flow.blocks[i];
-            for (size_t k = i + 1; k < flow.blocks.size(); ++k) {
-                FlowBlock *c = flow.blocks[k];
-                if (c->alias || a->alias == c) continue;
-                if (a->stmts.size() != c->stmts.size() || a->successor != c->successor) continue;
-                bool same = true;
-                for (size_t s = 0; same && s < a->stmts.size(); ++s) same = sameStatement(a->stmts[s], c->stmts[s]);
-                if (same) c->alias = a;
+            const FlowBlock *b = flow.blocks[i];
+            keyed.push_back({{reinterpret_cast<uintptr_t>(b->successor), b->stmts.size()}, i});
+        }
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &x, const auto &y) { return x.first < y.first; });
+        for (size_t from = 0; from < keyed.size();) {
+            size_t to = from + 1;
+            while (to < keyed.size() && keyed[to].first == keyed[from].first) ++to;
+            for (size_t i = from; i < to; ++i) {
+                FlowBlock *a = flow.blocks[keyed[i].second];
+                for (size_t k = i + 1; k < to; ++k) {
+                    FlowBlock *c = flow.blocks[keyed[k].second];
+                    if (c->alias || a->alias == c) continue;
+                    bool same = true;
+                    for (size_t s = 0; same && s < a->stmts.size(); ++s)
+                        same = sameStatement(a->stmts[s], c->stmts[s]);
+                    if (same) c->alias = a;
+                }
             }
+            from = to;
         }
         // The jumps into a block taken as a copy of another go to that other
         // block from the next round on: its predecessors are the other's now,

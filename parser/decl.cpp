@@ -1,5 +1,6 @@
 // tov's declarations: specifiers, declarators, struct/union/enum, parameter
 // lists, type names and block-scope declarations with their initializers.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -196,7 +197,9 @@ void parse_params(Declarator &d, bool ident_allowed, Deriv &fd) {
                     TypeDesc it = type_of(B_INT);
                     s = sym_declare(s, SK_PARAM, &it, nullptr);
                 }
-                if (s) {
+                if (s && std::find(syms.begin(), syms.end(), s) != syms.end()) {
+                    alert_report(278);  // a name given twice in the list
+                } else if (s) {
                     s->flags |= SF_PARAMSTATE;
                     syms.push_back(s);
                 }
@@ -232,6 +235,8 @@ void parse_params(Declarator &d, bool ident_allowed, Deriv &fd) {
                 }
                 type_flatten(pt);
                 entries.push_back(pt);
+                if (s && !s->name.empty() && std::find(syms.begin(), syms.end(), s) != syms.end())
+                    alert_report(278);  // a name given twice in the list
                 if (s && !s->name.empty()) syms.push_back(s);
                 else if (s && !(pt.base == B_VOID && !pt.ptr && !pt.ctor)) syms.push_back(s);
                 t = next_token();
@@ -628,7 +633,11 @@ static ParseSymbol *parse_enum() {
         push_back(t);
         return nullptr;
     }
-    if (tag->kind == SK_STRUCT) alert_report(979);
+    if (tag->kind != SK_NONE && tag->level != sym_level) {
+        // the tag of an outer scope is hidden by a new one here
+        tag = sym_declare(tag, SK_ENUM, nullptr, nullptr);
+        if (!tag) return nullptr;
+    } else if (tag->kind == SK_STRUCT) alert_report(979);
     else if (tag->kind == SK_UNION) alert_report(980);
     else if (tag->kind == SK_ENUM && tag->is_tag_defined && !(tag->flags & SF_COMPILER)) {
         alert_report(1348, tag->name.c_str(), tag->file ? tag->file : "", tag->line);
@@ -708,23 +717,23 @@ static ParseSymbol *decl_struct(int kind) {
         tag = token_symbol;
         int n = next_token();
         push_back(n);
+        // A body, or a declaration of the tag alone ("struct s;"), declares
+        // the tag in this scope, hiding one of an outer scope until it closes.
+        const bool declares = n == T_LBRACE || (n == T_SEMI && !g_in_struct && !in_param_list);
         if (tag->kind != SK_NONE && tag->kind != kind) {
-            if (tag->level == sym_level || n != T_LBRACE) {
+            if (tag->level == sym_level || !declares) {
                 alert_report(tag->kind == SK_UNION ? 980 : tag->kind == SK_ENUM ? 978 : 979);
             }
-            if (n == T_LBRACE || tag->level != sym_level) {
+            if (declares && tag->level != sym_level) {
+                tag = sym_declare(tag, kind, nullptr, nullptr);
+            } else if (declares || tag->level != sym_level) {
                 tag = sym_declare(sym_new(tag->name.c_str()), kind, nullptr, nullptr);
             }
         } else if (tag->kind == SK_NONE) {
             tag = sym_declare(tag, kind, nullptr, nullptr);
             if (tag && in_param_list) sym_relevel(tag, g_param_base_level);
-        } else if (n == T_LBRACE && tag->level != sym_level) {
-            // a new tag of the same name in an inner scope
-            ParseSymbol *fresh = sym_new(tag->name.c_str());
-            tag = sym_declare(fresh, kind, nullptr, nullptr);
-            if (tag) {
-                // sym_declare made it visible through the kind of the old one
-            }
+        } else if (declares && tag->level != sym_level) {
+            tag = sym_declare(tag, kind, nullptr, nullptr);
         }
         t = next_token();
         if (t != T_LBRACE) {

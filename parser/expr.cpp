@@ -81,6 +81,9 @@ std::vector<std::unique_ptr<ParseNode[]>> g_node_blocks;
 size_t g_node_used = 1024;
 int g_depth = 0;
 constexpr int kMaxDepth = 400;
+// The deepest expression tree taken: the passes after the parser walk trees
+// by recursion, and the code generator takes no deeper ones.
+constexpr size_t kMaxTreeDepth = 4000;
 bool g_failed = false;
 
 bool is_binary(int op) { return (info(op).attrs & A_B) != 0; }
@@ -1029,18 +1032,37 @@ ParseNode *parse_binary(int min_prec) {
     if (!g.ok) return nullptr;
     ParseNode *l = parse_unary();
     if (!l) return nullptr;
+    // A chain of operators too long to take is read to its end (so that
+    // the rest of it gives no further messages) and then refused.
+    size_t joined = 0;
     for (;;) {
         int t = next_token();
         int p = binary_prec(t);
         if (!p || p < min_prec || ends_here(t)) {
             push_back(t);
-            return l;
+            return joined > kMaxTreeDepth ? fail(295) : l;
         }
         ParseNode *r = parse_binary(p + 1);
         if (!r) return nullptr;
+        if (++joined > kMaxTreeDepth) continue;
         l = expr_build(t, l, r);
         if (!l) return nullptr;
     }
+}
+
+// The depth of a tree, walked without recursion.
+size_t tree_depth(const ParseNode *root) {
+    size_t deepest = 0;
+    std::vector<std::pair<const ParseNode *, size_t>> todo;
+    if (root) todo.emplace_back(root, 1);
+    while (!todo.empty()) {
+        auto [n, d] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, d);
+        if (n->left) todo.emplace_back(n->left, d + 1);
+        if (n->right) todo.emplace_back(n->right, d + 1);
+    }
+    return deepest;
 }
 
 ParseNode *parse_cond() {
@@ -1362,6 +1384,7 @@ ParseNode *parse_call(ParseNode *callee) {
     size_t named = 0;
     bool varargs = L && !L->e.empty() && L->e.back().base == B_ELLIPSIS;
     bool exhausted_reported = false;
+    bool too_many_reported = false;
     const bool printf_fn = fs && (fs->flags & SF_PRINTF);
     int pending = 0;
     bool have_format = false;
@@ -1437,7 +1460,10 @@ ParseNode *parse_call(ParseNode *callee) {
                     a = expr_convert(a, type_of(B_DOUBLE));
             }
             if (args.size() < 128) args.push_back(a);
-            else if (args.size() == 128) alert_report(3402);
+            else if (!too_many_reported) {
+                alert_report(3402);  // once for the call
+                too_many_reported = true;
+            }
             t = next_token();
             if (t == T_COMMA) continue;
             if (t != T_RPAREN) {
@@ -1450,7 +1476,7 @@ ParseNode *parse_call(ParseNode *callee) {
     if (L) {
         size_t fixed = L->e.size() - (varargs ? 1 : 0);
         bool only_void = L->e.size() == 1 && type_is_base(L->e[0], B_VOID);
-        if (!only_void && args.size() < fixed) alert_report(187);
+        if (!only_void && !too_many_reported && args.size() < fixed) alert_report(187);
     }
     if (printf_fn && have_format && pending && pending != 127) alert_report(331);
     ParseNode *tree = nullptr;
@@ -1492,6 +1518,7 @@ ParseNode *expr_parse() {
     if (!n && g_failed) {
         // the offending token stays for the caller's recovery
     }
+    if (n && tree_depth(n) > kMaxTreeDepth) return fail(295);
     return n;
 }
 

@@ -896,7 +896,11 @@ bool tov_echo_hook(unsigned, int, const char *text) {
     for (size_t i = 0; i + 1 < g_token_start && i < g_line.size(); ++i)
         column = g_line[i] == '\t' ? (column / 8 + 1) * 8 : column + 1;
     std::string t = text;
-    if (static_cast<int>(t.size()) < column) alert_append("%s", fmt("\t%*s ^", column - 1, t));
+    // A column past what an output line holds gets no caret: the padding
+    // would push the message itself off the end of the line.
+    constexpr int kWidestCaret = 4000;
+    if (column > kWidestCaret) alert_append("%s", fmt("\t%s", t));
+    else if (static_cast<int>(t.size()) < column) alert_append("%s", fmt("\t%*s ^", column - 1, t));
     else alert_append("%s", fmt("\t%*c %s", column + 1, '^', t));
     return true;
 }

@@ -1,5 +1,6 @@
 // tov's top level, function bodies, statements, initializers and the
 // function-information files.
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@ struct SwitchCtx {
     std::vector<int32_t> values;
     std::vector<bool> has_value;
     unsigned dflt = 0;
+    bool too_many_reported = false;
 };
 
 unsigned new_label() { return sym_next_number(); }
@@ -219,7 +221,10 @@ int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen
             unsigned l = new_label();
             emit_label(l);
             if (sw) {
-                if (sw->cases.size() >= 511) alert_report(308);
+                if (sw->cases.size() >= 511 && !sw->too_many_reported) {
+                    alert_report(308);  // once for the switch
+                    sw->too_many_reported = true;
+                }
                 int32_t val = 0;
                 bool known = v && expr_const_value(v, val);
                 if (known)
@@ -249,7 +254,9 @@ int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen
     case T_DO: {
         unsigned C = new_label(), B = new_label(), T = new_label();
         emit_label(T);
-        int r = statement(C, B, nullptr, nullptr);
+        // A case label in a loop's body still belongs to the switch around
+        // the loop (the switch then jumps into the loop).
+        int r = statement(C, B, sw, nullptr);
         if (r & 1) emit_label(C);
         int w = next_token();
         if (w != T_WHILE) {
@@ -318,7 +325,7 @@ int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen
         }
         emit_label(T);
         bool brk_seen = false;
-        int r = statement(C, B, nullptr, &brk_seen);
+        int r = statement(C, B, sw, &brk_seen);
         if (r & 1) emit_label(C);
         if (step) emit_statement(step);
         if (ccond) {
@@ -421,7 +428,7 @@ int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen
         if (!always) emit_jump(C);
         emit_label(T);
         unsigned B = new_label();
-        statement(C, B, nullptr, nullptr);
+        statement(C, B, sw, nullptr);
         emit_label(C);
         if (always) emit_jump(T);
         else {
@@ -822,6 +829,14 @@ int parse_initializer(const TypeDesc &type0, bool nested) {
             int n = parse_initializer(m->type, true);
             if (n < 0) return -1;
             if (r.base == B_UNION) break;
+            if (!braced) {
+                // Without braces the comma after the last member belongs to
+                // the enclosing list, which goes on with its next element.
+                bool more = false;
+                for (ParseSymbol *x = m->link; x && x != tag && !more; x = x->link)
+                    more = !((x->flags & SF_COMPILER) && x->name.empty());
+                if (!more) break;
+            }
             t = next_token();
             if (t != T_COMMA) {
                 push_back(t);
@@ -832,7 +847,6 @@ int parse_initializer(const TypeDesc &type0, bool nested) {
                 push_back(u);
                 if (u == T_RBRACE) break;
             }
-            if (!braced && !m->link) break;
         }
         if (braced) {
             t = next_token();
@@ -1042,10 +1056,39 @@ void external_declaration() {
 
 }  // namespace
 
+// An object defined at file level whose struct or union was never completed
+// has no size to be given: reported at its declaration.
+static std::vector<ParseSymbol *> g_incomplete;
+
+static void find_incomplete_definition(ParseSymbol *s) {
+    if (s->level != 0 || s->kind != SK_EXTERN || !(s->flags & SF_DEFINED) || type_is_function(s->type)) return;
+    const TypeDesc &r = type_resolved(s->type);
+    if ((r.base == B_STRUCT || r.base == B_UNION) && !r.ptr && r.tag && !r.tag->is_tag_defined)
+        g_incomplete.push_back(s);
+}
+
+static void report_incomplete_definitions() {
+    g_incomplete.clear();
+    sym_for_each(find_incomplete_definition);
+    std::sort(g_incomplete.begin(), g_incomplete.end(),
+              [](const ParseSymbol *a, const ParseSymbol *b) { return a->sequence < b->sequence; });
+    const char *file = src_file;
+    const unsigned line = src_line;
+    for (ParseSymbol *s : g_incomplete) {
+        if (s->file) src_file = s->file;
+        src_line = s->line;
+        alert_report(198, type_resolved(s->type).tag->name.c_str());
+    }
+    src_file = file;
+    src_line = line;
+    g_incomplete.clear();
+}
+
 void top_level() {
     for (;;) {
         int t = next_token();
         if (t == T_EOF) {
+            report_incomplete_definitions();
             if (tv.opt.printf_records) printf_records();
             sym_check_scope();
             return;

@@ -108,11 +108,45 @@ TEST(TovDecl, ErrorsGiveTheirMessages) {
         {"struct s {\n  unsigned lo : 4;\n  unsigned wide : 12;\n} v;\n", "     3:\t  unsigned wide : 12;"},
         {"struct s { unsigned wide : 12; } v;\n", "(741) bit-field of 12 bits is wider than 8 bits"},
         {"int f(a) int b; { return 0; }\n", "(291)"},
+        // a tag of another kind is an error where it is only used, or where
+        // the same scope has it, but a new tag where an inner scope declares it
+        {"struct s { int a; };\nvoid f(void) { union s *x; }\n", "(979)"},
+        {"struct s;\nunion s;\n", "(979)"},
+        {"enum e { A };\nenum e { B };\n", "(1348)"},
     };
     for (const Case &c : cases) {
         TovRun r = run_tov(c.source);
         EXPECT_TRUE(contains(r.err, c.number)) << c.source << ": " << r.err;
     }
+}
+
+// An object defined at file level with a struct or union that the file
+// never completes has no size: each is reported at its own line, and one
+// completed further on is not.
+TEST(TovDecl, ObjectOfATypeNeverCompletedIsReportedAtItsLine) {
+    TovRun r = run_tov("struct s;\nstruct s v;\nstruct t w, *p;\nextern struct s e;\nstruct t { int a; };\n"
+                       "union u x;\nstatic struct t y;\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, ": 2: (198) undefined struct/union \"s\"")) << r.err;
+    EXPECT_TRUE(contains(r.err, ": 6: (198) undefined struct/union \"u\"")) << r.err;
+    EXPECT_FALSE(contains(r.err, "\"t\"")) << r.err;
+    EXPECT_LT(r.err.find(": 2: "), r.err.find(": 6: ")) << r.err;
+}
+
+// A name given twice in one parameter list is an error; the same name in
+// the lists of different declarators, or of a parameter's own type, is not.
+TEST(TovDecl, ParameterNamedTwiceInOneList) {
+    for (const char *source : {"int f(int a, int a) { return a; }\n", "int f(a, a) int a; { return a; }\n",
+                               "int f(int (*p)(int a, int a));\n"}) {
+        TovRun r = run_tov(source);
+        EXPECT_EQ(r.status, 1) << source;
+        EXPECT_TRUE(contains(r.err, "(278)")) << source << r.err;
+    }
+    TovRun r = run_tov("int (*f(int a))(int a);\nvoid (*sig(int s, void (*func)(int s)))(int s);\n"
+                       "int h(int a), k(int a);\nstruct s { int (*fp)(int a, int b); int (*gp)(int a); };\n"
+                       "int g(int (*p)(int a), int (*q)(int a)) { return p(1) + q(2); }\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(contains(r.err, "(278)")) << r.err;
 }
 
 TEST(TovDecl, OldStyleFunctionWarnsOnceByName) {

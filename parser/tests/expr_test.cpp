@@ -105,6 +105,37 @@ TEST(TovExpr, TypeCheckMessages) {
     }
 }
 
+// A call with more arguments than a call can take says so once, and not
+// that the function's parameters were left without arguments.
+TEST(TovExpr, CallWithTooManyArgumentsIsReportedOnce) {
+    std::string params, args;
+    for (int i = 0; i < 200; ++i) {
+        params += std::string(i ? ", " : "") + "char p" + std::to_string(i);
+        args += i ? ",1" : "1";
+    }
+    TovRun r = run_tov("int f(" + params + ");\nint g(void) { return f(" + args + "); }\n");
+    EXPECT_EQ(r.status, 1);
+    const size_t first = r.err.find("(3402)");
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("(3402)", first + 1), std::string::npos) << r.err;
+    EXPECT_FALSE(contains(r.err, "(187)")) << r.err;
+}
+
+// A chain of operators deeper than the passes take is refused with one
+// message, which keeps its number however far along the line it stands; a
+// long chain within the limit is taken.
+TEST(TovExpr, OverlongOperatorChainIsRefusedOnce) {
+    std::string chain;
+    for (int i = 0; i < 100000; ++i) chain += " + v";
+    TovRun r = run_tov("int v;\nvoid f(void) { v = 0" + chain + "; v = 1; }\n");
+    EXPECT_EQ(r.status, 1);
+    const size_t first = r.err.find("(295) expression too complex");
+    ASSERT_NE(first, std::string::npos) << r.err.substr(0, 300);
+    EXPECT_EQ(r.err.find("(", first + 1), std::string::npos) << r.err.substr(0, 300);
+    r = run_tov("int v;\nvoid f(void) { v = 0" + chain.substr(0, 3000 * 4) + "; }\n");
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 300);
+}
+
 TEST(TovExpr, ConstantEvaluationInTheTargetSizes) {
     // array bounds are evaluated: the declaration shows the count
     struct Case {

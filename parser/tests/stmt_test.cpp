@@ -75,6 +75,8 @@ TEST(TovStmt, Messages) {
         {"void f(void) { break; }\n", "(243)"},
         {"void f(void) { default: ; }\n", "(245)"},
         {"void f(void) { case 1: ; }\n", "(246)"},
+        {"void f(void) { while (1) { case 1: ; } }\n", "(246)"},
+        {"void f(void) { for (;;) { default: ; } }\n", "(245)"},
         {"int x; void f(void) { else x = 1; }\n", "(248)"},
         {"void f(void) { l: ; l: ; }\n", "(247)"},
         {"double d; void f(void) { switch (d) { } }\n", "(242)"},
@@ -96,6 +98,18 @@ TEST(TovStmt, DeepBlocksGiveAMessageNotACrash) {
     std::string src = "void f(void) " + std::string(5000, '{') + std::string(5000, '}') + "\n";
     TovRun r = run_tov(src);
     EXPECT_EQ(r.status, 1);
+}
+
+// A switch over the limit of case labels says so once, not at every label
+// after the limit.
+TEST(TovStmt, TooManyCaseLabelsIsReportedOnce) {
+    std::string src = "int x; void f(void) { switch (x) {\n";
+    for (int i = 0; i < 600; ++i) src += "case " + std::to_string(i) + ": x = 1; break;\n";
+    TovRun r = run_tov(src + "} }\n");
+    EXPECT_EQ(r.status, 1);
+    const size_t first = r.err.find("(308)");
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("(308)", first + 1), std::string::npos) << r.err;
 }
 
 TEST(TovStmt, PragmaRecords) {
