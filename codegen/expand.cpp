@@ -463,6 +463,49 @@ void insertBeforeLast(IncDecContext &ctx, ExprNode *stmt) {
     ++ctx.inserted;
 }
 
+// A value made of constants only (an index scaled by the element's size).
+bool constantTree(const ExprNode *n) {
+    while (n != nullptr && n->op == OP_CONV) n = n->left;
+    if (n == nullptr) return false;
+    uint32_t p = ic_op_props(static_cast<int>(n->op));
+    if (p & OPP_CONSTLIKE) return true;
+    if ((p & OPP_SIDE_EFFECT) || n->children != nullptr) return false;
+    uint32_t ar = p & OPP_ARITY;
+    if (ar == OPP_UNARY) return constantTree(n->left);
+    if (ar == OPP_BINARY) return constantTree(n->left) && constantTree(n->right);
+    return false;
+}
+
+// An address that is the same wherever the statement works it out: a
+// named object's, plus or minus constants.
+bool fixedAddress(const ExprNode *n) {
+    while (n != nullptr && n->op == OP_CONV) n = n->left;
+    if (n == nullptr) return false;
+    if (ic_op_props(static_cast<int>(n->op)) & OPP_CONSTLIKE) return true;
+    if (n->op == OP_ADDR) return n->left != nullptr && n->left->op == OP_ID;
+    if (n->op == OP_ADD || n->op == OP_SUB) return fixedAddress(n->left) && constantTree(n->right);
+    return false;
+}
+
+// A bit-field, named as a member of a structure or by its own node.
+bool bitFieldMember(const ExprNode *n) {
+    if (n->op == OP_BITFIELD) return true;
+    if (n->op != OP_MEMBER || n->left == nullptr || n->right == nullptr) return false;
+    const Symbol *m = n->sym != nullptr ? n->sym : typeMember(n->left->type, static_cast<uint32_t>(n->right->value));
+    return m != nullptr && m->bitField;
+}
+
+// The object a step changes that is read once and stored once: a
+// variable, or a member or an element of one at a fixed address (an
+// address that reads a pointer or an index is left as it was).
+bool steppedObject(ExprNode *n) {
+    if (n == nullptr || bitFieldMember(n)) return false;
+    while (n != nullptr && n->op == OP_MEMBER) n = n->left;
+    if (n == nullptr) return false;
+    if (n->op == OP_ID) return true;
+    return n->op == OP_DEREF && fixedAddress(n->left);
+}
+
 int cmpArgAssign(const ExprNode *a, const ExprNode *b) {
     bool aReg = a->left != nullptr && a->left->op == OP_REG;
     bool bReg = b->left != nullptr && b->left->op == OP_REG;
@@ -501,9 +544,10 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
     auto &ctx = *static_cast<IncDecContext *>(vctx);
     // A volatile integer stepped before its value is read (ring[++head] =
     // v): the stepped value is worked out once into a temporary, stored,
-    // and read from the temporary, so the variable is read once.
+    // and read from the temporary, so the variable is read once (a member
+    // or an element at a fixed address too).
     if ((n->op == OP_ASG_ADD || n->op == OP_ASG_SUB) && n != ctx.root && n->left != nullptr &&
-        n->left->op == OP_ID && isVolatileNode(n->left) && gen.curFunc != nullptr && hookIncDec() &&
+        steppedObject(n->left) && isVolatileNode(n->left) && gen.curFunc != nullptr && hookIncDec() &&
         n->right != nullptr && nodeEffects(n->right) == 0) {
         TypeNode *type = typeUnqual(n->left->type);
         if (type != nullptr && type->kind == TK_BASIC &&
@@ -527,7 +571,10 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
         // value is stored (ring[head++] = v with head shared with an
         // interrupt). The step follows the statement, or goes ahead of it
         // when a call reads the value.
-        if (target->op == OP_ID && isVolatileNode(target) && gen.curFunc != nullptr && !leftIsFloat(n)) {
+        // The same holds for a structure member or an element at a fixed
+        // address (ring[q.head++], ring[va[2]++]): the store behind the
+        // statement finds the object the statement read.
+        if (steppedObject(target) && isVolatileNode(target) && gen.curFunc != nullptr && !leftIsFloat(n)) {
             TypeNode *type = typeUnqual(target->type);
             ExprNode *valTmp = type != nullptr ? tempFor(type) : nullptr;
             if (valTmp == nullptr) return n;
