@@ -457,12 +457,6 @@ void insertBeforeStatement(IncDecContext &ctx, ExprNode *stmt) {
     ++ctx.inserted;
 }
 
-void insertBeforeLast(IncDecContext &ctx, ExprNode *stmt) {
-    unsigned size = vec_size(ctx.list);
-    vec_insert(ctx.list, stmt, size == 0 ? 0 : size - 1);
-    ++ctx.inserted;
-}
-
 // A value made of constants only (an index scaled by the element's size).
 bool constantTree(const ExprNode *n) {
     while (n != nullptr && n->op == OP_CONV) n = n->left;
@@ -604,16 +598,16 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
             if (target->op == OP_DEREF) {
                 ptrTmp = tempFor(target->left->type);
                 if (ptrTmp == nullptr) return n;
-                insertBeforeLast(ctx, newOpNode(OP_ASSIGN, ptrTmp, target->left));
+                insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, ptrTmp, target->left));
                 target->left = copyTree(ptrTmp);
             }
             ExprNode *valTmp = tempFor(target->type);
             if (valTmp == nullptr) return n;
-            insertBeforeLast(ctx, newOpNode(OP_ASSIGN, valTmp, copyTree(target)));
+            insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, valTmp, copyTree(target)));
             uint32_t op = n->op == OP_POSTINC ? OP_ASG_ADD : OP_ASG_SUB;
             ExprNode *step = n->right;
             dropNode(n);
-            insertBeforeLast(ctx, newOpNode(op, target, step));
+            insertBeforeStatement(ctx, newOpNode(op, target, step));
             return copyTree(valTmp);
         }
         return n;
@@ -635,7 +629,7 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
             // value (a member's address typed for the member).
             (*at)->type = step->type;
             forgetEffectsAbove(n, *at);
-            insertBeforeLast(ctx, step);
+            insertBeforeStatement(ctx, step);
             return n;
         }
     }
