@@ -490,14 +490,16 @@ bool bitFieldMember(const ExprNode *n) {
 }
 
 // The object a step changes that is read once and stored once: a
-// variable, or a member or an element of one at a fixed address (an
-// address that reads a pointer or an index is left as it was).
-bool steppedObject(ExprNode *n) {
+// variable, or a member or an element of one at a fixed address, or (when
+// the stepped value is stored ahead of the statement, right after the
+// read: `ahead`) reached through an address that has no side effects and
+// reads nothing volatile, worked out again for the store.
+bool steppedObject(ExprNode *n, bool ahead) {
     if (n == nullptr || bitFieldMember(n)) return false;
     while (n != nullptr && n->op == OP_MEMBER) n = n->left;
     if (n == nullptr) return false;
     if (n->op == OP_ID) return true;
-    return n->op == OP_DEREF && fixedAddress(n->left);
+    return n->op == OP_DEREF && (fixedAddress(n->left) || (ahead && plainAddress(n->left)));
 }
 
 int cmpArgAssign(const ExprNode *a, const ExprNode *b) {
@@ -539,9 +541,9 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
     // A volatile integer stepped before its value is read (ring[++head] =
     // v): the stepped value is worked out once into a temporary, stored,
     // and read from the temporary, so the variable is read once (a member
-    // or an element at a fixed address too).
+    // or an element too).
     if ((n->op == OP_ASG_ADD || n->op == OP_ASG_SUB) && n != ctx.root && n->left != nullptr &&
-        steppedObject(n->left) && isVolatileNode(n->left) && gen.curFunc != nullptr && hookIncDec() &&
+        steppedObject(n->left, true) && isVolatileNode(n->left) && gen.curFunc != nullptr && hookIncDec() &&
         n->right != nullptr && nodeEffects(n->right) == 0) {
         TypeNode *type = typeUnqual(n->left->type);
         if (type != nullptr && type->kind == TK_BASIC &&
@@ -566,9 +568,11 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
         // interrupt). The step follows the statement, or goes ahead of it
         // when a call reads the value.
         // The same holds for a structure member or an element at a fixed
-        // address (ring[q.head++], ring[va[2]++]): the store behind the
-        // statement finds the object the statement read.
-        if (steppedObject(target) && isVolatileNode(target) && gen.curFunc != nullptr && !leftIsFloat(n)) {
+        // address (ring[q.head++], ring[va[2]++]), whose store behind the
+        // statement finds the object the statement read, and for one
+        // through another address when the store goes ahead (f(va[i]++)).
+        if (steppedObject(target, second || ctx.hasCall) && isVolatileNode(target) && gen.curFunc != nullptr &&
+            !leftIsFloat(n)) {
             TypeNode *type = typeUnqual(target->type);
             ExprNode *valTmp = type != nullptr ? tempFor(type) : nullptr;
             if (valTmp == nullptr) return n;

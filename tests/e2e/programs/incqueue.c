@@ -144,6 +144,10 @@ void volatiles(void)
     while (pvs->x[3]-- != 0)
         m++;
     CHECK(16, m == 4 && vs.x[3] == 0xFF);
+    i = 1;
+    va[1] = 4;
+    vs.wi = 300;
+    CHECK(20, twice(va[i]++) == 8 && va[1] == 5 && sum(1, pvs->wi--) == 301 && vs.wi == 299);
     vi = 2;
     va[2] = 7;
     va[0] = 3;
