@@ -475,10 +475,49 @@ void insertBeforeStatement(IncDecContext &ctx, ExprNode *stmt) {
     ++ctx.inserted;
 }
 
-void insertBeforeLast(IncDecContext &ctx, ExprNode *stmt) {
-    unsigned size = vec_size(ctx.list);
-    vec_insert(ctx.list, stmt, size == 0 ? 0 : size - 1);
-    ++ctx.inserted;
+// A value made of constants only (an index scaled by the element's size).
+bool constantTree(const ExprNode *n) {
+    while (n != nullptr && n->op == OP_CONV) n = n->left;
+    if (n == nullptr) return false;
+    uint32_t p = ic_op_props(static_cast<int>(n->op));
+    if (p & OPP_CONSTLIKE) return true;
+    if ((p & OPP_SIDE_EFFECT) || n->children != nullptr) return false;
+    uint32_t ar = p & OPP_ARITY;
+    if (ar == OPP_UNARY) return constantTree(n->left);
+    if (ar == OPP_BINARY) return constantTree(n->left) && constantTree(n->right);
+    return false;
+}
+
+// An address that is the same wherever the statement works it out: a
+// named object's, plus or minus constants.
+bool fixedAddress(const ExprNode *n) {
+    while (n != nullptr && n->op == OP_CONV) n = n->left;
+    if (n == nullptr) return false;
+    if (ic_op_props(static_cast<int>(n->op)) & OPP_CONSTLIKE) return true;
+    if (n->op == OP_ADDR) return n->left != nullptr && n->left->op == OP_ID;
+    if (n->op == OP_ADD || n->op == OP_SUB) return fixedAddress(n->left) && constantTree(n->right);
+    return false;
+}
+
+// A bit-field, named as a member of a structure or by its own node.
+bool bitFieldMember(const ExprNode *n) {
+    if (n->op == OP_BITFIELD) return true;
+    if (n->op != OP_MEMBER || n->left == nullptr || n->right == nullptr) return false;
+    const Symbol *m = n->sym != nullptr ? n->sym : typeMember(n->left->type, static_cast<uint32_t>(n->right->value));
+    return m != nullptr && m->bitField;
+}
+
+// The object a step changes that is read once and stored once: a
+// variable, or a member or an element of one at a fixed address, or (when
+// the stepped value is stored ahead of the statement, right after the
+// read: `ahead`) reached through an address that has no side effects and
+// reads nothing volatile, worked out again for the store.
+bool steppedObject(ExprNode *n, bool ahead) {
+    if (n == nullptr || bitFieldMember(n)) return false;
+    while (n != nullptr && n->op == OP_MEMBER) n = n->left;
+    if (n == nullptr) return false;
+    if (n->op == OP_ID) return true;
+    return n->op == OP_DEREF && (fixedAddress(n->left) || (ahead && plainAddress(n->left)));
 }
 
 int cmpArgAssign(const ExprNode *a, const ExprNode *b) {
@@ -519,9 +558,10 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
     auto &ctx = *static_cast<IncDecContext *>(vctx);
     // A volatile integer stepped before its value is read (ring[++head] =
     // v): the stepped value is worked out once into a temporary, stored,
-    // and read from the temporary, so the variable is read once.
+    // and read from the temporary, so the variable is read once (a member
+    // or an element too).
     if ((n->op == OP_ASG_ADD || n->op == OP_ASG_SUB) && n != ctx.root && n->left != nullptr &&
-        n->left->op == OP_ID && isVolatileNode(n->left) && gen.curFunc != nullptr && hookIncDec() &&
+        steppedObject(n->left, true) && isVolatileNode(n->left) && gen.curFunc != nullptr && hookIncDec() &&
         n->right != nullptr && nodeEffects(n->right) == 0) {
         TypeNode *type = typeUnqual(n->left->type);
         if (type != nullptr && type->kind == TK_BASIC &&
@@ -545,7 +585,12 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
         // value is stored (ring[head++] = v with head shared with an
         // interrupt). The step follows the statement, or goes ahead of it
         // when a call reads the value.
-        if (target->op == OP_ID && isVolatileNode(target) && gen.curFunc != nullptr && !leftIsFloat(n)) {
+        // The same holds for a structure member or an element at a fixed
+        // address (ring[q.head++], ring[va[2]++]), whose store behind the
+        // statement finds the object the statement read, and for one
+        // through another address when the store goes ahead (f(va[i]++)).
+        if (steppedObject(target, second || ctx.hasCall) && isVolatileNode(target) && gen.curFunc != nullptr &&
+            !leftIsFloat(n)) {
             TypeNode *type = typeUnqual(target->type);
             ExprNode *valTmp = type != nullptr ? tempFor(type) : nullptr;
             if (valTmp == nullptr) return n;
@@ -575,16 +620,16 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
             if (target->op == OP_DEREF) {
                 ptrTmp = tempFor(target->left->type);
                 if (ptrTmp == nullptr) return n;
-                insertBeforeLast(ctx, newOpNode(OP_ASSIGN, ptrTmp, target->left));
+                insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, ptrTmp, target->left));
                 target->left = copyTree(ptrTmp);
             }
             ExprNode *valTmp = tempFor(target->type);
             if (valTmp == nullptr) return n;
-            insertBeforeLast(ctx, newOpNode(OP_ASSIGN, valTmp, copyTree(target)));
+            insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, valTmp, copyTree(target)));
             uint32_t op = n->op == OP_POSTINC ? OP_ASG_ADD : OP_ASG_SUB;
             ExprNode *step = n->right;
             dropNode(n);
-            insertBeforeLast(ctx, newOpNode(op, target, step));
+            insertBeforeStatement(ctx, newOpNode(op, target, step));
             return copyTree(valTmp);
         }
         return n;
@@ -606,7 +651,7 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
             // value (a member's address typed for the member).
             (*at)->type = step->type;
             forgetEffectsAbove(n, *at);
-            insertBeforeLast(ctx, step);
+            insertBeforeStatement(ctx, step);
             return n;
         }
     }
