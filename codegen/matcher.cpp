@@ -786,6 +786,15 @@ int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available) {
     return code;
 }
 
+bool coveredByErrorRule(const ExprNode *stmt) {
+    if (!stmt) return false;
+    for (int i = 0; i < stmt->ruleCount && i < static_cast<int>(kMaxLevels); ++i) {
+        const char *t = ruleTextIn(*matchcontext().tables, row(static_cast<unsigned>(stmt->ruleNums[i])).w[kMainText]);
+        if (t && std::strncmp(t, "#error", 6) == 0) return true;
+    }
+    return false;
+}
+
 void genStatement(ExprNode *tree) {
     if (!tree || tree->op == OP_EMPTY) return;
     if (tryMatch(tree, kStatementGoal, regmodel().availRegs) != 0) {
