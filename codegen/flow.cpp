@@ -295,7 +295,7 @@ RegisterSet *freeStmtRegs() {
 bool coversStmt(ExprNode *stmt) {
     if (stmt->op == OP_EMPTY) return true;
     RegisterSet *avail = freeStmtRegs();
-    bool ok = tryMatch(stmt, ruletab::kStatementGoal, avail) == 0;
+    bool ok = tryMatch(stmt, ruletab::kStatementGoal, avail) == 0 && !coveredByErrorRule(stmt);
     set_free(avail);
     return ok;
 }

@@ -743,12 +743,10 @@ bool isAssignment(uint32_t op) {
 }
 }  // namespace
 
-int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available) {
+namespace {
+int matchOnce(ExprNode *tree, unsigned goal, RegisterSet *available) {
     MatchRun &r = run();
     r.memo.clear();
-    if (!tree) return 1;
-    if (tree->op == OP_ASM) return 0;
-    labelRegNeeds(tree);
     RegModel &m = regmodel();
     if (m.missingRegs) set_clear(m.missingRegs);
     MatchContext &ctx = matchcontext();
@@ -765,6 +763,36 @@ int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available) {
     hooks.storeTarget = outerTarget;
     r.tempsUsed = 0;
     return code;
+}
+}  // namespace
+
+int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available) {
+    if (!tree) return 1;
+    if (tree->op == OP_ASM) return 0;
+    labelRegNeeds(tree);
+    int code = matchOnce(tree, goal, available);
+    // Within a class the choice leans to the registers that the function's
+    // code already uses, which depends on the statements emitted before; a
+    // statement found covered before them (the flow blocks' check) must stay
+    // covered, so a failed match is tried again choosing by the class order
+    // alone.
+    RegModel &m = regmodel();
+    if (code != 0 && m.funcUsedRegs && !set_empty(m.funcUsedRegs)) {
+        RegisterSet *used = m.funcUsedRegs;
+        m.funcUsedRegs = nullptr;
+        code = matchOnce(tree, goal, available);
+        m.funcUsedRegs = used;
+    }
+    return code;
+}
+
+bool coveredByErrorRule(const ExprNode *stmt) {
+    if (!stmt) return false;
+    for (int i = 0; i < stmt->ruleCount && i < static_cast<int>(kMaxLevels); ++i) {
+        const char *t = ruleTextIn(*matchcontext().tables, row(static_cast<unsigned>(stmt->ruleNums[i])).w[kMainText]);
+        if (t && std::strncmp(t, "#error", 6) == 0) return true;
+    }
+    return false;
 }
 
 void genStatement(ExprNode *tree) {

@@ -31,6 +31,10 @@ MatchContext &matchcontext();
 // regmodel().missingRegs), 4 (a wanted register could not be given); 7 when
 // no failure bit was recorded.
 int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available);
+// True when a rule that the matcher chose for the statement's own node
+// writes no code but stands for a fault ("#error" text): the statement is
+// then not covered.
+bool coveredByErrorRule(const ExprNode *stmt);
 // Matches a statement against the statement goal; message 712 (once per
 // line) and no code when it cannot be covered.
 void genStatement(ExprNode *tree);
