@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "alert.h"
+#include "asmwriter.h"
 #include "exprnode.h"
 #include "funcsyms.h"
 #include "genmar.h"
@@ -492,6 +493,14 @@ ExprNode *operatorRules(ExprNode *n) {
     }
 }
 
+// Whether bytes at a data address reach Qel12's btemp area, which an
+// object there would overlap (message 1396).
+bool inBtempArea(uint32_t address, uint32_t bytes) {
+    const TargetModel &m = targetmodel();
+    return m.family == kQel12 && m.btempSize != 0 && address < m.btempAddr + m.btempSize &&
+           address + bytes > m.btempAddr;
+}
+
 }  // namespace
 
 ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
@@ -504,10 +513,14 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
     // absolute variable there, which the code rules reach directly.
     // Address 0 is the null pointer; a function there is called, not read;
     // a constant pointer to const may reach program memory; an address
-    // outside every data region stays an indirection.
+    // outside every data region stays an indirection, and so does one in
+    // Qel12's btemp area, where no object may be placed (a member of a
+    // structure that a call through a never-set pointer gives lands there:
+    // that result is read at address 0).
     if (n->op == OP_DEREF && n->left->op == OP_CONST && n->left->value != 0 && typeUnqual(n->type) != nullptr &&
         typeUnqual(n->type)->kind != TK_FUNCTION && typeSize(n->type) != 0 &&
-        (typeQualBits(n->type) & kQualConst) == 0) {
+        (typeQualBits(n->type) & kQualConst) == 0 &&
+        !inBtempArea(static_cast<uint32_t>(n->left->value), typeSize(n->type))) {
         Symbol *s = newMadeSym();
         s->storage = 5;
         s->flags |= SF_ABSOLUTE;

@@ -1,11 +1,12 @@
 #include <math.h>
 
-/* Values of 2^23 and more have no fraction in either float form. */
+/* Values of 2^23 and more have no fraction in either float form; a zero
+   keeps its sign. */
 double floor(double x)
 {
     double i;
 
-    if (x >= 8388608.0 || x <= -8388608.0)
+    if (x >= 8388608.0 || x <= -8388608.0 || x == 0.0)
         return x;
     i = (double)(long)x;
     if (i > x)

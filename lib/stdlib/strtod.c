@@ -13,8 +13,12 @@ double strtod(const char *s, char **end)
     const char *p = s;
     unsigned long digits = 0;
     int scale = 0, e = 0, zeros = 0;
-    unsigned char negative = 0, eneg = 0, any = 0, point = 0, d;
+    unsigned char negative = 0, eneg = 0, any = 0, point = 0, d, tiny;
     double v, ten;
+    union {
+        double d;
+        unsigned char c[sizeof(double)];
+    } u;
 
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         ++p;
@@ -68,12 +72,36 @@ double strtod(const char *s, char **end)
        beyond the range of the power goes in steps of 1e30 first */
     v = (double)digits;
     e = scale < 0 ? -scale : scale;
+    /* A value that may be near the smallest normal one is worked out 2^64
+       times larger, where its last rounding is not cut short: 32 added to
+       the top byte adds 64 to the exponent (its high seven bits are that
+       byte's after the sign, in either form). Below DBL_MIN the nearer of
+       it and 0 stands for the value (the text of DBL_MIN, a little under
+       it, gives DBL_MIN). */
+    tiny = scale < -30 && digits != 0;
+    if (tiny) {
+        u.d = v;
+        u.c[sizeof(double) - 1] += 32;
+        v = u.d;
+    }
     for (; e > 30; e -= 30)
         v = scale < 0 ? v / 1e30 : v * 1e30;
     ten = 1.0;
     for (; e != 0; --e)
         ten = ten * 10.0;
     v = scale < 0 ? v / ten : v * ten;
+    if (tiny) {
+        /* the exponent is 2 times d plus the next byte's top bit: from 65
+           up it stays normal once 64 is taken off; 64 (half of DBL_MIN up
+           to it) gives DBL_MIN */
+        u.d = v;
+        d = u.c[sizeof(double) - 1] & 0x7F;
+        if (d > 32 || (d == 32 && (u.c[sizeof(double) - 2] & 0x80) != 0)) {
+            u.c[sizeof(double) - 1] -= 32;
+            v = u.d;
+        } else
+            v = d == 32 ? DBL_MIN : 0.0;
+    }
     /* out of range: HUGE_VAL for a value too large, 0 for one too small,
        and ERANGE */
     if (v > DBL_MAX) {

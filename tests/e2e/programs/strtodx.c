@@ -8,14 +8,17 @@
 #include <stdlib.h>
 #include <errno.h>
 #include <math.h>
+#include <float.h>
 #include "e2e.h"
 
 volatile double v;
 static const char *const txt[] = {"0.07", "0.001", "0.0625", "2.675", "1e-5", "123.456", "0.0001",
                                   "3.14159", "0.3", "9.99", "1.1e-3", "0.000123", "65535.5", "1e10",
-                                  "2.5e-7", "0.9", "-3.750000e-01", "1000", "00012.5000e+2"};
+                                  "2.5e-7", "0.9", "-3.750000e-01", "1000", "00012.5000e+2",
+                                  "1.17549435e-38", "1.2345678e-30"};
 static const double val[] = {0.07, 0.001, 0.0625, 2.675, 1e-5, 123.456, 0.0001, 3.14159, 0.3, 9.99,
-                             1.1e-3, 0.000123, 65535.5, 1e10, 2.5e-7, 0.9, -0.375, 1000.0, 1250.0};
+                             1.1e-3, 0.000123, 65535.5, 1e10, 2.5e-7, 0.9, -0.375, 1000.0, 1250.0,
+                             DBL_MIN, 1.2345678e-30};
 
 static int close_to(double a, double b, double rel)
 {
@@ -68,6 +71,9 @@ int main(void)
     CHECK(21, atof("1e-60") == 0.0 && errno == ERANGE);
     errno = 0;
     CHECK(22, atof("0e-60") == 0.0 && atof("-0.000") == 0.0 && errno == 0);
+    /* below the smallest normal value: the nearer of it and 0 */
+    CHECK(23, atof("6e-39") == DBL_MIN && atof("-1.17549435e-38") == -DBL_MIN && errno == 0);
+    CHECK(24, atof("5e-39") == 0.0 && errno == ERANGE);
     e2e_finish();
     return 0;
 }

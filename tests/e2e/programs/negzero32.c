@@ -1,0 +1,13 @@
+/* e2e: runs=always families=qel14,qel14e options=--float=32,--double=32
+   ceil, floor and modf keep the sign of a zero result in the 32-bit
+   double */
+#include "e2e.h"
+#include "negzero_cases.h"
+
+int main(void)
+{
+    CHECK(1, sizeof(double) == 4);
+    negZeroChecks();
+    e2e_finish();
+    return 0;
+}
