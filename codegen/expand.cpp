@@ -589,6 +589,17 @@ uint32_t steppedOperator(uint32_t op) {
     }
 }
 
+// An object of more than a byte reached through a computed address
+// without effects (++ps->m16, a[i] ^= 6), not volatile: changed within a
+// call's argument, its new value is worked out apart as a volatile one's.
+bool wideThroughAddress(ExprNode *target) {
+    if (isVolatileNode(target) || typeSize(target->type) < 2) return false;
+    ExprNode *object = target;
+    while (object != nullptr && object->op == OP_MEMBER) object = object->left;
+    return object != nullptr && object->op == OP_DEREF && object->left != nullptr && !fixedAddress(object->left) &&
+           plainAddress(object->left);
+}
+
 ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
     auto &ctx = *static_cast<IncDecContext *>(vctx);
     // A volatile integer stepped or changed before its value is read
@@ -597,8 +608,8 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
     // variable is read once (a member or an element too, its address
     // worked out ahead when it reads something volatile and a call reads
     // the value).
-    if (steppedOperator(n->op) != OP_NONE && n != ctx.root && n->left != nullptr && isVolatileNode(n->left) &&
-        gen.curFunc != nullptr && hookIncDec() && n->right != nullptr && nodeEffects(n->right) == 0) {
+    if (steppedOperator(n->op) != OP_NONE && n != ctx.root && n->left != nullptr &&
+        (isVolatileNode(n->left) || (ctx.hasCall && wideThroughAddress(n->left))) && gen.curFunc != nullptr && hookIncDec() && n->right != nullptr && nodeEffects(n->right) == 0) {
         TypeNode *type = typeUnqual(n->left->type);
         if (type != nullptr && type->kind == TK_BASIC &&
             (typeArith(type) == AC_SIGNED || typeArith(type) == AC_UNSIGNED) && typeSize(type) >= 1 &&
