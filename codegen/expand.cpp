@@ -555,16 +555,16 @@ void sortArguments(ExprNode *n) {
 }
 
 // The address of an object stepped or changed within a call's argument,
-// when the address reads something volatile but has no other effect
-// (f(va[vi & 1]++) with vi volatile): it is worked out once, ahead of the
-// statement, into a pointer temporary through which the object is then
-// read and stored. False when the address is plain already or may not be
-// moved so.
+// when the address reads something volatile or steps something but calls
+// nothing (f(va[vi & 1]++) with vi volatile, f(va[--i & 1]++)): it is
+// worked out once, ahead of the statement, into a pointer temporary through
+// which the object is then read and stored. False when the address is
+// plain already or may not be moved so.
 bool addressAhead(IncDecContext &ctx, ExprNode *target) {
     ExprNode *object = target;
     while (object != nullptr && object->op == OP_MEMBER) object = object->left;
     if (object == nullptr || object->op != OP_DEREF || object->left == nullptr || plainAddress(object->left) ||
-        nodeEffects(object->left) != 2)
+        hasRealCall(object->left))
         return false;
     TypeNode *addrType = typeUnqual(object->left->type);
     if (addrType == nullptr || !typeIsPointer(addrType)) return false;

@@ -1,6 +1,6 @@
 /* e2e: runs=always a volatile element or member stepped or changed within a
-   call's argument, its address reading a volatile index: the index is read
-   once and the element is read once and stored once */
+   call's argument, its address reading a volatile index or stepping one: the
+   index is read once and the element is read once and stored once */
 #include "e2e.h"
 
 struct P { unsigned char a; unsigned int n; };
@@ -31,5 +31,7 @@ int main(void)
     CHECK(7, v8 == (unsigned char)1500 && vs[0].n == 499 && vs[1].n == 600);
     v8 = (unsigned char)f(1, vs[(vi + 1) & 1].n += 4);
     CHECK(8, v8 == (unsigned char)607 && vs[1].n == 604 && vs[0].a == 1);
+    v8 = (unsigned char)f(VA16[(--i) & 1]++, 1);
+    CHECK(9, v8 == (unsigned char)(0x10F * 3 + 1) && VA16[0] == 0x110 && VA16[1] == 33 && i == 0);
     e2e_finish();
 }
