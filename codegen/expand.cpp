@@ -274,6 +274,10 @@ ExprNode *expandBoolAssign(uint32_t op, ExprNode *x, ExprNode *b, TypeNode *type
 struct ExpandTemps {
     std::vector<Symbol *> temps;
     size_t next = 0;
+    // Set by the first round: the expansion before it (the statements as
+    // read) takes temporaries of its own, though the entry may already
+    // hold the shared ones.
+    bool inRounds = false;
     // One of each type for values that live within the statements made of
     // one statement only.
     std::vector<Symbol *> shared;
@@ -289,7 +293,7 @@ std::map<Symbol *, ExpandTemps> &expandTemps() {
 ExprNode *tempFor(TypeNode *type) {
     Symbol *s = nullptr;
     if (auto it = gen.curFunc != nullptr ? expandTemps().find(gen.curFunc) : expandTemps().end();
-        it != expandTemps().end()) {
+        it != expandTemps().end() && it->second.inRounds) {
         ExpandTemps &e = it->second;
         size_t at = e.next++;
         if (at < e.temps.size() && e.temps[at] != nullptr && typesEqual(e.temps[at]->type, type)) {
@@ -734,7 +738,11 @@ ExprNode *sharedTempFor(TypeNode *type) {
 
 }  // namespace
 
-void restartExpandTemps(Symbol *f) { expandTemps()[f].next = 0; }
+void restartExpandTemps(Symbol *f) {
+    ExpandTemps &e = expandTemps()[f];
+    e.next = 0;
+    e.inRounds = true;
+}
 void expand_reset() { expandTemps().clear(); }
 
 ExprNode *replaceCompare(ExprNode *n, int32_t v) {
