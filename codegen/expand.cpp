@@ -593,15 +593,16 @@ uint32_t steppedOperator(uint32_t op) {
     }
 }
 
-// An object of more than a byte reached through a computed address
-// without effects (++ps->m16, a[i] ^= 6), not volatile: changed within a
-// call's argument, its new value is worked out apart as a volatile one's.
+// An object of more than a byte reached through a computed address that
+// calls nothing (++ps->m16, a[i] ^= 6, ++a[--j & 3]), not volatile: changed
+// within a call's argument, its new value is worked out apart as a
+// volatile one's.
 bool wideThroughAddress(ExprNode *target) {
     if (isVolatileNode(target) || typeSize(target->type) < 2) return false;
     ExprNode *object = target;
     while (object != nullptr && object->op == OP_MEMBER) object = object->left;
     return object != nullptr && object->op == OP_DEREF && object->left != nullptr && !fixedAddress(object->left) &&
-           plainAddress(object->left);
+           !hasRealCall(object->left);
 }
 
 ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {

@@ -10,7 +10,7 @@ struct S *ps = &st;
 unsigned int A16[4] = {30, 165, 88, 244};
 unsigned int *p16 = A16 + 2;
 unsigned long A32[2] = {79, 0xFFFF};
-unsigned char v8, i = 1;
+unsigned char v8, i = 1, j = 2;
 unsigned int w;
 
 static unsigned int f(unsigned int a, unsigned int b) { return (unsigned int)(a * 3 + b); }
@@ -29,5 +29,10 @@ int main(void)
     CHECK(5, w == 268 && A16[2] == 89 && p16 == A16 + 2);
     f(2, (*p16 |= 0x100));
     CHECK(6, A16[2] == 0x159);
+    /* the index steps: worked out once */
+    v8 = (unsigned char)f(++A16[(--j) & 3], 1);
+    CHECK(7, j == 1 && A16[1] == 161 && A16[0] == 30 && v8 == (unsigned char)484);
+    v8 = (unsigned char)f((unsigned int)(A32[(j--) & 1] += 2), 0);
+    CHECK(8, j == 0 && A32[1] == 0x10002 && A32[0] == 79 && v8 == 6);
     e2e_finish();
 }
