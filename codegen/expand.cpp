@@ -274,6 +274,10 @@ ExprNode *expandBoolAssign(uint32_t op, ExprNode *x, ExprNode *b, TypeNode *type
 struct ExpandTemps {
     std::vector<Symbol *> temps;
     size_t next = 0;
+    // Set by the first round: the expansion before it (the statements as
+    // read) takes temporaries of its own, though the entry may already
+    // hold the shared ones.
+    bool inRounds = false;
     // One of each type for values that live within the statements made of
     // one statement only.
     std::vector<Symbol *> shared;
@@ -289,7 +293,7 @@ std::map<Symbol *, ExpandTemps> &expandTemps() {
 ExprNode *tempFor(TypeNode *type) {
     Symbol *s = nullptr;
     if (auto it = gen.curFunc != nullptr ? expandTemps().find(gen.curFunc) : expandTemps().end();
-        it != expandTemps().end()) {
+        it != expandTemps().end() && it->second.inRounds) {
         ExpandTemps &e = it->second;
         size_t at = e.next++;
         if (at < e.temps.size() && e.temps[at] != nullptr && typesEqual(e.temps[at]->type, type)) {
@@ -554,23 +558,72 @@ void sortArguments(ExprNode *n) {
     n->flags |= 0x40000;
 }
 
+// The address of an object stepped or changed within a call's argument,
+// when the address reads something volatile or steps something but calls
+// nothing (f(va[vi & 1]++) with vi volatile, f(va[--i & 1]++)): it is
+// worked out once, ahead of the statement, into a pointer temporary through
+// which the object is then read and stored. False when the address is
+// plain already or may not be moved so.
+bool addressAhead(IncDecContext &ctx, ExprNode *target) {
+    ExprNode *object = target;
+    while (object != nullptr && object->op == OP_MEMBER) object = object->left;
+    if (object == nullptr || object->op != OP_DEREF || object->left == nullptr || plainAddress(object->left) ||
+        hasRealCall(object->left))
+        return false;
+    TypeNode *addrType = typeUnqual(object->left->type);
+    if (addrType == nullptr || !typeIsPointer(addrType)) return false;
+    ExprNode *ptrTmp = tempFor(addrType);
+    if (ptrTmp == nullptr) return false;
+    insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, ptrTmp, object->left));
+    object->left = copyTree(ptrTmp);
+    forgetEffectsAbove(target, object->left);
+    return true;
+}
+
+// The plain operator of a compound assignment whose value a volatile
+// object's single read and store may give; OP_NONE for any other.
+uint32_t steppedOperator(uint32_t op) {
+    switch (op) {
+    case OP_ASG_ADD: return OP_ADD;
+    case OP_ASG_SUB: return OP_SUB;
+    case OP_ASG_AND: return OP_AND;
+    case OP_ASG_OR: return OP_OR;
+    case OP_ASG_XOR: return OP_XOR;
+    default: return OP_NONE;
+    }
+}
+
+// An object of more than a byte reached through a computed address that
+// calls nothing (++ps->m16, a[i] ^= 6, ++a[--j & 3]), not volatile: changed
+// within a call's argument, its new value is worked out apart as a
+// volatile one's.
+bool wideThroughAddress(ExprNode *target) {
+    if (isVolatileNode(target) || typeSize(target->type) < 2) return false;
+    ExprNode *object = target;
+    while (object != nullptr && object->op == OP_MEMBER) object = object->left;
+    return object != nullptr && object->op == OP_DEREF && object->left != nullptr && !fixedAddress(object->left) &&
+           !hasRealCall(object->left);
+}
+
 ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
     auto &ctx = *static_cast<IncDecContext *>(vctx);
-    // A volatile integer stepped before its value is read (ring[++head] =
-    // v): the stepped value is worked out once into a temporary, stored,
-    // and read from the temporary, so the variable is read once (a member
-    // or an element too).
-    if ((n->op == OP_ASG_ADD || n->op == OP_ASG_SUB) && n != ctx.root && n->left != nullptr &&
-        steppedObject(n->left, true) && isVolatileNode(n->left) && gen.curFunc != nullptr && hookIncDec() &&
-        n->right != nullptr && nodeEffects(n->right) == 0) {
+    // A volatile integer stepped or changed before its value is read
+    // (ring[++head] = v, f(flags &= 3)): the new value is worked out once
+    // into a temporary, stored, and read from the temporary, so the
+    // variable is read once (a member or an element too, its address
+    // worked out ahead when it reads something volatile and a call reads
+    // the value).
+    if (steppedOperator(n->op) != OP_NONE && n != ctx.root && n->left != nullptr &&
+        (isVolatileNode(n->left) || (ctx.hasCall && wideThroughAddress(n->left))) && gen.curFunc != nullptr && hookIncDec() && n->right != nullptr && nodeEffects(n->right) == 0) {
         TypeNode *type = typeUnqual(n->left->type);
         if (type != nullptr && type->kind == TK_BASIC &&
             (typeArith(type) == AC_SIGNED || typeArith(type) == AC_UNSIGNED) && typeSize(type) >= 1 &&
-            typeSize(type) <= 4 && typeSize(n->type) == typeSize(type)) {
+            typeSize(type) <= 4 && typeSize(n->type) == typeSize(type) &&
+            (steppedObject(n->left, true) || (ctx.hasCall && addressAhead(ctx, n->left)))) {
             ExprNode *valTmp = tempFor(type);
             if (valTmp == nullptr) return n;
             ExprNode *target = n->left;
-            ExprNode *value = newOpNode(n->op == OP_ASG_ADD ? OP_ADD : OP_SUB, copyTree(target), n->right);
+            ExprNode *value = newOpNode(steppedOperator(n->op), copyTree(target), n->right);
             value->type = type;
             dropNode(n);
             insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, copyTree(valTmp), value));
@@ -588,9 +641,11 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
         // The same holds for a structure member or an element at a fixed
         // address (ring[q.head++], ring[va[2]++]), whose store behind the
         // statement finds the object the statement read, and for one
-        // through another address when the store goes ahead (f(va[i]++)).
-        if (steppedObject(target, second || ctx.hasCall) && isVolatileNode(target) && gen.curFunc != nullptr &&
-            !leftIsFloat(n)) {
+        // through another address when the store goes ahead (f(va[i]++),
+        // f(va[vi & 1]++) with the address worked out ahead of the call).
+        bool ahead = second || ctx.hasCall;
+        if (isVolatileNode(target) && gen.curFunc != nullptr && !leftIsFloat(n) &&
+            (steppedObject(target, ahead) || (ctx.hasCall && addressAhead(ctx, target)))) {
             TypeNode *type = typeUnqual(target->type);
             ExprNode *valTmp = type != nullptr ? tempFor(type) : nullptr;
             if (valTmp == nullptr) return n;
@@ -601,7 +656,7 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
             ExprNode *value = newOpNode(op, copyTree(valTmp), step);
             value->type = type;
             ExprNode *store = newOpNode(OP_ASSIGN, target, value);
-            if (second || ctx.hasCall) insertBeforeStatement(ctx, store);
+            if (ahead) insertBeforeStatement(ctx, store);
             else expandStatement(store, ctx.list);
             return copyTree(valTmp);
         }
@@ -614,8 +669,11 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
         // Kept in a value that a call reads (the increment must be done
         // before the call) or in a floating target: the old value goes to
         // a temporary first.
-        if (leftIsFloat(n) || (gen.curFunc != nullptr && nodeEffects(target) == 0 &&
-                               (target->op == OP_ID || target->op == OP_DEREF))) {
+        // The address may read something volatile (a[vi & 1]++): the
+        // pointer temporary reads it once.
+        if (leftIsFloat(n) || (gen.curFunc != nullptr &&
+                               ((nodeEffects(target) == 0 && (target->op == OP_ID || target->op == OP_DEREF)) ||
+                                (target->op == OP_DEREF && !isVolatileNode(target) && nodeEffects(target) == 2)))) {
             ExprNode *ptrTmp = nullptr;
             if (target->op == OP_DEREF) {
                 ptrTmp = tempFor(target->left->type);
@@ -681,7 +739,11 @@ ExprNode *sharedTempFor(TypeNode *type) {
 
 }  // namespace
 
-void restartExpandTemps(Symbol *f) { expandTemps()[f].next = 0; }
+void restartExpandTemps(Symbol *f) {
+    ExpandTemps &e = expandTemps()[f];
+    e.next = 0;
+    e.inRounds = true;
+}
 void expand_reset() { expandTemps().clear(); }
 
 ExprNode *replaceCompare(ExprNode *n, int32_t v) {

@@ -283,7 +283,7 @@ Symbol *memberCopy(Symbol *variable, Symbol *member, int level) {
             TypeNode *inner = typeUnqual(c->type);
             if (inner && inner->kind == TK_QUALIFIER) inner = typeUnqual(inner->inner);
             if (inner && inner->kind == TK_STRUCT && inner->members && vec_size(inner->members) != 0)
-                memberCopy(c, static_cast<Symbol *>(vec_get(inner->members, 0)), level);
+                memberCopy(c, static_cast<Symbol *>(vec_get(inner->members, 0)), 0);
             group->copies.push_back(c);
         }
         it = t.memberCopies.find(key);
@@ -324,7 +324,7 @@ PointerInfo *memberInfo(Symbol *member, PointerInfo *info, int level) {
     if (!rec) {
         rec = newPointerInfo();
         for (PointerInfo *target : canon->targets)
-            if (target->sym) rec->targets.insert(symPointerInfo(memberCopy(target->sym, member, level)));
+            if (target->sym) rec->targets.insert(symPointerInfo(memberCopy(target->sym, member, 0)));
         rec->hasTargets = !rec->targets.empty();
         pointerSize(rec, nullptr);
     }
@@ -380,9 +380,13 @@ const char *pointerSetName(PointerInfo *info) {
 int addPointerFlow(PointerInfo *to, int toLevel, PointerInfo *from, int fromLevel) {
     if (gen.pointGraphCompleted || !to || !from) return 0;
     // The address of a member within a structure variable: the flow takes
-    // the address of the variable that holds it.
-    while (fromLevel == 0 && from->sym && (from->sym->flags & SF_MEMBER_COPY) && from->sym->owner)
+    // the address of the variable that holds it. A member reached through a
+    // pointer (&ps->x) lies in what the pointer points to: the flow takes the
+    // pointer's value (its targets), not its address.
+    while (fromLevel == 0 && from->sym && (from->sym->flags & SF_MEMBER_COPY) && from->sym->owner) {
+        fromLevel = from->sym->copyLevel;
         from = symPointerInfo(from->sym->owner);
+    }
     PointerTables &t = tables();
     FlowKey key{from, to, fromLevel, toLevel};
     auto &slot = t.flows[key];

@@ -189,7 +189,7 @@ struct Symbol {
     uint32_t useWeight = 0;             // placement weight from its uses
     std::vector<Symbol *> users;        // functions that use the object
     std::vector<MemberCopyGroup *> memberGroups;  // a structure variable's member copies
-    int copyLevel = 0;                  // member copies: the level they were made for
+    int copyLevel = 0;                  // member copies: dereferences from the owner to the structure
     // ---- instruction emission ----
     int32_t wArgOffset = 0;         // where an argument arriving in W is stored in the parameter area
     // ---- frames, parameters and compiler-made symbols ----
