@@ -82,8 +82,9 @@ size_t g_node_used = 1024;
 int g_depth = 0;
 constexpr int kMaxDepth = 400;
 // The deepest expression tree taken: the passes after the parser walk trees
-// by recursion, and the code generator takes no deeper ones.
-constexpr size_t kMaxTreeDepth = 4000;
+// by recursion, with room left for the larger frames of a build with
+// sanitizers.
+constexpr size_t kMaxTreeDepth = 1000;
 bool g_failed = false;
 
 bool is_binary(int op) { return (info(op).attrs & A_B) != 0; }

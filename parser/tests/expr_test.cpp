@@ -132,7 +132,7 @@ TEST(TovExpr, OverlongOperatorChainIsRefusedOnce) {
     const size_t first = r.err.find("(295) expression too complex");
     ASSERT_NE(first, std::string::npos) << r.err.substr(0, 300);
     EXPECT_EQ(r.err.find("(", first + 1), std::string::npos) << r.err.substr(0, 300);
-    r = run_tov("int v;\nvoid f(void) { v = 0" + chain.substr(0, 3000 * 4) + "; }\n");
+    r = run_tov("int v;\nvoid f(void) { v = 0" + chain.substr(0, 900 * 4) + "; }\n");
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 300);
 }
 
