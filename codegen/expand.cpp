@@ -583,14 +583,9 @@ bool addressAhead(IncDecContext &ctx, ExprNode *target) {
 // The plain operator of a compound assignment whose value a volatile
 // object's single read and store may give; OP_NONE for any other.
 uint32_t steppedOperator(uint32_t op) {
-    switch (op) {
-    case OP_ASG_ADD: return OP_ADD;
-    case OP_ASG_SUB: return OP_SUB;
-    case OP_ASG_AND: return OP_AND;
-    case OP_ASG_OR: return OP_OR;
-    case OP_ASG_XOR: return OP_XOR;
-    default: return OP_NONE;
-    }
+    const auto plain = static_cast<uint32_t>(ic_op_plain(static_cast<int>(op)));
+    const bool stepped = plain == OP_ADD || plain == OP_SUB || plain == OP_AND || plain == OP_OR || plain == OP_XOR;
+    return stepped ? plain : static_cast<uint32_t>(OP_NONE);
 }
 
 // An object of more than a byte reached through a computed address that

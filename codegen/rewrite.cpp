@@ -108,18 +108,6 @@ ExprNode *addressOnce(ExprNode *node) {
     return seq;
 }
 
-// The operator of x op= y.
-uint32_t plainOperator(uint32_t op) {
-    switch (op) {
-    case OP_ASG_ADD: return OP_ADD;
-    case OP_ASG_SUB: return OP_SUB;
-    case OP_ASG_MUL: return OP_MUL;
-    case OP_ASG_DIV: return OP_DIV;
-    case OP_ASG_MOD: return OP_MOD;
-    default: return OP_NONE;
-    }
-}
-
 // x op= y that works in y's type, not x's: x /= y or x %= y that divides in
 // another type (a divisor of a wider type or of the other class,
 // divisionInOtherType), or an integer x updated by a floating y
@@ -128,14 +116,15 @@ uint32_t plainOperator(uint32_t op) {
 // before.
 bool worksInRightType(const ExprNode *node) {
     if (node->left == nullptr) return false;
-    const uint32_t op = plainOperator(node->op);
+    const auto op = static_cast<uint32_t>(ic_op_plain(static_cast<int>(node->op)));
     if ((op == OP_DIV || op == OP_MOD) && divisionInOtherType(node->left->type, node->right)) return true;
-    return op != OP_NONE && op != OP_MOD && floatIntoInteger(node->left->type, node->right);
+    return (op == OP_ADD || op == OP_SUB || op == OP_MUL || op == OP_DIV) &&
+           floatIntoInteger(node->left->type, node->right);
 }
 
 ExprNode *valueInRightType(ExprNode *node) {
     TypeNode *tl = typeUnqual(node->left->type);
-    ExprNode *value = opAssignValue(plainOperator(node->op), copyTree(node->left), node->right, tl);
+    ExprNode *value = opAssignValue(static_cast<uint32_t>(ic_op_plain(static_cast<int>(node->op))), copyTree(node->left), node->right, tl);
     ExprNode *store = newOpNode(OP_ASSIGN, node->left, value);
     store->type = node->type;
     store->comment = node->comment;
