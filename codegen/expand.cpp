@@ -281,6 +281,12 @@ struct ExpandTemps {
     // One of each type for values that live within the statements made of
     // one statement only.
     std::vector<Symbol *> shared;
+    // The value and the address of a volatile object stepped where it is
+    // read live within the statements made of one statement too: each
+    // statement takes those it needs from here (marked taken until the
+    // statement is expanded), so that the statements of a function share
+    // them.
+    std::vector<std::pair<Symbol *, bool>> steps;
 };
 
 std::map<Symbol *, ExpandTemps> &expandTemps() {
@@ -311,6 +317,28 @@ ExprNode *tempFor(TypeNode *type) {
 
 namespace {
 
+// A temporary for a volatile step's value or address (see ExpandTemps).
+ExprNode *stepTempFor(TypeNode *type) {
+    if (gen.curFunc == nullptr) return tempFor(type);
+    auto &steps = expandTemps()[gen.curFunc].steps;
+    for (auto &[sym, taken] : steps) {
+        if (!taken && typesEqual(sym->type, type)) {
+            taken = true;
+            return newIdNode(sym);
+        }
+    }
+    Symbol *sym = newTempVar(type);
+    if (sym == nullptr) return nullptr;
+    steps.emplace_back(sym, true);
+    return newIdNode(sym);
+}
+
+// The statement is expanded: its step temporaries are free again.
+void releaseStepTemps() {
+    if (gen.curFunc == nullptr) return;
+    if (auto it = expandTemps().find(gen.curFunc); it != expandTemps().end())
+        for (auto &step : it->second.steps) step.second = false;
+}
 
 bool isComparison(uint32_t op) {
     return op == OP_EQ || op == OP_NE || op == OP_LT || op == OP_LE || op == OP_GT || op == OP_GE || op == OP_NOT;
@@ -572,7 +600,7 @@ bool addressAhead(IncDecContext &ctx, ExprNode *target) {
         return false;
     TypeNode *addrType = typeUnqual(object->left->type);
     if (addrType == nullptr || !typeIsPointer(addrType)) return false;
-    ExprNode *ptrTmp = tempFor(addrType);
+    ExprNode *ptrTmp = stepTempFor(addrType);
     if (ptrTmp == nullptr) return false;
     insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, ptrTmp, object->left));
     object->left = copyTree(ptrTmp);
@@ -600,22 +628,40 @@ bool wideThroughAddress(ExprNode *target) {
            !hasRealCall(object->left);
 }
 
-ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
+// A volatile object stepped or changed where its value is read, in a
+// statement that calls nothing, reached through an address that is not
+// fixed (ring[p->head++] = v, x = ++va[vi & 3]), is read once and stored
+// once: an address that has no side effects and reads nothing volatile is
+// worked out again for the store (nothing in the statement may change what
+// it reads), any other once, ahead of the statement, into a pointer
+// temporary. A bit-field keeps its own steps; a step in a part of the
+// statement that may not run stays where it is.
+bool volatileAddressOnce(IncDecContext &ctx, ExprNode *target, bool conditional) {
+    if (ctx.hasCall || conditional || bitFieldMember(target)) return false;
+    const ExprNode *object = target;
+    while (object != nullptr && object->op == OP_MEMBER) object = object->left;
+    if (object != nullptr && object->op == OP_DEREF && object->left != nullptr && plainAddress(object->left))
+        return true;
+    return addressAhead(ctx, target);
+}
+
+ExprNode *expandIncDec(void *vctx, ExprNode *n, bool conditional, bool second, bool) {
     auto &ctx = *static_cast<IncDecContext *>(vctx);
     // A volatile integer stepped or changed before its value is read
     // (ring[++head] = v, f(flags &= 3)): the new value is worked out once
     // into a temporary, stored, and read from the temporary, so the
     // variable is read once (a member or an element too, its address
     // worked out ahead when it reads something volatile and a call reads
-    // the value).
+    // the value, or when the statement calls nothing).
     if (steppedOperator(n->op) != OP_NONE && n != ctx.root && n->left != nullptr &&
         (isVolatileNode(n->left) || (ctx.hasCall && wideThroughAddress(n->left))) && gen.curFunc != nullptr && hookIncDec() && n->right != nullptr && nodeEffects(n->right) == 0) {
         TypeNode *type = typeUnqual(n->left->type);
         if (type != nullptr && type->kind == TK_BASIC &&
             (typeArith(type) == AC_SIGNED || typeArith(type) == AC_UNSIGNED) && typeSize(type) >= 1 &&
             typeSize(type) <= 4 && typeSize(n->type) == typeSize(type) &&
-            (steppedObject(n->left, true) || (ctx.hasCall && addressAhead(ctx, n->left)))) {
-            ExprNode *valTmp = tempFor(type);
+            (steppedObject(n->left, true) || (ctx.hasCall && addressAhead(ctx, n->left)) ||
+             (isVolatileNode(n->left) && volatileAddressOnce(ctx, n->left, conditional)))) {
+            ExprNode *valTmp = stepTempFor(type);
             if (valTmp == nullptr) return n;
             ExprNode *target = n->left;
             ExprNode *value = newOpNode(steppedOperator(n->op), copyTree(target), n->right);
@@ -637,12 +683,15 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool, bool second, bool) {
         // address (ring[q.head++], ring[va[2]++]), whose store behind the
         // statement finds the object the statement read, and for one
         // through another address when the store goes ahead (f(va[i]++),
-        // f(va[vi & 1]++) with the address worked out ahead of the call).
+        // f(va[vi & 1]++) with the address worked out ahead of the call) or
+        // when the statement calls nothing (ring[p->head++] = v,
+        // ring[va[vi & 3]++] = v).
         bool ahead = second || ctx.hasCall;
         if (isVolatileNode(target) && gen.curFunc != nullptr && !leftIsFloat(n) &&
-            (steppedObject(target, ahead) || (ctx.hasCall && addressAhead(ctx, target)))) {
+            (steppedObject(target, ahead) || (ctx.hasCall && addressAhead(ctx, target)) ||
+             volatileAddressOnce(ctx, target, conditional))) {
             TypeNode *type = typeUnqual(target->type);
-            ExprNode *valTmp = type != nullptr ? tempFor(type) : nullptr;
+            ExprNode *valTmp = type != nullptr ? stepTempFor(type) : nullptr;
             if (valTmp == nullptr) return n;
             insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, valTmp, copyTree(target)));
             uint32_t op = n->op == OP_POSTINC ? OP_ADD : OP_SUB;
@@ -1286,7 +1335,10 @@ bool expandAssign(ExprNode *stmt, Vector *out) {
     const char *comment = stmt->comment;
     stmt->comment = nullptr;
     unsigned before = vec_size(out);
+    static unsigned depth = 0;
+    ++depth;
     bool dropped = expandStatement(stmt, out);
+    if (--depth == 0) releaseStepTemps();
     if (comment != nullptr && vec_size(out) > 0) {
         unsigned at = vec_size(out) > before ? before : vec_size(out) - 1;
         static_cast<ExprNode *>(vec_get(out, at))->comment = comment;

@@ -276,3 +276,76 @@ TEST(FunctionEmission, HtmlInformationPagesPassXmllint) {
         }
     }
 }
+
+namespace {
+
+// The reads of one function's code: how many instructions read through the
+// indirect register (those that only store into it are left out), and how
+// many read the named object `name`.
+struct Reads {
+    int indirect = 0;
+    int named = 0;
+};
+Reads countReads(const std::string &text, const std::string &name) {
+    Reads r;
+    std::istringstream lines(text);
+    for (std::string l; std::getline(lines, l);) {
+        std::istringstream words(l);
+        std::string op, operand;
+        words >> op >> operand;
+        if (op.empty() || op[0] == ';' || op.back() == ':') continue;
+        const bool storeOnly = op == "movwf" || op == "clrf" || op == "movwi";
+        if (op == "moviw" || (!storeOnly && operand.rfind("indf", 0) == 0)) ++r.indirect;
+        const std::string after = operand.size() > name.size() ? operand.substr(name.size(), 1) : "";
+        if (!storeOnly && operand.rfind(name, 0) == 0 && (after == "^" || after == ",")) ++r.named;
+    }
+    return r;
+}
+
+}  // namespace
+
+// A volatile object behind an address that is not fixed (a member through a
+// pointer, an element by a variable or a volatile index), stepped or changed
+// where its value is read in a statement without a call, is read once: the
+// address goes into a pointer temporary, through which the object is read
+// and then stored. A volatile index in the address is read once as well.
+TEST(FunctionEmission, VolatileObjectBehindAnAddressIsReadOnce) {
+    const std::string source =
+        "volatile struct q { unsigned char head, tail; unsigned int w; } qs[2], *p = qs;\n"
+        "unsigned char ring[8], buf[8], i, x;\n"
+        "volatile unsigned char va[4], vi, *vpi = &va[1];\n"
+        "unsigned int y;\n"
+        "void f1(unsigned char v) { ring[p->head++] = v; }\n"
+        "void f2(unsigned char v) { ring[va[i]++] = v; }\n"
+        "void f3(void) { x = buf[(*vpi)++]; }\n"
+        "void f4(void) { x = p->tail--; }\n"
+        "void f5(void) { y = p->w--; }\n"
+        "void f6(unsigned char v) { ring[va[vi & 3]++] = v; }\n"
+        "void f7(unsigned char v) { ring[++va[vi & 3] & 7] = v; }\n"
+        "void f8(void) { x = (va[vi & 3] ^= 5); }\n"
+        "void f9(void) { if (va[vi & 3]++ == 3) x = 1; }\n"
+        "void f10(void) { ring[i] += va[i]++; }\n"
+        "void main(void) { p += i & 1; vpi += i & 1; f1(1); f2(2); f3(); f4(); f5(); f6(3); f7(4); f8(); f9(); f10(); buf[1] = x + (unsigned char)y; }\n";
+    // The indirect reads of each function: the volatile object's bytes,
+    // plus buf's element in f3 and ring's in f10.
+    const struct {
+        const char *name;
+        int indirect;
+        int vi;
+    } kCases[] = {{"_f1", 1, 0}, {"_f2", 1, 0}, {"_f3", 2, 0}, {"_f4", 1, 0}, {"_f5", 2, 0},
+                  {"_f6", 1, 1}, {"_f7", 1, 1}, {"_f8", 1, 1}, {"_f9", 1, 1}, {"_f10", 2, 0}};
+    for (const Chip &chip : kChips) {
+        for (const bool optimise : {true, false}) {
+            SCOPED_TRACE(std::string(chip.name) + (optimise ? " optimised" : " unoptimised"));
+            Compile c(chip, "volread.c", source, optimise ? std::vector<std::string>{} : std::vector<std::string>{"--opt=none"});
+            ASSERT_EQ(c.run.status, 0) << c.run.out << c.run.err;
+            for (const auto &k : kCases) {
+                const std::string text = functionText(c.assembly, k.name);
+                ASSERT_FALSE(text.empty()) << k.name;
+                const Reads r = countReads(text, "_vi");
+                EXPECT_EQ(r.indirect, k.indirect) << k.name << "\n" << text;
+                EXPECT_EQ(r.named, k.vi) << k.name << "\n" << text;
+            }
+        }
+    }
+}
