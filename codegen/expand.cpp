@@ -1053,6 +1053,33 @@ bool expandStatement(ExprNode *s, Vector *list) {
     auto isStore = [](const ExprNode *n) {
         return n != nullptr && (n->op == OP_ASSIGN || ic_op_plain(static_cast<int>(n->op)) != OP_NONE);
     };
+    // A value that has effects of its own before it (a wider store whose
+    // low byte is read back: (unsigned char)(a32[j] = 1)), stored through an
+    // address that steps something (va[--i & 3] = ..., also inside a chain
+    // of stores: x = va[--i & 3] = ...): no rule takes the step and the
+    // effects in one statement, so the effects come first, as a statement
+    // of their own.
+    if (isStore(s)) {
+        ExprNode **at = &s;
+        bool steps = false;
+        while (*at != nullptr && ((*at)->op == OP_CONV || isStore(*at))) {
+            if ((*at)->op == OP_CONV) {
+                at = &(*at)->left;
+                continue;
+            }
+            steps |= (*at)->left != nullptr && (nodeEffects((*at)->left) & 1) != 0;
+            at = &(*at)->right;
+        }
+        if (ExprNode *seq = *at;
+            steps && seq != nullptr && seq->op == OP_SEQ && seq->left != nullptr && seq->right != nullptr) {
+            ExprNode *effects = seq->left;
+            *at = seq->right;
+            dropNode(seq);
+            forgetEffects(s);
+            dropped |= expandStatement(effects, list);
+            return expandStatement(s, list) || dropped;
+        }
+    }
     if (isStore(s) && isStore(s->right) && s->right->left != nullptr && typeSize(s->right->type) > 1 &&
         nodeEffects(s->right->left) == 0 && !isVolatileNode(s->right->left)) {
         ExprNode *inner = s->right;
