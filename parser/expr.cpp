@@ -900,13 +900,15 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
     if ((op == T_DIVA || op == T_MODA) && r) {
         // The division runs in the type of the usual conversions, which the
         // divisor's written type decides (si /= 10u divides unsigned ints);
-        // a constant divisor itself takes the smallest type of its value.
+        // a constant divisor itself takes the smallest type of its value
+        // (an unsigned long of 2^31 or more, held negative here, keeps its
+        // own type: read as signed it fits no type the target has).
         int32_t v;
         int rc = base_code(r->type);
         int lc = promote_code(base_code(l->type));
         int pr = promote_code(rc);
         int res = (pr > lc) ? pr : lc;
-        if (r->op == T_INTCONST && expr_const_value(r, v)) rc = int_type_for_value(v);
+        if (r->op == T_INTCONST && expr_const_value(r, v) && (v >= 0 || (rc & 1) == 0)) rc = int_type_for_value(v);
         if (type_is_floating(l->type)) res = base_code(l->type);
         if (r->op == T_INTCONST) r->type = type_of(rc);
         r = convert_to_code(r, res, false);
