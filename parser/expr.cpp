@@ -670,6 +670,11 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
     const OperatorInfo &oi = info(op);
     if (!l || (is_binary(op) && !r)) return nullptr;
     unsigned ck = oi.check;
+    // The complement of a bit object is its logical negation; a comparison
+    // or a logical operator is an int of 0 or 1 (~(a > b) is -2 or -1).
+    if (op == T_COMPL && base_code(l->type) == B_BIT &&
+        (l->op == T_NOT || (l->op >= T_LT && l->op <= T_NE) || l->op == T_LAND || l->op == T_LOR))
+        l = expr_convert(l, type_of(B_INT));
     if (op == T_COMPL && tv.opt.bit_types && base_code(l->type) == B_BIT) op = T_NOT, ck = info(T_NOT).check;
     if (op == T_ADDR && l->op == T_IDENT && l->symbol && (l->symbol->flags & SF_REGISTER)) alert_report(200);
     if (!(ck & 0x0100)) l = decay_array(l);
