@@ -265,6 +265,19 @@ bool Splitter::expandAgain(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
     }
     vec_free(list);
     bool same = parts.size() == 1 && treeEqual(parts[0], stmt);
+    // A bare value that the expansion leaves as it is (the read of a
+    // volatile element at a computed address that va[i] |= 0 left, which
+    // must still be read) is read into a temporary: a store that the rules
+    // cover.
+    if (same && bare && fitsTemp(stmt)) {
+        if (Symbol *t = temps.take(typeUnqual(stmt->type)); t != nullptr) {
+            freeTree(parts[0]);
+            parts[0] = newOpNode(OP_ASSIGN, newIdNode(t), copyTree(stmt));
+            if (splitParts(stmt, parts, true, out, depth)) return true;
+            temps.give(t);
+            return false;
+        }
+    }
     return splitParts(stmt, parts, !same, out, depth);
 }
 
@@ -343,23 +356,38 @@ bool Splitter::hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
 // The steps of an argument worked out in steps, in order: stores into one
 // object of 1 to 4 bytes (its place in the parameter area), the first an
 // assignment; the later ones may read the object (as the argument of a
-// shift routine) but store into it only as a step. False for any other
-// argument.
-bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps) {
-    if (n == nullptr) return false;
-    if (n->op == OP_SEQ) return flattenSteps(n->left, steps) && flattenSteps(n->right, steps);
-    if (!isStoreOp(n->op) || n->left == nullptr || n->right == nullptr) return false;
-    if (steps.empty()) {
-        if (n->op != OP_ASSIGN || !fitsTemp(n->left) || volatileType(n->left->type) || nodeEffects(n->left) != 0)
-            return false;
-    } else {
-        ExprNode *dest = steps.front()->left;
-        auto storesInto = [](ExprNode *e, void *d) {
-            return isStoreOp(e->op) && treeEqual(e->left, static_cast<const ExprNode *>(d));
-        };
-        if (!treeEqual(n->left, dest) || findNode(n->right, dest, storesInto) != nullptr) return false;
+// shift routine) but store into it only as a step. Stores into other objects
+// may come first (the divisor of "x %= (a[i] = v) | 1" stores a[i], then
+// reads it into its place): `lead` counts them; they neither read nor store
+// the object. False for any other argument.
+bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
+    std::vector<ExprNode *> all;
+    auto flat = [&all](auto &self, ExprNode *e) -> bool {
+        if (e == nullptr) return false;
+        if (e->op == OP_SEQ) return self(self, e->left) && self(self, e->right);
+        if (!isStoreOp(e->op) || e->left == nullptr || e->right == nullptr) return false;
+        all.push_back(e);
+        return true;
+    };
+    if (!flat(flat, n)) return false;
+    ExprNode *dest = all.back()->left;
+    auto storesInto = [](ExprNode *e, void *d) {
+        return isStoreOp(e->op) && treeEqual(e->left, static_cast<const ExprNode *>(d));
+    };
+    auto reads = [](ExprNode *e, void *d) { return treeEqual(e, static_cast<const ExprNode *>(d)); };
+    lead = 0;
+    while (lead < all.size() && !treeEqual(all[lead]->left, dest)) {
+        if (findNode(all[lead], dest, reads) != nullptr) return false;
+        ++lead;
     }
-    steps.push_back(n);
+    if (lead == all.size()) return false;
+    ExprNode *first = all[lead];
+    if (first->op != OP_ASSIGN || !fitsTemp(first->left) || volatileType(first->left->type) ||
+        nodeEffects(first->left) != 0)
+        return false;
+    for (size_t i = lead + 1; i < all.size(); ++i)
+        if (!treeEqual(all[i]->left, dest) || findNode(all[i]->right, dest, storesInto) != nullptr) return false;
+    steps = all;
     return true;
 }
 
@@ -389,32 +417,36 @@ void readTemp(ExprNode *&at, const ExprNode *object, Symbol *t) {
 // temporary, and the argument stores the temporary. The arguments of a call
 // are worked out before it in an order C leaves open, so the value is the
 // one the call would have been passed; the steps are then split like any
-// statement.
+// statement. Stores into other objects ahead of the steps go ahead of them
+// as they are.
 bool Splitter::argumentFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     std::vector<StepsArg> places;
     candidates(stmt, &places);
     for (size_t i = 0; i < places.size(); ++i) {
         auto *arg = static_cast<ExprNode *>(places[i].args->items[places[i].index]);
         std::vector<ExprNode *> steps;
-        if (!flattenSteps(arg, steps)) continue;
+        size_t lead = 0;
+        if (!flattenSteps(arg, steps, lead)) continue;
         if (budget <= 0) return false;
         --budget;
-        ExprNode *dest = steps.front()->left;
+        ExprNode *dest = steps[lead]->left;
         Symbol *t = temps.take(typeUnqual(dest->type));
         if (t == nullptr) return false;
         std::vector<ExprNode *> parts;
-        for (ExprNode *step : steps) {
-            ExprNode *e = copyTree(step);
-            freeTree(e->left);
-            e->left = newIdNode(t);
-            if (step != steps.front()) readTemp(e->right, dest, t);
+        for (size_t k = 0; k < steps.size(); ++k) {
+            ExprNode *e = copyTree(steps[k]);
+            if (k >= lead) {
+                freeTree(e->left);
+                e->left = newIdNode(t);
+                if (k > lead) readTemp(e->right, dest, t);
+            }
             forgetEffects(e);
             parts.push_back(e);
         }
         ExprNode *rest = copyTree(stmt);
         std::vector<StepsArg> at;
         candidates(rest, &at);
-        ExprNode *store = copyTree(steps.front());
+        ExprNode *store = copyTree(steps[lead]);
         freeTree(store->right);
         store->right = newIdNode(t);
         auto *&item = at[i].args->items[at[i].index];
@@ -616,10 +648,20 @@ bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
 
 // The places of the assignments inside a statement's value ("(c = v) != 0"),
 // in walk order; parts that are worked out only on some paths are not
-// entered.
+// entered. The value stored into a call's parameter may hold one (a long
+// shifted by a run-time routine, "(vs.l = v) >> n"): the arguments are
+// worked out before the call, in an order C leaves open.
 void collectAssigns(ExprNode **at, std::vector<ExprNode **> &out) {
     ExprNode *n = *at;
     uint32_t ar = 0;
+    if (n != nullptr && n->op == OP_CALL && n->right != nullptr && n->right->op == OP_CALLARGS &&
+        n->right->children != nullptr) {
+        for (unsigned i = 0; i < n->right->children->count; ++i) {
+            auto *a = static_cast<ExprNode *>(n->right->children->items[i]);
+            if (a != nullptr && a->op == OP_ASSIGN) collectAssigns(&a->right, out);
+        }
+        return;
+    }
     if (!walkedAlways(n, ar)) return;
     uint32_t op = n->op;
     if (op == OP_ASSIGN) out.push_back(at);

@@ -552,15 +552,28 @@ bool steppedObject(ExprNode *n, bool ahead) {
     return n->op == OP_DEREF && (fixedAddress(n->left) || (ahead && plainAddress(n->left)));
 }
 
+// The store that ends an argument worked out in steps ("--x, W = x"): the
+// argument itself when it is a plain store.
+const ExprNode *argStore(const ExprNode *a) {
+    while (a != nullptr && a->op == OP_SEQ) a = a->right;
+    return a;
+}
+
+bool regStore(const ExprNode *a) {
+    a = argStore(a);
+    return a != nullptr && a->op == OP_ASSIGN && a->left != nullptr && a->left->op == OP_REG;
+}
+
 int cmpArgAssign(const ExprNode *a, const ExprNode *b) {
-    bool aReg = a->left != nullptr && a->left->op == OP_REG;
-    bool bReg = b->left != nullptr && b->left->op == OP_REG;
+    bool aReg = regStore(a);
+    bool bReg = regStore(b);
     if (aReg != bReg) return aReg ? 1 : -1;
     if (!aReg) return a->id < b->id ? -1 : (a->id > b->id ? 1 : 0);
-    bool aCall = findNode(a->right, nullptr, realCallFn) != nullptr;
-    bool bCall = findNode(b->right, nullptr, realCallFn) != nullptr;
+    bool aCall = findNode(a->op == OP_SEQ ? const_cast<ExprNode *>(a) : a->right, nullptr, realCallFn) != nullptr;
+    bool bCall = findNode(b->op == OP_SEQ ? const_cast<ExprNode *>(b) : b->right, nullptr, realCallFn) != nullptr;
     if (aCall != bCall) return aCall ? 1 : -1;
-    if (a->left->value != b->left->value) return a->left->value < b->left->value ? -1 : 1;
+    int32_t ar = argStore(a)->left->value, br = argStore(b)->left->value;
+    if (ar != br) return ar < br ? -1 : 1;
     return a->id < b->id ? -1 : (a->id > b->id ? 1 : 0);
 }
 
@@ -572,7 +585,10 @@ void sortArguments(ExprNode *n) {
         uint32_t p = ic_op_props(static_cast<int>(c->op));
         if (c->op == OP_ID) {
             freeNode(c);
-        } else if ((p & OPP_SIDE_EFFECT) && (p & OPP_ARITY) == OPP_BINARY) {
+        } else if (((p & OPP_SIDE_EFFECT) && (p & OPP_ARITY) == OPP_BINARY) || regStore(c)) {
+            // An argument that steps something before it loads a register
+            // ("--x, W = x") loads it with the other register arguments,
+            // after the stores into the parameter area, which use W.
             assigns.push_back(c);
         } else {
             rest.push_back(c);

@@ -3,11 +3,13 @@
 // negation of conditions.
 #include "opnode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
 #include "alert.h"
+#include "datadef.h"
 #include "exprnode.h"
 #include "funcsyms.h"
 #include "genmar.h"
@@ -30,6 +32,28 @@ PointerInfo *rec(const ExprNode *n) { return static_cast<PointerInfo *>(n->targe
 
 uint32_t props(const ExprNode *n) { return ic_op_props(static_cast<int>(n->op)); }
 uint32_t arity(const ExprNode *n) { return props(n) & OPP_ARITY; }
+
+// A pointer temporary made once the pointer targets are settled (the
+// statement expansion of the final compile may make one that the rounds did
+// not) gathers none: the flow of its first store comes too late, and no
+// indirect access through it then selected the bank of what it reaches
+// (IRP stayed as the statement before left it). It takes the targets of the
+// pointer value stored into it, and their class as the objects are placed
+// now (every compile stores into it again).
+void lateTempTargets(ExprNode *left, ExprNode *right) {
+    if (!gen.pointGraphCompleted || left->op != OP_ID || left->sym == nullptr || !(left->sym->flags & SF_MADE) ||
+        left->sym->kind != 'F' || left->level != 1 || right->level != 1 || !typeIsPointer(typeUnqual(left->type)))
+        return;
+    PointerInfo *own = rec(left);
+    PointerInfo *from = rec(right);
+    if (own == nullptr || from == nullptr || own == from || !from->hasTargets || from->targets.empty() ||
+        (!own->targets.empty() && own->targets != from->targets))
+        return;
+    own->targets = from->targets;
+    own->hasTargets = true;
+    own->size = std::max(own->size, from->size);
+    (void)pointerSize(own, nullptr);
+}
 
 // A type with its array levels stripped, qualified again with the outer
 // qualifier bits when there were array levels.
@@ -375,6 +399,7 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             right->type = left->type;
         if (left->targets != nullptr && right->targets != nullptr)
             addPointerFlow(rec(left), left->level, rec(right), right->level);
+        lateTempTargets(left, right);
         break;
     case OP_COND:
         if (left->op == OP_CONST && right->op == OP_COLON) {

@@ -1690,6 +1690,14 @@ ExprNode *bitRules(ExprNode *n) {
             gen.treeChanged = true;
             return n;
         }
+        // A signed object shifted right by its width or more (sc >>= 9 of a
+        // signed char, whose value is shifted as an int) is left with copies
+        // of its sign: the shift by one less than its width gives them.
+        if (bits != 0 && k >= bits) {
+            r->value = static_cast<int32_t>(bits - 1);
+            gen.treeChanged = true;
+            return n;
+        }
         if (k == 0) return identity(n);
         return n;
     }

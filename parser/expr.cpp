@@ -670,6 +670,11 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
     const OperatorInfo &oi = info(op);
     if (!l || (is_binary(op) && !r)) return nullptr;
     unsigned ck = oi.check;
+    // The complement of a bit object is its logical negation; a comparison
+    // or a logical operator is an int of 0 or 1 (~(a > b) is -2 or -1).
+    if (op == T_COMPL && base_code(l->type) == B_BIT &&
+        (l->op == T_NOT || (l->op >= T_LT && l->op <= T_NE) || l->op == T_LAND || l->op == T_LOR))
+        l = expr_convert(l, type_of(B_INT));
     if (op == T_COMPL && tv.opt.bit_types && base_code(l->type) == B_BIT) op = T_NOT, ck = info(T_NOT).check;
     if (op == T_ADDR && l->op == T_IDENT && l->symbol && (l->symbol->flags & SF_REGISTER)) alert_report(200);
     if (!(ck & 0x0100)) l = decay_array(l);
@@ -900,13 +905,15 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
     if ((op == T_DIVA || op == T_MODA) && r) {
         // The division runs in the type of the usual conversions, which the
         // divisor's written type decides (si /= 10u divides unsigned ints);
-        // a constant divisor itself takes the smallest type of its value.
+        // a constant divisor itself takes the smallest type of its value
+        // (an unsigned long of 2^31 or more, held negative here, keeps its
+        // own type: read as signed it fits no type the target has).
         int32_t v;
         int rc = base_code(r->type);
         int lc = promote_code(base_code(l->type));
         int pr = promote_code(rc);
         int res = (pr > lc) ? pr : lc;
-        if (r->op == T_INTCONST && expr_const_value(r, v)) rc = int_type_for_value(v);
+        if (r->op == T_INTCONST && expr_const_value(r, v) && (v >= 0 || (rc & 1) == 0)) rc = int_type_for_value(v);
         if (type_is_floating(l->type)) res = base_code(l->type);
         if (r->op == T_INTCONST) r->type = type_of(rc);
         r = convert_to_code(r, res, false);
