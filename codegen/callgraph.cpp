@@ -307,6 +307,14 @@ bool calledThroughPointerAtLevels(const Symbol *f, uint32_t mask) {
     return true;
 }
 
+bool externalAtLevels(const Symbol *f) {
+    if (f->funcInfo != nullptr || (f->locFlags & (LF_REENTRANT | LF_NO_CODE)) || (f->flags & SF_ABSOLUTE) ||
+        f->levelMask == 0 || (f->levelMask & (f->levelMask - 1)) == 0)
+        return false;
+    if (cgs().pointerLevelReported.insert(f).second) alert_report(692, asmNameOf(f));
+    return true;
+}
+
 // ---- call targets ----
 
 std::vector<Symbol *> callTargets(ExprNode *call) {

@@ -714,6 +714,8 @@ ExprNode *copyLocalsInto(Symbol *copy, ExprNode *tree) {
 bool makeLevelCopies(std::vector<Symbol *> &funcs) {
     walkCallGraph(clearLevelMask, 12, CG_CALL);
     walkCallGraph(setLevelMask, 12, CG_CALL);
+    for (CallGraphNode *n : callGraphNodes())
+        if (n->symbol != nullptr && (n->flags & CGN_FUNCTION)) externalAtLevels(n->symbol);
     bool made = false;
     const bool allList = &funcs == &wpp().allFuncs;
     for (size_t n = 0; n < funcs.size(); ++n) {
