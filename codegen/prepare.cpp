@@ -672,6 +672,7 @@ Symbol *makeLevelCopy(Symbol *f, unsigned level) {
     FuncInfo *from = f->funcInfo;
     info->levelMask = c->levelMask;
     info->declLevelMask = from->declLevelMask;
+    info->pragmaLevelMask = from->pragmaLevelMask;
     info->statements = vec_new();
     info->nodeSeqs = vec_copy(from->nodeSeqs);
     c->funcInfo = info;

@@ -71,6 +71,7 @@ FuncInfo *new_func(Symbol *func) {
     }
     FuncInfo *info = newFuncInfo(func);
     info->declLevelMask = static_cast<uint16_t>(gen.pendingLevelMask != 0 ? gen.pendingLevelMask : 1);
+    info->pragmaLevelMask = info->declLevelMask;
     func->funcInfo = info;
     callGraphNode(func);
     bool interrupt = (typeQualBits(func->type) & 0x10) != 0;
