@@ -250,11 +250,34 @@ void walkFromRoot(Symbol *root, CgWalkFn fn, int base, unsigned flags, unsigned 
             std::reverse(order.begin(), order.end());
         }
     }
+    // The declared levels each node carries down from the pragma: its own,
+    // else those that every caller on this walk carries (none, 1, as soon
+    // as one caller carries none). A function after a declared one in the
+    // order but not below it keeps none, and is copied for each level.
+    std::map<const CallGraphNode *, uint16_t> declared, fromCallers;
+    {
+        std::vector<CallGraphNode *> callersFirst = order;
+        if (flags & WALK_LEAVES_FIRST) std::reverse(callersFirst.begin(), callersFirst.end());
+        for (CallGraphNode *n : callersFirst) {
+            const FuncInfo *fi = n->symbol->funcInfo;
+            uint16_t m = 1;
+            if (fi != nullptr && fi->pragmaLevelMask != 1) {
+                m = fi->pragmaLevelMask;
+            } else if (n != start) {
+                auto it = fromCallers.find(n);
+                if (it != fromCallers.end()) m = it->second;
+            }
+            declared[n] = m;
+            for (const CallEdge &e : n->out) {
+                if (mask != 0 && (e.label & mask) == 0) continue;
+                auto [it, added] = fromCallers.emplace(e.to, m);
+                if (!added) it->second &= m;
+            }
+        }
+    }
     for (CallGraphNode *n : order) {
         Symbol *s = n->symbol;
-        if (s->funcInfo != nullptr && s->funcInfo->declLevelMask != 1) {
-            cgs().walkDeclMask = s->funcInfo->declLevelMask;
-        }
+        cgs().walkDeclMask = declared[n];
         Symbol *copy = symForLevel(s, root->levelMask != 0 ? root->levelMask : gen.curLevelMask);
         CallGraphNode *cn = copy->cgNode != nullptr ? copy->cgNode : n;
         if (cn->flags & flags & (CGN_FUNCTION | CGN_POINTER)) {
@@ -304,6 +327,14 @@ bool calledThroughPointerAtLevels(const Symbol *f, uint32_t mask) {
         gen.curSrcLine = f->srcLine;
         alert_report(692, asmNameOf(f));
     }
+    return true;
+}
+
+bool externalAtLevels(const Symbol *f) {
+    if (f->funcInfo != nullptr || (f->locFlags & (LF_REENTRANT | LF_NO_CODE)) || (f->flags & SF_ABSOLUTE) ||
+        f->levelMask == 0 || (f->levelMask & (f->levelMask - 1)) == 0)
+        return false;
+    if (cgs().pointerLevelReported.insert(f).second) alert_report(692, asmNameOf(f));
     return true;
 }
 

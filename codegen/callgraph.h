@@ -66,6 +66,11 @@ Symbol *intLevelAdd(Symbol *func);
 // true (message 692, once a function) when a caller of a higher level may
 // call f through a pointer, as the last build of the graph found them.
 bool calledThroughPointerAtLevels(const Symbol *f, uint32_t mask);
+// A function of another module (an object library's, a separately built
+// module's, an assembly routine) keeps its one frame there, so no copy of it
+// can serve a second level: true (message 692, once a function) when the
+// last level walk found it called at more than one level.
+bool externalAtLevels(const Symbol *f);
 bool addCallEdge(Symbol *caller, Symbol *callee, bool nested);
 // Adds an edge (no duplicate of the same target and label); true when new.
 bool cgAddEdge(CallGraphNode *from, CallGraphNode *to, uint8_t label);

@@ -5,6 +5,7 @@
 // the interrupt levels placed before it, so functions that can be active at
 // the same time never share a byte, and all others may.
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "alert.h"
@@ -22,6 +23,14 @@ namespace {
 
 uint32_t g_hwTotal = 0;
 std::vector<FrameSlot> g_baseList;
+// The functions an interrupt level placed in this layout. One that main
+// reaches too has no copy of its own (the interrupt-level pragma names both
+// levels for it): it keeps the frame its level gave it, below the frames of
+// main's tree, none of which it may overlap, as the interrupt can come
+// while any of them is active.
+std::set<const Symbol *> g_placedAtLevel;
+
+bool keepsLevelFrame(const Symbol *f) { return gen.curLevelMask == 1 && g_placedAtLevel.count(f) != 0; }
 
 const char *asmNameOf(const Symbol *s) { return s->asmName != nullptr ? s->asmName : (s->name ? s->name : ""); }
 
@@ -112,8 +121,10 @@ void moveToRegion(Symbol *s, MemoryRegion *r, Symbol *func) {
 // ---- the three walks ----
 
 void resetFrameSlots(Symbol *f, int) {
-    for (FrameSlot &s : slotsOf(f)) {
-        s.offset = s.temporaries = s.parameters = s.autos = 0;
+    if (!keepsLevelFrame(f)) {
+        for (FrameSlot &s : slotsOf(f)) {
+            s.offset = s.temporaries = s.parameters = s.autos = 0;
+        }
     }
     uint32_t refs = 0;
     for (auto *list : {&f->params, &f->autos}) {
@@ -122,7 +133,7 @@ void resetFrameSlots(Symbol *f, int) {
         }
     }
     callGraphNode(f)->references = refs;
-    f->locFlags &= ~(LF_FRAME_PLACED | LF_HW_STACK);
+    f->locFlags &= ~(keepsLevelFrame(f) ? LF_HW_STACK : LF_FRAME_PLACED | LF_HW_STACK);
     f->calleeStackNeed = g_hwTotal;
 }
 
@@ -265,6 +276,8 @@ void computeFrameBase(Symbol *f) {
 int cmpAutoPriority(Symbol *a, Symbol *b);
 
 void allocFrame(Symbol *f, int) {
+    if (keepsLevelFrame(f)) return;
+    if (gen.curLevelMask != 1) g_placedAtLevel.insert(f);
     f->locFlags |= LF_FRAME_PLACED;
     f->levelMask |= static_cast<uint16_t>(gen.curLevelMask);
     if (f->funcInfo != nullptr) {
@@ -463,6 +476,7 @@ void clearFrameBase() { g_baseList.clear(); }
 void allocCompiledStacks() {
     g_hwTotal = 0;
     g_baseList.clear();
+    g_placedAtLevel.clear();
     auto &levels = wpp().intLevels;
     for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
         IntLevel *l = *it;

@@ -672,6 +672,7 @@ Symbol *makeLevelCopy(Symbol *f, unsigned level) {
     FuncInfo *from = f->funcInfo;
     info->levelMask = c->levelMask;
     info->declLevelMask = from->declLevelMask;
+    info->pragmaLevelMask = from->pragmaLevelMask;
     info->statements = vec_new();
     info->nodeSeqs = vec_copy(from->nodeSeqs);
     c->funcInfo = info;
@@ -714,6 +715,8 @@ ExprNode *copyLocalsInto(Symbol *copy, ExprNode *tree) {
 bool makeLevelCopies(std::vector<Symbol *> &funcs) {
     walkCallGraph(clearLevelMask, 12, CG_CALL);
     walkCallGraph(setLevelMask, 12, CG_CALL);
+    for (CallGraphNode *n : callGraphNodes())
+        if (n->symbol != nullptr && (n->flags & CGN_FUNCTION)) externalAtLevels(n->symbol);
     bool made = false;
     const bool allList = &funcs == &wpp().allFuncs;
     for (size_t n = 0; n < funcs.size(); ++n) {

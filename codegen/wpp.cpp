@@ -71,6 +71,7 @@ FuncInfo *new_func(Symbol *func) {
     }
     FuncInfo *info = newFuncInfo(func);
     info->declLevelMask = static_cast<uint16_t>(gen.pendingLevelMask != 0 ? gen.pendingLevelMask : 1);
+    info->pragmaLevelMask = info->declLevelMask;
     func->funcInfo = info;
     callGraphNode(func);
     bool interrupt = (typeQualBits(func->type) & 0x10) != 0;
@@ -789,21 +790,6 @@ void genProgram() {
         for (Symbol *f : w.libraryRoots) {
             walkFromRoot(f, fnCallsFor, 0, 12, CG_CALL);
         }
-        // The functions of other modules that the code calls, and the
-        // parameter areas through which it passes arguments and results.
-        for (Symbol *x : g_calledExternals) {
-            asmPrintf("\tglobal\t%s\n", asmNameOf(x));
-            // Qel12 enters it through the stub its module gives it (the
-            // functions the program passed in are reached through its
-            // function-pointer table instead).
-            if (targetmodel().family == kQel12 && (x->flags & SF_ABSOLUTE) == 0 &&
-                std::strcmp(asmNameOf(x), "___fpcall") != 0) {
-                asmPrintf("\tglobal\tentry_%s\n", asmNameOf(x));
-            }
-            if ((x->locFlags & LF_REENTRANT) == 0) {
-                asmPrintf("\tglobal\t%s\n", asmNameOf(funcParamSym(x)));
-            }
-        }
         for (IntLevel *l : w.intLevels) {
             gen.curLevelMask = 1u << l->level;
             bool any = false;
@@ -818,6 +804,22 @@ void genProgram() {
             if (any) {
                 asmPrintf("\tglobal\tintlevel%u\n", l->level);
                 asmPrintf("\tFNROOT\tintlevel%u\n", l->level);
+            }
+        }
+        // The functions of other modules that the code calls (the interrupt
+        // function's too), and the parameter areas through which it passes
+        // arguments and results.
+        for (Symbol *x : g_calledExternals) {
+            asmPrintf("\tglobal\t%s\n", asmNameOf(x));
+            // Qel12 enters it through the stub its module gives it (the
+            // functions the program passed in are reached through its
+            // function-pointer table instead).
+            if (targetmodel().family == kQel12 && (x->flags & SF_ABSOLUTE) == 0 &&
+                std::strcmp(asmNameOf(x), "___fpcall") != 0) {
+                asmPrintf("\tglobal\tentry_%s\n", asmNameOf(x));
+            }
+            if ((x->locFlags & LF_REENTRANT) == 0) {
+                asmPrintf("\tglobal\t%s\n", asmNameOf(funcParamSym(x)));
             }
         }
         clearVisited();

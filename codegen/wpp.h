@@ -38,6 +38,7 @@ struct FuncInfo {
     uint32_t blockCounter = 0;
     uint16_t levelMask = 0;
     uint16_t declLevelMask = 1;
+    uint16_t pragmaLevelMask = 1;    // the levels the interrupt-level pragma named for it
     Vector *statements = nullptr;    // ExprNode* trees of the current round
     ExprNode *headStatement = nullptr;
     Vector *nodeSeqs = nullptr;      // Vector* node sequences, as read

@@ -494,7 +494,7 @@ __ptext51:
 ;; Return value:  Size  Location     Type
 ;;                  1    wreg      unsigned char 
 ;; Registers used:
-;;		wreg, status,2, status,0, pclath
+;;		wreg, fsr0l, fsr0h, status,2, status,0, pclath
 ;; Tracked objects:
 ;;		On entry : 17F/0
 ;;		On exit  : 17F/0
@@ -520,7 +520,7 @@ psect	text51
 	__size_of_pick	equ	__end_of_pick-_pick
 _pick:
 	opt	stack 6
-; Regs used in _pick: [wreg+status,2+status,0+pclath]
+; Regs used in _pick: [wreg-fsr0h+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
 l913:
