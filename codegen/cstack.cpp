@@ -308,6 +308,13 @@ void allocFrame(Symbol *f, int) {
             }
         }
         paramSize = f->argSize + f->paramExtra;
+        // The shared area is as large as the largest member asks (a call
+        // lowered while the pointer arguments were wider leaves one member
+        // more argument bytes): each member's temporaries lie above it, and
+        // its callers above them.
+        for (Symbol *m : f->paramGroup) {
+            if (m != f && (m->locFlags & LF_UNREACHED) == 0) paramSize = std::max(paramSize, m->argSize + m->paramExtra);
+        }
         MemoryRegion *r = findFrameRegion(f, paramSize, nullptr, f->region);
         if (r == nullptr) {
             SourceAtDeclaration at(f->srcFile, f->srcLine);

@@ -1146,6 +1146,23 @@ bool expandStatement(ExprNode *s, Vector *list) {
             return expandStatement(newOpNode(OP_ASSIGN, dest, result), list) || dropped;
         }
     }
+    // Before the pointers' targets are known a call through a pointer has
+    // no area to copy such a result from: a destination other than a named
+    // object gets it through a temporary, as it does from that area later
+    // (no rule stores a call's result of more than 8 bytes through an
+    // address).
+    if (s->op == OP_ASSIGN && s->left != nullptr && s->left->op != OP_ID && s->right != nullptr &&
+        s->right->op == OP_CALL && s->right->left != nullptr && s->right->left->op != OP_ID &&
+        resultAreaFunc(s->right) == nullptr && s->type != nullptr && typeUnqual(s->type)->kind == TK_STRUCT &&
+        typeSize(s->type) > 8) {
+        if (ExprNode *t = tempFor(typeUnqual(s->type)); t != nullptr) {
+            ExprNode *call = s->right;
+            ExprNode *dest = s->left;
+            dropNode(s);
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, copyTree(t), call), list);
+            return expandStatement(newOpNode(OP_ASSIGN, dest, t), list) || dropped;
+        }
+    }
     // Such a result read elsewhere (an argument, a member of the result):
     // the call becomes an assignment of its own before this statement, into
     // a temporary, or for a member read through the result's address straight

@@ -6,6 +6,7 @@
 #include "banksel.h"
 #include "banktrack.h"
 #include "callgraph.h"
+#include "datadef.h"
 #include "datalayout.h"
 #include "emit.h"
 #include "exprnode.h"
@@ -62,6 +63,10 @@ void installPhaseHooks() {
         if (info == nullptr) {
             return false;
         }
+        // Classified afresh: a record that no pointer variable holds (the
+        // value read through a pointer to pointers) is classified by
+        // nothing else, and its targets' banks may have moved since.
+        (void)pointerSize(info, n->type);
         flags = info->classFlags;
         return true;
     };

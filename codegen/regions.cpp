@@ -9,6 +9,7 @@
 
 #include "alert.h"
 #include "asmwriter.h"
+#include "datadef.h"
 #include "datalayout.h"
 #include "banksel.h"
 #include "funcentry.h"
@@ -288,6 +289,10 @@ void installPlacementFacts() {
     h.targetFlags = [](const ExprNode *n, uint32_t &flags) {
         auto *p = n != nullptr ? static_cast<PointerInfo *>(n->targets) : nullptr;
         if (p == nullptr) return false;
+        // Classified afresh: a record that no pointer variable holds (the
+        // value read through a pointer to pointers) is classified by
+        // nothing else, and its targets' banks may have moved since.
+        (void)pointerSize(p, n->type);
         flags = p->classFlags;
         return true;
     };

@@ -6,11 +6,14 @@
 
 #include "alert.h"
 #include "asmwriter.h"
+#include "datadef.h"
 #include "exprnode.h"
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
 #include "opnode.h"
+#include "pointers.h"
+#include "predicates.h"
 #include "regions.h"
 #include "simplify.h"
 #include "symtypes.h"
@@ -383,12 +386,109 @@ ExprNode *sequenceRules(ExprNode *n) {
     return n;
 }
 
+// The address node of &x or &x + k, or null.
+const ExprNode *addressOf(const ExprNode *n) {
+    const ExprNode *a = n->op == OP_ADD && n->right != nullptr && n->right->op == OP_CONST ? n->left : n;
+    return a->op == OP_ADDR && a->left != nullptr ? a : nullptr;
+}
+
+// The pointer type of an operand of a pointer difference: its own type, or
+// for a pointer variable or an address that an earlier simplification read
+// as an integer of its size (a conversion to the difference's type folded
+// into it), the pointer type it stands for (an address in the size its
+// object asks for); else null.
+TypeNode *differencePointerType(const ExprNode *n) {
+    if (typeIsPointer(n->type)) return n->type;
+    uint32_t size = typeSize(n->type);
+    if (size == 0 || typeArith(n->type) == AC_FLOAT) return nullptr;
+    if (n->op == OP_ID && n->sym != nullptr && typeIsPointer(n->sym->type) && typeSize(n->sym->type) == size)
+        return n->sym->type;
+    const ExprNode *a = addressOf(n);
+    if (a == nullptr) return nullptr;
+    TypeNode *t = typeCopy(typeDerive(a->left->type, TK_POINTER));
+    TypeNode *p = typeUnqual(t);
+    if (p == nullptr || p->kind != TK_POINTER) return nullptr;
+    p->size = size;
+    t = typeWithPointerSize(t, static_cast<PointerInfo *>(a->targets));
+    return typeSize(t) >= 1 && typeSize(t) <= 2 ? t : nullptr;
+}
+
+// A pointer or address in a difference retyped as a pointer of type t (the
+// address is a link-time constant, written in either size).
+void retypePointerOperand(ExprNode *x, TypeNode *t) {
+    x->type = t;
+    if (x->op == OP_ADD && addressOf(x) != nullptr) x->left->type = t;
+}
+
+// The difference of two pointers that a simplification left in two forms:
+// an address read as an integer (its full address, not the form of the
+// pointer it is measured against), an address sized with its object apart
+// from the pointer, a one-byte pointer widened to the two-byte form, or a
+// one-byte and a two-byte pointer. Both are taken in the one-byte form when
+// the sizes differ: they point into one object, which a one-byte pointer
+// reaches within 256 bytes, so the low bytes differ as the addresses do.
+void sizePointerDifference(ExprNode *n) {
+    if (typeIsPointer(n->type)) return;
+    ExprNode **at[2] = {&n->left, &n->right};
+    for (ExprNode **&p : at)
+        while ((*p)->op == OP_CONV && (*p)->left != nullptr && !typeIsPointer((*p)->type)) p = &(*p)->left;
+    ExprNode *x[2] = {*at[0], *at[1]};
+    TypeNode *t[2] = {differencePointerType(x[0]), differencePointerType(x[1])};
+    // At least one is a pointer (a pointer variable read as an integer too).
+    if (t[0] == nullptr || t[1] == nullptr || (addressOf(x[0]) != nullptr && addressOf(x[1]) != nullptr)) return;
+    bool changed = false;
+    // An address read as an integer of another size than its pointer's.
+    for (int k = 0; k < 2; ++k) {
+        if (!typeIsPointer(x[k]->type) && addressOf(x[k]) != nullptr && typeSize(x[k]->type) != typeSize(t[k])) {
+            retypePointerOperand(x[k], t[k]);
+            changed = true;
+        }
+    }
+    uint32_t s0 = typeSize(t[0]), s1 = typeSize(t[1]);
+    if (s0 != s1) {
+        const int w = s0 > s1 ? 0 : 1;
+        TypeNode *narrow = t[1 - w];
+        // A narrow pointer into data memory: the object lies there, and the
+        // wide one's low byte is its one-byte form even when that one may
+        // also reach program memory (whose one-byte form counts from
+        // elsewhere).
+        uint32_t flags = 0;
+        PredicateHooks &h = predicateHooks();
+        bool narrowData =
+            h.targetFlags != nullptr && h.targetFlags(x[1 - w], flags) && (flags & kPtrCode) == 0;
+        ExprNode *v = x[w];
+        if (!typeIsPointer(v->type)) retypePointerOperand(v, t[w]);
+        if (addressOf(v) != nullptr) {
+            TypeNode *sized = typeCopy(v->type);
+            typeUnqual(sized)->size = typeSize(narrow);
+            retypePointerOperand(v, sized);
+        } else {
+            flags = 0;
+            bool wideCode = h.targetFlags != nullptr && h.targetFlags(v, flags) && (flags & kPtrCode) != 0;
+            v = narrowData && wideCode ? convertTo(v, narrow) : resizePointerValue(v, narrow);
+        }
+        x[w] = v;
+        changed = true;
+    }
+    if (!changed) return;
+    // An operand that stood in the difference's size (its conversion
+    // dropped) is widened again, as its partner is.
+    for (int k = 0; k < 2; ++k) {
+        if ((at[k] == &n->left || at[k] == &n->right) && typeSize(x[k]->type) != typeSize(n->type))
+            x[k] = convertTo(x[k], typeUnqual(n->type));
+        *at[k] = x[k];
+    }
+    gen.treeChanged = true;
+}
+
 ExprNode *operatorRules(ExprNode *n) {
     switch (n->op) {
     case OP_ASSIGN:
         return simplifyAssign(n);
-    case OP_ADD:
     case OP_SUB:
+        sizePointerDifference(n);
+        return sumRules(n);
+    case OP_ADD:
     case OP_MUL:
     case OP_DIV:
     case OP_MOD:
