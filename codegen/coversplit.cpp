@@ -99,6 +99,8 @@ void collect(ExprNode **at, bool object, std::vector<ExprNode **> &out, std::vec
     uint32_t op = n->op;
     if (object) {
         if (op == OP_DEREF) collect(&n->left, false, out, steps);
+        // A bit-field's address parts may go first as a byte's do.
+        else if (op == OP_BITFIELD) collect(&n->left, true, out, steps);
         return;
     }
     uint32_t ar = ic_op_props(static_cast<int>(op)) & OPP_ARITY;

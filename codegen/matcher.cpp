@@ -222,6 +222,17 @@ bool ownChecks(const CodeRule &r, const ExprNode *n) {
     return true;
 }
 
+// A leaf whose rules write no code of their own: the parent's text reaches
+// it by name.
+bool readByName(const ExprNode *n) {
+    if (!n || n->op != OP_ID || n->ruleCount <= 0) return false;
+    for (int i = 0; i < n->ruleCount; ++i) {
+        unsigned kind = row(static_cast<unsigned>(n->ruleNums[i])).w[kFlags] & 7;
+        if (kind != 1 && kind != 4) return false;  // below, named
+    }
+    return true;
+}
+
 unsigned topG(const ExprNode *n) { return n && n->ruleCount > 0 ? static_cast<unsigned>(n->ruleOperandRegs[n->ruleCount - 1]) : 0; }
 
 // The registers named by the operand texts of a node's rule at a level.
@@ -620,6 +631,14 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
                             continue;
                         }
                     }
+                }
+                // A bit-field's new value read by name is read after the
+                // field's address is worked out: reaching it must leave
+                // that address alone (on Qel12 the bank of a direct access
+                // is selected in FSR, which may hold it).
+                if (left->op == OP_BITFIELD && readByName(right) && meets(used(right), result(left))) {
+                    V |= 2;
+                    continue;
                 }
                 if (!((f & kShareLeft) && (f & kShareRight))) {
                     RegisterSet *a = inter(unite(result(right), reserved(right)), B);
