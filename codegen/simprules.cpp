@@ -689,6 +689,17 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
     } else if (ar == OPP_UNARY && n->op != OP_DEREF && (n->left->op == OP_CONST || n->left->op == OP_FCONST)) {
         ExprNode *f = foldNode(nullptr, n, false, false, true);
         if (f != n || f->left == nullptr) return f;
+    } else if (n->op == OP_CONV && n->left->op == OP_CONST && typeArith(n->left->type) == AC_BIT &&
+               !typeIsPointer(n->type)) {
+        // A comparison converted to a number, decided in these passes by
+        // its operands' ranges (a value known only once the flow blocks put
+        // it in): no rule converts the bit constant it left, and the early
+        // folding has already run.
+        ExprNode *f = foldConvert(n);
+        if (f != n || f->op != OP_CONV) {
+            gen.treeChanged = true;
+            return f;
+        }
     }
     // ~x + 1 is -x.
     if (n->op == OP_ADD && n->left->op == OP_COMPL && n->right->op == OP_CONST && n->right->value == 1) {
