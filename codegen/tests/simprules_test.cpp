@@ -580,7 +580,7 @@ TEST(SimplifierRules, MasksAndShifts) {
         {">> x:uc 8:uc", "0:uc"},
         {"=<< x:uc 8:uc", "= x:uc 0:uc"},
         {"=>> x:uc 8:uc", "= x:uc 0:uc"},
-        {"=>> x:c 8:uc", "=>> x:c 8:uc"},
+        {"=>> x:c 8:uc", "=>> x:c 7:uc"},  // copies of the sign: as by 7
         {"=<< x:i 0:uc", "x:i"},
         // The low bits of a wide left shift are not those of a narrow
         // shift by the narrow width or more.
