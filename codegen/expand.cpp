@@ -1035,6 +1035,20 @@ bool expandStatement(ExprNode *s, Vector *list) {
             (s->op == OP_DEREF && isVolatileNode(s))) {
             break;
         }
+        // A read of a temporary the compiler made (the address a sequence
+        // worked out once and yields) and a conversion of a value that has
+        // effects of its own ((unsigned char)(la[i] += 5), whose low byte
+        // was taken elsewhere) are no parts the program wrote to no effect.
+        if (s->op == OP_ID && s->sym != nullptr && (s->sym->flags & SF_MADE)) {
+            freeTree(s);
+            return false;
+        }
+        if (s->op == OP_CONV && s->left != nullptr && nodeEffects(s->left) != 0) {
+            ExprNode *l = s->left;
+            freeTree(s->right);
+            dropNode(s);
+            return expandStatement(l, list);
+        }
         if (!(p & (OPP_SIDE_EFFECT | 0x4000))) {
             uint32_t ar = p & OPP_ARITY;
             ExprNode *l = ar != OPP_LEAF ? s->left : nullptr;
