@@ -1094,6 +1094,48 @@ bool expandStatement(ExprNode *s, Vector *list) {
             return expandStatement(s, list) || dropped;
         }
     }
+    // A float changed or stored through an address that steps or reads a
+    // volatile object, whose value is converted or worked on
+    // (x = fb[--i] -= 1 with x an integer, x = (*p++ *= 2) * k,
+    // x = vf[vi & 1] -= 6), and a value of any type so changed that is
+    // converted to a float (f = vl[vi & 1] *= 3): no rule takes what such a
+    // store leaves while its address steps, and the routine that converts
+    // the value would take the address worked out once after the change
+    // that uses it; so the store goes into a temporary of its own type
+    // first, which the statement then reads. A store in a branch of "?",
+    // "&&" or "||" stays where it is.
+    if (isStore(s) && s->right != nullptr) {
+        auto addressed = [&isStore](ExprNode *n) {
+            return n != nullptr && isStore(n) && n->left != nullptr && n->type != nullptr &&
+                   ((nodeEffects(n->left) & 1) != 0 || treeHasVolatile(n->left));
+        };
+        ExprNode **found = nullptr;
+        std::function<void(ExprNode **)> find = [&](ExprNode **at) {
+            ExprNode *n = *at;
+            if (n == nullptr || found != nullptr || n->op == OP_COND || n->op == OP_LAND || n->op == OP_LOR) return;
+            if (at != &s->right && addressed(n) && typeArith(n->type) == AC_FLOAT) {
+                found = at;
+                return;
+            }
+            if (n->op == OP_CONV && n->type != nullptr && typeArith(n->type) == AC_FLOAT && addressed(n->left)) {
+                found = &n->left;
+                return;
+            }
+            uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
+            if (ar == OPP_UNARY || ar == OPP_BINARY) find(&n->left);
+            if (ar == OPP_BINARY && n->op != OP_CONV) find(&n->right);
+        };
+        find(&s->right);
+        if (found != nullptr) {
+            if (ExprNode *t = tempFor(typeUnqual((*found)->type)); t != nullptr) {
+                ExprNode *store = *found;
+                *found = copyTree(t);
+                forgetEffects(s);
+                dropped |= expandStatement(newOpNode(OP_ASSIGN, t, store), list);
+                return expandStatement(s, list) || dropped;
+            }
+        }
+    }
     if (isStore(s) && isStore(s->right) && s->right->left != nullptr && typeSize(s->right->type) > 1 &&
         nodeEffects(s->right->left) == 0 && !isVolatileNode(s->right->left)) {
         ExprNode *inner = s->right;
