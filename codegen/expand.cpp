@@ -1036,27 +1036,41 @@ bool expandStatement(ExprNode *s, Vector *list) {
             break;
         }
         // A read of a temporary the compiler made (the address a sequence
-        // worked out once and yields) and a conversion of a value that has
-        // effects of its own ((unsigned char)(la[i] += 5), whose low byte
-        // was taken elsewhere) are no parts the program wrote to no effect.
+        // worked out once and yields) is no part the program wrote to no
+        // effect.
         if (s->op == OP_ID && s->sym != nullptr && (s->sym->flags & SF_MADE)) {
             freeTree(s);
             return false;
         }
-        if (s->op == OP_CONV && s->left != nullptr && nodeEffects(s->left) != 0) {
-            ExprNode *l = s->left;
-            freeTree(s->right);
-            dropNode(s);
-            return expandStatement(l, list);
-        }
         if (!(p & (OPP_SIDE_EFFECT | 0x4000))) {
+            // What has no effect goes; an operand that has effects stays as a
+            // statement of its own, and the nodes above it (a conversion of a
+            // change whose low byte is read elsewhere,
+            // (unsigned char)(la[i] += 5), or the read left of a store into
+            // a variable nothing reads, y = fb[--i]) are no part the program
+            // wrote to no effect: only an operand with none is.
             uint32_t ar = p & OPP_ARITY;
             ExprNode *l = ar != OPP_LEAF ? s->left : nullptr;
             ExprNode *r = ar == OPP_BINARY ? s->right : nullptr;
+            const bool effects = nodeEffects(s) != 0;
+            if (s->op == OP_CONV) {
+                freeTree(r);
+                r = nullptr;
+            }
             dropNode(s);
-            if (l != nullptr) expandStatement(l, list);
-            if (r != nullptr) expandStatement(r, list);
-            return true;
+            // A constant or an object's address beside an operand with
+            // effects (the array of fb[--i]) goes without a word.
+            auto operand = [&](ExprNode *o) {
+                if (effects && ((ic_op_props(static_cast<int>(o->op)) & OPP_CONSTLIKE) || isConstAddr(o))) {
+                    freeTree(o);
+                    return false;
+                }
+                return expandStatement(o, list);
+            };
+            bool partDropped = false;
+            if (l != nullptr) partDropped |= operand(l);
+            if (r != nullptr) partDropped |= operand(r);
+            return !effects || partDropped;
         }
         break;
     }

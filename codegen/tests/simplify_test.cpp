@@ -615,7 +615,11 @@ TEST(StatementExpansion, ValuesIncrementsAndDroppedParts) {
     for (const Case &c : {Case{conv(var("_x", "i"), "uc"), true, nullptr},
                           Case{conv(op(OP_ASG_ADD, var("_l", "l"), k(5, "l")), "uc"), false, "=+ _l"},
                           Case{op(OP_SEQ, op(OP_ASSIGN, newIdNode(made), var("_x", "i")), newIdNode(made)), false,
-                               "= _t$1 _x"}}) {
+                               "= _t$1 _x"},
+                          // Beside a change, a constant goes unreported; a
+                          // variable read to no effect does not.
+                          Case{op(OP_ADD, k(3, "i"), op(OP_ASG_ADD, var("_y", "i"), k(1, "i"))), false, "=+ _y"},
+                          Case{op(OP_ADD, var("_x", "i"), op(OP_ASG_ADD, var("_y", "i"), k(1, "i"))), true, "=+ _y"}}) {
         dropped = !c.dropped;
         got = expand(c.stmt, &dropped);
         EXPECT_EQ(dropped, c.dropped) << ::testing::PrintToString(got);
