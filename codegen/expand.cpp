@@ -1051,14 +1051,42 @@ bool expandStatement(ExprNode *s, Vector *list) {
             (s->op == OP_DEREF && isVolatileNode(s))) {
             break;
         }
+        // A read of a temporary the compiler made (the address a sequence
+        // worked out once and yields) is no part the program wrote to no
+        // effect.
+        if (s->op == OP_ID && s->sym != nullptr && (s->sym->flags & SF_MADE)) {
+            freeTree(s);
+            return false;
+        }
         if (!(p & (OPP_SIDE_EFFECT | 0x4000))) {
+            // What has no effect goes; an operand that has effects stays as a
+            // statement of its own, and the nodes above it (a conversion of a
+            // change whose low byte is read elsewhere,
+            // (unsigned char)(la[i] += 5), or the read left of a store into
+            // a variable nothing reads, y = fb[--i]) are no part the program
+            // wrote to no effect: only an operand with none is.
             uint32_t ar = p & OPP_ARITY;
             ExprNode *l = ar != OPP_LEAF ? s->left : nullptr;
             ExprNode *r = ar == OPP_BINARY ? s->right : nullptr;
+            const bool effects = nodeEffects(s) != 0;
+            if (s->op == OP_CONV) {
+                freeTree(r);
+                r = nullptr;
+            }
             dropNode(s);
-            if (l != nullptr) expandStatement(l, list);
-            if (r != nullptr) expandStatement(r, list);
-            return true;
+            // A constant or an object's address beside an operand with
+            // effects (the array of fb[--i]) goes without a word.
+            auto operand = [&](ExprNode *o) {
+                if (effects && ((ic_op_props(static_cast<int>(o->op)) & OPP_CONSTLIKE) || isConstAddr(o))) {
+                    freeTree(o);
+                    return false;
+                }
+                return expandStatement(o, list);
+            };
+            bool partDropped = false;
+            if (l != nullptr) partDropped |= operand(l);
+            if (r != nullptr) partDropped |= operand(r);
+            return !effects || partDropped;
         }
         break;
     }
@@ -1094,6 +1122,48 @@ bool expandStatement(ExprNode *s, Vector *list) {
             forgetEffects(s);
             dropped |= expandStatement(effects, list);
             return expandStatement(s, list) || dropped;
+        }
+    }
+    // A float changed or stored through an address that steps or reads a
+    // volatile object, whose value is converted or worked on
+    // (x = fb[--i] -= 1 with x an integer, x = (*p++ *= 2) * k,
+    // x = vf[vi & 1] -= 6), and a value of any type so changed that is
+    // converted to a float (f = vl[vi & 1] *= 3): no rule takes what such a
+    // store leaves while its address steps, and the routine that converts
+    // the value would take the address worked out once after the change
+    // that uses it; so the store goes into a temporary of its own type
+    // first, which the statement then reads. A store in a branch of "?",
+    // "&&" or "||" stays where it is.
+    if (isStore(s) && s->right != nullptr) {
+        auto addressed = [&isStore](ExprNode *n) {
+            return n != nullptr && isStore(n) && n->left != nullptr && n->type != nullptr &&
+                   ((nodeEffects(n->left) & 1) != 0 || treeHasVolatile(n->left));
+        };
+        ExprNode **found = nullptr;
+        std::function<void(ExprNode **)> find = [&](ExprNode **at) {
+            ExprNode *n = *at;
+            if (n == nullptr || found != nullptr || n->op == OP_COND || n->op == OP_LAND || n->op == OP_LOR) return;
+            if (at != &s->right && addressed(n) && typeArith(n->type) == AC_FLOAT) {
+                found = at;
+                return;
+            }
+            if (n->op == OP_CONV && n->type != nullptr && typeArith(n->type) == AC_FLOAT && addressed(n->left)) {
+                found = &n->left;
+                return;
+            }
+            uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
+            if (ar == OPP_UNARY || ar == OPP_BINARY) find(&n->left);
+            if (ar == OPP_BINARY && n->op != OP_CONV) find(&n->right);
+        };
+        find(&s->right);
+        if (found != nullptr) {
+            if (ExprNode *t = tempFor(typeUnqual((*found)->type)); t != nullptr) {
+                ExprNode *store = *found;
+                *found = copyTree(t);
+                forgetEffects(s);
+                dropped |= expandStatement(newOpNode(OP_ASSIGN, t, store), list);
+                return expandStatement(s, list) || dropped;
+            }
         }
     }
     if (isStore(s) && isStore(s->right) && s->right->left != nullptr && typeSize(s->right->type) > 1 &&

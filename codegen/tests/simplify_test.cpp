@@ -599,6 +599,37 @@ TEST(StatementExpansion, ValuesIncrementsAndDroppedParts) {
     got = expand(var("_x", "i"), &dropped);
     EXPECT_TRUE(got.empty());
     EXPECT_TRUE(dropped);
+    // So is a conversion of one; a conversion of a change is the change
+    // ((unsigned char)(l += 5), its low byte taken elsewhere), and a
+    // compiler temporary that a sequence yields after storing it is no part
+    // the program wrote: neither is reported.
+    Symbol *made = symLookup("_t$1");
+    made->type = T("i");
+    made->storage = 4;
+    made->flags |= SF_MADE;
+    struct Case {
+        ExprNode *stmt;
+        bool dropped;
+        const char *first;
+    };
+    for (const Case &c : {Case{conv(var("_x", "i"), "uc"), true, nullptr},
+                          Case{conv(op(OP_ASG_ADD, var("_l", "l"), k(5, "l")), "uc"), false, "=+ _l"},
+                          Case{op(OP_SEQ, op(OP_ASSIGN, newIdNode(made), var("_x", "i")), newIdNode(made)), false,
+                               "= _t$1 _x"},
+                          // Beside a change, a constant goes unreported; a
+                          // variable read to no effect does not.
+                          Case{op(OP_ADD, k(3, "i"), op(OP_ASG_ADD, var("_y", "i"), k(1, "i"))), false, "=+ _y"},
+                          Case{op(OP_ADD, var("_x", "i"), op(OP_ASG_ADD, var("_y", "i"), k(1, "i"))), true, "=+ _y"}}) {
+        dropped = !c.dropped;
+        got = expand(c.stmt, &dropped);
+        EXPECT_EQ(dropped, c.dropped) << ::testing::PrintToString(got);
+        if (c.first == nullptr) {
+            EXPECT_TRUE(got.empty()) << ::testing::PrintToString(got);
+        } else {
+            ASSERT_EQ(got.size(), 1u) << ::testing::PrintToString(got);
+            EXPECT_EQ(got[0].rfind(c.first, 0), 0u) << got[0];
+        }
+    }
     // The comment goes to the first statement made.
     ExprNode *s = op(OP_COMMA, op(OP_ASSIGN, var("_a", "i"), k(1, "i")), op(OP_ASSIGN, var("_b", "i"), k(2, "i")));
     s->comment = "note";

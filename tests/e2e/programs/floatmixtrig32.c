@@ -1,0 +1,13 @@
+/* e2e: runs=always families=qel14,qel14e options=--float=32,--double=32
+   sin, cos and atan2 on ordinary arguments of a 32-bit double (the float routines outgrow a Qel12 chip) */
+#define FLOATMIX_TRIG
+#include "e2e.h"
+#include "floatmix_cases.h"
+
+int main(void)
+{
+    CHECK(1, sizeof(float) == 4 && sizeof(double) == 4);
+    floatMixChecks();
+    e2e_finish();
+    return 0;
+}
