@@ -628,7 +628,8 @@ bool addressAhead(IncDecContext &ctx, ExprNode *target) {
 // object's single read and store may give; OP_NONE for any other.
 uint32_t steppedOperator(uint32_t op) {
     const auto plain = static_cast<uint32_t>(ic_op_plain(static_cast<int>(op)));
-    const bool stepped = plain == OP_ADD || plain == OP_SUB || plain == OP_AND || plain == OP_OR || plain == OP_XOR;
+    const bool stepped = plain == OP_ADD || plain == OP_SUB || plain == OP_AND || plain == OP_OR || plain == OP_XOR ||
+                         plain == OP_SHL || plain == OP_SHR;
     return stepped ? plain : static_cast<uint32_t>(OP_NONE);
 }
 
@@ -730,16 +731,22 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool conditional, bool second, b
         // before the call) or in a floating target: the old value goes to
         // a temporary first.
         // The address may read something volatile (a[vi & 1]++): the
-        // pointer temporary reads it once.
-        if (leftIsFloat(n) || (gen.curFunc != nullptr &&
-                               ((nodeEffects(target) == 0 && (target->op == OP_ID || target->op == OP_DEREF)) ||
-                                (target->op == OP_DEREF && !isVolatileNode(target) && nodeEffects(target) == 2)))) {
+        // pointer temporary reads it once. An address that steps something
+        // (a[--i & 1]++ / 3) is worked out ahead too, where the statement
+        // runs it in any case.
+        if (leftIsFloat(n) ||
+            (gen.curFunc != nullptr &&
+             ((nodeEffects(target) == 0 && (target->op == OP_ID || target->op == OP_DEREF)) ||
+              (target->op == OP_DEREF && !isVolatileNode(target) && nodeEffects(target) == 2) ||
+              (target->op == OP_DEREF && !isVolatileNode(target) && !conditional && target->left != nullptr &&
+               (nodeEffects(target) & 1) != 0 && !hasRealCall(target->left))))) {
             ExprNode *ptrTmp = nullptr;
             if (target->op == OP_DEREF) {
                 ptrTmp = tempFor(target->left->type);
                 if (ptrTmp == nullptr) return n;
                 insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, ptrTmp, target->left));
                 target->left = copyTree(ptrTmp);
+                forgetEffectsAbove(target, target->left);
             }
             ExprNode *valTmp = tempFor(target->type);
             if (valTmp == nullptr) return n;
