@@ -629,7 +629,7 @@ bool addressAhead(IncDecContext &ctx, ExprNode *target) {
 uint32_t steppedOperator(uint32_t op) {
     const auto plain = static_cast<uint32_t>(ic_op_plain(static_cast<int>(op)));
     const bool stepped = plain == OP_ADD || plain == OP_SUB || plain == OP_AND || plain == OP_OR || plain == OP_XOR ||
-                         plain == OP_SHL || plain == OP_SHR;
+                         plain == OP_SHL || plain == OP_SHR || plain == OP_MUL || plain == OP_DIV || plain == OP_MOD;
     return stepped ? plain : static_cast<uint32_t>(OP_NONE);
 }
 
@@ -681,8 +681,8 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool conditional, bool second, b
             ExprNode *valTmp = stepTempFor(type);
             if (valTmp == nullptr) return n;
             ExprNode *target = n->left;
-            ExprNode *value = newOpNode(steppedOperator(n->op), copyTree(target), n->right);
-            value->type = type;
+            ExprNode *value = opAssignValue(steppedOperator(n->op), copyTree(target), n->right, type);
+            if (value->op != OP_CONV) value->type = type;
             dropNode(n);
             insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, copyTree(valTmp), value));
             insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, target, copyTree(valTmp)));

@@ -58,6 +58,14 @@ int main(void)
     CHECK(9, vs.mul == 2770707182UL && gi == 395815311UL);
     l = add1(vi >>= 4);
     CHECK(10, vi == -6 && l == -5);
+    /* or multiplied, divided or reduced in place */
+    vul = 1000;
+    l = (vul *= (uc & 3)) / 7;
+    CHECK(11, vul == 2000 && l == 285);
+    l = (vul /= (uc & 3)) % 7;
+    CHECK(12, vul == 1000 && l == 6);
+    l = (vul %= 300) * 3;
+    CHECK(13, vul == 100 && l == 300);
     e2e_finish();
     return 0;
 }
