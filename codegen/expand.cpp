@@ -670,13 +670,18 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool conditional, bool second, b
     // variable is read once (a member or an element too, its address
     // worked out ahead when it reads something volatile and a call reads
     // the value, or when the statement calls nothing).
-    if (steppedOperator(n->op) != OP_NONE && n != ctx.root && n->left != nullptr &&
-        (isVolatileNode(n->left) || (ctx.hasCall && wideThroughAddress(n->left))) && gen.curFunc != nullptr && hookIncDec() && n->right != nullptr && nodeEffects(n->right) == 0) {
+    // So is a wider object multiplied, divided or reduced in place there
+    // (b = (a32[i & 1] %= 3) << n): that is a call of its own.
+    const uint32_t plainOp = steppedOperator(n->op);
+    const bool ahead = ctx.hasCall || (!conditional && (plainOp == OP_MUL || plainOp == OP_DIV || plainOp == OP_MOD));
+    if (plainOp != OP_NONE && n != ctx.root && n->left != nullptr &&
+        (isVolatileNode(n->left) || (ahead && wideThroughAddress(n->left))) &&
+        gen.curFunc != nullptr && hookIncDec() && n->right != nullptr && nodeEffects(n->right) == 0) {
         TypeNode *type = typeUnqual(n->left->type);
         if (type != nullptr && type->kind == TK_BASIC &&
             (typeArith(type) == AC_SIGNED || typeArith(type) == AC_UNSIGNED) && typeSize(type) >= 1 &&
             typeSize(type) <= 4 && typeSize(n->type) == typeSize(type) &&
-            (steppedObject(n->left, true) || (ctx.hasCall && addressAhead(ctx, n->left)) ||
+            (steppedObject(n->left, true) || (ahead && addressAhead(ctx, n->left)) ||
              (isVolatileNode(n->left) && volatileAddressOnce(ctx, n->left, conditional)))) {
             ExprNode *valTmp = stepTempFor(type);
             if (valTmp == nullptr) return n;

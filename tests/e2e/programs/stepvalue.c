@@ -19,6 +19,7 @@ unsigned int aui[2] = {100, 200};
 long asl[2] = {0x12345678L, -1L};
 unsigned short long ux = 0xF0F0F0;
 unsigned long gi;
+unsigned long aul[2];
 unsigned int r;
 volatile unsigned long vul = 0x80000001UL;
 volatile struct S { unsigned long mul; } vs = {1385353591UL};
@@ -66,6 +67,18 @@ int main(void)
     CHECK(12, vul == 1000 && l == 6);
     l = (vul %= 300) * 3;
     CHECK(13, vul == 100 && l == 300);
+
+    /* an element of a long multiplied, divided or reduced in place, its
+       value shifted into a byte by a count that varies */
+    w = 1;
+    aul[0] = 7;
+    aul[1] = 1000;
+    guc = (aul[w & 1] %= 3) << (uc & 3);
+    CHECK(14, aul[1] == 1 && guc == 4);
+    guc = (aul[--w & 1] *= 3) << (uc & 3);
+    CHECK(15, w == 0 && aul[0] == 21 && guc == 84);
+    guc = (aul[w & 1] /= 2) << (uc & 3);
+    CHECK(16, aul[0] == 10 && guc == 40);
     e2e_finish();
     return 0;
 }
