@@ -676,7 +676,8 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool conditional, bool second, b
     const bool ahead = ctx.hasCall || (!conditional && (plainOp == OP_MUL || plainOp == OP_DIV || plainOp == OP_MOD));
     if (plainOp != OP_NONE && n != ctx.root && n->left != nullptr &&
         (isVolatileNode(n->left) || (ahead && wideThroughAddress(n->left))) &&
-        gen.curFunc != nullptr && hookIncDec() && n->right != nullptr && nodeEffects(n->right) == 0) {
+        gen.curFunc != nullptr && hookIncDec() && n->right != nullptr &&
+        (nodeEffects(n->right) == 0 || (ahead && !ctx.hasCall && !treeHasVolatile(n->right)))) {
         TypeNode *type = typeUnqual(n->left->type);
         if (type != nullptr && type->kind == TK_BASIC &&
             (typeArith(type) == AC_SIGNED || typeArith(type) == AC_UNSIGNED) && typeSize(type) >= 1 &&

@@ -20,6 +20,7 @@ long asl[2] = {0x12345678L, -1L};
 unsigned short long ux = 0xF0F0F0;
 unsigned long gi;
 unsigned long aul[2];
+short long sx = 1000;
 unsigned int r;
 volatile unsigned long vul = 0x80000001UL;
 volatile struct S { unsigned long mul; } vs = {1385353591UL};
@@ -79,6 +80,12 @@ int main(void)
     CHECK(15, w == 0 && aul[0] == 21 && guc == 84);
     guc = (aul[w & 1] /= 2) << (uc & 3);
     CHECK(16, aul[0] == 10 && guc == 40);
+    /* its divisor stepping something too */
+    aul[1] = 1000;
+    uc = 7;
+    guc = 3;
+    guc *= (aul[(w + 1) & 1] %= (sx - (uc++))) * 255;
+    CHECK(17, aul[1] == 7 && uc == 8 && guc == 235);
     e2e_finish();
     return 0;
 }
