@@ -628,7 +628,8 @@ bool addressAhead(IncDecContext &ctx, ExprNode *target) {
 // object's single read and store may give; OP_NONE for any other.
 uint32_t steppedOperator(uint32_t op) {
     const auto plain = static_cast<uint32_t>(ic_op_plain(static_cast<int>(op)));
-    const bool stepped = plain == OP_ADD || plain == OP_SUB || plain == OP_AND || plain == OP_OR || plain == OP_XOR;
+    const bool stepped = plain == OP_ADD || plain == OP_SUB || plain == OP_AND || plain == OP_OR || plain == OP_XOR ||
+                         plain == OP_SHL || plain == OP_SHR || plain == OP_MUL || plain == OP_DIV || plain == OP_MOD;
     return stepped ? plain : static_cast<uint32_t>(OP_NONE);
 }
 
@@ -669,19 +670,25 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool conditional, bool second, b
     // variable is read once (a member or an element too, its address
     // worked out ahead when it reads something volatile and a call reads
     // the value, or when the statement calls nothing).
-    if (steppedOperator(n->op) != OP_NONE && n != ctx.root && n->left != nullptr &&
-        (isVolatileNode(n->left) || (ctx.hasCall && wideThroughAddress(n->left))) && gen.curFunc != nullptr && hookIncDec() && n->right != nullptr && nodeEffects(n->right) == 0) {
+    // So is a wider object multiplied, divided or reduced in place there
+    // (b = (a32[i & 1] %= 3) << n): that is a call of its own.
+    const uint32_t plainOp = steppedOperator(n->op);
+    const bool ahead = ctx.hasCall || (!conditional && (plainOp == OP_MUL || plainOp == OP_DIV || plainOp == OP_MOD));
+    if (plainOp != OP_NONE && n != ctx.root && n->left != nullptr &&
+        (isVolatileNode(n->left) || (ahead && wideThroughAddress(n->left))) &&
+        gen.curFunc != nullptr && hookIncDec() && n->right != nullptr &&
+        (nodeEffects(n->right) == 0 || (ahead && !ctx.hasCall && !treeHasVolatile(n->right)))) {
         TypeNode *type = typeUnqual(n->left->type);
         if (type != nullptr && type->kind == TK_BASIC &&
             (typeArith(type) == AC_SIGNED || typeArith(type) == AC_UNSIGNED) && typeSize(type) >= 1 &&
             typeSize(type) <= 4 && typeSize(n->type) == typeSize(type) &&
-            (steppedObject(n->left, true) || (ctx.hasCall && addressAhead(ctx, n->left)) ||
+            (steppedObject(n->left, true) || (ahead && addressAhead(ctx, n->left)) ||
              (isVolatileNode(n->left) && volatileAddressOnce(ctx, n->left, conditional)))) {
             ExprNode *valTmp = stepTempFor(type);
             if (valTmp == nullptr) return n;
             ExprNode *target = n->left;
-            ExprNode *value = newOpNode(steppedOperator(n->op), copyTree(target), n->right);
-            value->type = type;
+            ExprNode *value = opAssignValue(steppedOperator(n->op), copyTree(target), n->right, type);
+            if (value->op != OP_CONV) value->type = type;
             dropNode(n);
             insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, copyTree(valTmp), value));
             insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, target, copyTree(valTmp)));
@@ -730,16 +737,22 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool conditional, bool second, b
         // before the call) or in a floating target: the old value goes to
         // a temporary first.
         // The address may read something volatile (a[vi & 1]++): the
-        // pointer temporary reads it once.
-        if (leftIsFloat(n) || (gen.curFunc != nullptr &&
-                               ((nodeEffects(target) == 0 && (target->op == OP_ID || target->op == OP_DEREF)) ||
-                                (target->op == OP_DEREF && !isVolatileNode(target) && nodeEffects(target) == 2)))) {
+        // pointer temporary reads it once. An address that steps something
+        // (a[--i & 1]++ / 3) is worked out ahead too, where the statement
+        // runs it in any case.
+        if (leftIsFloat(n) ||
+            (gen.curFunc != nullptr &&
+             ((nodeEffects(target) == 0 && (target->op == OP_ID || target->op == OP_DEREF)) ||
+              (target->op == OP_DEREF && !isVolatileNode(target) && nodeEffects(target) == 2) ||
+              (target->op == OP_DEREF && !isVolatileNode(target) && !conditional && target->left != nullptr &&
+               (nodeEffects(target) & 1) != 0 && !hasRealCall(target->left))))) {
             ExprNode *ptrTmp = nullptr;
             if (target->op == OP_DEREF) {
                 ptrTmp = tempFor(target->left->type);
                 if (ptrTmp == nullptr) return n;
                 insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, ptrTmp, target->left));
                 target->left = copyTree(ptrTmp);
+                forgetEffectsAbove(target, target->left);
             }
             ExprNode *valTmp = tempFor(target->type);
             if (valTmp == nullptr) return n;

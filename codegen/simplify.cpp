@@ -682,7 +682,7 @@ ExprNode *simplify(ExprNode *tree) {
         }
         gen.treeChanged = false;
         if (pass >= 10) break;
-        tree = walkTree(WALK_POST_RIGHT_FIRST, nullptr, tree, simplifyNode, false, false, true);
+        tree = walkTree(WALK_POST_RIGHT_FIRST, tree, tree, simplifyNode, false, false, true);
         if (!gen.treeChanged) break;
     }
     if (gen.pendingWarning != 0 && !libraryFunc()) {

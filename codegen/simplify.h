@@ -69,12 +69,14 @@ ExprNode *foldTree(ExprNode *tree);
 ExprNode *foldConvert(ExprNode *conv);
 
 // ---- main rules ----
-// Walk callback of the main simplification passes.
+// Walk callback of the main simplification passes; `ctx` is the
+// statement itself, whose value is not used.
 ExprNode *simplifyNode(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed);
 // Whether the two operands of a binary node may touch the same object.
 bool operandsOverlap(ExprNode *node);
-// The rules for a plain assignment "=".
-ExprNode *simplifyAssign(ExprNode *node);
+// The rules for a plain assignment "="; `valueUsed`: something reads the
+// value it stores.
+ExprNode *simplifyAssign(ExprNode *node, bool valueUsed);
 // An address (&x, &x + k) used with a pointer of another size takes its size.
 void sizeAddressAs(ExprNode *addr, ExprNode *pointer);
 // A one- or two-byte pointer value resized to the pointer type `to` (a

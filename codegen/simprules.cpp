@@ -481,10 +481,10 @@ void sizePointerDifference(ExprNode *n) {
     gen.treeChanged = true;
 }
 
-ExprNode *operatorRules(ExprNode *n) {
+ExprNode *operatorRules(ExprNode *n, bool valueUsed) {
     switch (n->op) {
     case OP_ASSIGN:
-        return simplifyAssign(n);
+        return simplifyAssign(n, valueUsed);
     case OP_SUB:
         sizePointerDifference(n);
         return sumRules(n);
@@ -603,7 +603,7 @@ bool inBtempArea(uint32_t address, uint32_t bytes) {
 
 }  // namespace
 
-ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
+ExprNode *simplifyNode(void *ctx, ExprNode *n, bool, bool, bool valueUsed) {
     uint32_t p = ic_op_props(static_cast<int>(n->op));
     uint32_t ar = p & OPP_ARITY;
     if (ar == OPP_LEAF || ar == OPP_STRUCTURAL || n->left == nullptr) {
@@ -779,5 +779,5 @@ ExprNode *simplifyNode(void *, ExprNode *n, bool, bool, bool) {
     if (n->op == OP_ADD || n->op == OP_SUB) {
         if (ExprNode *m = rebuildSum(n); m != n) return m;
     }
-    return operatorRules(n);
+    return operatorRules(n, valueUsed && n != ctx);
 }

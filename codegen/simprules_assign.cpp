@@ -447,7 +447,7 @@ bool operandsOverlap(ExprNode *n) {
     return answer(false);
 }
 
-ExprNode *simplifyAssign(ExprNode *n) {
+ExprNode *simplifyAssign(ExprNode *n, bool valueUsed) {
     ExprNode *l = n->left;
     ExprNode *r = n->right;
     // An address stored into a pointer takes the pointer's size, which may
@@ -547,15 +547,26 @@ ExprNode *simplifyAssign(ExprNode *n) {
         gen.treeChanged = true;
         return n;
     }
-    // A conversion that keeps the size of the source.
+    // A conversion that keeps the size of the source: the bytes are stored
+    // as they are. A value read from the store keeps the destination's type
+    // (sc = uc read wider is extended by its sign): a constant or an object
+    // is taken in that type instead, anything else keeps its conversion.
     if (r->op == OP_CONV && r->left != nullptr) {
         ExprNode *y = r->left;
         if (typeSize(y->type) == typeSize(n->type) && typeArith(y->type) != AC_FLOAT &&
             typeArith(n->type) != AC_FLOAT && !typeIsPointer(n->type) && !typeIsPointer(r->type) &&
             typeSize(y->type) != 0 && typeArith(y->type) != AC_NONE && l->op != OP_BITFIELD) {
+            bool recast = valueUsed && typeArith(n->type) != typeArith(y->type);
+            if (recast && (typeIsPointer(y->type) || (y->op != OP_CONST && y->op != OP_ID && y->op != OP_DEREF)))
+                return n;
+            if (recast) {
+                y->type = n->type;
+                if (y->op == OP_CONST) y->value = fitValue(y->value, y->type);
+            } else {
+                n->type = y->type;
+                l->type = y->type;
+            }
             n->right = y;
-            n->type = y->type;
-            l->type = y->type;
             freeNode(r->right);
             dropNode(r);
             gen.treeChanged = true;

@@ -816,10 +816,13 @@ ExprNode *sumRules(ExprNode *n) {
     }
     case OP_ASG_DIV:
         if (flt || !isK(r)) return n;
-        // A divisor beyond the object's range leaves 0, unless the object
-        // is signed and the division unsigned (si /= 40000u divides the
-        // int's bits as an unsigned int).
-        if (!fitsType(r->value, n->type) &&
+        // A divisor greater than any value of the object leaves 0, unless
+        // the object is signed and the division unsigned (si /= 40000u
+        // divides the int's bits as an unsigned int). A negative one may
+        // not (uc /= -3 divides in int), nor the most negative value's
+        // size (sc /= 128 leaves -1 of -128).
+        if (r->value > 0 &&
+            !fitsType(typeArith(n->type) == AC_SIGNED ? r->value - 1 : r->value, n->type) &&
             !(typeArith(n->type) == AC_SIGNED && typeArith(r->type) == AC_UNSIGNED)) {
             n->op = OP_ASSIGN;
             r->value = 0;

@@ -69,6 +69,19 @@ int main(void)
     uc = ((--sx) * (unsigned char)224) ^ 16;
     CHECK(13, uc == 112 && sx == -3);
 
+    /* A constant divisor outside the object's range leaves 0 only when it
+       is greater than every value of the object: a negative one divides
+       in int, and 128 leaves -1 of -128. */
+    uc = 57;
+    uc /= (signed char)-3;
+    CHECK(14, uc == 237);
+    sc = -128;
+    sc /= 128;
+    CHECK(15, sc == -1);
+    uc = 255;
+    uc /= 256;
+    CHECK(16, uc == 0);
+
     e2e_finish();
     return 0;
 }

@@ -1,0 +1,91 @@
+/* e2e: runs=always families=qel14,qel14e the value of a store read wider than the object stored
+   (an assignment's value in a product, an element stepped or changed in
+   place as a run-time routine's argument) when the object's index steps or
+   the object is volatile: the value is the object's own, after the store,
+   and every step is done once */
+#include "e2e.h"
+
+signed char sa[4] = {-1, -5, -1, -127};
+signed char sc;
+unsigned char uc = 254;
+unsigned int w = 1;
+long l;
+volatile int vsi;
+unsigned char guc;
+signed char is = -2;
+signed char asc[4] = {-128, 45, -9, -41};
+struct M { unsigned char muc; } st = {255};
+unsigned int aui[2] = {100, 200};
+long asl[2] = {0x12345678L, -1L};
+unsigned short long ux = 0xF0F0F0;
+unsigned long gi;
+unsigned long aul[2];
+short long sx = 1000;
+unsigned int r;
+volatile unsigned long vul = 0x80000001UL;
+volatile struct S { unsigned long mul; } vs = {1385353591UL};
+volatile int vi = -96;
+
+static long add1(long a) { return a + 1; }
+
+int main(void)
+{
+    /* The value of a store into a signed char of an unsigned char value
+       is the signed char's (-2), not the byte widened by zeros. */
+    l = (sa[--w & 3] = (unsigned char)254) * 7;
+    CHECK(1, l == -14 && w == 0 && sa[0] == -2);
+    l = (sc = uc) * 7;
+    CHECK(2, l == -14 && sc == -2);
+    w = 2;
+    l = (sa[w & 3] = uc) * 7;
+    CHECK(3, l == -14 && sa[2] == -2);
+    /* and an unsigned char's value is widened by zeros */
+    vsi = ((guc = ((--asc[is & 3]) & 0xFFFFFFFF)) | ((unsigned long)(((signed char)121) & st.muc)));
+    CHECK(4, vsi == 0xFF && guc == 0xF6 && asc[2] == -10);
+
+    /* stepped or changed in place, its index stepping, as an argument of
+       a division or a remainder */
+    is = 2;
+    r = (aui[(--is) & 1]++) / ((uc & 7) | 1);
+    CHECK(5, r == 28 && is == 1 && aui[1] == 201);
+    r = (aui[(--is) & 1]--) / 3;
+    CHECK(6, r == 33 && is == 0 && aui[0] == 99);
+    gi = (asl[(--is) & 1] &= ux) % 3000000000UL;
+    CHECK(7, gi == 0x00F0F0F0UL && is == -1 && asl[1] == 0x00F0F0F0L);
+
+    /* a volatile shifted in place, its value an argument */
+    l = (long)(vul >>= (uc & 3)) * 3;
+    CHECK(8, vul == 0x20000000UL && l == 0x60000000L);
+    gi = (vs.mul <<= 1) / 7;
+    CHECK(9, vs.mul == 2770707182UL && gi == 395815311UL);
+    l = add1(vi >>= 4);
+    CHECK(10, vi == -6 && l == -5);
+    /* or multiplied, divided or reduced in place */
+    vul = 1000;
+    l = (vul *= (uc & 3)) / 7;
+    CHECK(11, vul == 2000 && l == 285);
+    l = (vul /= (uc & 3)) % 7;
+    CHECK(12, vul == 1000 && l == 6);
+    l = (vul %= 300) * 3;
+    CHECK(13, vul == 100 && l == 300);
+
+    /* an element of a long multiplied, divided or reduced in place, its
+       value shifted into a byte by a count that varies */
+    w = 1;
+    aul[0] = 7;
+    aul[1] = 1000;
+    guc = (aul[w & 1] %= 3) << (uc & 3);
+    CHECK(14, aul[1] == 1 && guc == 4);
+    guc = (aul[--w & 1] *= 3) << (uc & 3);
+    CHECK(15, w == 0 && aul[0] == 21 && guc == 84);
+    guc = (aul[w & 1] /= 2) << (uc & 3);
+    CHECK(16, aul[0] == 10 && guc == 40);
+    /* its divisor stepping something too */
+    aul[1] = 1000;
+    uc = 7;
+    guc = 3;
+    guc *= (aul[(w + 1) & 1] %= (sx - (uc++))) * 255;
+    CHECK(17, aul[1] == 7 && uc == 8 && guc == 235);
+    e2e_finish();
+    return 0;
+}
