@@ -205,6 +205,7 @@ struct Splitter {
     bool assignFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool addressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool changedAddressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool programStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool splitParts(ExprNode *stmt, std::vector<ExprNode *> &parts, bool ok, std::vector<ExprNode *> &out, int depth);
     bool splitInto(ExprNode *stmt, const std::vector<ExprNode *> &parts, Symbol *t, std::vector<ExprNode *> &out,
@@ -355,13 +356,49 @@ bool Splitter::hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     return false;
 }
 
+// Whether `e` reads or stores `object` other than as the place of a call's
+// parameter that the call's own arguments store ("x = f(p = v)", the
+// parameter area of a routine called again by the argument being worked
+// out, as "(a[i] *= 3) * 3" multiplies twice): those stores are the call's
+// and read nothing an argument worked out around the call stores.
+bool readsBesideParameters(const ExprNode *e, const ExprNode *object) {
+    if (e == nullptr) return false;
+    if (treeEqual(e, object)) return true;
+    if (e->op == OP_CALL && e->right != nullptr && e->right->op == OP_CALLARGS) {
+        if (readsBesideParameters(e->left, object)) return true;
+        if (e->right->children == nullptr) return false;
+        for (unsigned i = 0; i < e->right->children->count; ++i) {
+            auto *a = static_cast<const ExprNode *>(e->right->children->items[i]);
+            if (a != nullptr && isStoreOp(a->op) && a->left != nullptr &&
+                (treeEqual(a->left, object) ||
+                 (a->left->op == OP_DEREF && a->left->left != nullptr && a->left->left->op == OP_ADD &&
+                  a->left->left->left != nullptr && a->left->left->left->op == OP_ADDR &&
+                  treeEqual(a->left->left->left->left, object) && a->left->left->right != nullptr &&
+                  a->left->left->right->op == OP_CONST))) {
+                if (readsBesideParameters(a->right, object)) return true;
+            } else if (readsBesideParameters(a, object)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (e->children != nullptr)
+        for (unsigned i = 0; i < e->children->count; ++i)
+            if (readsBesideParameters(static_cast<const ExprNode *>(e->children->items[i]), object)) return true;
+    uint32_t arity = ic_op_arity(static_cast<int>(e->op));
+    if (arity == OPP_LEAF) return false;
+    if (arity == OPP_BINARY && readsBesideParameters(e->right, object)) return true;
+    return readsBesideParameters(e->left, object);
+}
+
 // The steps of an argument worked out in steps, in order: stores into one
 // object of 1 to 4 bytes (its place in the parameter area), the first an
 // assignment; the later ones may read the object (as the argument of a
 // shift routine) but store into it only as a step. Stores into other objects
 // may come first (the divisor of "x %= (a[i] = v) | 1" stores a[i], then
 // reads it into its place): `lead` counts them; they neither read nor store
-// the object. False for any other argument.
+// the object, but as the parameter of a call they make (the same routine's,
+// "(a[i] *= 3) * 3"). False for any other argument.
 bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
     std::vector<ExprNode *> all;
     auto flat = [&all](auto &self, ExprNode *e) -> bool {
@@ -376,10 +413,9 @@ bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
     auto storesInto = [](ExprNode *e, void *d) {
         return isStoreOp(e->op) && treeEqual(e->left, static_cast<const ExprNode *>(d));
     };
-    auto reads = [](ExprNode *e, void *d) { return treeEqual(e, static_cast<const ExprNode *>(d)); };
     lead = 0;
     while (lead < all.size() && !treeEqual(all[lead]->left, dest)) {
-        if (findNode(all[lead], dest, reads) != nullptr) return false;
+        if (readsBesideParameters(all[lead], dest)) return false;
         ++lead;
     }
     if (lead == all.size()) return false;
@@ -524,10 +560,21 @@ bool walkedAlways(const ExprNode *n, uint32_t &ar) {
 
 // The places of the values changed in place inside a statement's value
 // ("--n" compared, "x = ++y"), in walk order; parts that are worked out
-// only on some paths are not entered.
+// only on some paths are not entered. The values stored into a call's
+// parameters are entered ("(a[--i] <<= 1) / 4" of a division done by a
+// routine): the arguments are worked out before the call, in an order C
+// leaves open.
 void collectChanges(ExprNode **at, std::vector<ExprNode **> &out) {
     ExprNode *n = *at;
     uint32_t ar = 0;
+    if (n != nullptr && n->op == OP_CALL && n->right != nullptr && n->right->op == OP_CALLARGS &&
+        n->right->children != nullptr) {
+        for (unsigned i = 0; i < n->right->children->count; ++i) {
+            auto *a = static_cast<ExprNode *>(n->right->children->items[i]);
+            if (a != nullptr && a->op == OP_ASSIGN) collectChanges(&a->right, out);
+        }
+        return;
+    }
     if (!walkedAlways(n, ar)) return;
     uint32_t op = n->op;
     if (op == OP_POSTINC || op == OP_POSTDEC || ic_op_plain(static_cast<int>(op)) != OP_NONE) {
@@ -579,7 +626,9 @@ ExprNode **statementValue(ExprNode *stmt) {
 // in its value, and a pointer stepped in the address it stores through.
 std::vector<ExprNode **> changePlaces(ExprNode *stmt) {
     std::vector<ExprNode **> places;
+    ExprNode *call = stmt;
     if (ExprNode **value = statementValue(stmt)) collectChanges(value, places);
+    else if (stmt->op == OP_CALL) collectChanges(&call, places);
     if (ExprNode **at = steppedAddress(stmt)) places.push_back(at);
     return places;
 }
@@ -869,6 +918,42 @@ bool Splitter::addressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int de
     return true;
 }
 
+// A value changed in place whose value the statement reads, reached through
+// an address with side effects ((a[--i] <<= 1) / 4 of a byte, its division
+// done by a routine), that no other split makes coverable: the address is
+// worked out first, into a pointer temporary that takes its targets, and
+// the statement changes the object through the temporary (then split
+// again, the change worked out apart). C leaves the order in which the
+// parts of the value are worked out open.
+bool Splitter::changedAddressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    std::vector<ExprNode **> places = changePlaces(stmt);
+    for (size_t i = 0; i < places.size(); ++i) {
+        ExprNode *object = (*places[i])->left;
+        while (object != nullptr && object->op == OP_MEMBER) object = object->left;
+        if (object == nullptr || object->op != OP_DEREF || object->left == nullptr || plainAddress(object->left))
+            continue;
+        TypeNode *addrType = typeUnqual(object->left->type);
+        if (addrType == nullptr || !typeIsPointer(addrType)) continue;
+        if (budget <= 0) return false;
+        --budget;
+        Symbol *at = temps.take(addrType, static_cast<const PointerInfo *>(object->left->targets));
+        if (at == nullptr) return false;
+        ExprNode *rest = copyTree(stmt);
+        std::vector<ExprNode **> in = changePlaces(rest);
+        ExprNode *o = (*in[i])->left;
+        while (o->op != OP_DEREF) o = o->left;
+        ExprNode *address = o->left;
+        o->left = newIdNode(at);
+        forgetEffects(rest);
+        if (splitInto(stmt, {newOpNode(OP_ASSIGN, newIdNode(at), address), rest}, at, out, depth)) {
+            // Dead once the change has been stored.
+            temps.give(at);
+            return true;
+        }
+    }
+    return false;
+}
+
 // A store through a pointer that reaches program memory only (its const
 // cast away): program memory is not written, so the store does nothing, as
 // a program-memory target of a pointer that may reach data memory too.
@@ -897,7 +982,7 @@ bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     return expandAgain(stmt, out, depth) || fieldUpdate(stmt, out, depth) ||
            argumentFirst(stmt, out, depth) || hoist(stmt, out, depth) ||
            readModifyWrite(stmt, out, depth) || changeFirst(stmt, out, depth) || assignFirst(stmt, out, depth) ||
-           addressFirst(stmt, out, depth);
+           addressFirst(stmt, out, depth) || changedAddressFirst(stmt, out, depth);
 }
 
 }  // namespace
