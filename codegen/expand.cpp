@@ -1064,6 +1064,14 @@ bool expandStatement(ExprNode *s, Vector *list) {
             (s->op == OP_DEREF && isVolatileNode(s))) {
             break;
         }
+        // A volatile member of a number's or a pointer's type read for
+        // nothing (vs.m;) is read alone: neither the other members nor the
+        // whole structure (which no rule reads past four bytes).
+        if (s->op == OP_MEMBER && isVolatileNode(s) && typeUnqual(s->type) != nullptr &&
+            (typeUnqual(s->type)->kind == TK_BASIC || typeUnqual(s->type)->kind == TK_POINTER ||
+             typeUnqual(s->type)->kind == TK_ENUM)) {
+            break;
+        }
         // A read of a temporary the compiler made (the address a sequence
         // worked out once and yields) is no part the program wrote to no
         // effect.
