@@ -824,6 +824,20 @@ ExprNode *replaceCompare(ExprNode *n, int32_t v) {
     ExprNode *l = n->left;
     ExprNode *r = ic_op_arity(static_cast<int>(n->op)) == OPP_BINARY ? n->right : nullptr;
     dropNode(n);
+    // An operand kept for its effects (a volatile byte widened, vb < -6)
+    // is kept without its conversions: a read is a statement, a read
+    // converted is none (a call's argument store ahead of it found no rule).
+    auto bare = [](ExprNode *x) {
+        while (x != nullptr && x->op == OP_CONV && x->left != nullptr && nodeEffects(x) != 0) {
+            ExprNode *inner = x->left;
+            if (x->right != nullptr) freeTree(x->right);
+            dropNode(x);
+            x = inner;
+        }
+        return x;
+    };
+    l = bare(l);
+    r = bare(r);
     ExprNode *result = newTypedConst(v, t);
     if (l != nullptr) {
         if (nodeEffects(l) != 0) {

@@ -1,7 +1,8 @@
-/* e2e: runs=always a member of a volatile structure of more than four bytes
-   read for nothing, or in a value that its type's range settles (a signed
-   char against a constant below -128): the member is read alone, and the
-   value is the settled one */
+/* e2e: runs=always families=qel14,qel14e a member of a volatile structure
+   of more than four bytes read for nothing, or in a value that its type's
+   range settles (a signed char against a constant below -128), and a
+   volatile byte compared with a negative constant as a call's argument: the
+   member or byte is read alone, and the value is the settled one */
 #include "e2e.h"
 
 struct S { unsigned int mui; int msi; signed char msc; unsigned char muc; long msl; };
@@ -16,6 +17,11 @@ unsigned int gui = 65521u;
 long gsl;
 unsigned char auc[4];
 unsigned int iw = 1u;
+volatile unsigned char vb = 200;
+volatile signed char vsc = -100;
+unsigned int ur;
+
+static unsigned int f1(signed char a, unsigned int b) { return a * 3u + b; }
 
 int main(void)
 {
@@ -35,5 +41,16 @@ int main(void)
     CHECK(5, gsl == 1);
     auc[(iw--) & 3] = (((unsigned short long)16777207UL) > (pv->muc - 0xFFFF));
     CHECK(6, auc[1] == 1 && iw == 0);
+
+    /* Settled comparisons of a volatile byte with a negative constant as
+       a call's argument. */
+    ur = f1(((-6) > pv->muc), (((int)32786) ? ((signed char)0) : 32771));
+    CHECK(7, ur == 0);
+    ur = f1(vb >= -6, 5u);
+    CHECK(8, ur == 8);
+    ur = f1(vsc == -300, 7u);
+    CHECK(9, ur == 7);
+    ur = f1(vsc > -300, vb != -1);
+    CHECK(10, ur == 4);
     e2e_finish();
 }
