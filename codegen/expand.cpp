@@ -824,6 +824,20 @@ ExprNode *replaceCompare(ExprNode *n, int32_t v) {
     ExprNode *l = n->left;
     ExprNode *r = ic_op_arity(static_cast<int>(n->op)) == OPP_BINARY ? n->right : nullptr;
     dropNode(n);
+    // An operand kept for its effects (a volatile byte widened, vb < -6)
+    // is kept without its conversions: a read is a statement, a read
+    // converted is none (a call's argument store ahead of it found no rule).
+    auto bare = [](ExprNode *x) {
+        while (x != nullptr && x->op == OP_CONV && x->left != nullptr && nodeEffects(x) != 0) {
+            ExprNode *inner = x->left;
+            if (x->right != nullptr) freeTree(x->right);
+            dropNode(x);
+            x = inner;
+        }
+        return x;
+    };
+    l = bare(l);
+    r = bare(r);
     ExprNode *result = newTypedConst(v, t);
     if (l != nullptr) {
         if (nodeEffects(l) != 0) {
@@ -1062,6 +1076,14 @@ bool expandStatement(ExprNode *s, Vector *list) {
         uint32_t p = ic_op_props(static_cast<int>(s->op));
         if ((s->op == OP_ID && s->sym != nullptr && ((s->sym->locFlags & 0x10) || isVolatileNode(s))) ||
             (s->op == OP_DEREF && isVolatileNode(s))) {
+            break;
+        }
+        // A volatile member of a number's or a pointer's type read for
+        // nothing (vs.m;) is read alone: neither the other members nor the
+        // whole structure (which no rule reads past four bytes).
+        if (s->op == OP_MEMBER && isVolatileNode(s) && typeUnqual(s->type) != nullptr &&
+            (typeUnqual(s->type)->kind == TK_BASIC || typeUnqual(s->type)->kind == TK_POINTER ||
+             typeUnqual(s->type)->kind == TK_ENUM)) {
             break;
         }
         // A read of a temporary the compiler made (the address a sequence

@@ -725,6 +725,21 @@ ExprNode *simplifyNode(void *ctx, ExprNode *n, bool, bool, bool valueUsed) {
         n->left = seq;
         gen.treeChanged = true;
     }
+    // So is one compared with a constant written on its left ("233 < --n"):
+    // the ordering rules turn the comparison round later, and the change
+    // must not wait for them (by then the value may be stored as it is
+    // compared, with the change after).
+    if ((n->op == OP_EQ || n->op == OP_NE || n->op == OP_LT || n->op == OP_LE || n->op == OP_GT || n->op == OP_GE) &&
+        n->left != nullptr && skipConv(n->left)->op == OP_CONST && n->right != nullptr &&
+        ic_op_plain(static_cast<int>(n->right->op)) != OP_NONE && n->right->left != nullptr &&
+        typeSize(n->right->type) > 1 && nodeEffects(n->right->left) == 0 && !volatileType(n->right->left->type) &&
+        (n->right->left->op == OP_ID || n->right->left->op == OP_DEREF)) {
+        ExprNode *change = n->right;
+        ExprNode *seq = newOpNode(OP_SEQ, change, copyTree(change->left));
+        seq->type = change->type;
+        n->right = seq;
+        gen.treeChanged = true;
+    }
     // Sequences move out of the operands.
     bool structural = (p & 0xC000) == 0xC000;
     if ((!structural || n->op == OP_CALL) && n->op != OP_COLON && n->op != OP_SEQ && n->op != OP_CALLSEQ &&

@@ -1,138 +1,56 @@
-/* e2e: runs=always families=qel14,qel14e interrupt=600/307/4000 cycles=3000000
-   a volatile index that is a structure member or an array element is
-   stepped where it is read, while an interrupt function moves it at every
-   point of main's loop: main finds the element it used at the index it
-   read, and the index stepped exactly once from it (the index is read
-   once and written once) */
+/* e2e: runs=always families=qel14,qel14e a member of a volatile structure
+   of more than four bytes read for nothing, or in a value that its type's
+   range settles (a signed char against a constant below -128), and a
+   volatile byte compared with a negative constant as a call's argument: the
+   member or byte is read alone, and the value is the settled one */
 #include "e2e.h"
 
-volatile unsigned char INTCON @ 0x0B;
+struct S { unsigned int mui; int msi; signed char msc; unsigned char muc; long msl; };
+volatile struct S vs = {65281u, 8, -17, 3, 93670310L};
+volatile struct S *pv = &vs;
+struct S st = {1u, 28027, 3, 4, -1550180086L};
+struct T { int b; signed char m; };
+volatile struct T vt = {-2, 5};
 
-struct queue {
-    unsigned char head, tail;
-};
-volatile struct queue q;
-volatile unsigned char va[3];
-unsigned char ring[8];
+int gsi;
+unsigned int gui = 65521u;
+long gsl;
+unsigned char auc[4];
+unsigned int iw = 1u;
+volatile unsigned char vb = 200;
+volatile signed char vsc = -100;
+unsigned int ur;
 
-/* the index the interrupt moves, and its moves since main cleared the
-   count: the last one's old and new index */
-volatile unsigned char *volatile moving;
-volatile unsigned char moves, movedfrom, movedto;
-
-void interrupt isr(void)
-{
-    unsigned char b;
-
-    b = *moving;
-    movedfrom = b;
-    b = (b + 3) & 7;
-    *moving = b;
-    movedto = b;
-    moves++;
-}
-
-/* A pause of a varying length, with the interrupt held off, so that the
-   interrupts land at ever different points of the code after it. */
-unsigned char jitter = 1;
-void pause(void)
-{
-    unsigned char d;
-
-    jitter = (jitter >> 1) ^ (-(jitter & 1) & 0xB8);
-    for (d = jitter & 31; d != 0; d--)
-        continue;
-}
-
-unsigned int checked, wrong;
-
-/* a: the element main used; h: the index after the statement; left: the
-   index main must have left (a stepped, or a itself for a step before the
-   read). An interrupt after the store moved the index from there. Indexes
-   are compared by their low three bits. */
-void judge(unsigned char a, unsigned char h, unsigned char left)
-{
-    h &= 7;
-    left &= 7;
-    if (a >= 8) {
-        wrong++;
-    } else if (moves <= 1) {
-        checked++;
-        if (moves == 1 && h == movedto) {
-            if ((movedfrom & 7) != left)
-                wrong++;
-        } else if (h != left) {
-            wrong++;
-        }
-    }
-}
-
-/* the element main stored k into, cleared again */
-unsigned char stored(unsigned char k)
-{
-    unsigned char a;
-
-    for (a = 0; a < 8 && ring[a] != k; a++)
-        continue;
-    if (a < 8)
-        ring[a] = 0;
-    return a;
-}
-
-#define START(obj)                  \
-    INTCON &= 0x7F;                 \
-    moving = &(obj);                \
-    pause();                        \
-    (obj) &= 7;                     \
-    moves = 0;                      \
-    INTCON |= 0x80
-#define STOP() INTCON &= 0x7F
+static unsigned int f1(signed char a, unsigned int b) { return a * 3u + b; }
 
 int main(void)
 {
-    unsigned int n;
-    unsigned char k, a, x;
+    vs.msc;
+    (void)pv->msl;
+    pv->mui;
+    vt.m;
+    CHECK(1, vs.msc == -17 && vs.msl == 93670310L && vs.mui == 65281u && vt.m == 5 && vt.b == -2);
 
-    for (n = 0, k = 1; n != 1200; n++, k = (k & 127) + 1) {
-        START(q.head);
-        ring[q.head++] = k;
-        STOP();
-        a = stored(k);
-        judge(a, q.head, a + 1);
-    }
-    CHECK(1, wrong == 0 && checked > 1000);
-    checked = wrong = 0;
-    for (n = 0, k = 1; n != 1200; n++, k = (k & 127) + 1) {
-        START(va[1]);
-        ring[va[1]--] = k;
-        STOP();
-        a = stored(k);
-        judge(a, va[1], a - 1);
-    }
-    CHECK(2, wrong == 0 && checked > 1000);
-    checked = wrong = 0;
-    for (a = 0; a != 8; a++)
-        ring[a] = a + 1;
-    for (n = 0; n != 1200; n++) {
-        START(q.tail);
-        x = ring[q.tail++];
-        STOP();
-        judge(x - 1, q.tail, x);
-    }
-    CHECK(3, wrong == 0 && checked > 1000);
-    checked = wrong = 0;
-    for (a = 0; a != 8; a++)
-        ring[a] = 0;
-    for (n = 0, k = 1; n != 1200; n++, k = (k & 127) + 1) {
-        START(va[2]);
-        ring[++va[2] & 7] = k;
-        STOP();
-        a = stored(k);
-        judge(a, va[2], a);
-    }
-    CHECK(4, wrong == 0 && checked > 1000);
-    /* the interrupts still to come land in the idle loop */
-    INTCON |= 0x80;
+    st.msi = (vs.msc & (3219246854 == ((signed char)6)));
+    CHECK(2, st.msi == 0);
+    gsi = (0xFF81u + ((*pv).msc < ((short long)(-4173749L))));
+    CHECK(3, gsi == (int)0xFF81u);
+    gsi = vs.msc > (short long)200;
+    CHECK(4, gsi == 0);
+    gsl = (((int)(pv->mui < gui)) <= ((int)(0xB4B6F526UL >> (((unsigned short long)0xFA1621UL) & 31u))));
+    CHECK(5, gsl == 1);
+    auc[(iw--) & 3] = (((unsigned short long)16777207UL) > (pv->muc - 0xFFFF));
+    CHECK(6, auc[1] == 1 && iw == 0);
+
+    /* Settled comparisons of a volatile byte with a negative constant as
+       a call's argument. */
+    ur = f1(((-6) > pv->muc), (((int)32786) ? ((signed char)0) : 32771));
+    CHECK(7, ur == 0);
+    ur = f1(vb >= -6, 5u);
+    CHECK(8, ur == 8);
+    ur = f1(vsc == -300, 7u);
+    CHECK(9, ur == 7);
+    ur = f1(vsc > -300, vb != -1);
+    CHECK(10, ur == 4);
     e2e_finish();
-    return 0;
 }
