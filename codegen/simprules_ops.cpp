@@ -1619,6 +1619,14 @@ ExprNode *bitRules(ExprNode *n) {
         uint32_t k = static_cast<uint32_t>(r->value);
         bool uns = typeArith(n->type) == AC_UNSIGNED;
         if ((n->op == OP_SHL || uns) && bits != 0 && k >= bits) return replaceCompare(n, 0);
+        // A signed value shifted right by its width or more in its own type
+        // (the new value of vsc >>= 8, worked out apart for a volatile
+        // byte) is copies of its sign: the shift by one less gives them.
+        if (n->op == OP_SHR && bits != 0 && k >= bits && typeSize(l->type) == typeSize(n->type)) {
+            r->value = static_cast<int32_t>(bits - 1);
+            gen.treeChanged = true;
+            return n;
+        }
         // A sign-extended value shifted left by at least the bytes the
         // extension added: the extended bits are shifted out, so the value
         // may as well be widened by zeros.

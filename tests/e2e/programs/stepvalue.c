@@ -25,6 +25,7 @@ unsigned int r;
 volatile unsigned long vul = 0x80000001UL;
 volatile struct S { unsigned long mul; } vs = {1385353591UL};
 volatile int vi = -96;
+volatile signed char vsc[2] = {-100, 100};
 
 static long add1(long a) { return a + 1; }
 
@@ -86,6 +87,14 @@ int main(void)
     guc = 3;
     guc *= (aul[(w + 1) & 1] %= (sx - (uc++))) * 255;
     CHECK(17, aul[1] == 7 && uc == 8 && guc == 235);
+    /* a volatile signed byte shifted right by its width or more: copies
+       of its sign, stored and used */
+    w = (vsc[0] >>= 8) + 2;
+    CHECK(18, w == 1 && vsc[0] == -1);
+    l = vsc[1] >>= 9;
+    CHECK(19, l == 0 && vsc[1] == 0);
+    vsc[1] = -3;
+    if ((vsc[1] >>= 12) != -1 || vsc[1] != -1) CHECK(20, 0);
     e2e_finish();
     return 0;
 }
