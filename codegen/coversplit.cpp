@@ -558,6 +558,21 @@ bool walkedAlways(const ExprNode *n, uint32_t &ar) {
     }
 }
 
+// The values a call stores into its parameters, each handed to `visit`
+// (the arguments are worked out before the call, in an order C leaves
+// open); false when `n` is no such call.
+template <class Visit>
+bool visitParameterValues(ExprNode *n, Visit visit) {
+    if (n == nullptr || n->op != OP_CALL || n->right == nullptr || n->right->op != OP_CALLARGS ||
+        n->right->children == nullptr)
+        return false;
+    for (unsigned i = 0; i < n->right->children->count; ++i) {
+        auto *a = static_cast<ExprNode *>(n->right->children->items[i]);
+        if (a != nullptr && a->op == OP_ASSIGN) visit(&a->right);
+    }
+    return true;
+}
+
 // The places of the values changed in place inside a statement's value
 // ("--n" compared, "x = ++y"), in walk order; parts that are worked out
 // only on some paths are not entered. The values stored into a call's
@@ -567,14 +582,7 @@ bool walkedAlways(const ExprNode *n, uint32_t &ar) {
 void collectChanges(ExprNode **at, std::vector<ExprNode **> &out) {
     ExprNode *n = *at;
     uint32_t ar = 0;
-    if (n != nullptr && n->op == OP_CALL && n->right != nullptr && n->right->op == OP_CALLARGS &&
-        n->right->children != nullptr) {
-        for (unsigned i = 0; i < n->right->children->count; ++i) {
-            auto *a = static_cast<ExprNode *>(n->right->children->items[i]);
-            if (a != nullptr && a->op == OP_ASSIGN) collectChanges(&a->right, out);
-        }
-        return;
-    }
+    if (visitParameterValues(n, [&out](ExprNode **v) { collectChanges(v, out); })) return;
     if (!walkedAlways(n, ar)) return;
     uint32_t op = n->op;
     if (op == OP_POSTINC || op == OP_POSTDEC || ic_op_plain(static_cast<int>(op)) != OP_NONE) {
@@ -705,14 +713,7 @@ bool Splitter::changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
 void collectAssigns(ExprNode **at, std::vector<ExprNode **> &out) {
     ExprNode *n = *at;
     uint32_t ar = 0;
-    if (n != nullptr && n->op == OP_CALL && n->right != nullptr && n->right->op == OP_CALLARGS &&
-        n->right->children != nullptr) {
-        for (unsigned i = 0; i < n->right->children->count; ++i) {
-            auto *a = static_cast<ExprNode *>(n->right->children->items[i]);
-            if (a != nullptr && a->op == OP_ASSIGN) collectAssigns(&a->right, out);
-        }
-        return;
-    }
+    if (visitParameterValues(n, [&out](ExprNode **v) { collectAssigns(v, out); })) return;
     if (!walkedAlways(n, ar)) return;
     uint32_t op = n->op;
     if (op == OP_ASSIGN) out.push_back(at);

@@ -687,7 +687,7 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool conditional, bool second, b
             ExprNode *valTmp = stepTempFor(type);
             if (valTmp == nullptr) return n;
             ExprNode *target = n->left;
-            ExprNode *value = opAssignValue(steppedOperator(n->op), copyTree(target), n->right, type);
+            ExprNode *value = opAssignValue(plainOp, copyTree(target), n->right, type);
             if (value->op != OP_CONV) value->type = type;
             dropNode(n);
             insertBeforeStatement(ctx, newOpNode(OP_ASSIGN, copyTree(valTmp), value));
