@@ -21,16 +21,7 @@
 
 namespace {
 
-uint32_t g_hwTotal = 0;
-std::vector<FrameSlot> g_baseList;
-// The functions an interrupt level placed in this layout. One that main
-// reaches too has no copy of its own (the interrupt-level pragma names both
-// levels for it): it keeps the frame its level gave it, below the frames of
-// main's tree, none of which it may overlap, as the interrupt can come
-// while any of them is active.
-std::set<const Symbol *> g_placedAtLevel;
-
-bool keepsLevelFrame(const Symbol *f) { return gen.curLevelMask == 1 && g_placedAtLevel.count(f) != 0; }
+bool keepsLevelFrame(const Symbol *f) { return gen.curLevelMask == 1 && wpp().placedAtLevel.count(f) != 0; }
 
 const char *asmNameOf(const Symbol *s) { return s->asmName != nullptr ? s->asmName : (s->name ? s->name : ""); }
 
@@ -134,12 +125,12 @@ void resetFrameSlots(Symbol *f, int) {
     }
     callGraphNode(f)->references = refs;
     f->locFlags &= ~(keepsLevelFrame(f) ? LF_HW_STACK : LF_FRAME_PLACED | LF_HW_STACK);
-    f->calleeStackNeed = g_hwTotal;
+    f->calleeStackNeed = wpp().levelStackTotal;
 }
 
 void computeStackFigures(Symbol *f, int) {
-    f->calleeStackNeed = g_hwTotal;
-    f->stackBase = g_hwTotal;
+    f->calleeStackNeed = wpp().levelStackTotal;
+    f->stackBase = wpp().levelStackTotal;
     CallGraphNode *n = callGraphNode(f);
     for (const CallEdge &e : n->out) {
         if (e.label != CG_CALL || (e.to->flags & CGN_POINTER)) {
@@ -172,8 +163,8 @@ void markFrameVariables(Symbol *f) {
 std::vector<uint32_t> calleeBase(Symbol *f) {
     std::vector<FrameSlot> &slots = slotsOf(f);
     std::vector<uint32_t> base(slots.size(), 0);
-    for (size_t i = 0; i < slots.size() && i < g_baseList.size(); ++i) {
-        base[i] = g_baseList[i].end();
+    for (size_t i = 0; i < slots.size() && i < wpp().levelFrameEnds.size(); ++i) {
+        base[i] = wpp().levelFrameEnds[i].end();
     }
     for (Symbol *c : directCallees(f)) {
         const std::vector<FrameSlot> &other = slotsOf(c);
@@ -235,8 +226,8 @@ void computeFrameBase(Symbol *f) {
         return;
     }
     std::vector<uint32_t> base(slots.size(), 0);
-    for (size_t i = 0; i < slots.size() && i < g_baseList.size(); ++i) {
-        base[i] = g_baseList[i].end();
+    for (size_t i = 0; i < slots.size() && i < wpp().levelFrameEnds.size(); ++i) {
+        base[i] = wpp().levelFrameEnds[i].end();
     }
     auto raise = [&base](const std::vector<FrameSlot> &other) {
         for (size_t i = 0; i < base.size(); ++i) {
@@ -277,7 +268,7 @@ int cmpAutoPriority(Symbol *a, Symbol *b);
 
 void allocFrame(Symbol *f, int) {
     if (keepsLevelFrame(f)) return;
-    if (gen.curLevelMask != 1) g_placedAtLevel.insert(f);
+    if (gen.curLevelMask != 1) wpp().placedAtLevel.insert(f);
     f->locFlags |= LF_FRAME_PLACED;
     f->levelMask |= static_cast<uint16_t>(gen.curLevelMask);
     if (f->funcInfo != nullptr) {
@@ -478,12 +469,12 @@ bool regionHasRoom(MemoryRegion *region, uint32_t bytes) {
     return true;
 }
 
-void clearFrameBase() { g_baseList.clear(); }
+void clearFrameBase() { wpp().levelFrameEnds.clear(); }
 
 void allocCompiledStacks() {
-    g_hwTotal = 0;
-    g_baseList.clear();
-    g_placedAtLevel.clear();
+    wpp().levelStackTotal = 0;
+    wpp().levelFrameEnds.clear();
+    wpp().placedAtLevel.clear();
     auto &levels = wpp().intLevels;
     for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
         IntLevel *l = *it;
@@ -491,13 +482,13 @@ void allocCompiledStacks() {
         uint32_t need = 0;
         for (Symbol *f : l->functions) {
             layoutFrom(f);
-            g_baseList = slotsOf(f);
+            wpp().levelFrameEnds = slotsOf(f);
             if (f->calleeStackNeed > need) {
                 need = f->calleeStackNeed + f->stackUse;
             }
         }
         l->stackNeed = need;
-        g_hwTotal += need;
+        wpp().levelStackTotal += need;
     }
     gen.curLevelMask = 1;
     // Main-line roots share the base: none is active while another runs.
@@ -508,5 +499,5 @@ void allocCompiledStacks() {
             mainNeed = std::max(mainNeed, root->calleeStackNeed + root->stackUse);
         }
     }
-    wpp().stackSize = g_hwTotal + mainNeed;
+    wpp().stackSize = wpp().levelStackTotal + mainNeed;
 }

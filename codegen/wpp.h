@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "callgraph.h"
 #include "funcsyms.h"
 #include "set.h"
 #include "vector.h"
@@ -82,7 +83,17 @@ struct WppState {
     bool bankStateChanged = false;
     uint32_t frameUseTotal = 0;
     uint32_t summaryStack = 0;
-    uint32_t stackSize = 0;            // the STACK region's figure: hardware levels         // the DATA autos figure of the last pass
+    uint32_t stackSize = 0;            // the STACK region's figure: hardware levels
+    // The compiled-stack layout of the interrupt levels, made afresh by each
+    // layout: the hardware stack levels they take, the ends of the frames
+    // they placed (main's frames start above them), and the functions they
+    // placed. One of those that main reaches too has no copy of its own (the
+    // interrupt-level pragma names both levels for it): it keeps the frame
+    // its level gave it, below the frames of main's tree, none of which it
+    // may overlap, as the interrupt can come while any of them is active.
+    uint32_t levelStackTotal = 0;
+    std::vector<FrameSlot> levelFrameEnds;
+    std::set<const Symbol *> placedAtLevel;
 };
 WppState &wpp();
 void wpp_reset();
