@@ -56,6 +56,8 @@ bool skipToClose(PcodeReader &r) {
 // The dimension field: an expression that folds to a constant (N / 2 of a
 // macro N), else message 721 (value 1 then). `arrayForm` is set when the
 // constant asks for an array.
+constexpr uint32_t kMaxDimension = 0xFFFF;
+
 uint32_t readDimension(PcodeReader &r, bool &arrayForm) {
     ExprNode *tree = readExpr(r);
     const ExprNode *n = tree;
@@ -75,6 +77,12 @@ uint32_t readDimension(PcodeReader &r, bool &arrayForm) {
         alert_report(721);
     } else {
         value = static_cast<uint32_t>(n->value);
+        // No chip holds more than 64K of anything: a larger (or negative)
+        // count is a damaged record, and laying it out would never end.
+        if (value > kMaxDimension) {
+            alert_report(3514, static_cast<long>(n->value), static_cast<unsigned long>(kMaxDimension));
+            value = 1;
+        }
         // A converted constant carries its type as the conversion's right side.
         const TypeNode *t = tree->op == OP_CONV && tree->right != nullptr ? tree->right->type : tree->type;
         bool index = t != nullptr && t->kind == TK_BASIC && t->name != nullptr &&

@@ -555,8 +555,16 @@ ParseSymbol *decl_declarator(int context, const TypeDesc &base, unsigned flags, 
     if (context != 31 && context != 46 && !T.ptr && !type_is_function(T)) {
         const TypeDesc &bt = type_resolved(base);
         if ((bt.base == B_STRUCT || bt.base == B_UNION) && !bt.ptr && bt.tag && !bt.tag->is_tag_defined &&
-            context != 14 && context != 15 && context != 80)
+            context != 14 && context != 15 && context != 80) {
             alert_report(198, bt.tag->name.c_str());
+            // A member of a structure not yet complete (the one being
+            // defined among them) would make the type contain itself: it
+            // is taken as an int.
+            if (context == 10) {
+                T = TypeDesc{};
+                T.base = B_INT;
+            }
+        }
     }
     if (context == 10) {
         s = sym_declare(s, SK_MEMBER, &T, parent);
@@ -787,8 +795,10 @@ static ParseSymbol *decl_struct(int kind) {
                 m->type = ds.type;
                 m->link = redefined ? nullptr : tag;
                 m->flags &= ~SF_NUMBERED;
-            } else if (n == T_SEMI && (ds.type.base == B_STRUCT || ds.type.base == B_UNION)) {
-                // an unnamed struct or union member
+            } else if (n == T_SEMI && (ds.type.base == B_STRUCT || ds.type.base == B_UNION) &&
+                       !(ds.type.tag && !ds.type.tag->is_tag_defined)) {
+                // an unnamed struct or union member (a tag not yet complete,
+                // as `struct t;`, declares no member)
                 push_back(n);
                 ParseSymbol *u = sym_anonymous();
                 u->flags &= ~(SF_NUMBERED | SF_COMPILER);

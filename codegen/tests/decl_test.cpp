@@ -134,6 +134,8 @@ TEST(DeclVar, BadFieldsAreReported) {
     const Case cases[] = {
         {"[v _a `i 1 Q ]\n", "(267)"},
         {"[v _a `i _b e ]\n", "(721)"},
+        {"[v _a `i -> -13 `x e ]\n", "(3514)"},
+        {"[v _a `i -> 65536 `x e ]\n", "(3514)"},
         {"[v _a `i 1 e extra ]\n", "(722)"},
         {"[v _a `i 1 e", "(714)"},
     };

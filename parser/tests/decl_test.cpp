@@ -120,6 +120,23 @@ TEST(TovDecl, ErrorsGiveTheirMessages) {
     }
 }
 
+// A structure that would contain itself, directly or through another, is
+// reported and the run ends with a failure, never running out of stack when
+// its size is worked out.
+TEST(TovDecl, StructureContainingItselfIsReported) {
+    const char *sources[] = {
+        "struct s { int a; struct s inner; };\nint x = sizeof(struct s);\n",
+        "struct s { int a; struct s v[4]; };\nstruct s g;\nint x = sizeof g;\n",
+        "struct A { struct B b; };\nstruct B { struct A a; };\nint y = sizeof(struct A);\n",
+        "struct C { int a; struct C; };\nint z = sizeof(struct C);\n",
+    };
+    for (const char *source : sources) {
+        TovRun r = run_tov(source);
+        EXPECT_TRUE(contains(r.err, "(198)")) << source << ": " << r.err;
+        EXPECT_EQ(r.status, 1) << source;
+    }
+}
+
 // An object defined at file level with a struct or union that the file
 // never completes has no size: each is reported at its own line, and one
 // completed further on is not.
