@@ -307,7 +307,10 @@ ExprNode *foldConvert(ExprNode *c) {
     case OP_SHL:
         // The low bits of a left shift are the shift of the low bits, but a
         // constant count of the narrow width or more leaves none of them:
-        // the wide shift stays (its low bits are 0).
+        // the wide shift stays (its low bits are 0). A count made of
+        // constants is worked out first: left for later, it would turn into
+        // a count too large for the narrow shift, which then drops it.
+        if (x->right != nullptr && x->right->op != OP_CONST) x->right = foldTree(x->right);
         if (x->right != nullptr && x->right->op == OP_CONST && static_cast<uint32_t>(x->right->value) >= 8 * b) {
             return c;
         }

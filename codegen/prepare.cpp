@@ -481,6 +481,9 @@ ExprNode **calledIndexRead(ExprNode *node) {
     return nullptr;
 }
 
+// A read of the variable ctx.
+bool readsSymbol(ExprNode *n, void *ctx) { return n->op == OP_ID && n->sym == static_cast<Symbol *>(ctx); }
+
 // A read of one of the function's own parameters.
 bool readsParam(ExprNode *n, void *ctx) {
     const auto *f = static_cast<const Symbol *>(ctx);
@@ -526,10 +529,35 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     for (Symbol *g : callees)
         if (std::find(g->paramGroup.begin(), g->paramGroup.end(), h->func) != g->paramGroup.end()) sharedArea = true;
     bool stored = false;
+    // The callees' parameter areas, and whether a part of an argument
+    // stores there (or into a register) rather than into another object
+    // (the address of an object a step changes, worked out once into a
+    // temporary).
+    std::vector<const Symbol *> areas;
+    for (Symbol *g : callees)
+        if (const Symbol *area = funcParamSym(g)) areas.push_back(area);
+    auto intoArea = [&](const ExprNode *part) {
+        if (part->left->op == OP_REG) return true;
+        const ExprNode *t = findNode(part->left, nullptr, isNamed);
+        return t == nullptr || std::find(areas.begin(), areas.end(), t->sym) != areas.end();
+    };
+    auto readsAnArea = [&](const ExprNode *part) {
+        for (const Symbol *area : areas)
+            if (readsStored(part, area)) return true;
+        return false;
+    };
     // An argument is one store, or several in a sequence (x = a - b taken
     // apart into x = a; x -= b), each of them into the parameter area: a
     // part of the sequence that reads what the parts before it stored is
     // not moved ahead of them.
+    // The parts of the argument's sequence before the one looked at
+    // (`before`) may store into objects of their own (the address of
+    // f(a[--i & 3] *= v), worked out once before the element is changed
+    // through it): a later part's value worked out ahead of the statement
+    // that reads what they stored takes them along (`moved`), ahead of it
+    // and in their order.
+    std::vector<ExprNode *> before;
+    std::vector<ExprNode *> moved;
     std::function<void(ExprNode *, bool)> store = [&](ExprNode *a, bool inSequence) {
         if (!a) return;
         if (a->op == OP_SEQ) {
@@ -538,7 +566,10 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
             return;
         }
         uint32_t props = ic_op_props(static_cast<int>(a->op));
-        if (!a->left || (props & OPP_ARITY) != OPP_BINARY || !(props & OPP_SIDE_EFFECT)) return;
+        if (!a->left || (props & OPP_ARITY) != OPP_BINARY || !(props & OPP_SIDE_EFFECT)) {
+            if (inSequence) before.push_back(nullptr);
+            return;
+        }
         // Any call: a function that never runs together with the callee
         // may have its frame in the same memory, and one that reaches the
         // callee writes its parameter area (and no rule moves a wider call
@@ -551,6 +582,30 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
         bool readsArea = inSequence && (target == nullptr || readsStored(a->right, target->sym));
         if (stored && !readsArea && a->right &&
             (findNode(a->right, nullptr, isCall) || (sharedArea && findNode(a->right, h->func, readsParam)))) {
+            // The parts before it that store elsewhere go ahead first when
+            // the value reads what they stored, unless one of them reads
+            // the area or a part before it is no store.
+            if (intoArea(a)) {
+                bool needed = false;
+                bool ahead = true;
+                for (ExprNode *b : before) {
+                    if (b == nullptr) {
+                        ahead = false;
+                        continue;
+                    }
+                    if (intoArea(b) || std::find(moved.begin(), moved.end(), b) != moved.end()) continue;
+                    if (readsAnArea(b)) ahead = false;
+                    const ExprNode *t = findNode(b->left, nullptr, isNamed);
+                    if (t != nullptr && findNode(a->right, t->sym, readsSymbol) != nullptr)
+                        needed = true;
+                }
+                if (needed && ahead)
+                    for (ExprNode *b : before)
+                        if (!intoArea(b) && std::find(moved.begin(), moved.end(), b) == moved.end()) {
+                            moved.push_back(b);
+                            h->pending.push_back(b);
+                        }
+            }
             // The number an in-place change takes ((u - p / 4) / 8: the area
             // holds u while p / 4 calls) waits in a temporary of its
             // statement, one for each size.
@@ -564,11 +619,34 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
                 a->right = hoistValue(h, a->right);
             }
         }
+        if (inSequence) before.push_back(a);
         // Every argument that does not travel in a register is already in
         // the callee's parameter area (the first one may be named directly).
         if (a->left->op != OP_REG) stored = true;
     };
-    for (unsigned i = 0; i < vec_size(args); ++i) store(static_cast<ExprNode *>(vec_get(args, i)), false);
+    // The sequence of parts left once some went ahead; nullptr when none is.
+    std::function<ExprNode *(ExprNode *)> without = [&](ExprNode *a) -> ExprNode * {
+        if (a->op != OP_SEQ) return std::find(moved.begin(), moved.end(), a) != moved.end() ? nullptr : a;
+        ExprNode *l = without(a->left);
+        ExprNode *r = without(a->right);
+        if (l != nullptr && r != nullptr) {
+            a->left = l;
+            a->right = r;
+            return a;
+        }
+        a->left = a->right = nullptr;
+        freeNode(a);
+        return l != nullptr ? l : r;
+    };
+    for (unsigned i = 0; i < vec_size(args); ++i) {
+        auto *a = static_cast<ExprNode *>(vec_get(args, i));
+        before.clear();
+        moved.clear();
+        store(a, false);
+        if (moved.empty()) continue;
+        ExprNode *rest = without(a);
+        if (rest != nullptr) vec_set(args, rest, i);
+    }
     return node;
 }
 

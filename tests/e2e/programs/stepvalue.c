@@ -26,8 +26,12 @@ volatile unsigned long vul = 0x80000001UL;
 volatile struct S { unsigned long mul; } vs = {1385353591UL};
 volatile int vi = -96;
 volatile signed char vsc[2] = {-100, 100};
+unsigned char ucs[4] = {127, 62, 95, 17};
+signed char ix = -116;
+int si;
 
 static long add1(long a) { return a + 1; }
+static unsigned int sum(int a, unsigned char b) { return (unsigned int)a + b; }
 
 int main(void)
 {
@@ -95,6 +99,16 @@ int main(void)
     CHECK(19, l == 0 && vsc[1] == 0);
     vsc[1] = -3;
     if ((vsc[1] >>= 12) != -1 || vsc[1] != -1) CHECK(20, 0);
+
+    /* an element changed in place through an index that steps, as a
+       shift count or a function's argument: its address is worked out
+       before the product's routine reads the element through it */
+    uc = 25;
+    si = -20987;
+    si >>= (ucs[(--ix) & 3] *= uc) % 16u;
+    CHECK(21, si == -41 && ix == -117 && ucs[3] == 169);
+    r = sum(si, ucs[(--ix) & 3] *= uc);
+    CHECK(22, r == 30u && ix == -118 && ucs[2] == 71);
     e2e_finish();
     return 0;
 }
