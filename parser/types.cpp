@@ -1,7 +1,9 @@
 // tov's type descriptors: copying, flattening, comparing, classifying and
 // measuring types, and their descriptions for messages.
+#include <algorithm>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "alert.h"
 #include "tov.h"
@@ -277,7 +279,11 @@ void type_add_pointer(TypeDesc &t) {
     t.ptr = static_cast<uint16_t>(t.ptr * 2 + 1);
 }
 
-long type_sizeof(const TypeDesc &t) {
+namespace {
+
+// The size of a type; `open_tags` holds the structures whose members are
+// being summed.
+long sizeof_walk(const TypeDesc &t, std::vector<const ParseSymbol *> &open_tags) {
     long mult = 1;
     const TypeDesc *p = &t;
     for (int i = 0; i < kWalkLimit; ++i) {
@@ -289,20 +295,32 @@ long type_sizeof(const TypeDesc &t) {
         }
         if (p->base == B_ENUM) return mult * type_size(B_INT);
         if (p->base == B_STRUCT || p->base == B_UNION) {
+            // A tag met again inside its own members (a damaged declaration
+            // that made a structure contain itself, already reported) adds
+            // nothing.
+            if (!p->tag || std::find(open_tags.begin(), open_tags.end(), p->tag) != open_tags.end()) return 0;
+            open_tags.push_back(p->tag);
             long size = 0;
-            if (p->tag)
-                for (ParseSymbol *m = p->tag->first_member; m; m = m->link == p->tag ? nullptr : m->link) {
-                    if (m->kind != SK_MEMBER) break;
-                    long ms = type_sizeof(m->type);
-                    if (p->base == B_STRUCT) size += ms;
-                    else if (ms > size) size = ms;
-                }
+            for (ParseSymbol *m = p->tag->first_member; m; m = m->link == p->tag ? nullptr : m->link) {
+                if (m->kind != SK_MEMBER) break;
+                long ms = sizeof_walk(m->type, open_tags);
+                if (p->base == B_STRUCT) size += ms;
+                else if (ms > size) size = ms;
+            }
+            open_tags.pop_back();
             return mult * size;
         }
         if (p->base == B_BIT) return 0;
         return mult * type_size(p->base);
     }
     return 0;
+}
+
+}  // namespace
+
+long type_sizeof(const TypeDesc &t) {
+    std::vector<const ParseSymbol *> open_tags;
+    return sizeof_walk(t, open_tags);
 }
 
 int size_type_code() {

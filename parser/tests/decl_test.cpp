@@ -124,16 +124,20 @@ TEST(TovDecl, ErrorsGiveTheirMessages) {
 // reported and the run ends with a failure, never running out of stack when
 // its size is worked out.
 TEST(TovDecl, StructureContainingItselfIsReported) {
-    const char *sources[] = {
-        "struct s { int a; struct s inner; };\nint x = sizeof(struct s);\n",
-        "struct s { int a; struct s v[4]; };\nstruct s g;\nint x = sizeof g;\n",
-        "struct A { struct B b; };\nstruct B { struct A a; };\nint y = sizeof(struct A);\n",
-        "struct C { int a; struct C; };\nint z = sizeof(struct C);\n",
+    struct Case {
+        const char *source;
+        const char *number;
+    } cases[] = {
+        {"struct s { int a; struct s inner; };\nint x = sizeof(struct s);\n", "(198)"},
+        {"struct s { int a; struct s v[4]; };\nstruct s g;\nint x = sizeof g;\n", "(198)"},
+        {"struct A { struct B b; };\nstruct B { struct A a; };\nint y = sizeof(struct A);\n", "(198)"},
+        {"struct C { int a; struct C; };\nint z = sizeof(struct C);\n", "(198)"},
+        {"struct v { int x; struct v add(struct v a); };\nint s = sizeof(struct v);\n", "(263)"},
     };
-    for (const char *source : sources) {
-        TovRun r = run_tov(source);
-        EXPECT_TRUE(contains(r.err, "(198)")) << source << ": " << r.err;
-        EXPECT_EQ(r.status, 1) << source;
+    for (const Case &c : cases) {
+        TovRun r = run_tov(c.source);
+        EXPECT_TRUE(contains(r.err, c.number)) << c.source << ": " << r.err;
+        EXPECT_EQ(r.status, 1) << c.source;
     }
 }
 
