@@ -1518,6 +1518,24 @@ ExprNode *compareRules(ExprNode *n) {
     return orderRules(n);
 }
 
+// A bit variable toggled by a constant (pin ^= 1): the rules store a bit
+// from a byte's truth, so the new value is worked out from the bit read as
+// a byte, as pin = pin ^ 1 is written. The bit is still read once and
+// written once.
+static ExprNode *bitVariableToggle(ExprNode *n) {
+    ExprNode *l = n->left;
+    if (l == nullptr || n->right == nullptr || l->op != OP_ID || typeArith(l->type) != AC_BIT ||
+        typeSize(l->type) != 0)
+        return n;
+    TypeNode *byte = typeNamed("uc");
+    ExprNode *value = newOpNode(OP_XOR, convertTo(copyTree(l), byte), convertTo(n->right, byte));
+    value->type = byte;
+    n->op = OP_ASSIGN;
+    n->right = convertTo(value, l->type);
+    gen.treeChanged = true;
+    return n;
+}
+
 ExprNode *bitRules(ExprNode *n) {
     ExprNode *l = n->left;
     ExprNode *r = n->right;
@@ -1610,7 +1628,7 @@ ExprNode *bitRules(ExprNode *n) {
             dropNode(n);
             return l;
         }
-        return n;
+        return n->op == OP_ASG_XOR ? bitVariableToggle(n) : n;
     }
     case OP_SHL:
     case OP_SHR: {
