@@ -1,6 +1,7 @@
 /* e2e: runs=always bit variables and the port's pin bits toggled with
-   ^= 1 (straight, in a loop, through a macro), left alone by ^= 0, and set
-   and cleared with |= 1 and &= 0 */
+   ^= 1 (straight, in a loop, through a macro), left alone by ^= 0, set and
+   cleared with |= 1 and &= 0; bit variables changed by |=, &= and ^= of a
+   byte, a volatile byte, a word and another bit */
 #include <qel.h>
 #include "e2e.h"
 
@@ -17,7 +18,9 @@
 #define TOGGLE(b) ((b) ^= 1)
 
 static bit ready, busy, led;
-static unsigned char hist;
+static unsigned char hist, zero, one = 1, two = 2;
+static volatile unsigned char vone = 1;
+static unsigned int w100 = 0x100;
 
 int main(void)
 {
@@ -35,6 +38,19 @@ int main(void)
     ready &= 0;
     busy ^= 1;
     CHECK(3, !busy && !ready);
+    busy |= two;
+    ready &= one;
+    CHECK(4, busy && !ready);
+    ready |= busy;
+    busy ^= vone;
+    CHECK(5, ready && !busy);
+    busy ^= ready;
+    ready &= zero;
+    CHECK(6, busy && !ready);
+    ready |= w100;
+    busy &= vone;
+    ready ^= one;
+    CHECK(7, busy && !ready);
 
     led = 0;
     hist = 0;
@@ -42,17 +58,17 @@ int main(void)
         TOGGLE(led);
         hist = (unsigned char)(hist << 1 | led);
     }
-    CHECK(4, hist == 0x15 && led);
+    CHECK(8, hist == 0x15 && led);
 
     PORT = 0x80;
     PIN0 ^= 1;
     PIN2 |= 1;
-    CHECK(5, PORT == 0x85);
+    CHECK(9, PORT == 0x85);
     PIN2 ^= 1;
-    CHECK(6, PORT == 0x81 && PIN0 && !PIN2);
+    CHECK(10, PORT == 0x81 && PIN0 && !PIN2);
     PIN0 ^= 1;
     TOGGLE(PIN2);
-    CHECK(7, PORT == 0x84);
+    CHECK(11, PORT == 0x84);
     e2e_finish();
     return 0;
 }
