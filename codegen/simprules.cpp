@@ -655,6 +655,22 @@ ExprNode *simplifyNode(void *ctx, ExprNode *n, bool, bool, bool valueUsed) {
             gen.treeChanged = true;
         }
     }
+    // A pointer sum over a pointer wider than the sum (the address of a
+    // union member at offset 0, typed from its targets' placement, became
+    // the pointer variable it was worked out from, which still has the size
+    // of the round before) takes the pointer's size: it is worked out from
+    // all of it.
+    if ((n->op == OP_ADD || n->op == OP_SUB) && n->right != nullptr && typeIsPointer(n->type) &&
+        typeIsPointer(n->left->type) && !typeIsPointer(n->right->type) &&
+        typeSize(n->left->type) > typeSize(n->type)) {
+        TypeNode *sized = typeCopy(n->type);
+        TypeNode *p = typeBase(sized);
+        if (p != nullptr && p->kind == TK_POINTER) {
+            p->size = typeSize(n->left->type);
+            n->type = sized;
+            gen.treeChanged = true;
+        }
+    }
     // An indirection of an address that a rewrite uncovered.
     if (n->op == OP_DEREF && n->left->op == OP_ADDR) {
         ExprNode *m = presimplifyNode(nullptr, n, false, false, true);

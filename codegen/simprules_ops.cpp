@@ -1518,6 +1518,40 @@ ExprNode *compareRules(ExprNode *n) {
     return orderRules(n);
 }
 
+// A bit variable changed by a logical operator (pin ^= 1, flag |= x,
+// flag &= x): the rules store a bit from a truth value, so the change is
+// worked out as flag = (int)flag op (int)(x != 0), as the plain operator is
+// written. The bit and x are still read once each, and the bit written once.
+// A volatile bit (a pin) is changed so by a constant only: with a variable
+// the value is worked out in a temporary, which this rewrite, made again in
+// every round, would make anew each time.
+static ExprNode *bitVariableUpdate(ExprNode *n) {
+    ExprNode *l = n->left;
+    ExprNode *r = n->right;
+    if (l == nullptr || r == nullptr || l->op != OP_ID || typeArith(l->type) != AC_BIT || typeSize(l->type) != 0 ||
+        (volatileType(l->type) && !isK(r)))
+        return n;
+    ExprNode *truth = r;
+    if (r->op == OP_CONV && r->left != nullptr && typeArith(r->type) == AC_BIT) {
+        ExprNode *x = r->left;
+        uint32_t c = typeArith(x->type);
+        if (typeIsPointer(x->type) || typeSize(x->type) == 0 || (c != AC_SIGNED && c != AC_UNSIGNED)) return n;
+        freeNode(r->right);
+        dropNode(r);
+        truth = newOpNode(OP_NE, x, newTypedConst(0, x->type));
+    } else if (typeArith(r->type) != AC_BIT && !isK(r)) {
+        return n;
+    }
+    TypeNode *wide = typeNamed("i");
+    uint32_t op = n->op == OP_ASG_AND ? OP_AND : n->op == OP_ASG_OR ? OP_OR : OP_XOR;
+    ExprNode *value = newOpNode(op, convertTo(copyTree(l), wide), convertTo(truth, wide));
+    value->type = wide;
+    n->op = OP_ASSIGN;
+    n->right = convertTo(value, l->type);
+    gen.treeChanged = true;
+    return n;
+}
+
 ExprNode *bitRules(ExprNode *n) {
     ExprNode *l = n->left;
     ExprNode *r = n->right;
@@ -1548,7 +1582,8 @@ ExprNode *bitRules(ExprNode *n) {
         if (ExprNode *m = narrowMask(n); m != n) return m;
         return zeroEnding(n);
     case OP_ASG_AND:
-        return zeroEnding(n);
+        if (ExprNode *m = zeroEnding(n); m != n || n->op != OP_ASG_AND) return m;
+        return bitVariableUpdate(n);
     case OP_OR:
         if (nodeEffects(r) == 0 && typeSize(n->type) == 0 && typeArith(n->type) == AC_BIT) {
             n->op = OP_LOR;
@@ -1560,7 +1595,7 @@ ExprNode *bitRules(ExprNode *n) {
         }
         [[fallthrough]];
     case OP_ASG_OR: {
-        if (!isK(r)) return n;
+        if (!isK(r)) return n->op == OP_ASG_OR ? bitVariableUpdate(n) : n;
         uint32_t m = n->op == OP_OR ? typeMask(n->type) : nodeMask(l);
         uint32_t c = static_cast<uint32_t>(r->value);
         if ((c & m) == 0) {
@@ -1594,7 +1629,7 @@ ExprNode *bitRules(ExprNode *n) {
         }
         [[fallthrough]];
     case OP_ASG_XOR: {
-        if (!isK(r)) return n;
+        if (!isK(r)) return n->op == OP_ASG_XOR ? bitVariableUpdate(n) : n;
         uint32_t m = n->op == OP_XOR ? typeMask(n->type) : nodeMask(l);
         uint32_t c = static_cast<uint32_t>(r->value);
         if (m != 0 && (c & m) == m && n->op == OP_XOR) {
@@ -1610,7 +1645,7 @@ ExprNode *bitRules(ExprNode *n) {
             dropNode(n);
             return l;
         }
-        return n;
+        return n->op == OP_ASG_XOR ? bitVariableUpdate(n) : n;
     }
     case OP_SHL:
     case OP_SHR: {

@@ -723,12 +723,22 @@ static ParseSymbol *decl_struct(int kind) {
     if (t == T_IDENT) {
         named = true;
         tag = token_symbol;
+        // A name new to the program is a tag from here on, before the next
+        // token is looked up: that may be the same name as an ordinary
+        // identifier ("typedef struct s s;"), which must not find the tag.
+        const bool fresh = tag->kind == SK_NONE;
+        if (fresh) {
+            tag = sym_declare(tag, kind, nullptr, nullptr);
+            if (tag && in_param_list) sym_relevel(tag, g_param_base_level);
+        }
         int n = next_token();
         push_back(n);
         // A body, or a declaration of the tag alone ("struct s;"), declares
         // the tag in this scope, hiding one of an outer scope until it closes.
         const bool declares = n == T_LBRACE || (n == T_SEMI && !g_in_struct && !in_param_list);
-        if (tag->kind != SK_NONE && tag->kind != kind) {
+        if (fresh || tag == nullptr) {
+            // declared above
+        } else if (tag->kind != SK_NONE && tag->kind != kind) {
             if (tag->level == sym_level || !declares) {
                 alert_report(tag->kind == SK_UNION ? 980 : tag->kind == SK_ENUM ? 978 : 979);
             }
@@ -737,9 +747,6 @@ static ParseSymbol *decl_struct(int kind) {
             } else if (declares || tag->level != sym_level) {
                 tag = sym_declare(sym_new(tag->name.c_str()), kind, nullptr, nullptr);
             }
-        } else if (tag->kind == SK_NONE) {
-            tag = sym_declare(tag, kind, nullptr, nullptr);
-            if (tag && in_param_list) sym_relevel(tag, g_param_base_level);
         } else if (declares && tag->level != sym_level) {
             tag = sym_declare(tag, kind, nullptr, nullptr);
         }

@@ -67,6 +67,20 @@ TEST(TovDecl, VolatilePointerInitialisedWithAnAddress) {
     EXPECT_TRUE(contains(records(r.out), "[i _ps\n-> &U _s `V*S1\n]\n")) << r.out;
 }
 
+// A typedef may take the name of the tag it first names, the tag completed
+// later (a linked record refers to itself through the typedef), in a file's
+// scope, a function's and a parameter list's.
+TEST(TovDecl, TypedefNamedAsTheTagItIntroduces) {
+    TovRun r = run_tov("typedef struct item item;\nstruct item { const item *next; int v; };\n"
+                       "typedef union cell cell;\nunion cell { int i; char c[2]; };\n"
+                       "item head; cell c;\nint f(void) { typedef struct loc loc; struct loc { int a; } x; loc *p = &x;"
+                       " p->a = head.v; return p->a + c.i; }\n"
+                       "int g(struct par *p);\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(contains(records(r.out), "[v _head `S")) << r.out;
+}
+
 // A function's address converted in an initializer to a typedef'd pointer
 // type names an unnamed function type, which the later declarations of the
 // typedef and the table use too: it is declared ahead of all of them.
