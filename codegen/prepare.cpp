@@ -382,6 +382,7 @@ bool twoWideProgramReads(const ExprNode *node) {
 }
 
 bool isNamed(ExprNode *n, void *) { return n->op == OP_ID && n->sym != nullptr; }
+bool sameTree(ExprNode *n, void *ctx) { return treeEqual(n, static_cast<const ExprNode *>(ctx)); }
 
 // A nested call of a callee that owns the parameter area s and takes a
 // parameter as the area holds it: its arguments store fewer values than it
@@ -487,6 +488,32 @@ bool readsParam(ExprNode *n, void *ctx) {
     return n->op == OP_ID && n->sym != nullptr && std::find(f->params.begin(), f->params.end(), n->sym) != f->params.end();
 }
 
+// Whether `value` reads a temporary of the compiler that the statement
+// stores outside `value` (the address of an element whose index steps,
+// worked out into a pointer temporary by a part of a sequence before the
+// value): moved ahead of the statement, the value would read the temporary
+// before it is set. Parameter areas are left to the callers' own tests.
+bool readsTempStoredElsewhere(ExprNode *stmt, ExprNode *value) {
+    std::vector<const ExprNode *> stored;
+    std::function<void(ExprNode *)> walk = [&](ExprNode *n) {
+        if (n == nullptr || n == value) return;
+        const uint32_t props = ic_op_props(static_cast<int>(n->op));
+        const uint32_t arity = props & OPP_ARITY;
+        if (arity == OPP_BINARY && (props & OPP_SIDE_EFFECT) && n->left != nullptr && n->left->op == OP_ID &&
+            n->left->sym != nullptr && (n->left->sym->flags & SF_MADE) &&
+            !(n->left->sym->owner != nullptr && n->left->sym->owner->paramArea == n->left->sym))
+            stored.push_back(n->left);
+        if (n->children != nullptr)
+            for (unsigned i = 0; i < vec_size(n->children); ++i) walk(static_cast<ExprNode *>(vec_get(n->children, i)));
+        if (arity == OPP_UNARY || arity == OPP_BINARY) walk(n->left);
+        if (arity == OPP_BINARY) walk(n->right);
+    };
+    walk(stmt);
+    for (const ExprNode *o : stored)
+        if (findNode(value, const_cast<ExprNode *>(o), sameTree) != nullptr) return true;
+    return false;
+}
+
 ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     auto *h = static_cast<HoistCtx *>(ctx);
     if (twoWideProgramReads(node)) {
@@ -505,19 +532,34 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     // and was read from there after the address's call, which may share
     // that memory. The value waits in a temporary.
     if ((node->op == OP_ASSIGN || ic_op_plain(static_cast<int>(node->op)) != OP_NONE) && node->left &&
-        node->right && findNode(node->left, nullptr, isCall) && findNode(node->right, nullptr, isCall)) {
+        node->right && findNode(node->left, nullptr, isCall) && findNode(node->right, nullptr, isCall) &&
+        !readsTempStoredElsewhere(h->stmt, node->right)) {
         node->right = hoistValue(h, node->right);
         return node;
     }
     uint32_t props = ic_op_props(static_cast<int>(node->op));
     if ((props & OPP_ARITY) == OPP_BINARY && !(props & (OPP_SIDE_EFFECT | OPP_SEQUENCE | OPP_WALK_FLAG)) && node->left &&
         node->right && node->left->op != OP_TYPE && findNode(node->left, nullptr, isCall) &&
-        findNode(node->right, nullptr, isCall)) {
+        findNode(node->right, nullptr, isCall) && !readsTempStoredElsewhere(h->stmt, node->left)) {
         node->left = hoistValue(h, node->left);
         return node;
     }
     if (!isCall(node, nullptr) || !node->right || node->right->op != OP_CALLARGS || !node->right->children) return node;
     Vector *args = node->right->children;
+    // An argument worked out in steps in the parameter area around a call
+    // of its own ((a >> 28) >> n: x = a; x = f(x, 28) in place of the
+    // outer call's first parameter) keeps its steps together, as that call
+    // reads what the step before it stored; the call also stores its own
+    // arguments into an area that the outer call's may share. Such an
+    // argument is stored first, before any other argument reaches the area
+    // (C leaves the order of the arguments open).
+    for (unsigned i = 1; i < vec_size(args); ++i) {
+        auto *a = static_cast<ExprNode *>(vec_get(args, i));
+        if (a == nullptr || a->op != OP_SEQ || findNode(a, nullptr, isCall) == nullptr) continue;
+        for (unsigned k = i; k > 0; --k) vec_set(args, vec_get(args, k - 1), k);
+        vec_set(args, a, 0);
+        break;
+    }
     std::vector<Symbol *> callees = callTargets(node);
     // A callee that shares the caller's parameter area (both reached through
     // one function pointer): storing an argument overwrites the caller's
@@ -526,6 +568,9 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     for (Symbol *g : callees)
         if (std::find(g->paramGroup.begin(), g->paramGroup.end(), h->func) != g->paramGroup.end()) sharedArea = true;
     bool stored = false;
+    // The objects that the parts of the argument so far stored outside the
+    // parameter area.
+    std::vector<const ExprNode *> earlier;
     // An argument is one store, or several in a sequence (x = a - b taken
     // apart into x = a; x -= b), each of them into the parameter area: a
     // part of the sequence that reads what the parts before it stored is
@@ -549,6 +594,22 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
         // the same area come before its call and read nothing of those).
         ExprNode *target = findNode(a->left, nullptr, isNamed);
         bool readsArea = inSequence && (target == nullptr || readsStored(a->right, target->sym));
+        // Nor does a part that reads what a part before it stored outside
+        // the area (the address of an element whose index steps, worked out
+        // into a pointer temporary first).
+        for (const ExprNode *o : earlier)
+            if (a->right != nullptr && findNode(a->right, const_cast<ExprNode *>(o), sameTree) != nullptr)
+                readsArea = true;
+        bool parameter = target == nullptr || a->left->op == OP_REG ||
+                         (target->sym->owner != nullptr && target->sym->owner->paramArea == target->sym);
+        for (Symbol *g : callees)
+            if (target != nullptr && (funcParamSym(g) == target->sym ||
+                                      std::find(g->params.begin(), g->params.end(), target->sym) != g->params.end()))
+                parameter = true;
+        if (!parameter) earlier.push_back(a->left);
+        // A temporary of the compiler stored first (that address) leaves
+        // the area as it was.
+        const bool intoArea = parameter || !(target->sym->flags & SF_MADE);
         if (stored && !readsArea && a->right &&
             (findNode(a->right, nullptr, isCall) || (sharedArea && findNode(a->right, h->func, readsParam)))) {
             // The number an in-place change takes ((u - p / 4) / 8: the area
@@ -566,9 +627,12 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
         }
         // Every argument that does not travel in a register is already in
         // the callee's parameter area (the first one may be named directly).
-        if (a->left->op != OP_REG) stored = true;
+        if (a->left->op != OP_REG && intoArea) stored = true;
     };
-    for (unsigned i = 0; i < vec_size(args); ++i) store(static_cast<ExprNode *>(vec_get(args, i)), false);
+    for (unsigned i = 0; i < vec_size(args); ++i) {
+        earlier.clear();
+        store(static_cast<ExprNode *>(vec_get(args, i)), false);
+    }
     return node;
 }
 
