@@ -998,9 +998,11 @@ bool expandStatement(ExprNode *s, Vector *list) {
         } else {
             ExprNode *t = tempFor(typeUnqual(inner->type));
             if (t == nullptr) break;
-            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, v), list);
+            // The copies are taken first: expanding the store may free t (a
+            // comparison's value becomes branches that store copies of it).
             inner->right = copyTree(t);
             value = copyTree(t);
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, v), list);
         }
         s->right = value;
         dropped |= expandStatement(inner, list);

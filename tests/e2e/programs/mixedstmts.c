@@ -82,6 +82,13 @@ int main(void)
     uc /= 256;
     CHECK(16, uc == 0);
 
+    /* A volatile object wider than a byte given a comparison's answer in
+       one branch of a conditional value, the value used (712). */
+    si = iu ? (vs.a = (si != 0)) : 2;
+    CHECK(17, si == 1 && vs.a == 1);
+    si = (sx > 5) ? 7 : (vs.a = (sl < si));
+    CHECK(18, si == 0 && vs.a == 0);
+
     e2e_finish();
     return 0;
 }
