@@ -34,8 +34,12 @@ signed char a3[4] = {1, 14, 100, 4};
 unsigned int i3 = 3, u3 = 3;
 unsigned char c3 = 3;
 long l15 = 15;
+int m4 = 0x4000;
+unsigned char au4[4] = {1, 2, 3, 4};
+signed char i4 = 3;
 
 static long add1(long a) { return a + 1; }
+static long xor2(unsigned char a, long b) { return b ^ a; }
 
 int main(void)
 {
@@ -122,6 +126,12 @@ int main(void)
     u3 = 5;
     u3 *= ((a3[(--i3) & 3] %= 8) & (c3 * c3));
     CHECK(24, a3[1] == 6 && u3 == 20 && i3 == 1);
+    m4 >>= (au4[--i4 & 3] *= u3 - 17) % 16u;
+    CHECK(25, m4 == 0x20 && au4[2] == 9 && i4 == 2);
+    /* a member divided in place inside a call's argument, in one branch
+       of a conditional value (712) */
+    gi = u3 ? xor2(((px->x /= 7) != 1), 5L) : 7;
+    CHECK(26, gi == 4 && mx.x == 2396727UL);
     e2e_finish();
     return 0;
 }
