@@ -356,6 +356,23 @@ bool Splitter::hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     return false;
 }
 
+// Whether `a` stores into a place of `object` as an argument stores into a
+// parameter: the whole object, or a part at a constant offset; `offset`
+// gets the offset.
+bool storesParameterPlace(const ExprNode *a, const ExprNode *object, int32_t &offset) {
+    if (a == nullptr || !isStoreOp(a->op) || a->left == nullptr) return false;
+    offset = 0;
+    if (treeEqual(a->left, object)) return true;
+    const ExprNode *d = a->left;
+    if (d->op == OP_DEREF && d->left != nullptr && d->left->op == OP_ADD && d->left->left != nullptr &&
+        d->left->left->op == OP_ADDR && treeEqual(d->left->left->left, object) && d->left->right != nullptr &&
+        d->left->right->op == OP_CONST) {
+        offset = d->left->right->value;
+        return true;
+    }
+    return false;
+}
+
 // Whether `e` reads or stores `object` other than as the place of a call's
 // parameter that the call's own arguments store ("x = f(p = v)", the
 // parameter area of a routine called again by the argument being worked
@@ -369,12 +386,8 @@ bool readsBesideParameters(const ExprNode *e, const ExprNode *object) {
         if (e->right->children == nullptr) return false;
         for (unsigned i = 0; i < e->right->children->count; ++i) {
             auto *a = static_cast<const ExprNode *>(e->right->children->items[i]);
-            if (a != nullptr && isStoreOp(a->op) && a->left != nullptr &&
-                (treeEqual(a->left, object) ||
-                 (a->left->op == OP_DEREF && a->left->left != nullptr && a->left->left->op == OP_ADD &&
-                  a->left->left->left != nullptr && a->left->left->left->op == OP_ADDR &&
-                  treeEqual(a->left->left->left->left, object) && a->left->left->right != nullptr &&
-                  a->left->left->right->op == OP_CONST))) {
+            int32_t offset = 0;
+            if (storesParameterPlace(a, object, offset)) {
                 if (readsBesideParameters(a->right, object)) return true;
             } else if (readsBesideParameters(a, object)) {
                 return true;
@@ -429,24 +442,52 @@ bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
     return true;
 }
 
-// Replaces each read of `object` in the tree at `at` by the temporary `t`.
-void readTemp(ExprNode *&at, const ExprNode *object, Symbol *t) {
+// Replaces each read of `object` in the tree at `at` by the temporary `t`,
+// for a step of an argument worked out in steps: a call of the
+// routine whose parameter area the steps store into (x = a; x = f(x, n),
+// the shift of a shifted value) keeps its argument stores there, and one
+// that takes its first parameter as the area holds it (the store x = x
+// dropped) is given the temporary as that parameter. False when such a
+// call's first parameter is not the object's own size.
+bool readTempAround(ExprNode *&at, const ExprNode *object, Symbol *t) {
     ExprNode *n = at;
-    if (n == nullptr) return;
+    if (n == nullptr) return true;
+    if (n->op == OP_CALL && n->right != nullptr && n->right->op == OP_CALLARGS && n->right->children != nullptr) {
+        bool area = false;
+        bool first = false;
+        for (unsigned i = 0; i < n->right->children->count; ++i) {
+            auto *a = static_cast<ExprNode *>(n->right->children->items[i]);
+            int32_t offset = 0;
+            if (storesParameterPlace(a, object, offset)) {
+                area = true;
+                if (offset == 0) first = true;
+                if (!readTempAround(a->right, object, t)) return false;
+            } else {
+                if (!readTempAround(a, object, t)) return false;
+                n->right->children->items[i] = a;
+            }
+        }
+        if (area && !first) {
+            if (n->type == nullptr || object->type == nullptr || typeSize(n->type) != typeSize(object->type))
+                return false;
+            vec_push(n->right->children, newOpNode(OP_ASSIGN, copyTree(object), newIdNode(t)));
+        }
+        return readTempAround(n->left, object, t);
+    }
     if (treeEqual(n, object)) {
         freeTree(n);
         at = newIdNode(t);
-        return;
+        return true;
     }
     if (n->children != nullptr)
         for (unsigned i = 0; i < n->children->count; ++i) {
             auto *child = static_cast<ExprNode *>(n->children->items[i]);
-            readTemp(child, object, t);
+            if (!readTempAround(child, object, t)) return false;
             n->children->items[i] = child;
         }
     uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
-    if (ar == OPP_UNARY || ar == OPP_BINARY) readTemp(n->left, object, t);
-    if (ar == OPP_BINARY) readTemp(n->right, object, t);
+    if ((ar == OPP_UNARY || ar == OPP_BINARY) && !readTempAround(n->left, object, t)) return false;
+    return ar != OPP_BINARY || readTempAround(n->right, object, t);
 }
 
 // An argument that a routine's replacement left worked out in steps in the
@@ -471,15 +512,21 @@ bool Splitter::argumentFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int d
         Symbol *t = temps.take(typeUnqual(dest->type));
         if (t == nullptr) return false;
         std::vector<ExprNode *> parts;
+        bool made = true;
         for (size_t k = 0; k < steps.size(); ++k) {
             ExprNode *e = copyTree(steps[k]);
             if (k >= lead) {
                 freeTree(e->left);
                 e->left = newIdNode(t);
-                if (k > lead) readTemp(e->right, dest, t);
+                if (k > lead && !readTempAround(e->right, dest, t)) made = false;
             }
             forgetEffects(e);
             parts.push_back(e);
+        }
+        if (!made) {
+            for (ExprNode *e : parts) freeTree(e);
+            temps.give(t);
+            continue;
         }
         ExprNode *rest = copyTree(stmt);
         std::vector<StepsArg> at;

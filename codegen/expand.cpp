@@ -193,11 +193,21 @@ ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, E
                    ((hasRealCall(y) || callsAny(c)) && isFrameId(x)) ||
                    nodeEffects(z) != 0 || nodeEffects(x) != 0;
     (void)type;
+    // A branch whose value calls is a statement of its own, expanded as
+    // one (an object changed in place inside a call's argument is worked
+    // out ahead of the call, as in the same statement under an "if").
+    auto store = [&](ExprNode *v) {
+        if (callsAny(v)) {
+            expandStatement(newOpNode(OP_ASSIGN, copyTree(x), v), list);
+            return;
+        }
+        vec_push(list, newOpNode(OP_ASSIGN, copyTree(x), walkSplit(v, sc)));
+    };
     if (!general) {
         uint32_t e = newLabel();
-        vec_push(list, newOpNode(OP_ASSIGN, copyTree(x), walkSplit(z, sc)));
+        store(z);
         expandStatement(jumpIf(notOf(c), e), list);
-        vec_push(list, newOpNode(OP_ASSIGN, copyTree(x), walkSplit(y, sc)));
+        store(y);
         vec_push(list, labelDef(e));
         return x;
     }
@@ -208,6 +218,10 @@ ExprNode *expandCondAssign(uint32_t op, ExprNode *x, ExprNode *c, ExprNode *y, E
                         (op == OP_ASG_ADD || op == OP_ASG_SUB || op == OP_ASG_OR || op == OP_ASG_XOR);
         if (identity) {
             freeTree(v);
+            return;
+        }
+        if (callsAny(v)) {
+            expandStatement(storeOf(op, x != nullptr ? copyTree(x) : nullptr, v), list);
             return;
         }
         vec_push(list, storeOf(op, x != nullptr ? copyTree(x) : nullptr, walkSplit(v, sc)));
@@ -998,9 +1012,11 @@ bool expandStatement(ExprNode *s, Vector *list) {
         } else {
             ExprNode *t = tempFor(typeUnqual(inner->type));
             if (t == nullptr) break;
-            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, v), list);
+            // The copies are taken first: expanding the store may free t (a
+            // comparison's value becomes branches that store copies of it).
             inner->right = copyTree(t);
             value = copyTree(t);
+            dropped |= expandStatement(newOpNode(OP_ASSIGN, t, v), list);
         }
         s->right = value;
         dropped |= expandStatement(inner, list);

@@ -382,6 +382,7 @@ bool twoWideProgramReads(const ExprNode *node) {
 }
 
 bool isNamed(ExprNode *n, void *) { return n->op == OP_ID && n->sym != nullptr; }
+bool sameTree(ExprNode *n, void *ctx) { return treeEqual(n, static_cast<const ExprNode *>(ctx)); }
 
 // A nested call of a callee that owns the parameter area s and takes a
 // parameter as the area holds it: its arguments store fewer values than it
@@ -481,13 +482,36 @@ ExprNode **calledIndexRead(ExprNode *node) {
     return nullptr;
 }
 
-// A read of the variable ctx.
-bool readsSymbol(ExprNode *n, void *ctx) { return n->op == OP_ID && n->sym == static_cast<Symbol *>(ctx); }
-
 // A read of one of the function's own parameters.
 bool readsParam(ExprNode *n, void *ctx) {
     const auto *f = static_cast<const Symbol *>(ctx);
     return n->op == OP_ID && n->sym != nullptr && std::find(f->params.begin(), f->params.end(), n->sym) != f->params.end();
+}
+
+// Whether `value` reads a temporary of the compiler that the statement
+// stores outside `value` (the address of an element whose index steps,
+// worked out into a pointer temporary by a part of a sequence before the
+// value): moved ahead of the statement, the value would read the temporary
+// before it is set. Parameter areas are left to the callers' own tests.
+bool readsTempStoredElsewhere(ExprNode *stmt, ExprNode *value) {
+    std::vector<const ExprNode *> stored;
+    std::function<void(ExprNode *)> walk = [&](ExprNode *n) {
+        if (n == nullptr || n == value) return;
+        const uint32_t props = ic_op_props(static_cast<int>(n->op));
+        const uint32_t arity = props & OPP_ARITY;
+        if (arity == OPP_BINARY && (props & OPP_SIDE_EFFECT) && n->left != nullptr && n->left->op == OP_ID &&
+            n->left->sym != nullptr && (n->left->sym->flags & SF_MADE) &&
+            !(n->left->sym->owner != nullptr && n->left->sym->owner->paramArea == n->left->sym))
+            stored.push_back(n->left);
+        if (n->children != nullptr)
+            for (unsigned i = 0; i < vec_size(n->children); ++i) walk(static_cast<ExprNode *>(vec_get(n->children, i)));
+        if (arity == OPP_UNARY || arity == OPP_BINARY) walk(n->left);
+        if (arity == OPP_BINARY) walk(n->right);
+    };
+    walk(stmt);
+    for (const ExprNode *o : stored)
+        if (findNode(value, const_cast<ExprNode *>(o), sameTree) != nullptr) return true;
+    return false;
 }
 
 ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
@@ -508,19 +532,34 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     // and was read from there after the address's call, which may share
     // that memory. The value waits in a temporary.
     if ((node->op == OP_ASSIGN || ic_op_plain(static_cast<int>(node->op)) != OP_NONE) && node->left &&
-        node->right && findNode(node->left, nullptr, isCall) && findNode(node->right, nullptr, isCall)) {
+        node->right && findNode(node->left, nullptr, isCall) && findNode(node->right, nullptr, isCall) &&
+        !readsTempStoredElsewhere(h->stmt, node->right)) {
         node->right = hoistValue(h, node->right);
         return node;
     }
     uint32_t props = ic_op_props(static_cast<int>(node->op));
     if ((props & OPP_ARITY) == OPP_BINARY && !(props & (OPP_SIDE_EFFECT | OPP_SEQUENCE | OPP_WALK_FLAG)) && node->left &&
         node->right && node->left->op != OP_TYPE && findNode(node->left, nullptr, isCall) &&
-        findNode(node->right, nullptr, isCall)) {
+        findNode(node->right, nullptr, isCall) && !readsTempStoredElsewhere(h->stmt, node->left)) {
         node->left = hoistValue(h, node->left);
         return node;
     }
     if (!isCall(node, nullptr) || !node->right || node->right->op != OP_CALLARGS || !node->right->children) return node;
     Vector *args = node->right->children;
+    // An argument worked out in steps in the parameter area around a call
+    // of its own ((a >> 28) >> n: x = a; x = f(x, 28) in place of the
+    // outer call's first parameter) keeps its steps together, as that call
+    // reads what the step before it stored; the call also stores its own
+    // arguments into an area that the outer call's may share. Such an
+    // argument is stored first, before any other argument reaches the area
+    // (C leaves the order of the arguments open).
+    for (unsigned i = 1; i < vec_size(args); ++i) {
+        auto *a = static_cast<ExprNode *>(vec_get(args, i));
+        if (a == nullptr || a->op != OP_SEQ || findNode(a, nullptr, isCall) == nullptr) continue;
+        for (unsigned k = i; k > 0; --k) vec_set(args, vec_get(args, k - 1), k);
+        vec_set(args, a, 0);
+        break;
+    }
     std::vector<Symbol *> callees = callTargets(node);
     // A callee that shares the caller's parameter area (both reached through
     // one function pointer): storing an argument overwrites the caller's
@@ -529,35 +568,13 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     for (Symbol *g : callees)
         if (std::find(g->paramGroup.begin(), g->paramGroup.end(), h->func) != g->paramGroup.end()) sharedArea = true;
     bool stored = false;
-    // The callees' parameter areas, and whether a part of an argument
-    // stores there (or into a register) rather than into another object
-    // (the address of an object a step changes, worked out once into a
-    // temporary).
-    std::vector<const Symbol *> areas;
-    for (Symbol *g : callees)
-        if (const Symbol *area = funcParamSym(g)) areas.push_back(area);
-    auto intoArea = [&](const ExprNode *part) {
-        if (part->left->op == OP_REG) return true;
-        const ExprNode *t = findNode(part->left, nullptr, isNamed);
-        return t == nullptr || std::find(areas.begin(), areas.end(), t->sym) != areas.end();
-    };
-    auto readsAnArea = [&](const ExprNode *part) {
-        for (const Symbol *area : areas)
-            if (readsStored(part, area)) return true;
-        return false;
-    };
+    // The objects that the parts of the argument so far stored outside the
+    // parameter area.
+    std::vector<const ExprNode *> earlier;
     // An argument is one store, or several in a sequence (x = a - b taken
     // apart into x = a; x -= b), each of them into the parameter area: a
     // part of the sequence that reads what the parts before it stored is
     // not moved ahead of them.
-    // The parts of the argument's sequence before the one looked at
-    // (`before`) may store into objects of their own (the address of
-    // f(a[--i & 3] *= v), worked out once before the element is changed
-    // through it): a later part's value worked out ahead of the statement
-    // that reads what they stored takes them along (`moved`), ahead of it
-    // and in their order.
-    std::vector<ExprNode *> before;
-    std::vector<ExprNode *> moved;
     std::function<void(ExprNode *, bool)> store = [&](ExprNode *a, bool inSequence) {
         if (!a) return;
         if (a->op == OP_SEQ) {
@@ -566,10 +583,7 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
             return;
         }
         uint32_t props = ic_op_props(static_cast<int>(a->op));
-        if (!a->left || (props & OPP_ARITY) != OPP_BINARY || !(props & OPP_SIDE_EFFECT)) {
-            if (inSequence) before.push_back(nullptr);
-            return;
-        }
+        if (!a->left || (props & OPP_ARITY) != OPP_BINARY || !(props & OPP_SIDE_EFFECT)) return;
         // Any call: a function that never runs together with the callee
         // may have its frame in the same memory, and one that reaches the
         // callee writes its parameter area (and no rule moves a wider call
@@ -580,32 +594,24 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
         // the same area come before its call and read nothing of those).
         ExprNode *target = findNode(a->left, nullptr, isNamed);
         bool readsArea = inSequence && (target == nullptr || readsStored(a->right, target->sym));
+        // Nor does a part that reads what a part before it stored outside
+        // the area (the address of an element whose index steps, worked out
+        // into a pointer temporary first).
+        for (const ExprNode *o : earlier)
+            if (a->right != nullptr && findNode(a->right, const_cast<ExprNode *>(o), sameTree) != nullptr)
+                readsArea = true;
+        bool parameter = target == nullptr || a->left->op == OP_REG ||
+                         (target->sym->owner != nullptr && target->sym->owner->paramArea == target->sym);
+        for (Symbol *g : callees)
+            if (target != nullptr && (funcParamSym(g) == target->sym ||
+                                      std::find(g->params.begin(), g->params.end(), target->sym) != g->params.end()))
+                parameter = true;
+        if (!parameter) earlier.push_back(a->left);
+        // A temporary of the compiler stored first (that address) leaves
+        // the area as it was.
+        const bool intoArea = parameter || !(target->sym->flags & SF_MADE);
         if (stored && !readsArea && a->right &&
             (findNode(a->right, nullptr, isCall) || (sharedArea && findNode(a->right, h->func, readsParam)))) {
-            // The parts before it that store elsewhere go ahead first when
-            // the value reads what they stored, unless one of them reads
-            // the area or a part before it is no store.
-            if (intoArea(a)) {
-                bool needed = false;
-                bool ahead = true;
-                for (ExprNode *b : before) {
-                    if (b == nullptr) {
-                        ahead = false;
-                        continue;
-                    }
-                    if (intoArea(b) || std::find(moved.begin(), moved.end(), b) != moved.end()) continue;
-                    if (readsAnArea(b)) ahead = false;
-                    const ExprNode *t = findNode(b->left, nullptr, isNamed);
-                    if (t != nullptr && findNode(a->right, t->sym, readsSymbol) != nullptr)
-                        needed = true;
-                }
-                if (needed && ahead)
-                    for (ExprNode *b : before)
-                        if (!intoArea(b) && std::find(moved.begin(), moved.end(), b) == moved.end()) {
-                            moved.push_back(b);
-                            h->pending.push_back(b);
-                        }
-            }
             // The number an in-place change takes ((u - p / 4) / 8: the area
             // holds u while p / 4 calls) waits in a temporary of its
             // statement, one for each size.
@@ -619,33 +625,13 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
                 a->right = hoistValue(h, a->right);
             }
         }
-        if (inSequence) before.push_back(a);
         // Every argument that does not travel in a register is already in
         // the callee's parameter area (the first one may be named directly).
-        if (a->left->op != OP_REG) stored = true;
-    };
-    // The sequence of parts left once some went ahead; nullptr when none is.
-    std::function<ExprNode *(ExprNode *)> without = [&](ExprNode *a) -> ExprNode * {
-        if (a->op != OP_SEQ) return std::find(moved.begin(), moved.end(), a) != moved.end() ? nullptr : a;
-        ExprNode *l = without(a->left);
-        ExprNode *r = without(a->right);
-        if (l != nullptr && r != nullptr) {
-            a->left = l;
-            a->right = r;
-            return a;
-        }
-        a->left = a->right = nullptr;
-        freeNode(a);
-        return l != nullptr ? l : r;
+        if (a->left->op != OP_REG && intoArea) stored = true;
     };
     for (unsigned i = 0; i < vec_size(args); ++i) {
-        auto *a = static_cast<ExprNode *>(vec_get(args, i));
-        before.clear();
-        moved.clear();
-        store(a, false);
-        if (moved.empty()) continue;
-        ExprNode *rest = without(a);
-        if (rest != nullptr) vec_set(args, rest, i);
+        earlier.clear();
+        store(static_cast<ExprNode *>(vec_get(args, i)), false);
     }
     return node;
 }

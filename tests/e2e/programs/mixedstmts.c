@@ -82,16 +82,23 @@ int main(void)
     uc /= 256;
     CHECK(16, uc == 0);
 
+    /* A volatile object wider than a byte given a comparison's answer in
+       one branch of a conditional value, the value used (712). */
+    si = iu ? (vs.a = (si != 0)) : 2;
+    CHECK(17, si == 1 && vs.a == 1);
+    si = (sx > 5) ? 7 : (vs.a = (sl < si));
+    CHECK(18, si == 0 && vs.a == 0);
+
     /* A wider value shifted left by a count of constants that the parser
        leaves to be worked out, stored into a narrower object: a count
        past the narrower width left the value unshifted. */
     ul = 0x12345UL;
     ui = ul << (46u % 24u);
-    CHECK(17, ui == 0u);
+    CHECK(19, ui == 0u);
     uc = sx << (sizeof(long) * 5 - 2);
-    CHECK(18, uc == 0);
+    CHECK(20, uc == 0);
     ui = ul << (13u % 9u);
-    CHECK(19, ui == 0x3450u);
+    CHECK(21, ui == 0x3450u);
 
     e2e_finish();
     return 0;

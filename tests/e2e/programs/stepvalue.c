@@ -26,11 +26,23 @@ volatile unsigned long vul = 0x80000001UL;
 volatile struct S { unsigned long mul; } vs = {1385353591UL};
 volatile int vi = -96;
 volatile signed char vsc[2] = {-100, 100};
+unsigned long lw = 0xF0000000UL;
+unsigned char n16 = 16;
+struct X { unsigned char k; unsigned short long x; } mx;
+struct X *px = &mx;
+signed char a3[4] = {1, 14, 100, 4};
+unsigned int i3 = 3, u3 = 3;
+unsigned char c3 = 3;
+long l15 = 15;
+int m4 = 0x4000;
+unsigned char au4[4] = {1, 2, 3, 4};
+signed char i4 = 3;
+
+static long add1(long a) { return a + 1; }
+static long xor2(unsigned char a, long b) { return b ^ a; }
 unsigned char ucs[4] = {127, 62, 95, 17};
 signed char ix = -116;
 int si;
-
-static long add1(long a) { return a + 1; }
 static unsigned int sum(int a, unsigned char b) { return (unsigned int)a + b; }
 
 int main(void)
@@ -99,6 +111,31 @@ int main(void)
     CHECK(19, l == 0 && vsc[1] == 0);
     vsc[1] = -3;
     if ((vsc[1] >>= 12) != -1 || vsc[1] != -1) CHECK(20, 0);
+    /* a long shifted by a routine, then shifted again by a count that
+       stores through a pointer: the count was put in the routine's
+       parameters before the inner shift called it again, and a value
+       changed in place before the inner shift went to a temporary that
+       the inner call never read */
+    gi = lw >> n16;
+    gi = (lw >> n16) >> (px->x = 2);
+    CHECK(21, gi == 0x3C00UL && mx.x == 2);
+    gi = ((lw |= 2) >> 28u) >> (((px->x = 0xFFFF81UL) << 1) & 31u);
+    CHECK(22, gi == 3 && lw == 0xF0000002UL && mx.x == 0xFFFF81UL);
+    /* an element whose index steps, changed in place by a routine, with
+       another routine's call beside it: its value was worked out ahead of
+       the statement, through an address not yet worked out */
+    mx.k = 7;
+    u3 *= ((a3[(--i3) & 3] %= (65281u >> ((l15++) & 15))) & (px->k * (--c3)));
+    CHECK(23, a3[2] == 0 && u3 == 0 && i3 == 2 && c3 == 2 && l15 == 16);
+    u3 = 5;
+    u3 *= ((a3[(--i3) & 3] %= 8) & (c3 * c3));
+    CHECK(24, a3[1] == 6 && u3 == 20 && i3 == 1);
+    m4 >>= (au4[--i4 & 3] *= u3 - 17) % 16u;
+    CHECK(25, m4 == 0x20 && au4[2] == 9 && i4 == 2);
+    /* a member divided in place inside a call's argument, in one branch
+       of a conditional value (712) */
+    gi = u3 ? xor2(((px->x /= 7) != 1), 5L) : 7;
+    CHECK(26, gi == 4 && mx.x == 2396727UL);
 
     /* an element changed in place through an index that steps, as a
        shift count or a function's argument: its address is worked out
@@ -106,9 +143,9 @@ int main(void)
     uc = 25;
     si = -20987;
     si >>= (ucs[(--ix) & 3] *= uc) % 16u;
-    CHECK(21, si == -41 && ix == -117 && ucs[3] == 169);
+    CHECK(27, si == -41 && ix == -117 && ucs[3] == 169);
     r = sum(si, ucs[(--ix) & 3] *= uc);
-    CHECK(22, r == 30u && ix == -118 && ucs[2] == 71);
+    CHECK(28, r == 30u && ix == -118 && ucs[2] == 71);
     e2e_finish();
     return 0;
 }
