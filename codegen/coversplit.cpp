@@ -23,6 +23,7 @@
 
 #include <algorithm>
 
+#include "callgraph.h"
 #include "datadef.h"
 #include "exprnode.h"
 #include "funcsyms.h"
@@ -452,6 +453,24 @@ void readTemp(ExprNode *&at, const ExprNode *object, Symbol *t) {
     if (ar == OPP_BINARY) readTemp(n->right, object, t);
 }
 
+// Whether a step after the first store into `dest` calls a routine whose
+// parameter area holds `dest` ("(y << n) << m" changed in place: p = y;
+// p = f(p, n) with p the first parameter of f itself): that call stores its
+// own arguments there and reads the value it works on there.
+bool stepCallsAreaOwner(const std::vector<ExprNode *> &steps, size_t lead, ExprNode *dest) {
+    const ExprNode *base = findNode(dest, nullptr, [](ExprNode *n, void *) { return n->op == OP_ID && n->sym; });
+    if (base == nullptr) return false;
+    auto owner = [](ExprNode *n, void *area) {
+        if (n->op != OP_CALL && n->op != OP_CALLZAP) return false;
+        for (Symbol *f : callTargets(n))
+            if (funcParamSym(f) == area) return true;
+        return false;
+    };
+    for (size_t k = lead + 1; k < steps.size(); ++k)
+        if (findNode(steps[k]->right, base->sym, owner) != nullptr) return true;
+    return false;
+}
+
 // An argument that a routine's replacement left worked out in steps in the
 // parameter area ("p = a & b; p <<= 8" for a divisor): the steps are taken
 // out of the call into statements of their own that work the value out in a
@@ -473,10 +492,13 @@ bool Splitter::argumentFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int d
         ExprNode *dest = steps[lead]->left;
         Symbol *t = temps.take(typeUnqual(dest->type));
         if (t == nullptr) return false;
+        // Steps that call the area's own routine stay in the area, and the
+        // value is copied out of it after them.
+        const bool inArea = stepCallsAreaOwner(steps, lead, dest);
         std::vector<ExprNode *> parts;
         for (size_t k = 0; k < steps.size(); ++k) {
             ExprNode *e = copyTree(steps[k]);
-            if (k >= lead) {
+            if (k >= lead && !inArea) {
                 freeTree(e->left);
                 e->left = newIdNode(t);
                 if (k > lead) readTemp(e->right, dest, t);
@@ -484,6 +506,7 @@ bool Splitter::argumentFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int d
             forgetEffects(e);
             parts.push_back(e);
         }
+        if (inArea) parts.push_back(newOpNode(OP_ASSIGN, newIdNode(t), copyTree(dest)));
         ExprNode *rest = copyTree(stmt);
         std::vector<StepsArg> at;
         candidates(rest, &at);

@@ -525,6 +525,47 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     bool sharedArea = false;
     for (Symbol *g : callees)
         if (std::find(g->paramGroup.begin(), g->paramGroup.end(), h->func) != g->paramGroup.end()) sharedArea = true;
+    // An argument worked out in steps in the parameter area by a call of the
+    // area's own routine (p = y; p = f(p, n) of (y << n) << m) stores that
+    // call's arguments over those stored before it: it is worked out ahead
+    // of the other stores into the area (C leaves their order open).
+    auto ownSteps = [](ExprNode *a) {
+        if (a == nullptr || a->op != OP_SEQ) return false;
+        for (ExprNode *part = a; part != nullptr;) {
+            ExprNode *step = part->op == OP_SEQ ? part->right : part;
+            if (step != nullptr && step->left != nullptr && step->left->op == OP_REG) return false;
+            part = part->op == OP_SEQ ? part->left : nullptr;
+        }
+        bool calls = false;
+        std::function<void(ExprNode *)> walk = [&](ExprNode *e) {
+            if (e == nullptr || calls) return;
+            if (e->op == OP_SEQ) {
+                walk(e->left);
+                walk(e->right);
+                return;
+            }
+            ExprNode *target = e->left != nullptr ? findNode(e->left, nullptr, isNamed) : nullptr;
+            if (target != nullptr && e->right != nullptr && findNode(e->right, nullptr, isCall) != nullptr &&
+                readsStored(e->right, target->sym))
+                calls = true;
+        };
+        walk(a);
+        return calls;
+    };
+    {
+        unsigned firstStore = vec_size(args), own = vec_size(args), owners = 0;
+        for (unsigned i = 0; i < vec_size(args); ++i) {
+            auto *a = static_cast<ExprNode *>(vec_get(args, i));
+            const uint32_t p = ic_op_props(static_cast<int>(a->op));
+            if (firstStore == vec_size(args) && (a->op == OP_SEQ || ((p & OPP_SIDE_EFFECT) && (p & OPP_ARITY) == OPP_BINARY)))
+                firstStore = i;
+            if (ownSteps(a)) {
+                own = i;
+                ++owners;
+            }
+        }
+        if (owners == 1 && own > firstStore) vec_move(args, own, firstStore);
+    }
     bool stored = false;
     // An argument is one store, or several in a sequence (x = a - b taken
     // apart into x = a; x -= b), each of them into the parameter area: a
