@@ -426,8 +426,11 @@ bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
     auto storesInto = [](ExprNode *e, void *d) {
         return isStoreOp(e->op) && treeEqual(e->left, static_cast<const ExprNode *>(d));
     };
+    // A register never equals another tree, not even its own copy: the
+    // argument that loads one ("++m, W = m") is found as the last store.
+    auto isDest = [dest](const ExprNode *e) { return e == dest || treeEqual(e, dest); };
     lead = 0;
-    while (lead < all.size() && !treeEqual(all[lead]->left, dest)) {
+    while (lead < all.size() && !isDest(all[lead]->left)) {
         if (readsBesideParameters(all[lead], dest)) return false;
         ++lead;
     }
