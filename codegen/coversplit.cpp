@@ -23,6 +23,7 @@
 
 #include <algorithm>
 
+#include "callgraph.h"
 #include "datadef.h"
 #include "exprnode.h"
 #include "funcsyms.h"
@@ -430,9 +431,11 @@ bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
 }
 
 // Replaces each read of `object` in the tree at `at` by the temporary `t`.
+// Its address is no read: a call's argument stored at an offset into the
+// callee's parameter area stays there.
 void readTemp(ExprNode *&at, const ExprNode *object, Symbol *t) {
     ExprNode *n = at;
-    if (n == nullptr) return;
+    if (n == nullptr || n->op == OP_ADDR) return;
     if (treeEqual(n, object)) {
         freeTree(n);
         at = newIdNode(t);
@@ -447,6 +450,49 @@ void readTemp(ExprNode *&at, const ExprNode *object, Symbol *t) {
     uint32_t ar = ic_op_props(static_cast<int>(n->op)) & OPP_ARITY;
     if (ar == OPP_UNARY || ar == OPP_BINARY) readTemp(n->left, object, t);
     if (ar == OPP_BINARY) readTemp(n->right, object, t);
+}
+
+// The calls in a step's value that take the object the steps store into
+// (`dest`) as their callee's parameter area holds it: a chain of one
+// routine's calls through its parameter area ("p = a; p = f(*(&p + 2) = n)"
+// passes f the a that p holds as its first parameter). Once the steps work
+// in a temporary, each such call is passed that parameter by a copy of
+// `store` (dest = the temporary). False when a call takes some other part of
+// that area as it stands.
+bool passFromTemp(ExprNode *n, const ExprNode *dest, const ExprNode *store) {
+    if (n == nullptr) return true;
+    if (n->children != nullptr)
+        for (unsigned i = 0; i < n->children->count; ++i)
+            if (!passFromTemp(static_cast<ExprNode *>(n->children->items[i]), dest, store)) return false;
+    const uint32_t ar = ic_op_arity(static_cast<int>(n->op));
+    if ((ar == OPP_UNARY || ar == OPP_BINARY) && !passFromTemp(n->left, dest, store)) return false;
+    if (ar == OPP_BINARY && !passFromTemp(n->right, dest, store)) return false;
+    if ((n->op != OP_CALL && n->op != OP_CALLZAP) || n->right == nullptr || n->right->op != OP_CALLARGS ||
+        dest->op != OP_ID)
+        return true;
+    std::vector<Symbol *> callees = callTargets(n);
+    bool reads = false;
+    for (Symbol *callee : callees)
+        if (funcParamSym(callee) == dest->sym) reads = true;
+    if (!reads) return true;
+    size_t stores = 0;
+    bool first = false;
+    Vector *args = n->right->children;
+    for (unsigned i = 0; args != nullptr && i < args->count; ++i) {
+        const auto *a = static_cast<const ExprNode *>(args->items[i]);
+        const uint32_t props = ic_op_props(static_cast<int>(a->op));
+        if (a->op == OP_SEQ) return false;
+        if ((props & OPP_ARITY) != OPP_BINARY || !(props & OPP_SIDE_EFFECT)) continue;
+        ++stores;
+        if (a->left == nullptr || a->left->op == OP_REG || treeEqual(a->left, dest)) first = true;
+    }
+    if (callees.size() != 1) return false;
+    if (stores >= callees[0]->params.size()) return true;
+    // Only the first parameter, at the start of the area, may be the one
+    // taken as it stands.
+    if (first || stores + 1 != callees[0]->params.size() || args == nullptr) return false;
+    vec_insert(args, copyTree(store), 0);
+    return true;
 }
 
 // An argument that a routine's replacement left worked out in steps in the
@@ -470,23 +516,33 @@ bool Splitter::argumentFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int d
         ExprNode *dest = steps[lead]->left;
         Symbol *t = temps.take(typeUnqual(dest->type));
         if (t == nullptr) return false;
+        ExprNode *store = copyTree(steps[lead]);
+        freeTree(store->right);
+        store->right = newIdNode(t);
         std::vector<ExprNode *> parts;
+        bool passed = true;
         for (size_t k = 0; k < steps.size(); ++k) {
             ExprNode *e = copyTree(steps[k]);
             if (k >= lead) {
                 freeTree(e->left);
                 e->left = newIdNode(t);
-                if (k > lead) readTemp(e->right, dest, t);
+                if (k > lead) {
+                    readTemp(e->right, dest, t);
+                    if (!passFromTemp(e->right, dest, store)) passed = false;
+                }
             }
             forgetEffects(e);
             parts.push_back(e);
         }
+        if (!passed) {
+            for (ExprNode *e : parts) freeTree(e);
+            freeTree(store);
+            temps.give(t);
+            continue;
+        }
         ExprNode *rest = copyTree(stmt);
         std::vector<StepsArg> at;
         candidates(rest, &at);
-        ExprNode *store = copyTree(steps[lead]);
-        freeTree(store->right);
-        store->right = newIdNode(t);
         auto *&item = at[i].args->items[at[i].index];
         freeTree(static_cast<ExprNode *>(item));
         item = store;

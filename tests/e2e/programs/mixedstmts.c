@@ -82,6 +82,13 @@ int main(void)
     uc /= 256;
     CHECK(16, uc == 0);
 
+    /* A value shifted twice by counts known only at run time, the first
+       count stepping an object: the inner shift, worked out ahead of the
+       outer one, was not passed the value it shifts. */
+    ui = 6;
+    sc = (0x270B >> ((--ui) & 15)) >> ((si != 27890u) & 15);
+    CHECK(17, sc == -100 && ui == 5);
+
     e2e_finish();
     return 0;
 }
