@@ -26,6 +26,7 @@ volatile unsigned long vul = 0x80000001UL;
 volatile struct S { unsigned long mul; } vs = {1385353591UL};
 volatile int vi = -96;
 volatile signed char vsc[2] = {-100, 100};
+volatile struct S *pv = &vs;
 
 static long add1(long a) { return a + 1; }
 
@@ -95,6 +96,17 @@ int main(void)
     CHECK(19, l == 0 && vsc[1] == 0);
     vsc[1] = -3;
     if ((vsc[1] >>= 12) != -1 || vsc[1] != -1) CHECK(20, 0);
+    /* A volatile member stepped after it is read and shifted by a run-time
+       routine, compared with an element stepped before it is read: the
+       element's new value took the temporary that held the member's old
+       one. */
+    vs.mul = 5;
+    aul[1] = 0x80000000UL;
+    is = 3;
+    r = 6;
+    r ^= ((pv->mul++) >> 31) <= ((--aul[is & 1]) - 3);
+    CHECK(21, vs.mul == 6 && aul[1] == 0x7FFFFFFFUL && r == 7);
+
     e2e_finish();
     return 0;
 }
