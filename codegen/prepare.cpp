@@ -487,6 +487,76 @@ bool readsParam(ExprNode *n, void *ctx) {
     return n->op == OP_ID && n->sym != nullptr && std::find(f->params.begin(), f->params.end(), n->sym) != f->params.end();
 }
 
+// The parts of a sequence, in order, and its sequence nodes.
+void seqParts(ExprNode *a, std::vector<ExprNode *> &parts, std::vector<ExprNode *> &seqs) {
+    if (a->op == OP_SEQ && a->left != nullptr && a->right != nullptr) {
+        seqs.push_back(a);
+        seqParts(a->left, parts, seqs);
+        seqParts(a->right, parts, seqs);
+    } else {
+        parts.push_back(a);
+    }
+}
+
+bool isStore(const ExprNode *a) {
+    const uint32_t props = ic_op_props(static_cast<int>(a->op));
+    return a->left != nullptr && a->right != nullptr && (props & OPP_ARITY) == OPP_BINARY &&
+           (props & OPP_SIDE_EFFECT);
+}
+
+// An argument worked out in a sequence whose first parts store other
+// objects than the parameter area (the pointer temporary of *++p %= 7 as a
+// factor: p += 1; t = p; then the area takes *t %= 7, a call): a later part
+// that calls and reads such an object is moved ahead of the statement (see
+// below), so the parts before it go ahead first, in order, and the argument
+// keeps the rest.
+void partsAhead(HoistCtx *h, Vector *args, const std::vector<Symbol *> &callees) {
+    auto isArea = [&](const Symbol *s) {
+        for (Symbol *g : callees)
+            if (funcParamSym(g) == s) return true;
+        return false;
+    };
+    for (unsigned i = 0; i < vec_size(args); ++i) {
+        auto *a = static_cast<ExprNode *>(vec_get(args, i));
+        if (a == nullptr || a->op != OP_SEQ) continue;
+        std::vector<ExprNode *> parts, seqs;
+        seqParts(a, parts, seqs);
+        size_t cut = 0;
+        for (size_t k = 1; k < parts.size() && cut == 0; ++k) {
+            ExprNode *p = parts[k];
+            if (!isStore(p) || findNode(p->right, nullptr, isCall) == nullptr) continue;
+            bool reads = false, plain = true;
+            for (size_t j = 0; j < k; ++j) {
+                const ExprNode *t = isStore(parts[j]) ? findNode(parts[j]->left, nullptr, isNamed) : nullptr;
+                if (t == nullptr || isArea(t->sym) || parts[j]->left->op == OP_REG) {
+                    plain = false;
+                    break;
+                }
+                if (readsStored(p->right, t->sym)) reads = true;
+            }
+            if (!plain) break;
+            if (reads) cut = k;
+        }
+        if (cut == 0) continue;
+        for (size_t j = 0; j < cut; ++j) {
+            parts[j]->srcLine = h->stmt != nullptr ? h->stmt->srcLine : parts[j]->srcLine;
+            parts[j]->srcFile = h->stmt != nullptr ? h->stmt->srcFile : parts[j]->srcFile;
+            h->pending.push_back(parts[j]);
+        }
+        ExprNode *rest = parts.back();
+        for (size_t j = parts.size() - 1; j-- > cut;) {
+            ExprNode *seq = newOpNode(OP_SEQ, parts[j], rest);
+            seq->type = rest->type;
+            rest = seq;
+        }
+        for (ExprNode *seq : seqs) {
+            seq->left = seq->right = nullptr;
+            freeNode(seq);
+        }
+        vec_set(args, rest, i);
+    }
+}
+
 ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     auto *h = static_cast<HoistCtx *>(ctx);
     if (twoWideProgramReads(node)) {
@@ -519,6 +589,7 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     if (!isCall(node, nullptr) || !node->right || node->right->op != OP_CALLARGS || !node->right->children) return node;
     Vector *args = node->right->children;
     std::vector<Symbol *> callees = callTargets(node);
+    partsAhead(h, args, callees);
     // A callee that shares the caller's parameter area (both reached through
     // one function pointer): storing an argument overwrites the caller's
     // own parameters, which later arguments may still read.
