@@ -347,6 +347,24 @@ ExprNode *stepTempFor(TypeNode *type) {
     return newIdNode(sym);
 }
 
+// A statement expanded again in a later round may already read a step
+// temporary that its first expansion made (x = va[i]++ / 3 reads the old
+// value of va[i] from one): that one stays the statement's, and a step of
+// the statement's own takes another.
+bool holdStepTemp(ExprNode *n, void *ctx) {
+    if (n->op == OP_ID && n->sym != nullptr)
+        for (auto &[sym, taken] : *static_cast<std::vector<std::pair<Symbol *, bool>> *>(ctx))
+            if (sym == n->sym) taken = true;
+    return false;
+}
+
+void holdStepTemps(ExprNode *stmt) {
+    if (gen.curFunc == nullptr) return;
+    auto it = expandTemps().find(gen.curFunc);
+    if (it == expandTemps().end() || it->second.steps.empty()) return;
+    findNode(stmt, &it->second.steps, holdStepTemp);
+}
+
 // The statement is expanded: its step temporaries are free again.
 void releaseStepTemps() {
     if (gen.curFunc == nullptr) return;
@@ -1517,7 +1535,7 @@ bool expandAssign(ExprNode *stmt, Vector *out) {
     stmt->comment = nullptr;
     unsigned before = vec_size(out);
     static unsigned depth = 0;
-    ++depth;
+    if (++depth == 1) holdStepTemps(stmt);
     bool dropped = expandStatement(stmt, out);
     if (--depth == 0) releaseStepTemps();
     if (comment != nullptr && vec_size(out) > 0) {

@@ -327,6 +327,18 @@ ExprNode *sequenceRules(ExprNode *n) {
         ExprNode *l = n->left;
         if (l == nullptr) break;
         uint32_t p = ic_op_props(static_cast<int>(l->op));
+        // A conversion of a value kept for its effects alone (the volatile
+        // read left of "(unsigned)(0x10000UL * vb)" once the product folds
+        // to 0) is read as it stands: no rule reads it converted for
+        // nothing.
+        if (l->op == OP_CONV && l->left != nullptr && l->right != nullptr && l->right->op == OP_TYPE &&
+            nodeEffects(l->left) != 0) {
+            n->left = l->left;
+            freeTree(l->right);
+            dropNode(l);
+            gen.treeChanged = true;
+            continue;
+        }
         if ((p & OPP_SIDE_EFFECT) || (typeQualBits(l->type) & 0x2) || nodeEffects(l) & 2) break;
         uint32_t ar = p & OPP_ARITY;
         if (l->op == OP_LABEL || l->op == OP_ASM) break;

@@ -16,9 +16,13 @@ long sl = 1L;
 unsigned char k = 1;
 signed char sc;
 signed char scs[4] = {-100, 100, -1, 1};
+signed char *pscs = scs;
 struct V { short long x; unsigned char c; long l; };
 volatile struct V vs;
 unsigned long ul = 100000UL;
+volatile unsigned char vb = 12;
+
+static unsigned int pass(unsigned int a) { return a; }
 
 int main(void)
 {
@@ -41,6 +45,23 @@ int main(void)
     CHECK(5, sc == -1 && ls[0] == 11L && ls[1] == 1L && k == 3);
     ul -= ((vs.l = (0xFFFFFFFF & 4096UL)) >> (scs[k % 4u] & 31));
     CHECK(6, vs.l == 4096L && ul == 100000UL - 4096UL / 2);
+
+    /* An element reached through a pointer stepped first and reduced in
+       place by a run-time routine, as a factor of another: the element was
+       read and stored through the pointer before it was stepped. */
+    scs[1] = 19;
+    m = 3;
+    m = ((*++pscs) %= 7) * m;
+    CHECK(7, m == 15 && scs[1] == 5 && scs[0] == -100 && pscs == scs + 1);
+    scs[2] = 20;
+    sl = ((*++pscs) %= 7) * ls[1];
+    CHECK(8, sl == 6L && scs[2] == 6 && pscs == scs + 2);
+
+    /* A volatile byte whose product folds to 0 once it is narrowed, passed
+       to a function: the read, kept for itself, stayed widened (712). */
+    gui = 1;
+    gui = pass(0x10000UL * vb);
+    CHECK(9, gui == 0);
 
     e2e_finish();
     return 0;

@@ -37,6 +37,7 @@ long l15 = 15;
 int m4 = 0x4000;
 unsigned char au4[4] = {1, 2, 3, 4};
 signed char i4 = 3;
+volatile struct S *pv = &vs;
 
 static long add1(long a) { return a + 1; }
 static long xor2(unsigned char a, long b) { return b ^ a; }
@@ -146,6 +147,17 @@ int main(void)
     CHECK(27, si == -41 && ix == -117 && ucs[3] == 169);
     r = sum(si, ucs[(--ix) & 3] *= uc);
     CHECK(28, r == 30u && ix == -118 && ucs[2] == 71);
+
+    /* A volatile member stepped after it is read and shifted by a run-time
+       routine, compared with an element stepped before it is read: the
+       element's new value took the temporary that held the member's old
+       one. */
+    vs.mul = 5;
+    aul[1] = 0x80000000UL;
+    is = 3;
+    r = 6;
+    r ^= ((pv->mul++) >> 31) <= ((--aul[is & 1]) - 3);
+    CHECK(29, vs.mul == 6 && aul[1] == 0x7FFFFFFFUL && r == 7);
     e2e_finish();
     return 0;
 }
