@@ -356,6 +356,14 @@ bool Splitter::hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     return false;
 }
 
+// Whether two places an argument is stored into are the same: equal trees,
+// or the same register (the one a routine's first byte parameter arrives
+// in, "--x, W = x": register leaves are never equal as trees).
+bool samePlace(const ExprNode *a, const ExprNode *b) {
+    if (a != nullptr && b != nullptr && a->op == OP_REG && b->op == OP_REG) return a->value == b->value;
+    return treeEqual(a, b);
+}
+
 // Whether `e` reads or stores `object` other than as the place of a call's
 // parameter that the call's own arguments store ("x = f(p = v)", the
 // parameter area of a routine called again by the argument being worked
@@ -411,10 +419,10 @@ bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
     if (!flat(flat, n)) return false;
     ExprNode *dest = all.back()->left;
     auto storesInto = [](ExprNode *e, void *d) {
-        return isStoreOp(e->op) && treeEqual(e->left, static_cast<const ExprNode *>(d));
+        return isStoreOp(e->op) && samePlace(e->left, static_cast<const ExprNode *>(d));
     };
     lead = 0;
-    while (lead < all.size() && !treeEqual(all[lead]->left, dest)) {
+    while (lead < all.size() && !samePlace(all[lead]->left, dest)) {
         if (readsBesideParameters(all[lead], dest)) return false;
         ++lead;
     }
@@ -424,7 +432,7 @@ bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
         nodeEffects(first->left) != 0)
         return false;
     for (size_t i = lead + 1; i < all.size(); ++i)
-        if (!treeEqual(all[i]->left, dest) || findNode(all[i]->right, dest, storesInto) != nullptr) return false;
+        if (!samePlace(all[i]->left, dest) || findNode(all[i]->right, dest, storesInto) != nullptr) return false;
     steps = all;
     return true;
 }
@@ -433,7 +441,7 @@ bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
 void readTemp(ExprNode *&at, const ExprNode *object, Symbol *t) {
     ExprNode *n = at;
     if (n == nullptr) return;
-    if (treeEqual(n, object)) {
+    if (samePlace(n, object)) {
         freeTree(n);
         at = newIdNode(t);
         return;
