@@ -333,6 +333,19 @@ ExprNode *stepTempFor(TypeNode *type) {
     return newIdNode(sym);
 }
 
+// A statement expanded again (its parts with side effects taken out ahead
+// of it before, a temporary standing for each change's value) still reads
+// the step temporaries those parts stored: they stay taken while it is
+// expanded, so that a change of its own does not store over them.
+void holdStepTempsReadBy(ExprNode *stmt) {
+    if (gen.curFunc == nullptr) return;
+    auto it = expandTemps().find(gen.curFunc);
+    if (it == expandTemps().end()) return;
+    auto reads = [](ExprNode *n, void *sym) { return n->op == OP_ID && n->sym == sym; };
+    for (auto &[sym, taken] : it->second.steps)
+        if (!taken && findNode(stmt, sym, reads) != nullptr) taken = true;
+}
+
 // The statement is expanded: its step temporaries are free again.
 void releaseStepTemps() {
     if (gen.curFunc == nullptr) return;
@@ -1501,7 +1514,7 @@ bool expandAssign(ExprNode *stmt, Vector *out) {
     stmt->comment = nullptr;
     unsigned before = vec_size(out);
     static unsigned depth = 0;
-    ++depth;
+    if (++depth == 1) holdStepTempsReadBy(stmt);
     bool dropped = expandStatement(stmt, out);
     if (--depth == 0) releaseStepTemps();
     if (comment != nullptr && vec_size(out) > 0) {
