@@ -356,13 +356,21 @@ bool Splitter::hoist(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     return false;
 }
 
+// Whether two places an argument is stored into are the same: equal trees,
+// or the same register (the one a routine's first byte parameter arrives
+// in, "--x, W = x": register leaves are never equal as trees).
+bool samePlace(const ExprNode *a, const ExprNode *b) {
+    if (a != nullptr && b != nullptr && a->op == OP_REG && b->op == OP_REG) return a->value == b->value;
+    return treeEqual(a, b);
+}
+
 // Whether `a` stores into a place of `object` as an argument stores into a
 // parameter: the whole object, or a part at a constant offset; `offset`
 // gets the offset.
 bool storesParameterPlace(const ExprNode *a, const ExprNode *object, int32_t &offset) {
     if (a == nullptr || !isStoreOp(a->op) || a->left == nullptr) return false;
     offset = 0;
-    if (treeEqual(a->left, object)) return true;
+    if (samePlace(a->left, object)) return true;
     const ExprNode *d = a->left;
     if (d->op == OP_DEREF && d->left != nullptr && d->left->op == OP_ADD && d->left->left != nullptr &&
         d->left->left->op == OP_ADDR && treeEqual(d->left->left->left, object) && d->left->right != nullptr &&
@@ -424,13 +432,10 @@ bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
     if (!flat(flat, n)) return false;
     ExprNode *dest = all.back()->left;
     auto storesInto = [](ExprNode *e, void *d) {
-        return isStoreOp(e->op) && treeEqual(e->left, static_cast<const ExprNode *>(d));
+        return isStoreOp(e->op) && samePlace(e->left, static_cast<const ExprNode *>(d));
     };
-    // A register never equals another tree, not even its own copy: the
-    // argument that loads one ("++m, W = m") is found as the last store.
-    auto isDest = [dest](const ExprNode *e) { return e == dest || treeEqual(e, dest); };
     lead = 0;
-    while (lead < all.size() && !isDest(all[lead]->left)) {
+    while (lead < all.size() && !samePlace(all[lead]->left, dest)) {
         if (readsBesideParameters(all[lead], dest)) return false;
         ++lead;
     }
@@ -440,7 +445,7 @@ bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
         nodeEffects(first->left) != 0)
         return false;
     for (size_t i = lead + 1; i < all.size(); ++i)
-        if (!treeEqual(all[i]->left, dest) || findNode(all[i]->right, dest, storesInto) != nullptr) return false;
+        if (!samePlace(all[i]->left, dest) || findNode(all[i]->right, dest, storesInto) != nullptr) return false;
     steps = all;
     return true;
 }
@@ -477,7 +482,7 @@ bool readTempAround(ExprNode *&at, const ExprNode *object, Symbol *t) {
         }
         return readTempAround(n->left, object, t);
     }
-    if (treeEqual(n, object)) {
+    if (samePlace(n, object)) {
         freeTree(n);
         at = newIdNode(t);
         return true;

@@ -17,6 +17,7 @@
 #include "pointers.h"
 #include "simplify.h"
 #include "symtypes.h"
+#include "treewalk.h"
 #include "vector.h"
 
 // Owned by the whole-program phase (a stand-in answers until it joins).
@@ -27,6 +28,8 @@ namespace {
 
 constexpr unsigned kMsgOutOfRange = 751;
 constexpr unsigned kMsgBitfieldCut = 767;
+// The qualifier bit of "volatile" in a qualifier node.
+constexpr uint32_t kQualVolatile = 0x2;
 
 PointerInfo *rec(const ExprNode *n) { return static_cast<PointerInfo *>(n->targets); }
 
@@ -572,6 +575,11 @@ ExprNode *convertNode(ExprNode *n, ExprNode *t) {
     }
     if (typeSize(n->type) == typeSize(tt) && typeArith(n->type) == tc &&
         !(tc == AC_NONE && typeUnqual(tt) != typeUnqual(n->type) && !typeIsPointer(tt))) {
+        // An object read in another type of its size (a volatile member
+        // cut to a byte under "&") is still read as volatile: the read of
+        // a volatile member for nothing stays that member's alone.
+        bool object = n->op == OP_ID || n->op == OP_DEREF || n->op == OP_MEMBER || n->op == OP_BITFIELD;
+        if (object && volatileType(n->type) && !volatileType(tt)) tt = typeQualify(tt, kQualVolatile);
         n->type = tt;
         if (t->targets != nullptr) n->targets = t->targets;
         return n;

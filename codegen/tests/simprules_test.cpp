@@ -332,6 +332,9 @@ TEST(SimplifierRules, Narrowing) {
         {"& -> a:uc #i y:i", "-> & a:uc -> y:i #uc #i"},
         {"& -> c:c #i 15:i", "-> & c:c 15:c #i"},
         {"& -> c:c #i 255:i", "& -> c:c #i 255:i"},
+        // A volatile object cut to a byte is still read as volatile.
+        {"& -> a:Vuc #i -> b:uc #i", "-> &:uc a:Vuc b:uc #i"},
+        {"& -> *U:Vc p:PVc #i -> b:c #i", "-> &:c *U:Vc p:PVc b:c #i"},
         // A value widened by zeros with a constant in its range.
         {"| -> a:uc #i 3:i", "-> | a:uc 3:uc #i"},
         {"| -> a:uc #i 256:i", "| -> a:uc #i 256:i"},

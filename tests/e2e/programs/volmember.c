@@ -41,6 +41,10 @@ int main(void)
     CHECK(5, gsl == 1);
     auc[(iw--) & 3] = (((unsigned short long)16777207UL) > (pv->muc - 0xFFFF));
     CHECK(6, auc[1] == 1 && iw == 0);
+    /* settled only once the comparison's operand is known to be a byte,
+       the member cut to a byte under "&" */
+    ur = (auc[0] >= 300) & vs.msc;
+    CHECK(11, ur == 0);
 
     /* Settled comparisons of a volatile byte with a negative constant as
        a call's argument. */
