@@ -303,7 +303,12 @@ ExprNode *tempFor(TypeNode *type) {
         it != expandTemps().end() && it->second.inRounds) {
         ExpandTemps &e = it->second;
         size_t at = e.next++;
-        if (at < e.temps.size() && e.temps[at] != nullptr && typesEqual(e.temps[at]->type, type)) {
+        // A bit temporary is made a byte (makeTemp): the one made for a bit
+        // in an earlier round is that byte.
+        TypeNode *held = type;
+        if (TypeNode *u = typeUnqual(type); u != nullptr && u->kind == TK_BASIC && u->arith == AC_BIT)
+            held = typeNamed("uc");
+        if (at < e.temps.size() && e.temps[at] != nullptr && typesEqual(e.temps[at]->type, held)) {
             s = e.temps[at];
         } else {
             s = newTempVar(type);
