@@ -12,6 +12,7 @@
 #include "alert.h"
 #include "asmwriter.h"
 #include "exprnode.h"
+#include "flow.h"
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
@@ -316,7 +317,12 @@ ExprNode *tempFor(TypeNode *type) {
         it != expandTemps().end() && it->second.inRounds) {
         ExpandTemps &e = it->second;
         size_t at = e.next++;
-        if (at < e.temps.size() && e.temps[at] != nullptr && typesEqual(e.temps[at]->type, type)) {
+        // A bit temporary is made a byte (makeTemp): the one made for a bit
+        // in an earlier round is that byte.
+        TypeNode *held = type;
+        if (TypeNode *u = typeUnqual(type); u != nullptr && u->kind == TK_BASIC && u->arith == AC_BIT)
+            held = typeNamed("uc");
+        if (at < e.temps.size() && e.temps[at] != nullptr && typesEqual(e.temps[at]->type, held)) {
             s = e.temps[at];
         } else {
             s = newTempVar(type);
@@ -431,6 +437,36 @@ ExprNode *selectConstCond(ExprNode *n) {
 
 bool condValueFn(ExprNode *n, void *) { return n->op == OP_COND || n->op == OP_LAND || n->op == OP_LOR; }
 
+// A bit value converted to a byte, as a function returning bit returns it:
+// "b ? 1 : 0" (a byte taken as a bit tested against zero), or v unchanged
+// when it is no such value (a constant, a logical operator, which are taken
+// apart as they are).
+ExprNode *bitAsChoice(ExprNode *v) {
+    if (v->op != OP_CONV || v->left == nullptr || typeArith(v->left->type) != AC_BIT ||
+        typeSize(v->left->type) != 0 || typeIsPointer(v->left->type) || typeSize(v->type) != 1 ||
+        typeArith(v->type) == AC_FLOAT || typeIsPointer(v->type) || v->left->op == OP_LAND ||
+        v->left->op == OP_LOR || (ic_op_props(static_cast<int>(v->left->op)) & OPP_CONSTLIKE))
+        return v;
+    TypeNode *t = v->type;
+    ExprNode *b = v->left;
+    v->left = nullptr;
+    freeTree(v);
+    if (b->op == OP_CONV && b->left != nullptr && !typeIsPointer(b->left->type) && typeSize(b->left->type) != 0 &&
+        (typeArith(b->left->type) == AC_SIGNED || typeArith(b->left->type) == AC_UNSIGNED)) {
+        ExprNode *x = b->left;
+        TypeNode *bt = b->type;
+        freeNode(b->right);
+        dropNode(b);
+        b = newOpNode(OP_NE, x, newTypedConst(0, x->type));
+        b->type = bt;
+    }
+    ExprNode *colon = newOpNode(OP_COLON, newTypedConst(1, t), newTypedConst(0, t));
+    colon->type = t;
+    ExprNode *cond = newOpNode(OP_COND, b, colon);
+    cond->type = t;
+    return cond;
+}
+
 ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
     auto &sc = *static_cast<SplitCtx *>(ctx);
     Vector *list = sc.list;
@@ -487,8 +523,27 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
             dropNode(n);
             return expandCondNode(OP_RETURN, nullptr, v, t, sc);
         }
+        // A bit value returned as a byte (the result of a function returning
+        // bit) is a choice of 1 and 0, taken apart into two returns.
+        if (ExprNode *c = bitAsChoice(v); c != v) {
+            dropNode(n);
+            return expandCondNode(OP_RETURN, nullptr, c, c->type, sc);
+        }
+        // A logical operator's answer returned as a byte (a bit result
+        // turned into one) is two returns of constants, as below.
+        if (v->op == OP_CONV && v->left != nullptr && (v->left->op == OP_LAND || v->left->op == OP_LOR) &&
+            typeSize(v->type) == 1 && typeArith(v->type) != AC_FLOAT && !typeIsPointer(v->type)) {
+            TypeNode *t = v->type;
+            ExprNode *b = v->left;
+            v->left = nullptr;
+            freeTree(v);
+            dropNode(n);
+            return expandBoolAssign(OP_RETURN, nullptr, b, t, list);
+        }
         if (v->op == OP_LAND || v->op == OP_LOR) {
             TypeNode *t = n->type;
+            // A bit result is returned as a byte of 0 or 1.
+            if (typeArith(t) == AC_BIT && typeSize(t) == 0 && !typeIsPointer(t)) t = typeNamed("uc");
             dropNode(n);
             return expandBoolAssign(OP_RETURN, nullptr, v, t, list);
         }
@@ -503,6 +558,8 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
         ExprNode *x = n->left;
         if (x->op != OP_ID || nodeEffects(x) != 0) return n;
         if (n->op == OP_ASSIGN) n->right = comparisonValue(n->right);
+        // A bit result stored in the parameter area for the caller.
+        if (n->op == OP_ASSIGN && (n->flags & NF_RETURN_ASSIGN)) n->right = bitAsChoice(n->right);
         n->right = selectConstCond(n->right);
         ExprNode *v = n->right;
         if (v->op == OP_COND && v->right != nullptr && v->right->op == OP_COLON) {
@@ -997,7 +1054,8 @@ bool expandStatement(ExprNode *s, Vector *list) {
         ExprNode *bare = v;
         while (bare->op == OP_CONV) bare = bare->left;
         if ((ic_op_props(static_cast<int>(bare->op)) & OPP_CONSTLIKE) || isConstAddr(bare) || v->op == OP_CONV) break;
-        TypeNode *t = v->type;
+        // The result travels as a byte of 0 or 1.
+        TypeNode *t = typeNamed("uc");
         uint32_t tl = newLabel();
         uint32_t e = newLabel();
         dropNode(s);

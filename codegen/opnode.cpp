@@ -222,6 +222,10 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         }
         if (gen.curFunc != nullptr) {
             n->type = callResultType(gen.curFunc->type);
+            // A bit result is returned as a byte of 0 or 1.
+            if (typeArith(n->type) == AC_BIT && typeSize(n->type) == 0 && !typeIsPointer(n->type) &&
+                typeSize(left->type) == 1)
+                n->type = left->type;
             if (typeIsPointer(n->type)) {
                 PointerInfo *from = rec(left);
                 int fromLevel = left->level;

@@ -19,6 +19,7 @@
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
+#include "opnode.h"
 #include "pending_wpp2.h"
 #include "pointers.h"
 #include "predicates.h"
@@ -44,7 +45,10 @@ constexpr unsigned kWalkPostRightFirst = 0412;
 
 uint32_t resultSize(Symbol *f) {
     TypeNode *t = typeUnqual(f->type);
-    return t && t->kind == TK_FUNCTION ? typeSize(t->inner) : 0;
+    if (!t || t->kind != TK_FUNCTION) return 0;
+    // A bit result travels as a byte of 0 or 1.
+    if (typeArith(t->inner) == AC_BIT && typeSize(t->inner) == 0 && !typeIsPointer(t->inner)) return 1;
+    return typeSize(t->inner);
 }
 
 bool returnsValue(Symbol *f) {
@@ -161,6 +165,27 @@ void rebuildStatements(Symbol *f, FuncInfo *fi) {
     setStatements(fi, built);
 }
 
+// A bit value returned becomes a byte of 0 or 1 (a constant, or "v ? 1 : 0",
+// which the expansion takes apart into two returns of constants).
+static void byteOfBit(ExprNode *s) {
+    ExprNode *v = s->left;
+    if (typeArith(v->type) != AC_BIT || typeSize(v->type) != 0 || typeIsPointer(v->type)) return;
+    TypeNode *byte = typeNamed("uc");
+    ExprNode *bare = v;
+    while (bare->op == OP_CONV && bare->left != nullptr) bare = bare->left;
+    if (bare->op == OP_CONST) {
+        s->left = newTypedConst(bare->value != 0 ? 1 : 0, byte);
+        freeTree(v);
+    } else {
+        ExprNode *colon = newOpNode(OP_COLON, newTypedConst(1, byte), newTypedConst(0, byte));
+        colon->type = byte;
+        ExprNode *cond = newOpNode(OP_COND, v, colon);
+        cond->type = byte;
+        s->left = cond;
+    }
+    s->type = byte;
+}
+
 // Return statements of a function that returns a value.
 void rewriteReturns(Symbol *f, FuncInfo *fi, bool early) {
     if (!returnsValue(f)) return;
@@ -188,6 +213,7 @@ void rewriteReturns(Symbol *f, FuncInfo *fi, bool early) {
             out.insert(out.end(), parts.begin(), parts.end());
             continue;
         }
+        byteOfBit(s);
         if (resultInMemory(f, size)) {
             Symbol *area = funcParamSym(f);
             s->op = OP_ASSIGN;

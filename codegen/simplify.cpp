@@ -558,6 +558,16 @@ ExprNode *presimplifyNode(void *ctx, ExprNode *n, bool, bool, bool) {
             }
         }
         if (n->right != nullptr && n->right->op == OP_CALLARGS) return n;
+        // A function returning bit returns a byte of 0 or 1: its value is
+        // read as that byte and taken as a truth value.
+        if (n != ctx && typeArith(n->type) == AC_BIT && typeSize(n->type) == 0 && !typeIsPointer(n->type)) {
+            TypeNode *bitType = n->type;
+            n->type = typeNamed("uc");
+            ExprNode *byte = lowerCall(n, true);
+            ExprNode *truth = newOpNode(OP_NE, byte, newTypedConst(0, byte->type));
+            truth->type = bitType;
+            return truth;
+        }
         // A call that is the whole statement (simplifyTree passes the
         // statement as the context) leaves no value.
         return lowerCall(n, n != ctx);

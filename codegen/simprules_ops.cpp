@@ -1521,15 +1521,12 @@ ExprNode *compareRules(ExprNode *n) {
 // A bit variable changed by a logical operator (pin ^= 1, flag |= x,
 // flag &= x): the rules store a bit from a truth value, so the change is
 // worked out as flag = (int)flag op (int)(x != 0), as the plain operator is
-// written. The bit and x are still read once each, and the bit written once.
-// A volatile bit (a pin) is changed so by a constant only: with a variable
-// the value is worked out in a temporary, which this rewrite, made again in
-// every round, would make anew each time.
+// written. The bit and x are still read once each, and the bit written once
+// (a pin too: the new value is worked out before it is stored).
 static ExprNode *bitVariableUpdate(ExprNode *n) {
     ExprNode *l = n->left;
     ExprNode *r = n->right;
-    if (l == nullptr || r == nullptr || l->op != OP_ID || typeArith(l->type) != AC_BIT || typeSize(l->type) != 0 ||
-        (volatileType(l->type) && !isK(r)))
+    if (l == nullptr || r == nullptr || l->op != OP_ID || typeArith(l->type) != AC_BIT || typeSize(l->type) != 0)
         return n;
     ExprNode *truth = r;
     if (r->op == OP_CONV && r->left != nullptr && typeArith(r->type) == AC_BIT) {
@@ -1547,7 +1544,8 @@ static ExprNode *bitVariableUpdate(ExprNode *n) {
     ExprNode *value = newOpNode(op, convertTo(copyTree(l), wide), convertTo(truth, wide));
     value->type = wide;
     n->op = OP_ASSIGN;
-    n->right = convertTo(value, l->type);
+    // In the plain bit type: a pin's new value is no volatile read.
+    n->right = convertTo(value, typeUnqual(l->type));
     gen.treeChanged = true;
     return n;
 }

@@ -120,6 +120,12 @@ int promote_code(int code) {
 
 int base_code(const TypeDesc &t) { return type_resolved(t).base; }
 
+// A bit object or value (not a function returning bit, nor a pointer to one).
+static bool is_bit_value(const TypeDesc &t) {
+    const TypeDesc &r = type_resolved(t);
+    return r.base == B_BIT && !r.ptr && !r.ctor && !t.ptr && !t.ctor;
+}
+
 ParseNode *convert_to_code(ParseNode *n, int code, bool flag);
 
 ParseNode *decay_array(ParseNode *n) {
@@ -711,17 +717,17 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
         }
     }
     if ((ck & 0x3000) == 0x3000 && !type_is_pointer(l->type)) alert_report(981);
-    // bit operands
+    // bit operands (a function returning bit is no bit operand: its call is)
     if (!(ck & 3)) {
-        if (base_code(l->type) == B_BIT) {
-            bool keep = (oi.attrs & A_T) && tv.opt.bit_types && ((r && base_code(r->type) == B_BIT) || (oi.attrs & A_R));
+        if (is_bit_value(l->type)) {
+            bool keep = (oi.attrs & A_T) && tv.opt.bit_types && ((r && is_bit_value(r->type)) || (oi.attrs & A_R));
             if (!keep) {
                 if ((oi.attrs & A_R) && op != T_COLON) alert_report(203);
                 l = expr_convert(l, type_of(B_INT));
             }
         }
-        if (r && is_binary(op) && base_code(r->type) == B_BIT) {
-            bool keep = (oi.attrs & A_T) && tv.opt.bit_types && base_code(l->type) == B_BIT;
+        if (r && is_binary(op) && is_bit_value(r->type)) {
+            bool keep = (oi.attrs & A_T) && tv.opt.bit_types && is_bit_value(l->type);
             if (!keep) r = expr_convert(r, type_of(B_INT));
         }
     }

@@ -1,7 +1,7 @@
 /* e2e: runs=always bit variables and the port's pin bits toggled with
    ^= 1 (straight, in a loop, through a macro), left alone by ^= 0, set and
    cleared with |= 1 and &= 0; bit variables changed by |=, &= and ^= of a
-   byte, a volatile byte, a word and another bit */
+   byte, a volatile byte, a word and another bit; pins changed so too */
 #include <qel.h>
 #include "e2e.h"
 
@@ -69,6 +69,26 @@ int main(void)
     PIN0 ^= 1;
     TOGGLE(PIN2);
     CHECK(11, PORT == 0x84);
+
+    /* pins changed by a bit, a byte and a volatile byte */
+    PORT = 0;
+    led = vone == 1;
+    PIN2 |= led;
+    PIN0 |= zero;
+    CHECK(12, PORT == 0x04);
+    PIN2 ^= one;
+    PIN0 ^= led;
+    CHECK(13, PORT == 0x01);
+    PIN0 &= two;
+    PIN2 |= vone;
+    CHECK(14, PORT == 0x05);
+    led = vone == 0;
+    PIN0 &= led;
+    PIN2 ^= vone;
+    CHECK(15, PORT == 0x00);
+    PIN0 ^= two;
+    PIN2 &= one;
+    CHECK(16, PORT == 0x01);
     e2e_finish();
     return 0;
 }
