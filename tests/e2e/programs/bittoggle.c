@@ -89,6 +89,19 @@ int main(void)
     PIN0 ^= two;
     PIN2 &= one;
     CHECK(16, PORT == 0x01);
+
+    /* pins changed by a bit whose value is known there: what is left is
+       the pin read for nothing (712) */
+    led = 1;
+    PIN2 |= led;
+    CHECK(17, PORT == 0x05);
+    led = 0;
+    PIN0 &= led;
+    PIN2 = PIN2 | led;
+    CHECK(18, PORT == 0x04);
+    led = 1;
+    PIN2 ^= led;
+    CHECK(19, PORT == 0x00);
     e2e_finish();
     return 0;
 }
