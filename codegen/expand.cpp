@@ -347,6 +347,23 @@ ExprNode *stepTempFor(TypeNode *type) {
     return newIdNode(sym);
 }
 
+// A step temporary that the statement reads holds a value worked out ahead
+// of it when the statement was expanded before (expanded again once its
+// operators became calls, "x *= (a[i] %= 3) - (p->m |= 3)" of longs takes
+// the second change out only then): it stays taken while the statement is
+// expanded, or the new step ahead of it would store over that value.
+void reserveStepTempsReadBy(ExprNode *stmt) {
+    if (gen.curFunc == nullptr) return;
+    auto it = expandTemps().find(gen.curFunc);
+    if (it == expandTemps().end() || it->second.steps.empty()) return;
+    findNode(stmt, &it->second.steps, [](ExprNode *n, void *ctx) {
+        if (n->op == OP_ID)
+            for (auto &[sym, taken] : *static_cast<std::vector<std::pair<Symbol *, bool>> *>(ctx))
+                if (sym == n->sym) taken = true;
+        return false;
+    });
+}
+
 // The statement is expanded: its step temporaries are free again.
 void releaseStepTemps() {
     if (gen.curFunc == nullptr) return;
@@ -1517,7 +1534,7 @@ bool expandAssign(ExprNode *stmt, Vector *out) {
     stmt->comment = nullptr;
     unsigned before = vec_size(out);
     static unsigned depth = 0;
-    ++depth;
+    if (depth++ == 0) reserveStepTempsReadBy(stmt);
     bool dropped = expandStatement(stmt, out);
     if (--depth == 0) releaseStepTemps();
     if (comment != nullptr && vec_size(out) > 0) {
