@@ -412,6 +412,27 @@ bool readsBesideParameters(const ExprNode *e, const ExprNode *object) {
     return readsBesideParameters(e->left, object);
 }
 
+// Whether a store into `place` stores into a volatile object. A function's
+// parameter, or a part of its parameter area at a constant offset, is as
+// volatile as the parameter is declared: a routine's argument stored there
+// may carry the qualifier of the value it takes (the operand of "v *= x"
+// of a volatile v converted to v's qualified type).
+bool volatilePlace(const ExprNode *place) {
+    const ExprNode *object = place;
+    if (place->op == OP_DEREF) {
+        const ExprNode *a = place->left;
+        if (a != nullptr && a->op == OP_ADD && a->left != nullptr && a->left->op == OP_ADDR &&
+            a->right != nullptr && a->right->op == OP_CONST)
+            object = a->left->left;
+    }
+    const Symbol *sym = object != nullptr && object->op == OP_ID ? object->sym : nullptr;
+    const Symbol *fn = sym != nullptr ? sym->owner : nullptr;
+    if (fn != nullptr &&
+        (fn->paramArea == sym || std::find(fn->params.begin(), fn->params.end(), sym) != fn->params.end()))
+        return volatileType(sym->type);
+    return volatileType(place->type);
+}
+
 // The steps of an argument worked out in steps, in order: stores into one
 // object of 1 to 4 bytes (its place in the parameter area), the first an
 // assignment; the later ones may read the object (as the argument of a
@@ -441,7 +462,7 @@ bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
     }
     if (lead == all.size()) return false;
     ExprNode *first = all[lead];
-    if (first->op != OP_ASSIGN || !fitsTemp(first->left) || volatileType(first->left->type) ||
+    if (first->op != OP_ASSIGN || !fitsTemp(first->left) || volatilePlace(first->left) ||
         nodeEffects(first->left) != 0)
         return false;
     for (size_t i = lead + 1; i < all.size(); ++i)

@@ -1,0 +1,80 @@
+/* e2e: runs=always statements over the integer types that random statements
+   showed the compiler refusing with 712 or working out wrongly: a volatile
+   object's store widened into a sum, a volatile 24-bit value multiplied in
+   place by a long whose operand stores an element, two objects changed in
+   place in one operand of a long multiplied in place */
+#include "e2e.h"
+
+volatile unsigned int vui;
+int gsi;
+unsigned int u;
+
+volatile short long vsx;
+int asi[2];
+long gl;
+signed char is;
+
+struct S { long msl; unsigned short long mux; };
+struct S st;
+struct S *ps = &st;
+unsigned short long aux[2];
+unsigned int iu;
+
+static void notStored(void) { gsi = (vui = !u) + 5L; }
+static void compareStored(void) { gsi = (vui = (u >= 3)) | 6UL; }
+static void elementTimes(void) { vsx *= (asi[is & 1] = gsi) & gl; }
+static void twoChanges(void)
+{
+    st.msl *= (unsigned short long)(5UL - (aux[iu & 1] %= 3L)) - (ps->mux |= 3);
+}
+
+int main(void)
+{
+    /* A volatile object given a truth value, its value widened to long and
+       the result narrowed into an int. */
+    u = 0;
+    notStored();
+    CHECK(1, vui == 1 && gsi == 6);
+    u = 3;
+    notStored();
+    CHECK(2, vui == 0 && gsi == 5);
+    compareStored();
+    CHECK(3, vui == 1 && gsi == 7);
+    u = 2;
+    compareStored();
+    CHECK(4, vui == 0 && gsi == 6);
+
+    /* A volatile 24-bit value multiplied in place by a long operand that
+       stores an element through a computed index. */
+    vsx = 3;
+    is = 1;
+    gsi = 0x1234;
+    gl = 0xFF0FL;
+    elementTimes();
+    CHECK(5, asi[1] == 0x1234 && asi[0] == 0 && vsx == 0x360CL);
+    vsx = -2;
+    is = 2;
+    gsi = -3;
+    gl = 0x7FFFFL;
+    elementTimes();
+    CHECK(6, asi[0] == -3 && asi[1] == 0x1234 && vsx == -1048570L);
+
+    /* Two objects changed in place in one operand of a long multiplied in
+       place: each change's value is kept apart until the product reads
+       them. */
+    st.msl = 7;
+    st.mux = 0x10;
+    aux[1] = 10;
+    iu = 1;
+    twoChanges();
+    CHECK(7, aux[1] == 1 && st.mux == 0x13 && st.msl == 117440407L);
+    st.msl = -1;
+    aux[0] = 20;
+    st.mux = 0x40;
+    iu = 2;
+    twoChanges();
+    CHECK(8, aux[0] == 2 && st.mux == 0x43 && st.msl == -16777152L);
+
+    e2e_finish();
+    return 0;
+}
