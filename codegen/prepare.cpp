@@ -582,6 +582,11 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     for (unsigned i = 1; i < vec_size(args); ++i) {
         auto *a = static_cast<ExprNode *>(vec_get(args, i));
         if (a == nullptr || a->op != OP_SEQ || findNode(a, nullptr, isCall) == nullptr) continue;
+        // One that ends by loading a register (the byte a routine takes in
+        // W) stays last: the stores of the others go through W.
+        const ExprNode *last = a;
+        while (last != nullptr && last->op == OP_SEQ) last = last->right;
+        if (last != nullptr && last->left != nullptr && last->left->op == OP_REG) continue;
         for (unsigned k = i; k > 0; --k) vec_set(args, vec_get(args, k - 1), k);
         vec_set(args, a, 0);
         break;

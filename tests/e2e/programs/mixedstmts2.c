@@ -2,7 +2,8 @@
    showed the compiler refusing with 712 or working out wrongly: a volatile
    object's store widened into a sum, a volatile 24-bit value multiplied in
    place by a long whose operand stores an element, two objects changed in
-   place in one operand of a long multiplied in place */
+   place in one operand of a long multiplied in place, a byte product whose
+   left operand, taken in W, calls a routine and whose right one stores */
 #include "e2e.h"
 
 volatile unsigned int vui;
@@ -23,6 +24,9 @@ unsigned int iu;
 static void notStored(void) { gsi = (vui = !u) + 5L; }
 static void compareStored(void) { gsi = (vui = (u >= 3)) | 6UL; }
 static void elementTimes(void) { vsx *= (asi[is & 1] = gsi) & gl; }
+short long gsx;
+unsigned char iub, muc;
+static void byteProduct(void) { iub = (gsi += (4007122792 * muc)) * (gsx = iub + 6L); }
 static void twoChanges(void)
 {
     st.msl *= (unsigned short long)(5UL - (aux[iu & 1] %= 3L)) - (ps->mux |= 3);
@@ -74,6 +78,15 @@ int main(void)
     iu = 2;
     twoChanges();
     CHECK(8, aux[0] == 2 && st.mux == 0x43 && st.msl == -16777152L);
+
+    /* A byte product whose left operand changes an int in place by a
+       routine's product: loaded into W ahead of the right operand's
+       steps, it was lost. */
+    gsi = 1;
+    muc = 14;
+    iub = 147;
+    byteProduct();
+    CHECK(9, gsi == -14415 && gsx == 153 && iub == 201);
 
     e2e_finish();
     return 0;
