@@ -207,6 +207,7 @@ struct Splitter {
     bool addressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool changedAddressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool programStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool pointerOperandFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool splitParts(ExprNode *stmt, std::vector<ExprNode *> &parts, bool ok, std::vector<ExprNode *> &out, int depth);
     bool splitInto(ExprNode *stmt, const std::vector<ExprNode *> &parts, Symbol *t, std::vector<ExprNode *> &out,
                    int depth);
@@ -1042,6 +1043,40 @@ bool Splitter::programStore(ExprNode *stmt, std::vector<ExprNode *> &out, int de
     return splitParts(stmt, parts, true, out, depth);
 }
 
+// A condition that compares a pointer read through an address with another
+// pointer (names[i] == rom) where no rule holds both in the few temporary
+// bytes of the smaller Qel12 chips: the pointer read goes first, into a
+// pointer temporary that takes its targets, and the comparison reads the
+// temporary.
+bool Splitter::pointerOperandFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+    if (stmt->op != OP_JUMP_IF || stmt->left == nullptr) return false;
+    ExprNode *c = stmt->left;
+    uint32_t props = ic_op_props(static_cast<int>(c->op));
+    if (!(props & OPP_TRUTH) || (props & OPP_ARITY) != OPP_BINARY || c->op == OP_LAND || c->op == OP_LOR)
+        return false;
+    for (int side = 0; side < 2; ++side) {
+        ExprNode *operand = side == 0 ? c->left : c->right;
+        if (operand == nullptr || operand->op == OP_ID || isConstAddr(operand)) continue;
+        TypeNode *type = typeUnqual(operand->type);
+        if (type == nullptr || !typeIsPointer(type)) continue;
+        if (budget <= 0) return false;
+        --budget;
+        Symbol *t = temps.take(type, static_cast<const PointerInfo *>(operand->targets));
+        if (t == nullptr) return false;
+        ExprNode *rest = copyTree(stmt);
+        ExprNode **at = side == 0 ? &rest->left->left : &rest->left->right;
+        ExprNode *value = *at;
+        *at = newIdNode(t);
+        forgetEffects(rest);
+        if (splitInto(stmt, {newOpNode(OP_ASSIGN, newIdNode(t), value), rest}, t, out, depth)) {
+            // Dead once the comparison has read it.
+            temps.give(t);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     if (isProgramStore(stmt) && depth <= 8 && budget > 0) {
         --budget;
@@ -1059,7 +1094,8 @@ bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     return expandAgain(stmt, out, depth) || fieldUpdate(stmt, out, depth) ||
            argumentFirst(stmt, out, depth) || hoist(stmt, out, depth) ||
            readModifyWrite(stmt, out, depth) || changeFirst(stmt, out, depth) || assignFirst(stmt, out, depth) ||
-           addressFirst(stmt, out, depth) || changedAddressFirst(stmt, out, depth);
+           addressFirst(stmt, out, depth) || changedAddressFirst(stmt, out, depth) ||
+           pointerOperandFirst(stmt, out, depth);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
    interrupt function walks an array through a pointer while main does the
    same with its own pointer: the interrupts land at every point of main's
    loop, so the indirect-address register must be saved and restored around
-   each of them */
+   each of them; the checks wait for the last of the 60 interrupts, which
+   wrote isrbuf[3] and isrbuf[4], wherever main's loop happened to stop */
 #include "e2e.h"
 
 volatile unsigned char INTCON @ 0x0B;
@@ -43,6 +44,8 @@ int main(void)
         if (rounds == 30000u)
             break;
     }
+    while (ticks < 60)
+        continue;
     CHECK(1, bad == 0);
     CHECK(2, rounds != 30000u);
     CHECK(3, ticks >= 55);
