@@ -449,8 +449,14 @@ uint32_t first_ram_in(uint32_t low, uint32_t high) {
     return first;
 }
 
+// The bytes at the foot of each bank that may hold registers: 00-0F on Qel12
+// (the registers every bank shares), 00-1F on Qel14 and Qel14E.
+uint32_t register_area_of(uint32_t arch) { return arch == CHIP_ARCH_QEL12 ? 0x10 : 0x20; }
+
 // One special-function-register class per bank: from the bank's base up to
-// below its first RAM address (else below common RAM, else the whole bank).
+// below its first RAM address (else below common RAM, else the whole bank),
+// and never past the bank's register area: a chip whose RAM starts higher
+// has nothing between the two.
 void finish_sfr(const ChipInfo *chip) {
     uint32_t arch = arch_of(chip);
     uint32_t size = bank_size_of(arch);
@@ -467,6 +473,7 @@ void finish_sfr(const ChipInfo *chip) {
             end = mc_low(common) + base - 1;
         else
             end = bank_top(arch, i);
+        if (end != 0xFFFFFFFF) end = std::min(end, base + register_area_of(arch) - 1);
         MemClass *sfr = data_class(sc_printf("SFR%u", i));
         if (end >= base && end != 0xFFFFFFFF) mc_add_range(sfr, MC_RANGES, base, end, 0);
     }

@@ -170,3 +170,32 @@ TEST(Korrin, OutOfDataMemoryIsReportedAtTheProgram) {
         }
     }
 }
+
+// An object placed with @ must lie in memory the chip has: its registers at
+// the foot of each bank or its RAM. The gap above the registers of a chip
+// whose RAM starts higher up (or that has none in a bank) is refused.
+TEST(Korrin, AbsoluteObjectOutsideTheChipsMemoryIsRefused) {
+    const struct {
+        const char *chip;
+        const char *address;
+        bool refused;
+    } cases[] = {
+        {"QL14A22", "0x30", true},  {"QL14A22", "0x20", true},   {"QL14A22", "0x1E", true},
+        {"QL14A22", "0xA0", true},  {"QL14T12", "0xA0", true},   {"QL14A22", "0x1C", false},
+        {"QL14A22", "0x40", false}, {"QL14A22", "0x8C", false},  {"QL14C80", "0x10C", false},
+        {"QL14EA4", "0x191", false}, {"QL12A05", "0x03", false},
+    };
+    for (const auto &c : cases) {
+        ScratchDir dir;
+        qeltest::write_file(dir / "p.c", std::string("volatile unsigned char cell[4] @ ") + c.address +
+                                             ";\nvoid main(void) { cell[3] = 1; while (1); }\n");
+        RunOptions options;
+        options.cwd = dir.path();
+        options.timeout_seconds = 120;
+        auto r = korrin({std::string("--chip=") + c.chip, "-q", "p.c"}, options);
+        const std::string log = r.out + r.err;
+        const std::string where = std::string(c.chip) + " " + c.address + "\n" + log;
+        EXPECT_EQ(r.status, c.refused ? 1 : 0) << where;
+        EXPECT_EQ(log.find("p.c: 1: (1262)") != std::string::npos, c.refused) << where;
+    }
+}

@@ -119,7 +119,8 @@ const char *const kQL14D84 =
     "idloc: IDLOC=02000h-02003h\n";
 
 // Qel14 whose only RAM is common: RAM and BANK0 are wholly reserved, and the
-// SFR classes end below common RAM in each bank.
+// SFR classes end with each bank's register area (the chip has nothing from
+// there up to common RAM).
 const char *const kQL14A22 =
     "code: CONST=00h-0FFhx4\n"
     "code: CODE=00h-03FFh\n"
@@ -131,8 +132,8 @@ const char *const kQL14A22 =
     "data: RAM=\n"
     "data: ABS1=040h-07Fh\n"
     "data: COMMON=040h-07Fh\n"
-    "data: SFR0=00h-03Fh\n"
-    "data: SFR1=080h-0BFh\n"
+    "data: SFR0=00h-01Fh\n"
+    "data: SFR1=080h-09Fh\n"
     "eedata: EEDATA=00h-07Fh/02100h\n"
     "config: CONFIG=02007h-02007h\n"
     "idloc: IDLOC=02000h-02003h\n";

@@ -198,7 +198,7 @@ TEST_F(LinkEndToEnd, OneChipOfEachFamily) {
         {"QL14A22",
          true,
          {"    Program space        used    11h (    17) of   400h words   (  1.7%)\n",
-          "    Data space           used     4h (     4) of    C0h bytes   (  2.1%)\n",
+          "    Data space           used     4h (     4) of    80h bytes   (  3.1%)\n",
           "    Configuration bits   used     1h (     1) of     1h word    (100.0%)\n"}},
         {"QL14EA4",
          false,
