@@ -203,7 +203,7 @@ struct Splitter {
     bool fieldUpdate(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool assignFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
-    bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth, bool addressOnce);
     bool addressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool changedAddressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool programStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
@@ -893,13 +893,16 @@ bool Splitter::splitInto(ExprNode *stmt, const std::vector<ExprNode *> &parts, S
 // byte at a time through the pointer plus each byte's offset, and the byte
 // rules guard each store. An address with side effects or a volatile read
 // is worked out once, into a pointer temporary that takes its targets;
-// another is worked out again for each byte.
-bool Splitter::mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+// another is worked out again for each byte, unless `addressOnce` asks for
+// the temporary too (the few temporary bytes of the smaller Qel12 chips
+// hold no byte store through an address plus an offset plus the byte's
+// offset).
+bool Splitter::mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth, bool addressOnce) {
     ExprNode *dest = stmt->left;
     if (stmt->op != OP_ASSIGN && ic_op_plain(static_cast<int>(stmt->op)) == OP_NONE) return false;
     if (stmt->right == nullptr) return false;
     Symbol *at = nullptr;
-    if (nodeEffects(dest->left) != 0 || treeHasVolatile(dest->left)) {
+    if (addressOnce || nodeEffects(dest->left) != 0 || treeHasVolatile(dest->left)) {
         TypeNode *addrType = typeUnqual(dest->left->type);
         if (addrType == nullptr || !typeIsPointer(addrType)) return false;
         at = temps.take(addrType, static_cast<const PointerInfo *>(dest->left->targets));
@@ -1084,7 +1087,15 @@ bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     }
     if (isMixedWideStore(stmt) && depth <= 8 && budget > 0) {
         --budget;
-        if (mixedWideStore(stmt, out, depth)) return true;
+        int left = budget;
+        if (mixedWideStore(stmt, out, depth, false)) return true;
+        // Failing, the first way kept nothing: the second way gets the
+        // attempts it used up.
+        ExprNode *addr = stmt->left->left;
+        if (addr->op != OP_ID && nodeEffects(addr) == 0 && !treeHasVolatile(addr) && left > 0) {
+            budget = left - 1;
+            if (mixedWideStore(stmt, out, depth, true)) return true;
+        }
     }
     if (covers(stmt)) {
         out.push_back(stmt);
