@@ -90,6 +90,14 @@ void collectArgs(ExprNode *call, std::vector<ExprNode **> &out, std::vector<Step
     }
 }
 
+// A 3- or 4-byte object in program memory read by its name: on a chip with
+// few temporary bytes only an assignment reads it, straight into its
+// destination.
+bool wideProgramName(ExprNode *n) {
+    constexpr unsigned kIsCode = 60;
+    return n->op == OP_ID && fitsTemp(n) && typeSize(n->type) >= 3 && evalPredicate(n, kIsCode);
+}
+
 // The places of the parts that may be worked out first, in walk order. An
 // object stored into or whose address is taken stays; the address it is
 // reached through may be worked out first.
@@ -104,6 +112,7 @@ void collect(ExprNode **at, bool object, std::vector<ExprNode **> &out, std::vec
         return;
     }
     uint32_t ar = ic_op_props(static_cast<int>(op)) & OPP_ARITY;
+    if (wideProgramName(n)) out.push_back(at);
     if (ar == OPP_LEAF || ar == OPP_STRUCTURAL) return;
     if (isStoreOp(op)) {
         collect(&n->left, true, out, steps);
@@ -149,7 +158,9 @@ std::vector<ExprNode **> candidates(ExprNode *stmt, std::vector<StepsArg> *steps
         } else if (stmt->right != nullptr) {
             ExprNode *r = stmt->right;
             uint32_t ar = ic_op_props(static_cast<int>(r->op)) & OPP_ARITY;
-            if (r->op == OP_CONV) {
+            if (wideProgramName(r) && op != OP_ASSIGN) {
+                out.push_back(&stmt->right);
+            } else if (r->op == OP_CONV) {
                 collect(&r->left, false, out, steps);
             } else if (isStoreOp(r->op)) {
                 // x = (y op= v): y is an object stored into, not a value.
