@@ -90,6 +90,14 @@ void collectArgs(ExprNode *call, std::vector<ExprNode **> &out, std::vector<Step
     }
 }
 
+// A 3- or 4-byte object in program memory read by its name: on a chip with
+// few temporary bytes only an assignment reads it, straight into its
+// destination.
+bool wideProgramName(ExprNode *n) {
+    constexpr unsigned kIsCode = 60;
+    return n->op == OP_ID && fitsTemp(n) && typeSize(n->type) >= 3 && evalPredicate(n, kIsCode);
+}
+
 // The places of the parts that may be worked out first, in walk order. An
 // object stored into or whose address is taken stays; the address it is
 // reached through may be worked out first.
@@ -104,6 +112,7 @@ void collect(ExprNode **at, bool object, std::vector<ExprNode **> &out, std::vec
         return;
     }
     uint32_t ar = ic_op_props(static_cast<int>(op)) & OPP_ARITY;
+    if (wideProgramName(n)) out.push_back(at);
     if (ar == OPP_LEAF || ar == OPP_STRUCTURAL) return;
     if (isStoreOp(op)) {
         collect(&n->left, true, out, steps);
@@ -149,7 +158,9 @@ std::vector<ExprNode **> candidates(ExprNode *stmt, std::vector<StepsArg> *steps
         } else if (stmt->right != nullptr) {
             ExprNode *r = stmt->right;
             uint32_t ar = ic_op_props(static_cast<int>(r->op)) & OPP_ARITY;
-            if (r->op == OP_CONV) {
+            if (wideProgramName(r) && op != OP_ASSIGN) {
+                out.push_back(&stmt->right);
+            } else if (r->op == OP_CONV) {
                 collect(&r->left, false, out, steps);
             } else if (isStoreOp(r->op)) {
                 // x = (y op= v): y is an object stored into, not a value.
@@ -203,7 +214,7 @@ struct Splitter {
     bool fieldUpdate(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool changeFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool assignFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
-    bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
+    bool mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth, bool addressOnce);
     bool addressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool changedAddressFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
     bool programStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth);
@@ -893,13 +904,16 @@ bool Splitter::splitInto(ExprNode *stmt, const std::vector<ExprNode *> &parts, S
 // byte at a time through the pointer plus each byte's offset, and the byte
 // rules guard each store. An address with side effects or a volatile read
 // is worked out once, into a pointer temporary that takes its targets;
-// another is worked out again for each byte.
-bool Splitter::mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
+// another is worked out again for each byte, unless `addressOnce` asks for
+// the temporary too (the few temporary bytes of the smaller Qel12 chips
+// hold no byte store through an address plus an offset plus the byte's
+// offset).
+bool Splitter::mixedWideStore(ExprNode *stmt, std::vector<ExprNode *> &out, int depth, bool addressOnce) {
     ExprNode *dest = stmt->left;
     if (stmt->op != OP_ASSIGN && ic_op_plain(static_cast<int>(stmt->op)) == OP_NONE) return false;
     if (stmt->right == nullptr) return false;
     Symbol *at = nullptr;
-    if (nodeEffects(dest->left) != 0 || treeHasVolatile(dest->left)) {
+    if (addressOnce || nodeEffects(dest->left) != 0 || treeHasVolatile(dest->left)) {
         TypeNode *addrType = typeUnqual(dest->left->type);
         if (addrType == nullptr || !typeIsPointer(addrType)) return false;
         at = temps.take(addrType, static_cast<const PointerInfo *>(dest->left->targets));
@@ -1084,7 +1098,15 @@ bool Splitter::split(ExprNode *stmt, std::vector<ExprNode *> &out, int depth) {
     }
     if (isMixedWideStore(stmt) && depth <= 8 && budget > 0) {
         --budget;
-        if (mixedWideStore(stmt, out, depth)) return true;
+        int left = budget;
+        if (mixedWideStore(stmt, out, depth, false)) return true;
+        // Failing, the first way kept nothing: the second way gets the
+        // attempts it used up.
+        ExprNode *addr = stmt->left->left;
+        if (addr->op != OP_ID && nodeEffects(addr) == 0 && !treeHasVolatile(addr) && left > 0) {
+            budget = left - 1;
+            if (mixedWideStore(stmt, out, depth, true)) return true;
+        }
     }
     if (covers(stmt)) {
         out.push_back(stmt);
