@@ -1608,6 +1608,13 @@ ExprNode *bitRules(ExprNode *n) {
                 gen.treeChanged = true;
                 return n;
             }
+            // The answer is every bit of the type: a constant kept wider
+            // than its type (the int -1 of "ux | -1" made unsigned short
+            // long) is cut to it, so a later widening reads 0xFFFFFF, not -1.
+            if (m != 0xffffffffu && m > 1) {
+                const bool sign = typeArith(n->type) == AC_SIGNED;
+                r->value = static_cast<int32_t>(sign ? 0xffffffffu : m);
+            }
             if (nodeEffects(l) == 0) {
                 freeTree(l);
                 dropNode(n);

@@ -3,7 +3,8 @@
    object's store widened into a sum, a volatile 24-bit value multiplied in
    place by a long whose operand stores an element, two objects changed in
    place in one operand of a long multiplied in place, a byte product whose
-   left operand, taken in W, calls a routine and whose right one stores */
+   left operand, taken in W, calls a routine and whose right one stores,
+   an unsigned value or'ed with -1 widened into a long */
 #include "e2e.h"
 
 volatile unsigned int vui;
@@ -31,6 +32,7 @@ static void twoChanges(void)
 {
     st.msl *= (unsigned short long)(5UL - (aux[iu & 1] %= 3L)) - (ps->mux |= 3);
 }
+static void allOnes(void) { gl %= (aux[iu % 2u] | -1); }
 
 int main(void)
 {
@@ -87,6 +89,21 @@ int main(void)
     iub = 147;
     byteProduct();
     CHECK(9, gsi == -14415 && gsx == 153 && iub == 201);
+
+    /* An unsigned value or'ed with -1 is every bit of its own type: widened
+       to long it is 0xFFFFFF (0xFFFF), not -1. */
+    gl = 16385L;
+    aux[1] = 0xF5A834UL;
+    iu = 11;
+    allOnes();
+    CHECK(10, gl == 16385L);
+    gl = -16777216L;
+    allOnes();
+    CHECK(11, gl == -1L);
+    gl = 70000L;
+    iu = 7;
+    gl %= (iu++ | -1);
+    CHECK(12, gl == 4465L && iu == 8);
 
     e2e_finish();
     return 0;
