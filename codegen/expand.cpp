@@ -442,8 +442,7 @@ bool condValueFn(ExprNode *n, void *) { return n->op == OP_COND || n->op == OP_L
 // when it is no such value (a constant, a logical operator, which are taken
 // apart as they are).
 ExprNode *bitAsChoice(ExprNode *v) {
-    if (v->op != OP_CONV || v->left == nullptr || typeArith(v->left->type) != AC_BIT ||
-        typeSize(v->left->type) != 0 || typeIsPointer(v->left->type) || typeSize(v->type) != 1 ||
+    if (v->op != OP_CONV || v->left == nullptr || !isBitType(v->left->type) || typeSize(v->type) != 1 ||
         typeArith(v->type) == AC_FLOAT || typeIsPointer(v->type) || v->left->op == OP_LAND ||
         v->left->op == OP_LOR || (ic_op_props(static_cast<int>(v->left->op)) & OPP_CONSTLIKE))
         return v;
@@ -451,20 +450,12 @@ ExprNode *bitAsChoice(ExprNode *v) {
     ExprNode *b = v->left;
     v->left = nullptr;
     freeTree(v);
-    if (b->op == OP_CONV && b->left != nullptr && !typeIsPointer(b->left->type) && typeSize(b->left->type) != 0 &&
-        (typeArith(b->left->type) == AC_SIGNED || typeArith(b->left->type) == AC_UNSIGNED)) {
-        ExprNode *x = b->left;
-        TypeNode *bt = b->type;
-        freeNode(b->right);
-        dropNode(b);
-        b = newOpNode(OP_NE, x, newTypedConst(0, x->type));
+    TypeNode *bt = b->type;
+    if (ExprNode *test = bitTestOf(b)) {
+        b = test;
         b->type = bt;
     }
-    ExprNode *colon = newOpNode(OP_COLON, newTypedConst(1, t), newTypedConst(0, t));
-    colon->type = t;
-    ExprNode *cond = newOpNode(OP_COND, b, colon);
-    cond->type = t;
-    return cond;
+    return oneOrZero(b, t);
 }
 
 ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
@@ -543,7 +534,7 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
         if (v->op == OP_LAND || v->op == OP_LOR) {
             TypeNode *t = n->type;
             // A bit result is returned as a byte of 0 or 1.
-            if (typeArith(t) == AC_BIT && typeSize(t) == 0 && !typeIsPointer(t)) t = typeNamed("uc");
+            if (isBitType(t)) t = typeNamed("uc");
             dropNode(n);
             return expandBoolAssign(OP_RETURN, nullptr, v, t, list);
         }

@@ -16,6 +16,7 @@
 #include "icode.h"
 #include "pointers.h"
 #include "simplify.h"
+#include "simprules.h"
 #include "symtypes.h"
 #include "treewalk.h"
 #include "vector.h"
@@ -223,8 +224,7 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
         if (gen.curFunc != nullptr) {
             n->type = callResultType(gen.curFunc->type);
             // A bit result is returned as a byte of 0 or 1.
-            if (typeArith(n->type) == AC_BIT && typeSize(n->type) == 0 && !typeIsPointer(n->type) &&
-                typeSize(left->type) == 1)
+            if (isBitType(n->type) && typeSize(left->type) == 1)
                 n->type = left->type;
             if (typeIsPointer(n->type)) {
                 PointerInfo *from = rec(left);
@@ -739,4 +739,22 @@ ExprNode *negateCond(ExprNode *notNode) {
         return c;
     }
     return notNode;
+}
+
+ExprNode *oneOrZero(ExprNode *cond, TypeNode *t) {
+    ExprNode *colon = newOpNode(OP_COLON, newTypedConst(1, t), newTypedConst(0, t));
+    colon->type = t;
+    ExprNode *choice = newOpNode(OP_COND, cond, colon);
+    choice->type = t;
+    return choice;
+}
+
+ExprNode *bitTestOf(ExprNode *conv) {
+    if (conv == nullptr || conv->op != OP_CONV || conv->left == nullptr || !isBitType(conv->type)) return nullptr;
+    ExprNode *x = conv->left;
+    const uint8_t c = typeArith(x->type);
+    if (typeIsPointer(x->type) || typeSize(x->type) == 0 || (c != AC_SIGNED && c != AC_UNSIGNED)) return nullptr;
+    freeNode(conv->right);
+    simp::dropNode(conv);
+    return newOpNode(OP_NE, x, newTypedConst(0, x->type));
 }

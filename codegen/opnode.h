@@ -38,3 +38,9 @@ Symbol *typeMember(TypeNode *type, uint32_t index);
 ExprNode *firstSimplify(void *ctx, ExprNode *node, bool conditional, bool second, bool valueUsed);
 // The condition of a "!" node with the negation pushed into it.
 ExprNode *negateCond(ExprNode *notNode);
+// "cond ? 1 : 0" in the type t: a truth value as a number.
+ExprNode *oneOrZero(ExprNode *cond, TypeNode *t);
+// A byte, word or wider integer converted to bit ("(bit)x") as the test
+// "x != 0", the conversion taken apart; nullptr, the node left as it is, for
+// any other node.
+ExprNode *bitTestOf(ExprNode *conv);

@@ -47,7 +47,7 @@ uint32_t resultSize(Symbol *f) {
     TypeNode *t = typeUnqual(f->type);
     if (!t || t->kind != TK_FUNCTION) return 0;
     // A bit result travels as a byte of 0 or 1.
-    if (typeArith(t->inner) == AC_BIT && typeSize(t->inner) == 0 && !typeIsPointer(t->inner)) return 1;
+    if (isBitType(t->inner)) return 1;
     return typeSize(t->inner);
 }
 
@@ -169,7 +169,7 @@ void rebuildStatements(Symbol *f, FuncInfo *fi) {
 // which the expansion takes apart into two returns of constants).
 static void byteOfBit(ExprNode *s) {
     ExprNode *v = s->left;
-    if (typeArith(v->type) != AC_BIT || typeSize(v->type) != 0 || typeIsPointer(v->type)) return;
+    if (!isBitType(v->type)) return;
     TypeNode *byte = typeNamed("uc");
     ExprNode *bare = v;
     while (bare->op == OP_CONV && bare->left != nullptr) bare = bare->left;
@@ -177,11 +177,7 @@ static void byteOfBit(ExprNode *s) {
         s->left = newTypedConst(bare->value != 0 ? 1 : 0, byte);
         freeTree(v);
     } else {
-        ExprNode *colon = newOpNode(OP_COLON, newTypedConst(1, byte), newTypedConst(0, byte));
-        colon->type = byte;
-        ExprNode *cond = newOpNode(OP_COND, v, colon);
-        cond->type = byte;
-        s->left = cond;
+        s->left = oneOrZero(v, byte);
     }
     s->type = byte;
 }

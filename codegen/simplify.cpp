@@ -560,7 +560,7 @@ ExprNode *presimplifyNode(void *ctx, ExprNode *n, bool, bool, bool) {
         if (n->right != nullptr && n->right->op == OP_CALLARGS) return n;
         // A function returning bit returns a byte of 0 or 1: its value is
         // read as that byte and taken as a truth value.
-        if (n != ctx && typeArith(n->type) == AC_BIT && typeSize(n->type) == 0 && !typeIsPointer(n->type)) {
+        if (n != ctx && isBitType(n->type)) {
             TypeNode *bitType = n->type;
             n->type = typeNamed("uc");
             ExprNode *byte = lowerCall(n, true);

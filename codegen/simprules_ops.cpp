@@ -1526,16 +1526,11 @@ ExprNode *compareRules(ExprNode *n) {
 static ExprNode *bitVariableUpdate(ExprNode *n) {
     ExprNode *l = n->left;
     ExprNode *r = n->right;
-    if (l == nullptr || r == nullptr || l->op != OP_ID || typeArith(l->type) != AC_BIT || typeSize(l->type) != 0)
-        return n;
+    if (l == nullptr || r == nullptr || l->op != OP_ID || !isBitType(l->type)) return n;
     ExprNode *truth = r;
-    if (r->op == OP_CONV && r->left != nullptr && typeArith(r->type) == AC_BIT) {
-        ExprNode *x = r->left;
-        uint32_t c = typeArith(x->type);
-        if (typeIsPointer(x->type) || typeSize(x->type) == 0 || (c != AC_SIGNED && c != AC_UNSIGNED)) return n;
-        freeNode(r->right);
-        dropNode(r);
-        truth = newOpNode(OP_NE, x, newTypedConst(0, x->type));
+    if (r->op == OP_CONV && r->left != nullptr && isBitType(r->type)) {
+        truth = bitTestOf(r);
+        if (truth == nullptr) return n;
     } else if (typeArith(r->type) != AC_BIT && !isK(r)) {
         return n;
     }
