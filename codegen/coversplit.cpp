@@ -94,8 +94,7 @@ void collectArgs(ExprNode *call, std::vector<ExprNode **> &out, std::vector<Step
 // few temporary bytes only an assignment reads it, straight into its
 // destination.
 bool wideProgramName(ExprNode *n) {
-    constexpr unsigned kIsCode = 60;
-    return n->op == OP_ID && fitsTemp(n) && typeSize(n->type) >= 3 && evalPredicate(n, kIsCode);
+    return n->op == OP_ID && fitsTemp(n) && typeSize(n->type) >= 3 && evalPredicate(n, kPredIsCode);
 }
 
 // The places of the parts that may be worked out first, in walk order. An
@@ -376,6 +375,19 @@ bool samePlace(const ExprNode *a, const ExprNode *b) {
     return treeEqual(a, b);
 }
 
+// The object of a place at a constant offset into it, "*(&object + k)" (a
+// part of a parameter area), with `offset` set to k; nullptr for any other
+// place.
+const ExprNode *objectAtOffset(const ExprNode *place, int32_t &offset) {
+    if (place->op != OP_DEREF || place->left == nullptr) return nullptr;
+    const ExprNode *a = place->left;
+    if (a->op != OP_ADD || a->left == nullptr || a->left->op != OP_ADDR || a->right == nullptr ||
+        a->right->op != OP_CONST)
+        return nullptr;
+    offset = a->right->value;
+    return a->left->left;
+}
+
 // Whether `a` stores into a place of `object` as an argument stores into a
 // parameter: the whole object, or a part at a constant offset; `offset`
 // gets the offset.
@@ -383,14 +395,8 @@ bool storesParameterPlace(const ExprNode *a, const ExprNode *object, int32_t &of
     if (a == nullptr || !isStoreOp(a->op) || a->left == nullptr) return false;
     offset = 0;
     if (samePlace(a->left, object)) return true;
-    const ExprNode *d = a->left;
-    if (d->op == OP_DEREF && d->left != nullptr && d->left->op == OP_ADD && d->left->left != nullptr &&
-        d->left->left->op == OP_ADDR && treeEqual(d->left->left->left, object) && d->left->right != nullptr &&
-        d->left->right->op == OP_CONST) {
-        offset = d->left->right->value;
-        return true;
-    }
-    return false;
+    const ExprNode *o = objectAtOffset(a->left, offset);
+    return o != nullptr && treeEqual(o, object);
 }
 
 // Whether `e` reads or stores `object` other than as the place of a call's
@@ -430,13 +436,9 @@ bool readsBesideParameters(const ExprNode *e, const ExprNode *object) {
 // may carry the qualifier of the value it takes (the operand of "v *= x"
 // of a volatile v converted to v's qualified type).
 bool volatilePlace(const ExprNode *place) {
-    const ExprNode *object = place;
-    if (place->op == OP_DEREF) {
-        const ExprNode *a = place->left;
-        if (a != nullptr && a->op == OP_ADD && a->left != nullptr && a->left->op == OP_ADDR &&
-            a->right != nullptr && a->right->op == OP_CONST)
-            object = a->left->left;
-    }
+    int32_t offset = 0;
+    const ExprNode *object = objectAtOffset(place, offset);
+    if (object == nullptr) object = place;
     const Symbol *sym = object != nullptr && object->op == OP_ID ? object->sym : nullptr;
     const Symbol *fn = sym != nullptr ? sym->owner : nullptr;
     if (fn != nullptr &&

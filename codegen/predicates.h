@@ -42,6 +42,8 @@ struct PredicateHooks {
 PredicateHooks &predicateHooks();
 
 constexpr unsigned kPredicateLast = 139;
+// The predicate "the object is in program memory" (ISCODE of the rules).
+constexpr unsigned kPredIsCode = 60;
 
 // Nonzero when predicate id holds at the node; message 689 for id 0 or above kPredicateLast.
 int evalPredicate(const ExprNode *node, unsigned id);

@@ -374,13 +374,12 @@ ExprNode *hoistForStatement(HoistCtx *h, ExprNode *value, size_t key) {
 // A value read from program memory: through a pointer into it, or from a
 // constant object there (indexed or at an offset).
 bool fromProgramMemory(const ExprNode *n) {
-    constexpr unsigned kIsCode = 60;
     if (!n) return false;
-    if (evalPredicate(n, kIsCode)) return true;
+    if (evalPredicate(n, kPredIsCode)) return true;
     if (n->op != OP_DEREF) return false;
     const ExprNode *a = n->left;
     while (a && a->op == OP_ADD) a = a->left;
-    return a && a->op == OP_ADDR && a->left && a->left->op == OP_ID && evalPredicate(a, kIsCode);
+    return a && a->op == OP_ADDR && a->left && a->left->op == OP_ID && evalPredicate(a, kPredIsCode);
 }
 
 // On Qel12 a value of 3 or 4 bytes read from program memory needs one of the
@@ -583,8 +582,7 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
         const ExprNode *last = a;
         while (last != nullptr && last->op == OP_SEQ) last = last->right;
         if (last != nullptr && last->left != nullptr && last->left->op == OP_REG) continue;
-        for (unsigned k = i; k > 0; --k) vec_set(args, vec_get(args, k - 1), k);
-        vec_set(args, a, 0);
+        vec_move(args, i, 0);
         break;
     }
     std::vector<Symbol *> callees = callTargets(node);
