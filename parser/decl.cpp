@@ -736,9 +736,7 @@ static ParseSymbol *decl_struct(int kind) {
         // A body, or a declaration of the tag alone ("struct s;"), declares
         // the tag in this scope, hiding one of an outer scope until it closes.
         const bool declares = n == T_LBRACE || (n == T_SEMI && !g_in_struct && !in_param_list);
-        if (fresh || tag == nullptr) {
-            // declared above
-        } else if (tag->kind != SK_NONE && tag->kind != kind) {
+        if (!fresh && tag->kind != kind) {
             if (tag->level == sym_level || !declares) {
                 alert_report(tag->kind == SK_UNION ? 980 : tag->kind == SK_ENUM ? 978 : 979);
             }
@@ -747,7 +745,7 @@ static ParseSymbol *decl_struct(int kind) {
             } else if (declares || tag->level != sym_level) {
                 tag = sym_declare(sym_new(tag->name.c_str()), kind, nullptr, nullptr);
             }
-        } else if (declares && tag->level != sym_level) {
+        } else if (!fresh && declares && tag->level != sym_level) {
             tag = sym_declare(tag, kind, nullptr, nullptr);
         }
         t = next_token();
