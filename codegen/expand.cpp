@@ -27,11 +27,6 @@ namespace {
 
 constexpr unsigned kMsgAssignInCond = 758;
 
-void dropNode(ExprNode *n) {
-    n->left = n->right = nullptr;
-    freeNode(n);
-}
-
 ExprNode *labelConst(uint32_t label) { return newConst(static_cast<int32_t>(label)); }
 ExprNode *jumpIf(ExprNode *cond, uint32_t label) { return newOpNode(OP_JUMP_IF, cond, labelConst(label)); }
 ExprNode *jump(uint32_t label) { return newOpNode(OP_JUMP, labelConst(label), nullptr); }

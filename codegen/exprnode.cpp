@@ -179,6 +179,11 @@ ExprNode *copyTree(const ExprNode *src) {
     return n;
 }
 
+void dropNode(ExprNode *n) {
+    n->left = n->right = nullptr;
+    freeNode(n);
+}
+
 void freeNode(ExprNode *n) {
     if (n == nullptr) {
         return;

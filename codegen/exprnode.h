@@ -65,6 +65,8 @@ ExprNode *newRegNode(Symbol *sym, unsigned reg);
 ExprNode *copyNode(const ExprNode *n);
 ExprNode *copyTree(const ExprNode *n);
 void freeNode(ExprNode *n);
+// Frees a node whose operands were moved elsewhere (they stay alive).
+void dropNode(ExprNode *n);
 void freeTree(ExprNode *n);
 // Returns every record of the free list to the allocator.
 void nodePoolFree();

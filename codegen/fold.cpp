@@ -30,12 +30,6 @@ bool pointsToFunction(TypeNode *t) {
 
 bool libraryCode() { return gen.curFunc != nullptr && (gen.curFunc->flags & 0x100) != 0; }
 
-// Frees a node whose children were moved elsewhere.
-void dropNode(ExprNode *n) {
-    n->left = n->right = nullptr;
-    freeNode(n);
-}
-
 // Warning 768: a comparison with zero whose left side is known.
 void noteConstCompare(ExprNode *n) {
     if (gen.warnLevel >= 0 || (n->op != OP_NE && n->op != OP_EQ) || n->left == nullptr || (n->left->flags & 0x40)) {

@@ -755,6 +755,6 @@ ExprNode *bitTestOf(ExprNode *conv) {
     const uint8_t c = typeArith(x->type);
     if (typeIsPointer(x->type) || typeSize(x->type) == 0 || (c != AC_SIGNED && c != AC_UNSIGNED)) return nullptr;
     freeNode(conv->right);
-    simp::dropNode(conv);
+    dropNode(conv);
     return newOpNode(OP_NE, x, newTypedConst(0, x->type));
 }

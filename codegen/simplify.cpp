@@ -33,11 +33,6 @@ constexpr unsigned kMsgArrayCopyTooBig = 3530;
 // with the advice to make it static.
 constexpr uint32_t kMaxArrayCopy = 255;
 
-void dropNode(ExprNode *n) {
-    n->left = n->right = nullptr;
-    freeNode(n);
-}
-
 TypeNode *withoutArrays(TypeNode *t) {
     TypeNode *u = typeUnqual(t);
     while (u != nullptr && u->kind == TK_ARRAY) {

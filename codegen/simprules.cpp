@@ -22,11 +22,6 @@
 
 namespace simp {
 
-void dropNode(ExprNode *n) {
-    n->left = n->right = nullptr;
-    freeNode(n);
-}
-
 uint32_t typeMask(TypeNode *t) {
     uint32_t size = typeSize(t);
     if (size >= 4) return 0xffffffffu;

@@ -8,8 +8,6 @@ struct TypeNode;
 
 namespace simp {
 
-// Frees a node whose operands were moved elsewhere.
-void dropNode(ExprNode *n);
 // The all-ones mask of a node's type (a bit-field by its width).
 uint32_t nodeMask(const ExprNode *n);
 uint32_t typeMask(TypeNode *t);

@@ -2,31 +2,11 @@
    constant data passes 256 bytes (the reads take the full address): the
    first element of tables and a long member at the start of a structure.
    e2e: runs=always */
-#include "e2e.h"
-
-const unsigned char pad[200] = {1, 2, 3};
-const unsigned char pad2[200] = {4};
-const long lt[3] = {0x12345678, 2, 3};
-const short long st[2] = {0x123456, 5};
-struct rec { long l; int w; };
-const struct rec cs = {0x0BADF00D, 7};
-volatile long g;
-volatile short long s;
-unsigned char i;
+#include "romfirstfar_cases.h"
 
 int main(void)
 {
-    g = 5;
-    g ^= lt[0];
-    CHECK(1, g == 0x1234567D);
-    s = 1;
-    s += st[0];
-    CHECK(2, s == 0x123457);
-    g = cs.l;
-    CHECK(3, g == 0x0BADF00D);
-    g ^= cs.l;
-    CHECK(4, g == 0);
-    CHECK(5, pad[i] == 1 && pad2[i] == 4 && st[0] < s);
+    run_checks();
     e2e_finish();
     return 0;
 }
