@@ -97,6 +97,14 @@ bool wideProgramName(ExprNode *n) {
     return n->op == OP_ID && fitsTemp(n) && typeSize(n->type) >= 3 && evalPredicate(n, kPredIsCode);
 }
 
+// The same for such a value read through an address (lt[i] past the reach
+// of one-byte addresses): a compound assignment (g ^= lt[i]) reads it into
+// a temporary first, or works out parts of its address first.
+bool wideProgramRead(ExprNode *n) {
+    return (n->op == OP_ID || n->op == OP_DEREF) && fitsTemp(n) && typeSize(n->type) >= 3 &&
+           evalPredicate(n, kPredIsCode);
+}
+
 // The places of the parts that may be worked out first, in walk order. An
 // object stored into or whose address is taken stays; the address it is
 // reached through may be worked out first.
@@ -157,8 +165,9 @@ std::vector<ExprNode **> candidates(ExprNode *stmt, std::vector<StepsArg> *steps
         } else if (stmt->right != nullptr) {
             ExprNode *r = stmt->right;
             uint32_t ar = ic_op_props(static_cast<int>(r->op)) & OPP_ARITY;
-            if (wideProgramName(r) && op != OP_ASSIGN) {
+            if (wideProgramRead(r) && op != OP_ASSIGN) {
                 out.push_back(&stmt->right);
+                if (r->op == OP_DEREF) collect(&r->left, false, out, steps);
             } else if (r->op == OP_CONV) {
                 collect(&r->left, false, out, steps);
             } else if (isStoreOp(r->op)) {
