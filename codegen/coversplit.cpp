@@ -291,14 +291,14 @@ bool Splitter::expandAgain(ExprNode *stmt, std::vector<ExprNode *> &out, int dep
     // A bare value that the expansion leaves as it is (the read of a
     // volatile element at a computed address that va[i] |= 0 left, which
     // must still be read) is read into a temporary: a store that the rules
-    // cover.
+    // cover. Nothing reads the temporary, so the next split may take it.
     if (same && bare && fitsTemp(stmt)) {
         if (Symbol *t = temps.take(typeUnqual(stmt->type)); t != nullptr) {
             freeTree(parts[0]);
             parts[0] = newOpNode(OP_ASSIGN, newIdNode(t), copyTree(stmt));
-            if (splitParts(stmt, parts, true, out, depth)) return true;
+            bool done = splitParts(stmt, parts, true, out, depth);
             temps.give(t);
-            return false;
+            return done;
         }
     }
     return splitParts(stmt, parts, !same, out, depth);

@@ -608,6 +608,67 @@ bool inBtempArea(uint32_t address, uint32_t bytes) {
            address + bytes > m.btempAddr;
 }
 
+// Whether a part of a call's argument, worked out ahead of the argument's
+// store, may go ahead of the whole call: it calls nothing, loads no
+// register and neither reads nor stores the callee's parameters (the steps
+// of an argument worked out in its place, "p = a & b, p <<= 8", stay).
+bool movesAheadOfCall(ExprNode *part, const Symbol *callee) {
+    struct Look {
+        const Symbol *callee;
+        const Symbol *area;
+    } look{callee, callee != nullptr ? funcParamSym(const_cast<Symbol *>(callee)) : nullptr};
+    auto stays = [](ExprNode *x, void *c) {
+        const auto &l = *static_cast<const Look *>(c);
+        if (x->op == OP_CALL || x->op == OP_REG || x->op == OP_INAREG || x->op == OP_LABEL) return true;
+        if (x->op != OP_ID || x->sym == nullptr) return false;
+        if (x->sym == l.area) return true;
+        return l.callee != nullptr && (x->sym == l.callee->paramArea || x->sym->owner == l.callee);
+    };
+    return findNode(part, &look, stays) == nullptr;
+}
+
+// A call whose argument became a sequence after the call was lowered
+// ("p = (va[i], 0)" of p = va[i] * 0, its store then moved behind the
+// read; also the first of the steps of an argument worked out in its
+// place, "(va[i], p = 0), p += 6"): the effects that come first go ahead
+// of the call, as the lowering puts those of an argument written with a
+// comma. The arguments are worked out before the call in an order C
+// leaves open, so working the part out first is one such order. Stores
+// into a register ("--x, W = x", loaded after the stores into the
+// parameter area) stay.
+ExprNode *argumentEffectsAhead(ExprNode *n) {
+    ExprNode *args = n->right;
+    if (n->op != OP_CALL || args == nullptr || args->op != OP_CALLARGS || args->children == nullptr) return n;
+    const Symbol *callee = args->callee != nullptr ? args->callee : n->callee;
+    for (unsigned i = 0; i < vec_size(args->children); ++i) {
+        auto *a = static_cast<ExprNode *>(vec_get(args->children, i));
+        if (a == nullptr || a->op != OP_SEQ || a->left == nullptr || a->right == nullptr) continue;
+        const ExprNode *store = a->right;
+        while (store->op == OP_SEQ && store->right != nullptr) store = store->right;
+        if ((store->op != OP_ASSIGN && ic_op_plain(static_cast<int>(store->op)) == OP_NONE) ||
+            store->left == nullptr || store->left->op == OP_REG)
+            continue;
+        // The sequence whose left operand is worked out first.
+        ExprNode *above = nullptr;
+        ExprNode *seq = a;
+        while (seq->left->op == OP_SEQ && seq->left->left != nullptr && seq->left->right != nullptr) {
+            above = seq;
+            seq = seq->left;
+        }
+        ExprNode *effects = seq->left;
+        if (nodeEffects(effects) == 0 || !movesAheadOfCall(effects, callee)) continue;
+        if (above == nullptr) vec_set(args->children, seq->right, i);
+        else above->left = seq->right;
+        dropNode(seq);
+        forgetEffects(n);
+        ExprNode *s = newOpNode(OP_SEQ, effects, n);
+        s->type = n->type;
+        gen.treeChanged = true;
+        return s;
+    }
+    return n;
+}
+
 }  // namespace
 
 ExprNode *simplifyNode(void *ctx, ExprNode *n, bool, bool, bool valueUsed) {
@@ -763,6 +824,7 @@ ExprNode *simplifyNode(void *ctx, ExprNode *n, bool, bool, bool valueUsed) {
         n->right = seq;
         gen.treeChanged = true;
     }
+    if (ExprNode *m = argumentEffectsAhead(n); m != n) return m;
     // Sequences move out of the operands.
     bool structural = (p & 0xC000) == 0xC000;
     if ((!structural || n->op == OP_CALL) && n->op != OP_COLON && n->op != OP_SEQ && n->op != OP_CALLSEQ &&
