@@ -1333,11 +1333,14 @@ bool expandStatement(ExprNode *s, Vector *list) {
     // no area to copy such a result from: a destination other than a named
     // object gets it through a temporary, as it does from that area later
     // (no rule stores a call's result of more than 8 bytes through an
-    // address).
+    // address). A smaller structure stored through a pointer goes through a
+    // temporary from any call (no rule stores a call's structure through a
+    // pointer).
     if (s->op == OP_ASSIGN && s->left != nullptr && s->left->op != OP_ID && s->right != nullptr &&
-        s->right->op == OP_CALL && s->right->left != nullptr && s->right->left->op != OP_ID &&
-        resultAreaFunc(s->right) == nullptr && s->type != nullptr && typeUnqual(s->type)->kind == TK_STRUCT &&
-        typeSize(s->type) > 8) {
+        s->right->op == OP_CALL && s->right->left != nullptr && s->type != nullptr &&
+        typeUnqual(s->type)->kind == TK_STRUCT &&
+        (typeSize(s->type) > 8 ? s->right->left->op != OP_ID && resultAreaFunc(s->right) == nullptr
+                               : s->left->op == OP_DEREF)) {
         if (ExprNode *t = tempFor(typeUnqual(s->type)); t != nullptr) {
             ExprNode *call = s->right;
             ExprNode *dest = s->left;

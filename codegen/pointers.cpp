@@ -500,9 +500,16 @@ bool pointerAnalysis() {
             for (size_t i = 0; i < s->params.size(); ++i) {
                 Symbol *p = s->params[i];
                 if (!isPointer(p->type)) continue;
+                // A call through the pointer lays out its arguments as one
+                // of the functions it reaches takes them, so every function
+                // it reaches takes this parameter with the same targets (and
+                // so the same size): the targets flow both ways.
                 for (PointerInfo *x : r->targets) {
                     if (!x->sym || (x->sym->flags & SF_ABS_ADDR) || x->sym->params.empty()) continue;
-                    if (i < x->sym->params.size()) addPointerFlow(symPointerInfo(x->sym->params[i]), 1, symPointerInfo(p), 1);
+                    if (i >= x->sym->params.size()) continue;
+                    Symbol *q = x->sym->params[i];
+                    addPointerFlow(symPointerInfo(q), 1, symPointerInfo(p), 1);
+                    if (isPointer(q->type)) addPointerFlow(symPointerInfo(p), 1, symPointerInfo(q), 1);
                 }
             }
         }

@@ -324,7 +324,8 @@ ExprNode *lowerVaStart(ExprNode *call) {
 }
 
 ExprNode *lowerVaArg(ExprNode *call) {
-    // ___va_arg(A, B): A the argument pointer, B a value of the type read.
+    // ___va_arg(A, B): A the argument pointer, B a null pointer to the type
+    // read.
     ExprNode *list = call->right;
     ExprNode *a = nullptr;
     ExprNode *b = nullptr;
@@ -344,9 +345,11 @@ ExprNode *lowerVaArg(ExprNode *call) {
     ExprNode *p = a->op == OP_ADDR ? a->left : a;
     while (p != nullptr && (p->op == OP_CONV || isArgs(p))) p = p->left;
     if (p == nullptr) return call;
+    TypeNode *bp = typeUnqual(b->type);
+    if (bp == nullptr || bp->kind != TK_POINTER || bp->inner == nullptr) return call;
     // An unnamed pointer argument takes two bytes (see lowerArgument).
-    TypeNode *bt = typeUnqual(b->type);
-    uint32_t step = bt != nullptr && bt->kind == TK_POINTER && !isFunctionType(bt->inner) ? 2 : typeSize(b->type);
+    TypeNode *bt = typeUnqual(bp->inner);
+    uint32_t step = bt != nullptr && bt->kind == TK_POINTER && !isFunctionType(bt->inner) ? 2 : typeSize(bp->inner);
     ExprNode *ptr = copyTree(p);
     freeTree(call);
     ExprNode *k = newConst(static_cast<int32_t>(step));

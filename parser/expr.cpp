@@ -1380,6 +1380,20 @@ ParseNode *parse_primary_paren() {
 
 ParseNode *sizeof_of(ParseNode *e) {
     if (e->op == T_STRING) return node_int(e->string_length + 1, size_type_code());
+    // The code generator gives what the address of an array points to the
+    // type of the array's innermost element, so an array reached through
+    // "*" (a row of a two-dimensional array, *grid) is measured as its count
+    // times the size of its first element.
+    if (e->op == T_DEREF && type_is_array(e->type)) {
+        const TypeDesc &at = type_resolved(e->type);
+        int32_t count = 0;
+        if (!at.size_expr || !expr_const_value(at.size_expr, count)) count = at.count;
+        if (count > 0) {
+            ParseNode *sum = expr_build(T_ADD, e, node_int(0, B_INT));
+            ParseNode *first = sum ? expr_build(T_DEREF, sum, nullptr) : nullptr;
+            if (first) return expr_build(T_MUL, node_int(count, size_type_code()), sizeof_of(first));
+        }
+    }
     ParseNode *s = node_new(T_SIZEOF);
     s->left = e;
     s->type = type_of(size_type_code());
