@@ -696,6 +696,9 @@ int init_scalar(const TypeDesc &type) {
     e = expr_build(T_START, e, nullptr);
     if (!e) return -1;
     e = expr_assign_convert(e, type, 1);
+    // Initial values live in the image (an automatic aggregate is copied
+    // from a static one), so each must be known when the program is built.
+    if (!expr_is_const(e)) alert_report(188);
     emit_init_element(e);
     if (brace) {
         t = next_token();

@@ -83,6 +83,13 @@ TEST(TovStmt, Messages) {
         {"void f(void) { return 1; }\n", "(204)"},
         {"int x; void f(void) { for (;;) { } x = 1; }\n", "(345)"},
         {"int f(void) { 1 }\n", "(312)"},
+        // Initial values must be known at build time, an automatic
+        // aggregate's too (it is copied from a static one).
+        {"int g; int h = g + 1;\n", "(188)"},
+        {"int g; struct p { int a, b; } s = { 1, g };\n", "(188)"},
+        {"void f(int lo) { struct p { int a, b; } s = { lo, 1 }; }\n", "(188)"},
+        {"void f(int lo) { int a[2] = { 1, lo }; }\n", "(188)"},
+        {"void f(void) { int x; static int *p = &x; }\n", "(188)"},
     };
     for (const Case &c : cases) {
         std::string err;
@@ -91,6 +98,16 @@ TEST(TovStmt, Messages) {
     }
     std::string err;
     body("void g(void) { }\nint x; void f(void) { for (;;) { if (x) break; } x = 1; }\n", &err);
+    EXPECT_TRUE(err.empty()) << err;
+    // Addresses of static objects, their members and elements, functions,
+    // strings, sizes and enumeration constants are known at build time.
+    body("struct s { int a; char b[3]; } st; int arr[4]; void g(void) { }\n"
+         "enum e { E1 = 3 };\n"
+         "int *p1 = &arr[2], *p2 = arr + 1; char *p3 = &st.b[1]; void (*fp)(void) = g;\n"
+         "const char *tab[] = { \"x\", 0 }; int v = sizeof(struct s) * 2 + E1;\n"
+         "unsigned ad = (unsigned)&st; char *p4 = (char *)0x20; float fl = 1.5 * 2;\n"
+         "void f(int lo) { static int *sp = &arr[3]; int loc[3] = { 1, E1, sizeof(int) }; int x = lo; }\n",
+         &err);
     EXPECT_TRUE(err.empty()) << err;
 }
 
