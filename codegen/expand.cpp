@@ -682,12 +682,12 @@ void sortArguments(ExprNode *n) {
 // nothing (f(va[vi & 1]++) with vi volatile, f(va[--i & 1]++)): it is
 // worked out once, ahead of the statement, into a pointer temporary through
 // which the object is then read and stored. False when the address is
-// plain already or may not be moved so.
-bool addressAhead(IncDecContext &ctx, ExprNode *target) {
+// plain already (unless `evenPlain`) or may not be moved so.
+bool addressAhead(IncDecContext &ctx, ExprNode *target, bool evenPlain = false) {
     ExprNode *object = target;
     while (object != nullptr && object->op == OP_MEMBER) object = object->left;
-    if (object == nullptr || object->op != OP_DEREF || object->left == nullptr || plainAddress(object->left) ||
-        hasRealCall(object->left))
+    if (object == nullptr || object->op != OP_DEREF || object->left == nullptr ||
+        (!evenPlain && plainAddress(object->left)) || hasRealCall(object->left))
         return false;
     TypeNode *addrType = typeUnqual(object->left->type);
     if (addrType == nullptr || !typeIsPointer(addrType)) return false;
@@ -727,13 +727,17 @@ bool wideThroughAddress(ExprNode *target) {
 // worked out again for the store (nothing in the statement may change what
 // it reads), any other once, ahead of the statement, into a pointer
 // temporary. A bit-field keeps its own steps; a step in a part of the
-// statement that may not run stays where it is.
+// statement that may not run stays where it is. A plain address goes ahead
+// too once a step of the statement went behind it (x = va[i++]++: i is
+// stepped before the element's store would work the address out again).
 bool volatileAddressOnce(IncDecContext &ctx, ExprNode *target, bool conditional) {
     if (ctx.hasCall || conditional || bitFieldMember(target)) return false;
     const ExprNode *object = target;
     while (object != nullptr && object->op == OP_MEMBER) object = object->left;
-    if (object != nullptr && object->op == OP_DEREF && object->left != nullptr && plainAddress(object->left))
-        return true;
+    if (object != nullptr && object->op == OP_DEREF && object->left != nullptr && plainAddress(object->left)) {
+        const bool stepsBehind = vec_size(ctx.list) > ctx.at + ctx.inserted + 1;
+        return !stepsBehind || addressAhead(ctx, target, true);
+    }
     return addressAhead(ctx, target);
 }
 

@@ -656,7 +656,27 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
     };
     for (unsigned i = 0; i < vec_size(args); ++i) {
         earlier.clear();
-        store(static_cast<ExprNode *>(vec_get(args, i)), false);
+        auto *a = static_cast<ExprNode *>(vec_get(args, i));
+        // A call kept only for its effects ahead of an argument's store (a
+        // value whose operator a fold dropped: f(g() & 0, x) passes "g(), 0")
+        // would run after the arguments already in the area: it goes ahead
+        // of the statement.
+        const ExprNode *effect = a != nullptr && a->op == OP_SEQ ? a->left : nullptr;
+        while (effect != nullptr && effect->op == OP_CONV) effect = effect->left;
+        if (stored && effect != nullptr && isCall(const_cast<ExprNode *>(effect), nullptr) &&
+            !readsTempStoredElsewhere(h->stmt, a->left)) {
+            ExprNode *ahead = a->left;
+            ahead->srcLine = h->stmt != nullptr ? h->stmt->srcLine : ahead->srcLine;
+            ahead->srcFile = h->stmt != nullptr ? h->stmt->srcFile : ahead->srcFile;
+            ahead->comment = h->stmt != nullptr ? h->stmt->comment : nullptr;
+            h->pending.push_back(ahead);
+            ExprNode *rest = a->right;
+            a->left = a->right = nullptr;
+            freeNode(a);
+            a = rest;
+            args->items[i] = a;
+        }
+        store(a, false);
     }
     return node;
 }

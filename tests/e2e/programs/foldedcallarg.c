@@ -1,0 +1,28 @@
+/* e2e: runs=always a call kept only for its effects once the operator over
+   its value folds away (% 1, & 0, * 0), passed in W to a routine whose
+   parameter area holds an argument already stored */
+#include "e2e.h"
+
+unsigned char calls;
+long gl;
+
+static long xorArg(unsigned char a, long b)
+{
+    ++calls;
+    return b ^ a;
+}
+
+int main(void)
+{
+    /* The inner call stores its own arguments into the area that holds the
+       outer call's long: it runs before that long is stored. */
+    gl = xorArg(xorArg(255, 0x7FFF) % 1UL, 65534u);
+    CHECK(1, gl == 65534L && calls == 2);
+    gl = xorArg(xorArg(1, gl) & 0, 0x12345678L);
+    CHECK(2, gl == 0x12345678L && calls == 4);
+    gl = xorArg(xorArg(3, gl) * 0, -2L) + xorArg(1, 0x100L);
+    CHECK(3, gl == 0xFFL && calls == 7);
+
+    e2e_finish();
+    return 0;
+}
