@@ -798,8 +798,22 @@ ExprNode *expandIncDec(void *vctx, ExprNode *n, bool conditional, bool second, b
             ExprNode *value = newOpNode(op, copyTree(valTmp), step);
             value->type = type;
             ExprNode *store = newOpNode(OP_ASSIGN, target, value);
-            if (ahead) insertBeforeStatement(ctx, store);
-            else expandStatement(store, ctx.list);
+            if (ahead) {
+                insertBeforeStatement(ctx, store);
+            } else {
+                // The store follows the statement at once, ahead of the
+                // steps already put behind it: its address reads what the
+                // statement read (x = va[i++]++ stores into the element
+                // read, not the next one).
+                const unsigned behind = ctx.at + ctx.inserted + 1;
+                const unsigned end = vec_size(ctx.list);
+                expandStatement(store, ctx.list);
+                for (unsigned k = end; end > behind && k < vec_size(ctx.list); ++k) {
+                    void *moved = vec_get(ctx.list, k);
+                    vec_remove_at(ctx.list, k);
+                    vec_insert(ctx.list, moved, behind + (k - end));
+                }
+            }
             return copyTree(valTmp);
         }
         if (!second && !ctx.hasCall && target->op != OP_DEREF) {
