@@ -6,6 +6,12 @@
 unsigned char calls;
 long gl;
 
+static unsigned int f1(signed char a, unsigned int b)
+{
+    ++calls;
+    return a * 3u + b;
+}
+
 static long xorArg(unsigned char a, long b)
 {
     ++calls;
@@ -22,6 +28,11 @@ int main(void)
     CHECK(2, gl == 0x12345678L && calls == 4);
     gl = xorArg(xorArg(3, gl) * 0, -2L) + xorArg(1, 0x100L);
     CHECK(3, gl == 0xFFL && calls == 7);
+    /* The same with a signed byte in W and an int in the area. */
+    gl = f1(f1(2, 5) & 0, 7);
+    CHECK(4, gl == 7 && calls == 9);
+    gl = f1(f1(-13, 5) * 0, 0);
+    CHECK(5, gl == 0 && calls == 11);
 
     e2e_finish();
     return 0;
