@@ -1,6 +1,6 @@
-/* e2e: runs=always apart=parts/apartptr_a.c pointer objects of a module
-   built alone: the program reads the ones it set up, points them at its
-   own objects in other banks and at program memory, and the module's
+/* e2e: runs=always apart=parts/apartptr_a.c pointer objects and a table
+   of pointers of a module built alone: the program reads the ones it set
+   up, points them at its own objects in other banks, and the module's
    functions go through them; both sides agree on their size */
 #include "e2e.h"
 
@@ -9,12 +9,15 @@ extern unsigned char *cur;
 extern unsigned char *dest;
 extern unsigned char steps[3];
 extern unsigned char *sp;
+extern unsigned char *tab[2];
 void put(unsigned char v);
 unsigned char take(void);
+unsigned char at(unsigned char i);
 
 unsigned char far1[10];
 unsigned char far2[10];
 unsigned char mine[2] = {7, 8};
+volatile unsigned char vi = 1;
 
 int main(void)
 {
@@ -33,6 +36,9 @@ int main(void)
     sp = steps;
     cur = own;
     CHECK(6, take() == 11);
+    CHECK(7, *tab[vi] == 4 && at(0) == 1);
+    tab[vi - 1] = &far2[4];
+    CHECK(8, at(0) == 6 && at(1) == 4);
     e2e_finish();
     return 0;
 }

@@ -5,6 +5,7 @@ unsigned char *cur = &own[2];
 unsigned char *dest;
 unsigned char steps[3] = {10, 20, 30};
 unsigned char *sp = &steps[1];
+unsigned char *tab[2] = {&own[0], &own[3]};
 
 void put(unsigned char v)
 {
@@ -15,4 +16,9 @@ void put(unsigned char v)
 unsigned char take(void)
 {
     return *cur + *sp;
+}
+
+unsigned char at(unsigned char i)
+{
+    return *tab[i];
 }
