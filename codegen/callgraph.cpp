@@ -323,7 +323,7 @@ bool calledThroughPointerAtLevels(const Symbol *f, uint32_t mask) {
     // The lowest level keeps the function itself.
     if ((levels & mask & (mask - 1)) == 0) return false;
     if (cgs().pointerLevelReported.insert(f).second) {
-        gen.curSrcFile = f->srcFile != nullptr ? f->srcFile : gen.curSrcFile;
+        gen.curSrcFile = f->srcFile;
         gen.curSrcLine = f->srcLine;
         alert_report(692, asmNameOf(f));
     }
@@ -334,7 +334,12 @@ bool externalAtLevels(const Symbol *f) {
     if (f->funcInfo != nullptr || (f->locFlags & (LF_REENTRANT | LF_NO_CODE)) || (f->flags & SF_ABSOLUTE) ||
         f->levelMask == 0 || (f->levelMask & (f->levelMask - 1)) == 0)
         return false;
-    if (cgs().pointerLevelReported.insert(f).second) alert_report(692, asmNameOf(f));
+    if (cgs().pointerLevelReported.insert(f).second) {
+        // Its code is in a module compiled apart: no position of this build.
+        gen.curSrcFile = f->srcFile;
+        gen.curSrcLine = f->srcLine;
+        alert_report(692, asmNameOf(f));
+    }
     return true;
 }
 
@@ -659,7 +664,7 @@ bool buildCallGraph() {
         for (CallGraphNode *n : cgSort(mainSym->cgNode, CG_CALL, true)) {
             if ((n->flags & CGN_ON_CYCLE) && (n->flags & CGN_POINTER) == 0 &&
                 reported.insert({n->symbol, n->symbol->srcLine}).second) {
-                gen.curSrcFile = n->symbol->srcFile != nullptr ? n->symbol->srcFile : gen.curSrcFile;
+                gen.curSrcFile = n->symbol->srcFile;
                 gen.curSrcLine = n->symbol->srcLine;
                 alert_report(1089, asmNameOf(n->symbol));
             }

@@ -554,8 +554,13 @@ int genmar_main(int argc, char **argv) {
     }
     // The phases move gen.curSrcFile as they take up a function or an object
     // of another file: each message reads it at the moment it is reported.
-    alert_set_position(gen.curSrcFile, &gen.curSrcLine, nullptr, nullptr);
-    alert_set_pre_hook([] { alert_set_position(gen.curSrcFile, &gen.curSrcLine, nullptr, nullptr); });
+    // Without a file (a function or object of a module compiled apart, the
+    // program as a whole) a message has no position.
+    auto position = [] {
+        alert_set_position(gen.curSrcFile, gen.curSrcFile != nullptr ? &gen.curSrcLine : nullptr, nullptr, nullptr);
+    };
+    position();
+    alert_set_pre_hook(position);
     if (gen.haveAsmOption) {
         if (!pendingAsm.empty()) {
             open_output(pendingAsm.c_str(), gen.inputs);

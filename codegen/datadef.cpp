@@ -310,7 +310,7 @@ PointerClass classifyPointer(Symbol *ptrSym, const std::vector<Symbol *> &target
     if (!flags) flags = kPtrNullOnly;
     pc.flags = flags;
     unsigned pairs = __builtin_popcount(flags & 0xffff);
-    if (ptrSym && (ptrSym->flags & SF_UNDEFINED)) pc.size = 2;
+    if (ptrSym && ((ptrSym->flags & SF_UNDEFINED) || isLibraryPointerObject(ptrSym))) pc.size = 2;
     else if (flags & kPtrCode) pc.size = (flags & 0x3ffff & ~kPtrCode) ? 2 : (stringTableFits() && !(flags & kPtrAbsCode)) ? 1 : 2;
     else if (m.family == kQel12) pc.size = 1;
     else if (pc.largest > 255) pc.size = 2;

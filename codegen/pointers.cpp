@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "asmwriter.h"
@@ -422,9 +423,10 @@ namespace {
 // apart: read-only data may be in RAM or in program memory, other data only
 // in RAM. Both sides add the same set, so both give the pointer one size.
 bool addBoundaryTargets(Symbol *s) {
-    if (!s || !isPointer(s->type) || (s->flags & SF_OUTSIDE_TARGETS)) return false;
+    // An array of pointers: its one record stands for every element.
+    if (!s || !isPointer(stripArrays(s->type)) || (s->flags & SF_OUTSIDE_TARGETS)) return false;
     s->flags |= SF_OUTSIDE_TARGETS;
-    TypeNode *inner = typeUnqual(s->type)->inner;
+    TypeNode *inner = typeUnqual(stripArrays(s->type))->inner;
     PointerInfo *r = symPointerInfo(s);
     if (isKind(inner, TK_FUNCTION)) return false;
     addPointerFlow(r, 1, symPointerInfo(baseObject(typeUnqual(inner), nullptr, 0, false)), 0);
@@ -461,10 +463,24 @@ bool addCallBoundaryTargets() {
         TypeNode *ft = typeUnqual(f->type);
         if (ft && ft->kind == TK_FUNCTION && isPointer(ft->inner)) changed |= addBoundaryTargets(valueSym(f));
     }
+    // A library module's global pointer objects: the modules built with it
+    // store into them any object of the type they point to.
+    if (gen.libraryModule) {
+        std::vector<Symbol *> globals = symGlobals();
+        std::sort(globals.begin(), globals.end(),
+                  [](const Symbol *a, const Symbol *b) { return std::string_view(a->name) < b->name; });
+        for (Symbol *s : globals)
+            if (isLibraryPointerObject(s)) changed |= addBoundaryTargets(s);
+    }
     return changed;
 }
 
 }  // namespace
+
+bool isLibraryPointerObject(const Symbol *s) {
+    return gen.libraryModule && s != nullptr && s->storage == 4 && s->blockLevel == 0 && !(s->flags & SF_UNDEFINED) &&
+           !isKind(s->type, TK_FUNCTION) && isPointer(stripArrays(s->type));
+}
 
 uint32_t boundaryPointerSize(TypeNode *pointerType) {
     TypeNode *inner = typeUnqual(pointerType)->inner;

@@ -102,6 +102,9 @@ TypeNode *typeWithPointerSize(TypeNode *type, PointerInfo *info);
 std::vector<Symbol *> resizePointers();
 // Symbols whose pointer class changed since `seen` noted it (see pointers.cpp).
 std::vector<Symbol *> reclassifiedPointers(std::map<const PointerInfo *, uint32_t> &seen);
+// A global pointer object a library module defines: the modules built with
+// it read and write it as one whose definition they do not see (two bytes).
+bool isLibraryPointerObject(const Symbol *s);
 // The size of a pointer of this type passed to or from a function compiled
 // apart: read-only data anywhere in RAM or program memory, other data
 // anywhere in RAM.

@@ -482,6 +482,8 @@ void genProgram() {
         if (gen.fnListMode) {
             return;
         }
+        // The build as a whole lacks it: no position.
+        gen.curSrcFile = nullptr;
         alert_report(1091, "_main");
         // A module without _main is a library module: every global function
         // it defines is called from other modules, so each is a root.

@@ -199,3 +199,29 @@ TEST(Korrin, AbsoluteObjectOutsideTheChipsMemoryIsRefused) {
         EXPECT_EQ(log.find("p.c: 1: (1262)") != std::string::npos, c.refused) << where;
     }
 }
+
+// A module compiled apart has no main (1091) and, linked into a program
+// whose main and interrupt function both call its function, has no copy
+// for the interrupt level (692): neither message names a file of the
+// run-time library the build went through last.
+TEST(Korrin, MessagesOfAModuleCompiledApartNameNoLibraryFile) {
+    ScratchDir dir;
+    qeltest::write_file(dir / "b.c", "unsigned char twice(unsigned char x) { return x + x; }\n");
+    qeltest::write_file(dir / "p.c",
+                        "volatile unsigned char INTCON @ 0x0B;\nunsigned char twice(unsigned char);\n"
+                        "volatile unsigned char v;\nvoid interrupt isr(void) { v = twice(v); }\n"
+                        "void main(void) { v = twice(3); while (1); }\n");
+    RunOptions options;
+    options.cwd = dir.path();
+    options.timeout_seconds = 120;
+    auto r = korrin({"--chip=QL14C80", "-q", "-c", "b.c"}, options);
+    std::string log = r.out + r.err;
+    EXPECT_EQ(r.status, 0) << log;
+    EXPECT_NE(("\n" + log).find("\n(1091) "), std::string::npos) << log;
+    EXPECT_EQ(log.find("lib/"), std::string::npos) << log;
+    r = korrin({"--chip=QL14C80", "-q", "p.c", "b.obj"}, options);
+    log = r.out + r.err;
+    EXPECT_EQ(r.status, 1) << log;
+    EXPECT_NE(log.find("p.c: 2: (692) function _twice"), std::string::npos) << log;
+    EXPECT_EQ(log.find("lib/"), std::string::npos) << log;
+}

@@ -21,6 +21,9 @@
 //                                after the program (a ".usb" description, an
 //                                assembly file, a C source in a subdirectory
 //                                such as parts/, which is no program itself)
+//   apart=<file>,<file>          C sources of parts/ compiled alone first
+//                                (korrin -c, the same chip and optimisation),
+//                                their objects built with the program
 //   clib=object                  linked against the object C library (a copy
 //                                of the staged <family>/zvqel--c.lib) instead
 //                                of the p-code library
@@ -63,6 +66,7 @@ struct Directives {
     unsigned warning = 0;
     bool always = false;
     std::vector<std::string> with;
+    std::vector<std::string> apart;
     bool object_clib = false;
     std::string chip;
     std::vector<std::string> options;
@@ -79,11 +83,15 @@ Directives read_directives(const std::string &text) {
         const size_t eq = w.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = w.substr(0, eq), value = w.substr(eq + 1);
-        if (key == "families" || key == "with" || key == "options") {
+        if (key == "families" || key == "with" || key == "apart" || key == "options") {
             std::stringstream list(value);
             std::string f;
             while (std::getline(list, f, ','))
-                (key == "with" ? d.with : key == "options" ? d.options : d.families).push_back(f);
+                (key == "with"      ? d.with
+                 : key == "apart"   ? d.apart
+                 : key == "options" ? d.options
+                                    : d.families)
+                    .push_back(f);
         } else if (key == "interrupt") {
             std::stringstream parts(value);
             std::string part;
@@ -258,6 +266,16 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     RunOptions options;
     options.cwd = dir.path();
     options.timeout_seconds = 240;
+    for (const std::string &input : d.apart) {
+        // A module compiled alone: no main, its object built with the program.
+        fs::create_directories((dir / input).parent_path());
+        fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / input, dir / input);
+        std::vector<std::string> alone = {"--chip=" + chip_name, "-c", input};
+        if (!c.optimise) alone.insert(alone.begin() + 1, "--opt=none");
+        const RunResult compiled = run_program(stage_program("korrin"), alone, options);
+        ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+        args.push_back(fs::path(input).filename().replace_extension(".obj").string());
+    }
     const RunResult build = run_program(stage_program("korrin"), args, options);
     const std::string log = build.out + build.err;
     if (d.error) {
@@ -366,6 +384,8 @@ TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
     EXPECT_EQ(read_directives("/* e2e: warning=1393 */").warning, 1393u);
     EXPECT_EQ(d.cycles, 7u);
     EXPECT_EQ(d.with, (std::vector<std::string>{"a.usb", "b.c"}));
+    EXPECT_EQ(read_directives("/* e2e: apart=parts/a.c,parts/b.c */").apart,
+              (std::vector<std::string>{"parts/a.c", "parts/b.c"}));
     EXPECT_TRUE(d.object_clib);
     EXPECT_EQ(read_directives("/* e2e: chip=QL12E25 */").chip, "QL12E25");
     EXPECT_EQ(read_directives("/* e2e: options=--double=32,--float=32 */").options,
