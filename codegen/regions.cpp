@@ -571,6 +571,11 @@ MemoryRegion *findRegion(Symbol *sym, bool report) {
     } else if (!func && gen.addrQualMode != 0 && sym->type && sym->type->kind == TK_QUALIFIER &&
                (sym->type->qualifiers & rt.selectingBits) != 0) {
         list = groupOf(sym->type->qualifiers & rt.selectingBits);
+    } else if (!func && gen.addrQualMode == 2 && sym->type && sym->type->kind == TK_QUALIFIER &&
+               (sym->type->qualifiers & (kQualBank0 | kQualBank1 | kQualBank2 | kQualBank3)) != 0) {
+        // a bank the chip does not have: a required placement finds no room
+        static const std::vector<MemoryRegion *> kNoBank;
+        list = &kNoBank;
     }
     if (!list) list = fallback;
     // A library module's objects add to the program's, which fills the small
@@ -598,7 +603,10 @@ MemoryRegion *findRegion(Symbol *sym, bool report) {
         list = fallback;
         first = false;
     }
-    if (report) {
+    // The placement runs more than once (the qualified objects first): an
+    // object that finds no room is reported the first time only.
+    if (report && std::find(rt.unplaced.begin(), rt.unplaced.end(), sym) == rt.unplaced.end()) {
+        rt.unplaced.push_back(sym);
         SourceAtDeclaration at(sym->srcFile, sym->srcLine);
         alert_report(kMsgCannotPlace, need, need != 1 ? "s" : "", sym->asmName ? sym->asmName : sym->name);
     }
@@ -609,9 +617,11 @@ void allocGlobals(Vector *changed, bool firstPass) { placeGlobals(changed, first
 
 namespace {
 
-// One placement of the candidates in their order; false (with 1250 when
-// `report`) when one of them finds no room.
+// One placement of the candidates in their order; false when one of them
+// finds no room. When `report`, every object that finds none gets 1250 and
+// the others are still placed.
 bool placeInOrder(const std::vector<Symbol *> &cands, bool report) {
+    bool all = true;
     for (Symbol *s : cands) {
         uint32_t size = typeSize(s->type);
         MemoryRegion *region = nullptr;
@@ -630,7 +640,11 @@ bool placeInOrder(const std::vector<Symbol *> &cands, bool report) {
             }
         }
         if (!region) region = findRegion(s, report);
-        if (!region) return false;
+        if (!region) {
+            if (!report) return false;
+            all = false;
+            continue;
+        }
         if (region != s->region) {
             s->region = region;
             propagateRegion(s);
@@ -644,7 +658,7 @@ bool placeInOrder(const std::vector<Symbol *> &cands, bool report) {
         }
         regionTotals();
     }
-    return true;
+    return all;
 }
 
 }  // namespace

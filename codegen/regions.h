@@ -77,6 +77,7 @@ struct RegionTables {
     bool linearPlaced = false;
     std::vector<MemoryRegion *> linearBanks;           // the banks the linear placement carves
     std::vector<MemoryRegion *> autoList;              // the regions autos may use
+    std::vector<const Symbol *> unplaced;              // objects already reported as finding no room
 };
 RegionTables &regiontables();
 // Forgets every region (start of a run, tests).

@@ -258,7 +258,8 @@ ParseNode *expr_convert(ParseNode *n, const TypeDesc &t) {
     // A structure or union is copied whatever the qualifiers of the source
     // (a const table entry into a variable): the value needs no conversion.
     if (type_same(n->type, t, false) && !type_is_scalar(n->type) && !type_is_array(n->type)) return n;
-    if (!type_is_scalar(n->type) && !type_is_base(t, B_VOID) && !type_is_array(n->type)) alert_report(181);
+    if (!type_is_scalar(n->type) && !type_is_base(t, B_VOID) && !type_is_array(n->type))
+        alert_report(type_is_base(type_resolved(n->type), B_VOID) ? 206 : 181);
     ParseNode *c = node_new(T_CONV);
     c->left = n;
     c->right = node_type_leaf(t);
@@ -709,6 +710,10 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
             } else {
                 alert_report(202);
             }
+        } else if (op != T_ADDR && type_is_base(type_resolved(l->type), B_VOID)) {
+            // what a void pointer points to has no size to store or update
+            alert_report(206);
+            return l;
         } else if (op != T_ADDR && !l->type.ptr) {
             for (int b = 0; b < 32; ++b)
                 if ((l->type.qual & (1u << b)))

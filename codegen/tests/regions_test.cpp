@@ -270,9 +270,10 @@ TEST(GlobalPlacement, BankQualifiersUnderEachMode) {
         const char *region;  // of the second bank-1 object
     };
     // Bank 1 holds 4 bytes: the first of two equal qualified objects fills
-    // it. Under require both placement calls of the pass report the second.
+    // it. Under require the second is reported once, though the pass places
+    // the qualified objects twice.
     const Case cases[] = {
-        {"--addrqual=require", {1250, 1250}, "-"},  // not placed elsewhere
+        {"--addrqual=require", {1250}, "-"},  // not placed elsewhere
         {"--addrqual=request", {}, "BANK0"},        // falls back to the other regions
         {"--addrqual=ignore", {}, "BANK0"},
     };
@@ -286,6 +287,33 @@ TEST(GlobalPlacement, BankQualifiersUnderEachMode) {
         EXPECT_EQ(PlaceRun::regionOf("_two"), c.region) << c.mode;
         if (std::string(c.mode) != "--addrqual=ignore") {
             EXPECT_EQ(PlaceRun::regionOf("_one"), "BANK1") << c.mode;
+        }
+    }
+}
+
+// Under require every qualified object that finds no room is reported, once:
+// one too big for its bank, and one of a bank the chip does not have (which
+// the other modes place in the banks there are).
+TEST(GlobalPlacement, EveryQualifiedObjectWithoutRoomIsReportedOnce) {
+    for (const char *mode : {"--addrqual=require", "--addrqual=request"}) {
+        std::vector<std::string> o = qel14({"BANK0=020h-02Fh", "BANK1=0A0h-0A3h", "COMMON=070h-073h"});
+        o.push_back(mode);
+        PlaceRun run(o);
+        run.read("[v _big `Xuc 8 e ]\n[v _w `Yui 1 e ]\n[v _plain `uc 1 e ]\n");
+        PlaceRun::place();
+        const bool require = std::string(mode) == "--addrqual=require";
+        const std::vector<unsigned> expected = require ? std::vector<unsigned>{1250, 1250} : std::vector<unsigned>{};
+        EXPECT_EQ(run.messages(), expected) << mode;
+        std::string all;
+        for (const std::string &l : g_lines) all += l + "\n";
+        for (const std::string name : {"_big\n", "_w\n"}) {
+            size_t times = 0;
+            for (size_t at = all.find(name); at != std::string::npos; at = all.find(name, at + 1)) ++times;
+            EXPECT_EQ(times, require ? 1u : 0u) << mode << " " << name << all;
+        }
+        EXPECT_NE(PlaceRun::regionOf("_plain"), "-") << mode;
+        if (!require) {
+            EXPECT_NE(PlaceRun::regionOf("_w"), "-");
         }
     }
 }

@@ -105,6 +105,26 @@ TEST(TovExpr, TypeCheckMessages) {
     }
 }
 
+// What a void pointer points to is neither read nor stored, and a void
+// call gives no value; the void expressions that are only evaluated, and
+// the pointer itself, are taken as they are.
+TEST(TovExpr, VoidObjectsAreNeitherReadNorStored) {
+    auto errors = [](const char *body) {
+        return run_tov("void *vp, *vq; char c; int i; void vf(void); void vg(int);\n"
+                       "void t(void) { " + std::string(body) + " }\n").err;
+    };
+    for (const char *body : {"*vp = 1;", "vp[3] = 1;", "c = *vp;", "c = vp[1];", "*vp += 1;", "(*vp)++;",
+                             "c = (char)*vp;", "vg(*vp);", "i = vf();"}) {
+        const std::string err = errors(body);
+        EXPECT_TRUE(contains(err, "(206)")) << body << ": " << err;
+    }
+    for (const char *body : {"*vp;", "(void)*vp;", "vq = &*vp;", "vf();", "(void)vf();", "vp = vq;",
+                             "i = vp == vq;", "c = *(char *)vp;", "vp = (char *)vq;"}) {
+        const std::string err = errors(body);
+        EXPECT_TRUE(err.empty()) << body << ": " << err;
+    }
+}
+
 // A call with more arguments than a call can take says so once, and not
 // that the function's parameters were left without arguments.
 TEST(TovExpr, CallWithTooManyArgumentsIsReportedOnce) {
