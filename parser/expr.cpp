@@ -182,6 +182,16 @@ TypeDesc pointed_type(const TypeDesc &p) {
     return t;
 }
 
+// The step of a pointer: the size of what it points to; a void pointer
+// steps by bytes.
+ParseNode *step_node(const TypeDesc &ptr, bool make_signed) {
+    if (type_is_void_pointer(ptr)) {
+        const int code = make_signed ? (size_type_code() & ~1) : size_type_code();
+        return node_int(1, code);
+    }
+    return sizeof_node(pointed_type(ptr), make_signed);
+}
+
 int index_code(const TypeDesc &, int code) { return (code & 1) ? B_INDEX + 1 : B_INDEX; }
 
 ParseNode *scale(ParseNode *ptr, ParseNode *idx) {
@@ -189,7 +199,7 @@ ParseNode *scale(ParseNode *ptr, ParseNode *idx) {
     idx = expr_convert(idx, type_of(ic));
     ParseNode *m = node_new(T_MUL);
     m->left = idx;
-    m->right = sizeof_node(pointed_type(ptr->type), !(ic & 1));
+    m->right = step_node(ptr->type, !(ic & 1));
     m->right = expr_convert(m->right, type_of(ic));
     m->type = type_of(ic);
     return m;
@@ -995,7 +1005,7 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
         n->type = type_of(ic);
         ParseNode *d = node_new(T_DIV);
         d->left = n;
-        d->right = sizeof_node(pointed_type(l->type), true);
+        d->right = step_node(l->type, true);
         d->right = expr_convert(d->right, type_of(ic));
         d->type = type_of(ic);
         return d;
