@@ -26,6 +26,16 @@ std::set<std::string> g_fi_opened;
 constexpr int kMaxStmtDepth = 300;
 int g_stmt_depth = 0;
 
+// Whether a case value can match a switch on a byte: a char is widened
+// to int before it is compared, so only values in its own range can.
+bool byte_case_fits(const TypeDesc &t, int32_t val) {
+    const TypeDesc &r = type_resolved(t);
+    if (r.ptr || r.ctor) return true;
+    if (r.base == B_CHAR) return val >= -128 && val <= 127;
+    if (r.base == B_CHAR + 1) return val >= 0 && val <= 255;
+    return true;
+}
+
 struct SwitchCtx {
     ParseNode *expr = nullptr;
     std::vector<std::pair<ParseNode *, unsigned>> cases;
@@ -227,6 +237,13 @@ int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen
                 }
                 int32_t val = 0;
                 bool known = v && expr_const_value(v, val);
+                if (known && sw->expr && !byte_case_fits(sw->expr->type, val)) {
+                    // The byte switched on is widened to int before the
+                    // comparison: a value outside its range never matches.
+                    alert_report(3407, static_cast<long>(val));
+                    v = nullptr;
+                    known = false;
+                }
                 if (known)
                     for (size_t i = 0; i < sw->values.size(); ++i)
                         if (sw->has_value[i] && sw->values[i] == val) {
