@@ -685,6 +685,7 @@ void genProgram() {
     allocCompiledStacks();
 
     // The allocation loop: compile, settle bank state, allocate, redo.
+    std::unordered_set<Symbol *> compiled;
     w.passCount = 0;
     do {
         if (++w.passCount == kAllocRounds) {
@@ -700,6 +701,42 @@ void genProgram() {
         for (Symbol *f : w.redoList) {
             setHookFunction(f);
             compileFunction(f);
+            compiled.insert(f);
+        }
+        // A compilation may call a function that no round reached before: a
+        // division narrowed to a byte once its divisor is a known constant
+        // ("q = x / (n = 7)") calls the byte routine. It is prepared and
+        // compiled in this pass as well, before anything measures or lays
+        // out its code.
+        for (;;) {
+            std::vector<Symbol *> late;
+            g_walkReached.clear();
+            walkCallGraph(noteWalkReached, 12, CG_CALL);
+            for (Symbol *f : g_walkReached) {
+                if (f->funcInfo != nullptr && compiled.count(f) == 0 &&
+                    std::find(late.begin(), late.end(), f) == late.end()) {
+                    late.push_back(f);
+                }
+            }
+            g_walkReached.clear();
+            if (late.empty()) {
+                break;
+            }
+            for (Symbol *f : late) {
+                f->locFlags &= ~LF_UNREACHED;
+                if (f->useCount == 0) {
+                    f->useCount = 1;
+                }
+            }
+            prepareFunctions(late, false);
+            for (Symbol *f : late) {
+                setHookFunction(f);
+                compileFunction(f);
+                compiled.insert(f);
+                if (std::find(w.redoList.begin(), w.redoList.end(), f) == w.redoList.end()) {
+                    w.redoList.push_back(f);
+                }
+            }
         }
         setHookFunction(nullptr);
         w.funcPassActive = false;
