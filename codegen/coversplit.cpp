@@ -463,7 +463,9 @@ bool volatilePlace(const ExprNode *place) {
 // may come first (the divisor of "x %= (a[i] = v) | 1" stores a[i], then
 // reads it into its place): `lead` counts them; they neither read nor store
 // the object, but as the parameter of a call they make (the same routine's,
-// "(a[i] *= 3) * 3"). False for any other argument.
+// "(a[i] *= 3) * 3"). Such stores may also stand between the steps (the
+// second operand of "p = a[i]; g &= 255; p &= (long)(x /= c & g)" stores g
+// first) and stay in their place among them. False for any other argument.
 bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
     std::vector<ExprNode *> all;
     auto flat = [&all](auto &self, ExprNode *e) -> bool {
@@ -488,8 +490,13 @@ bool flattenSteps(ExprNode *n, std::vector<ExprNode *> &steps, size_t &lead) {
     if (first->op != OP_ASSIGN || !fitsTemp(first->left) || volatilePlace(first->left) ||
         nodeEffects(first->left) != 0)
         return false;
-    for (size_t i = lead + 1; i < all.size(); ++i)
-        if (!samePlace(all[i]->left, dest) || findNode(all[i]->right, dest, storesInto) != nullptr) return false;
+    for (size_t i = lead + 1; i < all.size(); ++i) {
+        if (!samePlace(all[i]->left, dest)) {
+            if (readsBesideParameters(all[i], dest)) return false;
+            continue;
+        }
+        if (findNode(all[i]->right, dest, storesInto) != nullptr) return false;
+    }
     steps = all;
     return true;
 }
@@ -567,7 +574,7 @@ bool Splitter::argumentFirst(ExprNode *stmt, std::vector<ExprNode *> &out, int d
         bool made = true;
         for (size_t k = 0; k < steps.size(); ++k) {
             ExprNode *e = copyTree(steps[k]);
-            if (k >= lead) {
+            if (k >= lead && samePlace(steps[k]->left, dest)) {
                 freeTree(e->left);
                 e->left = newIdNode(t);
                 if (k > lead && !readTempAround(e->right, dest, t)) made = false;

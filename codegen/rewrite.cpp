@@ -99,8 +99,12 @@ ExprNode *addressOnce(ExprNode *node) {
     object->left = copyTree(t);
     // What nodeEffects found for the nodes above the address is stale.
     forgetEffectsAbove(node, object->left);
+    // A temporary that nothing reads (the value read through it is
+    // dropped) takes no store: the node made is the address alone, and the
+    // temporary's leaf is gone with the store.
+    TypeNode *pointerType = t->type;
     ExprNode *first = newOpNode(OP_ASSIGN, t, address);
-    first->type = t->type;
+    if (first->op == OP_ASSIGN && first->left == t) first->type = pointerType;
     ExprNode *seq = newOpNode(OP_SEQ, first, node);
     seq->type = node->type;
     seq->comment = node->comment;
