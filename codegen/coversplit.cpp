@@ -90,20 +90,18 @@ void collectArgs(ExprNode *call, std::vector<ExprNode **> &out, std::vector<Step
     }
 }
 
-// A 3- or 4-byte object in program memory read by its name: on a chip with
-// few temporary bytes only an assignment reads it, straight into its
-// destination.
-bool wideProgramName(ExprNode *n) {
-    return n->op == OP_ID && fitsTemp(n) && typeSize(n->type) >= 3 && evalPredicate(n, kPredIsCode);
-}
-
-// The same for such a value read through an address (lt[i] past the reach
-// of one-byte addresses): a compound assignment (g ^= lt[i]) reads it into
-// a temporary first, or works out parts of its address first.
+// A 3- or 4-byte value in program memory read by its name or through an
+// address (lt[i] past the reach of one-byte addresses): on a chip with few
+// temporary bytes only an assignment reads it, straight into its
+// destination; a compound assignment (g ^= lt[i]) reads it into a temporary
+// first, or works out parts of its address first.
 bool wideProgramRead(ExprNode *n) {
     return (n->op == OP_ID || n->op == OP_DEREF) && fitsTemp(n) && typeSize(n->type) >= 3 &&
            evalPredicate(n, kPredIsCode);
 }
+
+// The same, read by its name.
+bool wideProgramName(ExprNode *n) { return n->op == OP_ID && wideProgramRead(n); }
 
 // The places of the parts that may be worked out first, in walk order. An
 // object stored into or whose address is taken stays; the address it is

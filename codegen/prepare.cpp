@@ -674,7 +674,7 @@ ExprNode *hoistNestedCalls(void *ctx, ExprNode *node, bool, bool, bool) {
             a->left = a->right = nullptr;
             freeNode(a);
             a = rest;
-            args->items[i] = a;
+            vec_set(args, a, i);
         }
         store(a, false);
     }
