@@ -169,10 +169,13 @@ ParseNode *decay_function(ParseNode *n) {
     return a;
 }
 
+// The size type, or its signed form.
+int size_code(bool make_signed) { return make_signed ? (size_type_code() & ~1) : size_type_code(); }
+
 ParseNode *sizeof_node(const TypeDesc &t, bool make_signed) {
     ParseNode *s = node_new(T_SIZEOF);
     s->left = node_type_leaf(t);
-    s->type = type_of(make_signed ? (size_type_code() & ~1) : size_type_code());
+    s->type = type_of(size_code(make_signed));
     return s;
 }
 
@@ -185,10 +188,7 @@ TypeDesc pointed_type(const TypeDesc &p) {
 // The step of a pointer: the size of what it points to; a void pointer
 // steps by bytes.
 ParseNode *step_node(const TypeDesc &ptr, bool make_signed) {
-    if (type_is_void_pointer(ptr)) {
-        const int code = make_signed ? (size_type_code() & ~1) : size_type_code();
-        return node_int(1, code);
-    }
+    if (type_is_void_pointer(ptr)) return node_int(1, size_code(make_signed));
     return sizeof_node(pointed_type(ptr), make_signed);
 }
 
