@@ -162,7 +162,9 @@ RunResult run_program(const fs::path &program, const std::vector<std::string> &a
     bool out_open = true, err_open = true;
     char buf[65536];
     while (out_open || err_open) {
-        pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+        // A pipe at its end leaves the set: poll would report it ready at
+        // once, again and again, while the other stays open.
+        pollfd fds[2] = {{out_open ? out_pipe[0] : -1, POLLIN, 0}, {err_open ? err_pipe[0] : -1, POLLIN, 0}};
         int n = ::poll(fds, 2, 200);
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
