@@ -77,8 +77,10 @@ struct PcodeReader {
     bool hasVersionLine = true;
 };
 
-// The seams of the later phases. Each has a default that keeps the run
-// going without that phase; the phase installs its own function.
+// The seams of the later phases, through which the order of phases reaches
+// the back end and the whole-program phase. Each has a default that
+// keeps the run going without that phase; the phase installs its own
+// function.
 struct GenPhases {
     void (*asmWrite)(const char *text);           // assembly line writer
     void (*asmHead)();                             // head of the assembly file
@@ -97,6 +99,9 @@ struct GenPhases {
     void (*genStatement)(ExprNode *node);              // takes the node
     // Pragma sub-records handed on: 'u' (register list) and 'v'.
     void (*regList)(Symbol *sym, const char *list);
+    // The option flags are final (the file head has added the family's):
+    // the phases that keep a copy of them take it.
+    void (*flagsFinal)();
 };
 
 struct GenState {
@@ -174,7 +179,9 @@ struct GenState {
 
 extern GenState gen;
 
-// Resets the run state and installs the default seams (tests, start of main).
+// Resets the run state of every part and installs the default seams (tests,
+// start of main). Defined with the defaults by the whole-program phase
+// (wholeprog/seams.cpp), the one place that knows every part.
 void gen_reset();
 
 // main of genmar: the options, the order of phases; returns the status.
