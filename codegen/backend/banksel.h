@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "backend_calls.h"
 #include "regmodel.h"
 
 struct ExprNode;
@@ -84,18 +85,8 @@ void bankForgetAll();
 void selectFrameArea(Symbol *area, int bank);
 std::string frameOperandText(Symbol *area, int offset, int bank);
 
-// What the start-up code reads of one RAM region.
-struct RamRegionView {
-    std::string name;
-    int bank = 0;
-    uint32_t serial = 0;
-    unsigned bitsPerUnit = 8;   // 1 for bit regions
-    uint32_t start = 0;         // low address
-    uint32_t clearBytes = 0;    // size of its bss psect
-    uint32_t initBytes = 0;     // size of its data psect
-    std::string bssName, dataName, idataName;
-    bool linear = false;
-};
+// What the start-up code reads of one RAM region: RamRegionView
+// (backend_calls.h).
 bool regionIsCommon(const RamRegionView &r);
 
 // The clear and initialise code of one family (the start-up psect must be

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "backend_calls.h"
+
 struct ExprNode;
 struct Symbol;
 
@@ -30,13 +32,8 @@ void emitTemplate(ExprNode *node, const char *text, int level);
 // Fills the placeholders of a rewrite text; the result lives in a shared
 // buffer until the next call.
 const char *expandRuleText(ExprNode *node, const char *text);
-// A floating value as the target's format of that size (3 or 4 bytes) holds
-// it: rounded to nearest (ties to even), infinity when too large, zero of
-// its sign when too small to be normal. Other sizes leave it as it is.
-double floatRound(double value, uint32_t size);
-// Bit pattern of a floating constant in the target format (3 or 4 bytes),
-// rounded as floatRound does.
-uint32_t floatBits(double value, uint32_t size);
+// The target's floating formats, floatRound and floatBits: backend_calls.h
+// (the core folds and writes floating constants through them).
 
 // ---- escapes ----
 // Expands escape `code` for a node; returns the new share index.

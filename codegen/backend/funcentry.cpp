@@ -111,6 +111,11 @@ EntryState &entrystate() {
 
 void entrystate_reset() { entrystate() = EntryState{}; }
 
+void forgetAbsPsectEquates() {
+    entrystate().absPsectEquates[0].clear();
+    entrystate().absPsectEquates[1].clear();
+}
+
 HwStackMarks hwStackMarks(const Symbol *fn) {
     auto it = entrystate().marks.find(fn);
     return it == entrystate().marks.end() ? HwStackMarks{} : it->second;

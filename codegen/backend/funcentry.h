@@ -57,9 +57,6 @@ void checkHwStack(Symbol *func);
 HwStackMarks hwStackMarks(const Symbol *func);
 int savedContextBytes(const Symbol *func);
 
-// The start-up psect around the clear and initialise code.
-void emitStartInit();
-void emitEndInit();
-void emitLibraryInitEnd();
-void emitClearRam(const std::vector<RamRegionView> &regions);
-void emitInitRam(const std::vector<RamRegionView> &regions);
+// The start-up psect around the clear and initialise code (emitStartInit,
+// emitEndInit, emitLibraryInitEnd, emitClearRam, emitInitRam) and
+// forgetAbsPsectEquates: backend_calls.h (the core's data emission calls them).

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "backend_calls.h"
 #include "regmodel.h"
 #include "ruletables.h"
 
@@ -27,17 +28,11 @@ struct MatchContext {
 };
 MatchContext &matchcontext();
 
-// Result codes: 0 covered; bits 1 (no rule fits), 2 (registers missing:
-// regmodel().missingRegs), 4 (a wanted register could not be given); 7 when
-// no failure bit was recorded.
-int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available);
+// tryMatch and genStatement: backend_calls.h (the core calls them).
 // True when a rule that the matcher chose for the statement's own node
 // writes no code but stands for a fault ("#error" text): the statement is
 // then not covered.
 bool coveredByErrorRule(const ExprNode *stmt);
-// Matches a statement against the statement goal; message 712 (once per
-// line) and no code when it cannot be covered.
-void genStatement(ExprNode *tree);
 int matchNode(ExprNode *node, unsigned goal, RegisterSet *available, RegisterSet *reserved, RegisterSet *preferred);
 unsigned operandReg(ExprNode *node);
 // The operand register of a node at rule level n (1 to its rule count).

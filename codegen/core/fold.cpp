@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "alert.h"
-#include "emit.h"
+#include "backend_calls.h"
 #include "exprnode.h"
 #include "genmar.h"
 #include "icode.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "alert.h"
-#include "datadef.h"
+#include "backend_calls.h"
 #include "exprnode.h"
 #include "funcsyms.h"
 #include "genmar.h"

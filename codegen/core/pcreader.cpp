@@ -13,7 +13,7 @@
 #include "stringcache.h"
 #include "symtypes.h"
 #include "datalayout.h"
-#include "emit.h"
+#include "backend_calls.h"
 #include "regions.h"
 #include "treewalk.h"
 

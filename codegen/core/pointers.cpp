@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "asmwriter.h"
-#include "datadef.h"
+#include "backend_calls.h"
 #include "decl.h"
 #include "genmar.h"
 #include "regions.h"

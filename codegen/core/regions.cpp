@@ -9,13 +9,10 @@
 
 #include "alert.h"
 #include "asmwriter.h"
-#include "datadef.h"
+#include "backend_calls.h"
 #include "datalayout.h"
-#include "banksel.h"
-#include "funcentry.h"
 #include "exprnode.h"
 #include "genmar.h"
-#include "predicates.h"
 #include "pointers.h"
 #include "regmodel.h"
 #include "stringcache.h"
@@ -886,8 +883,7 @@ void placeAbsObjects() {
         s->region = bigramHolding(s->address, s->address + size - 1);
         if (s->region == nullptr) reportAtDecl(s, kMsgOutsideData, symName(s), "data");
     }
-    entrystate().absPsectEquates[0].clear();
-    entrystate().absPsectEquates[1].clear();
+    forgetAbsPsectEquates();
 }
 
 void setVarRegion(Symbol *s) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "alert.h"
-#include "datadef.h"
+#include "backend_calls.h"
 #include "funcemit.h"
 #include "funcsyms.h"
 #include "genmar.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "alert.h"
-#include "datadef.h"
+#include "backend_calls.h"
 #include "exprnode.h"
 #include "funcsyms.h"
 #include "genmar.h"

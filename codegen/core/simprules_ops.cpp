@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "alert.h"
-#include "emit.h"
+#include "backend_calls.h"
 #include "exprnode.h"
 #include "genmar.h"
 #include "icode.h"
