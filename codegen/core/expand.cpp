@@ -12,7 +12,6 @@
 #include "alert.h"
 #include "asmwriter.h"
 #include "exprnode.h"
-#include "flow.h"
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"

@@ -53,6 +53,9 @@ struct ExprNode {
 
 enum : uint32_t {
     NF_LIVE = 0x2000,
+    // A return statement turned into an assignment to the function's
+    // parameter area.
+    NF_RETURN_ASSIGN = 0x200000,
 };
 
 ExprNode *newNode();

@@ -17,7 +17,6 @@
 #include "icode.h"
 #include "osdep.h"
 #include "pcreader.h"
-#include "pending_wpp2.h"
 #include "pointers.h"
 #include "regions.h"
 #include "regmodel.h"
@@ -26,7 +25,7 @@
 #include "targethooks.h"
 #include "targetmem.h"
 #include "treewalk.h"
-#include "wpp.h"
+#include "wholeprog_calls.h"
 
 namespace {
 

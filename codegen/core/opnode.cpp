@@ -20,10 +20,7 @@
 #include "symtypes.h"
 #include "treewalk.h"
 #include "vector.h"
-
-// Owned by the whole-program phase (a stand-in answers until it joins).
-struct CallGraphNode;
-CallGraphNode *callGraphNode(Symbol *sym);
+#include "wholeprog_calls.h"
 
 namespace {
 

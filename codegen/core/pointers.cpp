@@ -12,12 +12,13 @@
 #include "asmwriter.h"
 #include "backend_calls.h"
 #include "decl.h"
+#include "funcsyms.h"
 #include "genmar.h"
 #include "regions.h"
 #include "stringcache.h"
 #include "symtypes.h"
 #include "targetmem.h"
-#include "wpp.h"
+#include "wholeprog_calls.h"
 
 // Owned by other parts of the code generator; weak stand-ins answer until
 // they join.
@@ -445,7 +446,7 @@ bool addBoundaryTargets(Symbol *s) {
 // calls without their bodies.
 bool addCallBoundaryTargets() {
     bool changed = false;
-    WppState &w = wpp();
+    CallBoundary w = callBoundary();
     std::vector<Symbol *> funcs = w.externals;
     if (gen.libraryModule) funcs.insert(funcs.end(), w.libraryRoots.begin(), w.libraryRoots.end());
     funcs.insert(funcs.end(), w.passedOut.begin(), w.passedOut.end());

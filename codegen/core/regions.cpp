@@ -18,10 +18,7 @@
 #include "stringcache.h"
 #include "symtypes.h"
 #include "targetmem.h"
-#include "wpp.h"
-
-// Owned by the whole-program phase; a weak stand-in answers until it joins.
-bool regionHasRoom(MemoryRegion *region, uint32_t bytes);
+#include "wholeprog_calls.h"
 
 namespace {
 

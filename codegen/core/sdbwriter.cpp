@@ -5,7 +5,7 @@
 
 #include "alert.h"
 #include "backend_calls.h"
-#include "funcemit.h"
+#include "wholeprog_calls.h"
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "set.h"
+#include "wholeprog_calls.h"
 
 struct Symbol;
 struct MemoryRegion;
@@ -59,7 +60,7 @@ struct CallGraphNode {
     IntSet *argSet = nullptr;
 };
 
-CallGraphNode *callGraphNode(Symbol *sym);
+// callGraphNode: wholeprog_calls.h (the core calls it).
 Symbol *intLevelAdd(Symbol *func);
 // A call through a pointer reaches a function by its one entry of the
 // function-pointer table, the function of the lowest of its levels (`mask`):

@@ -18,10 +18,6 @@ struct ExprNode;
 struct Symbol;
 struct FuncFlow;
 
-// Node flag of a return statement turned into an assignment to the
-// function's parameter area.
-constexpr uint32_t NF_RETURN_ASSIGN = 0x200000;
-
 // LiveRange block flags.
 enum : uint32_t {
     LR_DEAD_ENTRY = 0x1,

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sdbwriter.h"
+#include "wholeprog_calls.h"
 
 struct FuncInfo;
 struct Symbol;
@@ -31,5 +32,3 @@ void emitSummaries();
 // The "Function Information" section of the HTML information file.
 void emitFunctionInfoHtml();
 
-// Services of the core that the emission calls.
-const char *symLabelOf(const Symbol *sym);

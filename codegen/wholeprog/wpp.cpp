@@ -429,6 +429,8 @@ void bankFixpoint() {
 
 }  // namespace
 
+CallBoundary callBoundary() { return {g_wpp.externals, g_wpp.libraryRoots, g_wpp.passedOut}; }
+
 const char *symLabelOf(const Symbol *s) {
     if (s->labelName != nullptr) {
         return s->labelName;

@@ -14,6 +14,7 @@
 #include "funcsyms.h"
 #include "set.h"
 #include "vector.h"
+#include "wholeprog_calls.h"
 
 struct ExprNode;
 struct Symbol;
@@ -101,10 +102,8 @@ void wpp_reset();
 // The roots of the main line: the library roots of a module without _main,
 // else _main (null when there is none).
 std::vector<Symbol *> mainLineRoots();
-bool isLibraryRoot(const Symbol *func);
-// Spreads the memory of library modules over the banks: a number from the
-// module's first global function.
-uint32_t libraryModuleHash();
+// isLibraryRoot, libraryModuleHash, symForLevel, regionHasRoom, symNoteUse,
+// symLabelOf and callBoundary: wholeprog_calls.h (the core calls them).
 
 // Installs genProgram, newFunc and addStatement in gen.phases.
 void installWholeProgramPhase();
@@ -120,13 +119,9 @@ FuncInfo *newFuncInfo(Symbol *func);
 FuncInfo *new_func(Symbol *func);
 void addStatement(FuncInfo *info, Vector *seq);
 void funcAddExpr(ExprNode *tree);
-bool regionHasRoom(MemoryRegion *region, uint32_t bytes);
-void symNoteUse(Symbol *sym, int n);
 void targetsNoteUse(PointerInfo *targets, int n);
 
 // Puts into the redo list the functions a symbol's change can affect.
 void addDependents(std::vector<Symbol *> &redo, Symbol *sym);
-// The copy of a symbol for the levels of a mask (the symbol when it has none).
-Symbol *symForLevel(Symbol *sym, uint32_t levelMask);
 // Joins the allocation queue (once).
 void queueForAlloc(Symbol *sym);
