@@ -1,7 +1,10 @@
 // The bank and status-bit tracker: which bank-select and status bits the
 // code written so far has used and changed, which it knows and with which
 // values; and per function the state at entry and at exit, so that a call
-// tells the caller what the callee leaves behind.
+// tells the caller what the callee leaves behind. The bank selection, the
+// template escapes and the entry code of the back end call it; the
+// whole-program phase defines it (wholeprog/banktrack.cpp), as it keeps the
+// states of every function.
 #pragma once
 
 #include <cstdint>

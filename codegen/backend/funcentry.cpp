@@ -16,7 +16,6 @@
 #include "symtypes.h"
 #include "targetmem.h"
 #include "targetnames.h"
-#include "wpp.h"
 
 namespace {
 
@@ -219,7 +218,7 @@ void emitFuncEntry(Symbol *fn) {
     if (!(interrupt && m.family == kQel14E)) textPsectPending();
 }
 
-void entryFillAsmEnd(AsmEnd &end) {
+void entryFillAsmEnd(AsmEnd &end, const std::vector<Symbol *> &allFuncs) {
     EntryState &st = entrystate();
     if (st.haveFpFuncs) {
         end.haveFpFuncs = true;
@@ -236,7 +235,7 @@ void entryFillAsmEnd(AsmEnd &end) {
     // A function whose address is taken but that nothing reaches is never
     // emitted (its only caller through a pointer sits in code no root
     // calls): the initialisers that name it still need its table entry.
-    for (Symbol *f : wpp().allFuncs) {
+    for (Symbol *f : allFuncs) {
         if ((f->locFlags & LF_ADDRESS_TAKEN) == 0 || (f->locFlags & LF_UNREACHED) == 0) continue;
         std::string name = nameOf(f);
         if (std::any_of(end.fpFuncs.begin(), end.fpFuncs.end(), [&](const FpFunc &e) { return e.asmName == name; }))

@@ -47,9 +47,11 @@ void entrystate_reset();
 bool isInterruptFunc(const Symbol *func);
 void emitFuncEntry(Symbol *func);
 // Hands the function-pointer functions and the linear-memory psect equates
-// gathered here to the end of the assembly file (then forgets them).
+// gathered here to the end of the assembly file (then forgets them);
+// allFuncs are the functions with a body (those whose address is taken but
+// that nothing reaches keep their entry of the table).
 struct AsmEnd;
-void entryFillAsmEnd(AsmEnd &end);
+void entryFillAsmEnd(AsmEnd &end, const std::vector<Symbol *> &allFuncs);
 void emitFuncReturn(Symbol *func);
 void saveContextReg(unsigned reg, Symbol *func);
 void restoreContextReg(unsigned reg, Symbol *func);

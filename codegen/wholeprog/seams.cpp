@@ -37,7 +37,7 @@ void defAsmEnd() {
     end.btempSize = targetmodel().btempSize;
     // The function-pointer table: the functions called through pointers
     // and whether any code calls the table.
-    entryFillAsmEnd(end);
+    entryFillAsmEnd(end, wpp().allFuncs);
     end.fptableRequested = emitstate().fptableRequested;
     end.levelFptableRequested = emitstate().levelFptableRequested;
     for (Symbol *f : wpp().passedOut) {
