@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "alert.h"
-#include "backend_calls.h"
+#include "datadef.h"
 #include "exprnode.h"
 #include "funcsyms.h"
 #include "genmar.h"

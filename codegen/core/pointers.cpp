@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "asmwriter.h"
-#include "backend_calls.h"
+#include "datadef.h"
 #include "decl.h"
 #include "funcsyms.h"
 #include "genmar.h"

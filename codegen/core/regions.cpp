@@ -9,10 +9,12 @@
 
 #include "alert.h"
 #include "asmwriter.h"
+#include "datadef.h"
 #include "backend_calls.h"
 #include "datalayout.h"
 #include "exprnode.h"
 #include "genmar.h"
+#include "predicates.h"
 #include "pointers.h"
 #include "regmodel.h"
 #include "stringcache.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "alert.h"
-#include "backend_calls.h"
+#include "datadef.h"
 #include "wholeprog_calls.h"
 #include "funcsyms.h"
 #include "genmar.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "alert.h"
-#include "backend_calls.h"
+#include "datadef.h"
 #include "exprnode.h"
 #include "funcsyms.h"
 #include "genmar.h"
