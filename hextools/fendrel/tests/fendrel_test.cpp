@@ -111,7 +111,7 @@ TEST(FendrelRun, MotorolaRecords) {
 
 TEST(FendrelImage, ConflictsSwappingAndFill) {
     ScratchDir dir;
-    // Same bytes twice: quiet. Different bytes: one 1343 per page chunk, the later bytes win.
+    // Same bytes twice: quiet. Different bytes: one 1343 per page chunk, and no image.
     ObjModule m;
     m.ident("QEL14").text(0x3FE, "text", {1, 2, 3, 4}).text(0x3FE, "text", {1, 2, 3, 4});
     m.text(0x3FE, "text", {1, 9, 9, 4}).start(0, "text").end();
@@ -121,7 +121,7 @@ TEST(FendrelImage, ConflictsSwappingAndFill) {
     EXPECT_NE(r.err.find("0x3FF"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("0x400"), std::string::npos) << r.err;
     EXPECT_EQ(r.status, 1);
-    expect_readback(dir / "out.hex", run_of(0x3FE, {1, 9, 9, 4}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.hex"));
 
     // 300 pages, visited so that pages go to the swap file and come back with their bytes and flags.
     ByteMap big;
@@ -203,9 +203,7 @@ TEST(FendrelRun, BadObjectsLeaveNoImage) {
         RunResult r = fendrel(dir, {"-i", "-16,2", "l.obj", "x.hex"});
         EXPECT_EQ(qeltest::message_numbers(r.err), c.messages) << r.err;
         EXPECT_EQ(r.status, 1);
-        if (c.messages.front() != 3307) {
-            EXPECT_FALSE(std::filesystem::exists(dir / "x.hex"));
-        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "x.hex"));
     }
 }
 

@@ -255,11 +255,12 @@ TEST(FendrelFormats, ExecutableHeaderWithSegmentTable) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(le16(qeltest::read_bytes(dir / "m.exe"), 8), 17u);
 
-    // An image that does not start at 0: 412, and the header is still written.
+    // An image that does not start at 0: 412, and no file.
     linked(run_of(0x100, {1})).write(dir / "o.obj");
     r = fendrel(dir, {"-E", "o.obj", "o.exe"});
     EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{412});
-    EXPECT_EQ(le16(qeltest::read_bytes(dir / "o.exe"), 0), unsigned('M' | 'Z' << 8));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.exe"));
 }
 
 TEST(FendrelFormats, TwoGroupHeaderAndClassTable) {
