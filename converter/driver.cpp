@@ -338,7 +338,9 @@ int dravin_main(const std::vector<std::string> &args) {
         std::string bytes;
         int result = f->write(bytes, name);
         std::fflush(stdout);
-        if (result != kNoOutput) put_output(name, bytes, f->binary);
+        // After an error no output is put under its name: a file of that
+        // name keeps what it held.
+        if (result != kNoOutput && !alert_failed()) put_output(name, bytes, f->binary);
         ++written;
     }
     if (r.outputs.size() > 1) log_progress("Wrote %d output files", written);
