@@ -154,13 +154,14 @@ uint32_t linker_symbol(const char *name) {
 bool read_image_file(const std::string &name) {
     std::string text;
     FILE *f = std::fopen(name.c_str(), "rb");
+    bool read = f != nullptr;
     if (f) {
         char buf[65536];
         for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-        if (std::ferror(f)) text.clear();
+        read = !std::ferror(f);
         std::fclose(f);
     }
-    if (!f || text.empty()) {
+    if (!read) {
         alert_report(141, "image", name);
         return false;
     }

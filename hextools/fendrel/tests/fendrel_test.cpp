@@ -236,7 +236,7 @@ TEST(FendrelRun, ImageBytesFromAHexFile) {
         {"text", ":0100000001FE\nhello\n:00000001FF\n", {3321}},
         {"no end", ":0100000001FE\n", {966}},
         {"past 32 bits", ":02000004FFFFFC\n:02FFFF001234BA\n:00000001FF\n", {3322}},
-        {"empty", "", {141}},
+        {"empty", "", {966}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
