@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 #include "alloc.h"
 
@@ -84,7 +83,7 @@ std::string follow_links(const std::string &name) {
     return std::string();
 }
 
-// True when the descriptor is the one of standard output's open file.
+// True when the file is the one standard output writes to.
 bool is_standard_output(const struct stat &st) {
     struct stat out;
     return ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino;

@@ -21,7 +21,10 @@ constexpr unsigned kMsgShortHeader = 3702;
 constexpr unsigned kMsgTooManyNames = 3703;
 
 constexpr unsigned kMaxNames = 100;
-constexpr unsigned kLastType = REC_LAST;  // every record type of the object format
+// The record types the rewriter knows, up to LISTTEXT; the later ones
+// (list fix-ups, conditions, reserved ranges, space limits, function groups,
+// psect bounds) are refused with 380 and the file is left as it was.
+constexpr unsigned kLastType = REC_LISTTEXT;
 constexpr unsigned kMaxBody = 512;
 
 bool listed(std::string_view name, const std::vector<std::string> &names) {
