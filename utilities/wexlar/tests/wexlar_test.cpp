@@ -105,6 +105,30 @@ TEST(Wexlar, LinkNoLongerResolvesLocalisedNames) {
     EXPECT_EQ(all.find("_keep"), std::string::npos) << all;
 }
 
+TEST(Wexlar, RecordsOfEveryTypeTheAssemblerWritesAreKept) {
+    // Every module the code generator and the assembler make holds a RESERVE
+    // record; function groups come with it.
+    ScratchDir d;
+    definer().reserve(1, 0x20, 2).fngroup(1, "_abc").end().write(d / "a.obj");
+    RunResult r = run("wexlar", d, {"-abc", "a.obj"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ObjModule expect(ByteOrder::little());
+    expect.ident("QEL14", Version{3, 5})
+        .xpsect({.name = "text", .align = 2, .delta = 2, .cls = "CODE"})
+        .psect("text", F_GLOBAL)
+        .text(0, "text", {1, 2, 3, 4})
+        .sym("_abc", 0, 0, "text")
+        .sym("_def", 1, F_GLOBAL, "text")
+        .sym("ghi", 1, F_GLOBAL, "text")
+        .sym("_com", 2, F_GLOBAL | K_COMMON)
+        .sym("_ext", 0, F_GLOBAL | K_EXTERN)
+        .sym("_keep", 0, F_GLOBAL, "text")
+        .reserve(1, 0x20, 2)
+        .fngroup(1, "_abc")
+        .end();
+    EXPECT_EQ(read_bytes(d / "a.obj"), expect.bytes());
+}
+
 TEST(Wexlar, MalformedObjectsAreLeftAsTheyWere) {
     ScratchDir d;
     std::vector<unsigned char> whole = definer().end().bytes();
@@ -113,10 +137,7 @@ TEST(Wexlar, MalformedObjectsAreLeftAsTheyWere) {
         std::vector<unsigned char> bytes;
         std::string message;
     };
-    // Types past LISTTEXT are not the rewriter's, even where the object
-    // format has them (the assembler's reserved ranges and function groups).
-    std::vector<unsigned char> reserve = definer().reserve(1, 0x20, 2).end().bytes();
-    std::vector<unsigned char> fngroup = definer().fngroup(1, "_abc").end().bytes();
+    // A list fix-up record (18) has no place in an object; 0 and 24 are no type.
     std::vector<unsigned char> open = definer().bytes();  // without END
     std::vector<unsigned char> too_long = open;
     too_long.insert(too_long.end(), {0x01, 0x02, 1});  // TEXT of 513 bytes
@@ -127,10 +148,7 @@ TEST(Wexlar, MalformedObjectsAreLeftAsTheyWere) {
         {"half.obj", header, "3702"},
         {"t0.obj", {2, 0, 0, 0, 0}, "(380)"},
         {"t18.obj", {2, 0, 18, 0, 0}, "(380)"},
-        {"t23.obj", {2, 0, 23, 0, 0}, "(380)"},
         {"t24.obj", {2, 0, 24, 0, 0}, "(380)"},
-        {"reserve.obj", reserve, "(380)"},
-        {"fngroup.obj", fngroup, "(380)"},
         {"long.obj", too_long, "381"},
     };
     for (const Case &c : cases) {
@@ -151,7 +169,7 @@ TEST(Wexlar, MalformedObjectsAreLeftAsTheyWere) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE((r.out + r.err).find("3703"), std::string::npos);
     EXPECT_EQ(read_bytes(d / "ok.obj"), whole);
-    EXPECT_EQ(list_files(d.path()).size(), 10u);
+    EXPECT_EQ(list_files(d.path()).size(), 7u);
 }
 
 }  // namespace
