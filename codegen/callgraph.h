@@ -60,6 +60,9 @@ struct CallGraphNode {
 };
 
 CallGraphNode *callGraphNode(Symbol *sym);
+// Whether the function's call-graph node has an outgoing edge (a call or an
+// argument edge); false for a symbol without a node.
+bool callGraphHasEdges(const Symbol *func);
 Symbol *intLevelAdd(Symbol *func);
 // A call through a pointer reaches a function by its one entry of the
 // function-pointer table, the function of the lowest of its levels (`mask`):

@@ -52,6 +52,11 @@ char g_stderr_buffer[512];
 // Outputs opened by name, removed again when the run fails.
 std::string g_asm_output;
 std::string g_sdb_output;
+// The symbolic-debug file named by -D, opened once the inputs are known.
+std::string g_sdb_request;
+// The same names for the signal handler, which may only unlink.
+char g_signal_asm[4096];
+char g_signal_sdb[4096];
 
 // ---- default seams ----
 void defAsmWrite(const char *text) { asmPrintf("%s", text); }
@@ -140,7 +145,33 @@ void remove_failed_outputs() {
     }
 }
 
-void onInterrupt(int) { _exit(151); }
+// A run ended by a signal leaves no partial output behind.
+extern "C" void onInterrupt(int) {
+    if (g_signal_asm[0] != '\0') ::unlink(g_signal_asm);
+    if (g_signal_sdb[0] != '\0') ::unlink(g_signal_sdb);
+    _exit(151);
+}
+
+void noteForSignals(char (&slot)[4096], const std::string &name) {
+    if (name.size() < sizeof slot) std::memcpy(slot, name.c_str(), name.size() + 1);
+}
+
+// Opens the symbolic-debug file, unless it would be one of the inputs.
+void open_sdb(const std::vector<std::string> &inputs) {
+    const char *name = g_sdb_request.c_str();
+    for (const std::string &in : inputs) {
+        if (same_file(name, in.c_str())) {
+            alert_report(3503, name);
+            return;
+        }
+    }
+    gen.sdbFile = std::fopen(name, "w");
+    if (gen.sdbFile == nullptr) {
+        alert_report(461, "symbol (SDB)", name);
+    } else {
+        g_sdb_output = name;
+    }
+}
 
 void assertFailed(const char *expr, const char *module, int line) {
     std::fprintf(stderr, "Assertion failed - %s (%s, line %d)\n", expr, module, line);
@@ -312,6 +343,7 @@ const char *gen_flag_name(int bit) { return bit >= 3 && bit < 15 ? kFlagNames[bi
 
 void gen_reset() {
     gen = GenState();
+    g_sdb_request.clear();
     declReset();
     targetmodel_reset();
     asmwriter_reset();
@@ -408,14 +440,8 @@ void gen_read_options(int argc, char **argv) {
                 break;
             }
             gen.lineDirectives = true;
-            if (*rest != '\0' && !gen.fnListMode) {
-                gen.sdbFile = std::fopen(rest, "w");
-                if (gen.sdbFile == nullptr) {
-                    alert_report(461, "symbol (SDB)", rest);
-                } else {
-                    g_sdb_output = rest;
-                }
-            }
+            // The inputs are known only after the options: opened there.
+            if (*rest != '\0') g_sdb_request = rest;
             break;
         case 'E':
             if (*rest == '\0') {
@@ -561,6 +587,7 @@ int genmar_main(int argc, char **argv) {
     };
     position();
     alert_set_pre_hook(position);
+    if (!g_sdb_request.empty() && !gen.fnListMode) open_sdb(gen.inputs);
     if (gen.haveAsmOption) {
         if (!pendingAsm.empty()) {
             open_output(pendingAsm.c_str(), gen.inputs);
@@ -619,6 +646,8 @@ int genmar_main(int argc, char **argv) {
     symReset(gen.mFlags);
     gen.phases.setupSpaces();
 
+    noteForSignals(g_signal_asm, g_asm_output);
+    noteForSignals(g_signal_sdb, g_sdb_output);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction old {};
         struct sigaction act {};

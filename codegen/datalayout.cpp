@@ -7,9 +7,11 @@
 #include "alert.h"
 #include "asmwriter.h"
 #include "banksel.h"
+#include "callgraph.h"
 #include "datadef.h"
 #include "emit.h"
 #include "funcentry.h"
+#include "funcsyms.h"
 #include "genmar.h"
 #include "pointers.h"
 #include "predicates.h"
@@ -20,6 +22,7 @@
 #include "exprnode.h"
 #include "icode.h"
 #include "matcher.h"
+#include "pcreader.h"
 #include "opnode.h"
 #include "simplify.h"
 #include "regmodel.h"
@@ -29,16 +32,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-// Operations of other parts of the code generator; weak stand-ins answer
-// until they join.
-ExprNode *newOpNode(uint32_t op, ExprNode *left, ExprNode *right);
-ExprNode *newTypedConst(int32_t value, TypeNode *type);
-ExprNode *simplifyTree(ExprNode *tree);
-void emitLineDirective(unsigned line, const char *file, bool force);
-void useSymbolPosition(Symbol *sym);
-Symbol *strLabelSym(uint32_t label);
-bool callGraphHasEdges(Symbol *func);
 
 namespace {
 
@@ -836,7 +829,7 @@ void emitData() {
     for (size_t i = 0; i < d.floatPool.size(); ++i) {
         const DataLayout::FloatConst &f = d.floatPool[i];
         std::string text = floatText(f.value);
-        emitFloatConst(static_cast<unsigned>(i + 1), text.c_str());
+        emitFloatConst(static_cast<unsigned>(i + 1), text.c_str(), f.size, floatBits(f.value, f.size));
     }
 
     if (gen.asmFileName != nullptr) emitLineDirective(0, gen.asmFileName, false);

@@ -75,6 +75,9 @@ struct PcodeReader {
     // stand in the new tree as they were matched, types included.
     std::vector<const ExprNode *> treeRefs;
     bool hasVersionLine = true;
+    // The input named in messages about the module as a whole: the file,
+    // or the library and its module.
+    std::string inputName;
 };
 
 // The seams of the later phases. Each has a default that keeps the run
@@ -130,6 +133,8 @@ struct GenState {
     const char *curSrcFile = "";  // interned
     unsigned curSrcLine = 0;
     int16_t blockLevel = 0;
+    int16_t moduleFloor = 0;           // block level of the module being read
+    const char *moduleInput = "";      // its input, for messages (interned)
     std::vector<unsigned> blockLines;
     unsigned lastCloseLine = 0;
     bool inFunction = false;
@@ -168,6 +173,9 @@ struct GenState {
     unsigned pendingWarning = 0;
     bool dryRun = false;
     bool pointGraphCompleted = false;
+    // Pointers between structure types are checked (message 1264) while
+    // the whole-program phase collects the pointer flows.
+    bool pointerTypeCheck = false;
 
     GenPhases phases{};
 };

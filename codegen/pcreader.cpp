@@ -8,6 +8,7 @@
 #include "alert.h"
 #include "asmwriter.h"
 #include "exprnode.h"
+#include "funcsyms.h"
 #include "pclib.h"
 #include "icode.h"
 #include "stringcache.h"
@@ -15,9 +16,12 @@
 #include "datalayout.h"
 #include "emit.h"
 #include "regions.h"
+#include "targetmem.h"
 #include "treewalk.h"
 
 namespace {
+
+constexpr unsigned kMsgEndInBody = 3515, kMsgEndInBlock = 3516, kMsgStrayClose = 3517;
 
 IcToken g_tok;
 
@@ -755,6 +759,12 @@ void readString(PcodeReader &r) {
         sc->bytes.push_back(static_cast<uint8_t>(std::strtol(t, nullptr, 10)));
     }
     sc->length = static_cast<uint32_t>(sc->bytes.size());
+    // The label stands for the whole string: a pointer into it reaches as
+    // far as the string does.
+    sc->symbol = strLabelSym(label);
+    TypeNode *whole = typeDerive(typeQualify(typeNamed("uc"), kQualConst), TK_ARRAY);
+    setArrayCount(whole, sc->length);
+    sc->symbol->type = whole;
     gen.stringConsts.push_back(sc);
 }
 
@@ -955,6 +965,12 @@ void readRecords(PcodeReader &r) {
             pushBlock();
             break;
         case OP_BLOCK_CLOSE:
+            // A "}" that no "{" of this module opened would close the
+            // module itself.
+            if (gen.blockLevel <= gen.moduleFloor) {
+                alert_report(kMsgStrayClose, gen.moduleInput);
+                break;
+            }
             endBlock();
             break;
         default:
@@ -964,11 +980,40 @@ void readRecords(PcodeReader &r) {
     }
 }
 
+namespace {
+
+// One module: an input file, a library module or standard input, read one
+// block level deeper than its surroundings.
+void readModule(PcodeReader &r) {
+    pushBlock();
+    const int16_t moduleLevel = gen.blockLevel;
+    const int16_t savedFloor = gen.moduleFloor;
+    const char *savedInput = gen.moduleInput;
+    gen.moduleFloor = moduleLevel;
+    gen.moduleInput = sc_intern(r.inputName.c_str());
+    readRecords(r);
+    // A module ends at the level it began: one that ends inside a function
+    // body (a truncated file) would make the next module's statements part
+    // of that function. The body is closed here, as its "}" would.
+    if (gen.blockLevel > moduleLevel) {
+        const Symbol *f = gen.inFunction ? gen.curFunc : nullptr;
+        const char *open = f != nullptr ? (f->asmName != nullptr ? f->asmName : f->name) : nullptr;
+        if (open != nullptr)
+            alert_report(kMsgEndInBody, gen.moduleInput, open);
+        else
+            alert_report(kMsgEndInBlock, gen.moduleInput);
+        while (gen.blockLevel > moduleLevel) endBlock();
+    }
+    gen.moduleFloor = savedFloor;
+    gen.moduleInput = savedInput;
+    popBlock();
+}
+
+}  // namespace
+
 void readLibraryModule(PcodeReader &r) {
     ++gen.moduleCounter;
-    pushBlock();
-    readRecords(r);
-    popBlock();
+    readModule(r);
     gen.labelBase = gen.maxLabel;
 }
 
@@ -1028,9 +1073,8 @@ void readInputs(const std::vector<std::string> *files) {
     if (files == nullptr) {
         PcodeReader r;
         ic_source_file(r.src, stdin);
-        pushBlock();
-        readRecords(r);
-        popBlock();
+        r.inputName = "(standard input)";
+        readModule(r);
     } else {
         for (const std::string &name : *files) {
             if (isLibraryName(name)) {
@@ -1046,6 +1090,7 @@ void readInputs(const std::vector<std::string> *files) {
             }
             PcodeReader r;
             ic_source_file(r.src, f);
+            r.inputName = name;
             readLibraryModule(r);
             std::fclose(f);
         }
@@ -1055,7 +1100,6 @@ void readInputs(const std::vector<std::string> *files) {
         gen.moduleCounter = 0;
         gen.labelBase = 0;
     }
-    // A line of blocks left open by a truncated input.
     shareStringTails();
     gen.phases.layoutData();
 }

@@ -23,9 +23,6 @@
 #include "targetmem.h"
 #include "wpp.h"
 
-// Owned by the whole-program phase; a weak stand-in answers until it joins.
-bool regionHasRoom(MemoryRegion *region, uint32_t bytes);
-
 namespace {
 
 

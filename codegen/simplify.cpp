@@ -18,9 +18,7 @@
 #include "pointers.h"
 #include "targethooks.h"
 #include "treewalk.h"
-
-// Owned by the whole-program phase (stand-in in pending_simp.cpp).
-void symNoteUse(Symbol *sym, int n);
+#include "wpp.h"
 
 namespace {
 
