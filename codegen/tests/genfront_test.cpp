@@ -217,6 +217,7 @@ TEST(GenReader, StatementsLabelsAndSwitches) {
                     "[e = _d .0.5 ]\n"
                     "[e = _d ..5 ]\n"
                     "[e = _y -5 ]\n"
+                    "[e :U 3 ]\n[e :U 4 ]\n[e :U 5 ]\n"
                     "}\n"));
     EXPECT_EQ(run.messages(), "");
     // Module 1's labels 3, 4 and 5 get program-wide numbers after the
@@ -232,6 +233,9 @@ TEST(GenReader, StatementsLabelsAndSwitches) {
                                 "= _d F0.500000",
                                 "= _d F0.500000",
                                 "= _y -5",
+                                ":U 3",
+                                ":U 4",
+                                ":U 5",
                             }));
     ASSERT_EQ(gen.finishedFuncs.size(), 1u);
     EXPECT_STREQ(gen.finishedFuncs[0]->name, "_main");
@@ -281,12 +285,31 @@ TEST(GenReader, BadInputGetsItsMessage) {
         {"Version 3.2\n[v _main `(v 1 e ]\n{\n[e = _x [n ]\n}\n", "(1121)"},
         {"Version 3.2\n[a 1 97", "(714)"},
         {"Version 3.2\n[p w ]", "(737)"},
+        // What the records name must exist once: labels of the function,
+        // strings and names of the program.
+        {"Version 3.2\n[v _main `(v 1 e ]\n{\n[e $U 7 ]\n[e :U 8 ]\n}\n", "(3518)"},
+        {"Version 3.2\n[v _main `(v 1 e ]\n{\n[e :U 7 ]\n[e :U 7 ]\n}\n", "(3519)"},
+        {"Version 3.2\n[v _f `(v 1 e ]\n{\n[e :U 7 ]\n}\n[v _main `(v 1 e ]\n{\n[e $U 7 ]\n}\n", "(3518)"},
+        {"Version 3.2\n[v _p `*Cuc 1 e ]\n[v _main `(v 1 e ]\n{\n[e = _p :s 3 ]\n}\n", "(3580)"},
+        {"Version 3.2\n[a 1 97 0 ]\n[a 1 98 0 ]\n", "(3581)"},
+        {"Version 3.2\n[v _main `(v 1 e ]\n{\n[e = _zz -> 1 `i ]\n}\n", "(3582)"},
     };
     for (const Case &c : cases) {
         GenRun run;
         run.read(c.text);
+        std::vector<std::string> none;
+        readInputs(&none);  // the checks over the whole program
         EXPECT_NE(run.messages().find(c.number), std::string::npos) << c.text << " -> " << run.messages();
     }
+    // A switch's case and default labels, jumps to the end label and a
+    // string given after its use are all in order.
+    GenRun good;
+    good.read(module("[v _p `*Cuc 1 e ]\n[v _k `uc 1 e ]\n" + std::string(kFunction) +
+                     "[e [\\ _k , $ -> 0 `uc 8 , $ -> 1 `uc 9 10 ]\n[e :U 8 ]\n[e :U 9 ]\n[e = _p :s 2 ]\n"
+                     "[e $UE 5 ]\n[e :U 10 ]\n[e :UE 5 ]\n}\n[a 2 97 0 ]\n"));
+    std::vector<std::string> none;
+    readInputs(&none);
+    EXPECT_EQ(good.messages(), "");
 }
 
 uint32_t g_height = 0;
