@@ -248,8 +248,13 @@ namespace {
 
 // The structure object a member copy lies in: the variable at the top of its
 // chain of owners, when that is a structure or union object (not a pointer
-// through which the member was reached).
+// through which the member was reached). A member that points to functions
+// keeps its targets apart: merged with the object's, every function pointer
+// of the structure would call through the parameter areas of all of them.
 Symbol *enclosingObject(Symbol *copy) {
+    TypeNode *pt = typeUnqual(stripArrays(copy->type));
+    TypeNode *pointee = pt != nullptr && pt->kind == TK_POINTER ? typeUnqual(pt->inner) : nullptr;
+    if (pointee != nullptr && pointee->kind == TK_FUNCTION) return nullptr;
     Symbol *o = copy->owner;
     while (o != nullptr && (o->flags & SF_MEMBER_COPY) && o->owner != nullptr) o = o->owner;
     return o != nullptr && isKind(stripArrays(o->type), TK_STRUCT) ? o : nullptr;
