@@ -34,6 +34,8 @@ const char *const kFlagNames[15] = {nullptr,       nullptr,     nullptr,      "G
 char g_stderr_buffer[512];
 // Outputs opened by name, removed again when the run fails.
 std::string g_asm_output;  // the -o name, until the output is opened
+// The symbolic-debug file named by -D, opened once the inputs are known.
+std::string g_sdb_request;
 // The assembly output (standard output, made the file's own descriptor) and
 // the symbolic-debug file: each appears under its name only after a run
 // without error; a failed run leaves what the names held.
@@ -49,9 +51,27 @@ void remove_failed_outputs() {
     g_sdb_file.discard();
 }
 
-void onInterrupt(int) {
+// A run ended by a signal leaves no partial output behind.
+extern "C" void onInterrupt(int) {
     outfile_remove_pending_now();
     _exit(151);
+}
+
+// Opens the symbolic-debug file, unless it would be one of the inputs.
+void open_sdb(const std::vector<std::string> &inputs) {
+    const char *name = g_sdb_request.c_str();
+    for (const std::string &in : inputs) {
+        if (same_name_or_file(name, in.c_str())) {
+            alert_report(3503, name);
+            return;
+        }
+    }
+    if (g_sdb_file.open(name, false)) {
+        gen.sdbFile = g_sdb_file.stream();
+    } else {
+        gen.sdbFile = nullptr;
+        alert_report(461, "symbol (SDB)", name);
+    }
 }
 
 void assertFailed(const char *expr, const char *module, int line) {
@@ -245,6 +265,7 @@ void setAddrQual(const char *keyword) {
 }
 
 void gen_read_options(int argc, char **argv) {
+    g_sdb_request.clear();
     int i = 1;
     std::vector<std::string> none;
     for (; i < argc; ++i) {
@@ -295,14 +316,8 @@ void gen_read_options(int argc, char **argv) {
                 break;
             }
             gen.lineDirectives = true;
-            if (*rest != '\0' && !gen.fnListMode) {
-                if (g_sdb_file.open(rest, false)) {
-                    gen.sdbFile = g_sdb_file.stream();
-                } else {
-                    gen.sdbFile = nullptr;
-                    alert_report(461, "symbol (SDB)", rest);
-                }
-            }
+            // The inputs are known only after the options: opened there.
+            if (*rest != '\0') g_sdb_request = rest;
             break;
         case 'E':
             if (*rest == '\0') {
@@ -448,6 +463,7 @@ int genmar_main(int argc, char **argv) {
     };
     position();
     alert_set_pre_hook(position);
+    if (!g_sdb_request.empty() && !gen.fnListMode) open_sdb(gen.inputs);
     if (gen.haveAsmOption) {
         if (!pendingAsm.empty()) {
             open_output(pendingAsm.c_str(), gen.inputs);

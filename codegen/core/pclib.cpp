@@ -104,6 +104,7 @@ void loadLibraries(const std::vector<std::string> &libraryFiles) {
             }
             PcodeReader r;
             ic_source_module(r.src, open.get(), static_cast<int32_t>(m.length), kPcodeScrambleTable.data());
+            r.inputName = *m.library + "(" + m.name + ")";
             loadedAny = true;
             readLibraryModule(r);
         }
