@@ -3,11 +3,13 @@
 // and a long symbol table and the local variables by address range. It is
 // written and listed; it is never read into the database.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 
 #include "alert.h"
 #include "byteorder.h"
@@ -182,29 +184,27 @@ void CodWriter::memory_map() {
     table(D_MEMMAP, first, last);
 }
 
+// Each page of the image once, in address order, holding every byte that
+// any data block puts in it (blocks of one page may lie apart in the
+// database's order, which follows the segments).
 void CodWriter::code_pages() {
-    uint8_t page[kBlock] = {};
-    bool have = false;
-    uint32_t current = 0;
-    auto flush = [&]() {
-        if (current < kPages) put16(dir_ + 2 * current, next_block());
-        put_block(page);
-        std::memset(page, 0, kBlock);
-    };
+    std::map<uint32_t, std::array<uint8_t, kBlock>> pages;
     for (const DataBlock &b : db().blocks) {
         uint32_t done = 0;
         while (done < b.length()) {
             const uint64_t address = uint64_t{b.address} + done;
             const uint32_t p = static_cast<uint32_t>(address / kBlock), offset = static_cast<uint32_t>(address % kBlock);
             const uint32_t n = std::min<uint32_t>(b.length() - done, kBlock - offset);
-            if (have && p != current) flush();
-            current = p;
-            have = true;
-            std::memcpy(page + offset, b.bytes.data() + done, n);
+            auto [it, fresh] = pages.try_emplace(p);
+            if (fresh) it->second.fill(0);
+            std::memcpy(it->second.data() + offset, b.bytes.data() + done, n);
             done += n;
         }
     }
-    if (have) flush();
+    for (const auto &[p, page] : pages) {
+        if (p < kPages) put16(dir_ + 2 * p, next_block());
+        put_block(page.data());
+    }
 }
 
 void CodWriter::line_entry(const std::string &file, uint8_t flags, uint32_t line, uint32_t address) {

@@ -161,6 +161,9 @@ std::string register_name(uint32_t number);
 bool build_flag(std::string_view token);
 bool machine_resolve(DebugSymbol *entry, DebugSymbol *scope, uint32_t &address, uint32_t &segment);
 uint32_t machine_type_size(const TypeChain &chain, int at);
+// True when the selected machine gives automatic variables and parameters
+// fixed addresses (a compiled stack) rather than offsets in a stack frame.
+bool machine_static_frames();
 // The part-number lists (dat/dravin_parts.txt); a path for tests, else the installation's file.
 void machine_parts_file(const std::string &path);
 // Forgets the selected machine (tests).

@@ -147,11 +147,13 @@ int icoff_write(std::string &out, const std::string &path) {
             flags[i] = 0x4080;
         }
     }
-    // The index of each file's name entry.
+    // The index of each file's name entry. A file with lines but no symbols
+    // has one too: its line markers must name it, not the first file.
+    auto listed = [](const ModuleFile &f) { return !f.symbols.empty() || !f.lines.empty(); };
     uint32_t running = 0;
     for (auto &f : d.files) {
         f->file_entry = 0;
-        if (f->symbols.empty()) continue;
+        if (!listed(*f)) continue;
         f->file_entry = running;
         running += static_cast<uint32_t>(f->symbols.size()) + 1;
     }
@@ -196,7 +198,7 @@ int icoff_write(std::string &out, const std::string &path) {
     // The symbol table.
     const uint32_t symptr = offset;
     for (auto &f : d.files) {
-        if (f->symbols.empty()) continue;
+        if (!listed(*f)) continue;
         uint8_t e[kEntry] = {};
         put32(e, string_at[f->name]);
         e[16] = 55;

@@ -368,6 +368,8 @@ uint32_t machine_type_size(const TypeChain &chain, int at) {
     return 0;
 }
 
+bool machine_static_frames() { return !g_machine || (g_machine->id != M_DSQEL && g_machine->id != M_MIPS); }
+
 bool machine_resolve(DebugSymbol *e, DebugSymbol *scope, uint32_t &address, uint32_t &segment) {
     if (!g_machine || !e) return false;
     const MachineId id = g_machine->id;

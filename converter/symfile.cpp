@@ -24,9 +24,14 @@ bool is_hex_word(std::string_view w, bool sign_alone_ok) {
     return true;
 }
 
+// A line that names a module (an object file) or a source file: every line
+// of a single word (a path; the symbol file writes source names so, whatever
+// their extension: C sources, headers, the library's templates), and a longer
+// line that holds an object, C or assembly name (a path with blanks).
 bool names_source(const std::string &line, bool &module) {
     module = line.find(".obj") != std::string::npos || line.find(".OBJ") != std::string::npos;
     if (module) return true;
+    if (!line.empty() && line.find_first_of(" \t") == std::string::npos) return true;
     for (const char *ext : {".c", ".C", ".as", ".AS"})
         if (line.find(ext) != std::string::npos) return true;
     return false;
@@ -55,6 +60,9 @@ int sym_read(const InputFile &in) {
     std::string line;
     bool segment_mode = false, local_mode = false;
     uint32_t current_file = 0;
+    // The file of the line numbers: the current file, or none after an empty
+    // source name (a table the code generator gives no source line, "line 0").
+    uint32_t line_file = 0;
     DebugSymbol *module = nullptr;
     while (lines.next(line)) {
         if (line == "%segments") {
@@ -67,8 +75,12 @@ int sym_read(const InputFile &in) {
             continue;
         }
         bool is_module = false;
+        if (line.empty()) {
+            line_file = 0;
+            continue;
+        }
         if (names_source(line, is_module)) {
-            current_file = db_file_index(line);
+            current_file = line_file = db_file_index(line);
             if (is_module) {
                 module = sdb_read(line);
             } else if (module && module->kind == SK_NODEBUG) {
@@ -80,7 +92,10 @@ int sym_read(const InputFile &in) {
             }
             continue;
         }
-        if (!current_file) current_file = db_file_index(in.path);
+        if (!current_file) {
+            current_file = line_file = db_file_index(in.path);
+            db_file_at(current_file)->symbol_file = true;
+        }
         std::vector<std::string_view> w = symf_words(line);
         if (w.size() < 2) continue;
         const char *what = nullptr;
@@ -111,7 +126,7 @@ int sym_read(const InputFile &in) {
         }
         const std::string &name = sym.name;
         if (std::isdigit(static_cast<unsigned char>(name[0]))) {
-            db_add_line(static_cast<uint32_t>(std::strtoul(name.c_str(), nullptr, 10)), value, segment, current_file, 2);
+            db_add_line(static_cast<uint32_t>(std::strtoul(name.c_str(), nullptr, 10)), value, segment, line_file, 2);
         } else if (name.size() >= 3 && name[0] == '_' && name[1] == '_' &&
                    (name[2] == 'L' || name[2] == 'H' || name[2] == 'B' || name[2] == 'I')) {
             std::string psect = name.substr(3);
@@ -134,12 +149,45 @@ int sym_read(const InputFile &in) {
     return 1;
 }
 
+// The symbol file as the linker lays it out: the global symbols (those of no
+// source file: read from a symbol file's global part, or from a format without
+// files), the segments under "%segments", then "%locals" with each file's
+// name line followed by its symbols and line numbers, and last, after an
+// empty name, the line numbers of no file. Read back, it gives the same
+// symbols, lines and segments.
 int sym_write(std::string &out, const std::string &) {
     SymbolDatabase &d = db();
-    std::vector<const SymbolEntry *> syms;
-    for (auto &s : d.symbols) syms.push_back(s.get());
-    std::vector<const LineEntry *> lines;
-    for (auto &l : d.lines) lines.push_back(l.get());
+    auto global = [](const SymbolEntry *s) {
+        const ModuleFile *f = db_file_at(s->file);
+        return !f || (f->symbol_file && !(s->flags & SYM_LOCAL));
+    };
+    auto segname = [](uint32_t seg) {
+        const SegmentEntry *s = db_segment_at_index(seg);
+        return s ? " " + s->name : std::string();
+    };
+    auto symbol_line = [&](const SymbolEntry *s) {
+        if (s->flags & SYM_ABSOLUTE) {
+            out += fmt("%s %lX\n", s->name, s->value);
+        } else {
+            out += fmt("%s %lX %X", s->name, s->value, s->segment);
+            if (s->segment) out += segname(s->segment);
+            out += '\n';
+        }
+    };
+    auto line_entry = [&](const LineEntry *l) {
+        out += fmt("%ld %lX %X", static_cast<long>(l->line), l->start, l->segment);
+        if (l->segment) out += segname(l->segment);
+        out += '\n';
+    };
+    std::vector<const SymbolEntry *> globals, syms;
+    for (auto &s : d.symbols) (global(s.get()) ? globals : syms).push_back(s.get());
+    // Lines of no file (code of no source line) come last, after an empty name.
+    std::vector<const LineEntry *> lines, fileless;
+    for (auto &l : d.lines) (l->file ? lines : fileless).push_back(l.get());
+    std::stable_sort(globals.begin(), globals.end(), [](const SymbolEntry *a, const SymbolEntry *b) {
+        if (a->segment != b->segment) return a->segment < b->segment;
+        return a->value < b->value;
+    });
     std::stable_sort(syms.begin(), syms.end(), [](const SymbolEntry *a, const SymbolEntry *b) {
         if (a->file != b->file) return a->file < b->file;
         if (a->segment != b->segment) return a->segment < b->segment;
@@ -150,22 +198,25 @@ int sym_write(std::string &out, const std::string &) {
         if (a->segment != b->segment) return a->segment < b->segment;
         return a->start < b->start;
     });
+    for (const SymbolEntry *s : globals) symbol_line(s);
+    // Segments, with the class each belongs to; the class entries themselves
+    // (no size) are not segments of the program.
+    bool segments = false;
+    for (auto &seg : d.segments) {
+        if (!seg->size) continue;
+        if (!segments) out += "%segments\n";
+        segments = true;
+        const SegmentEntry *klass = db_space_segment(seg.get());
+        out += fmt("%s %lX %lX %s %lX\n", seg->name, seg->address, seg->address + seg->size - 1,
+                   klass && klass != seg.get() ? klass->name : std::string("ABS"), seg->load);
+    }
+    out += "%locals\n";
     uint32_t last_file = 0, files_written = 0;
-    bool any_file = false;
-    auto segname = [](uint32_t seg) {
-        const SegmentEntry *s = db_segment_at_index(seg);
-        return s ? " " + s->name : std::string();
-    };
     auto file_change = [&](uint32_t file) {
         if (file == last_file) return;
-        if (!any_file) {
-            out += "%locals\n";
-            any_file = true;
-        }
         while (files_written < file && files_written < d.files.size()) {
-            out += d.files[files_written]->name;
-            out += '\n';
-            ++files_written;
+            const ModuleFile &f = *d.files[files_written++];
+            if (!f.symbol_file || f.index == file) out += f.name + "\n";
         }
         last_file = file;
     };
@@ -184,20 +235,14 @@ int sym_write(std::string &out, const std::string &) {
         if (take_line) {
             const LineEntry *l = lines[k++];
             file_change(l->file);
-            out += fmt("%ld %lX %X", static_cast<long>(l->line), l->start, l->segment);
-            if (l->segment) out += segname(l->segment);
-            out += '\n';
+            line_entry(l);
         } else {
             const SymbolEntry *s = syms[i++];
             file_change(s->file);
-            if (s->flags & SYM_ABSOLUTE) {
-                out += fmt("%s %lX\n", s->name, s->value);
-            } else {
-                out += fmt("%s %lX %X", s->name, s->value, s->segment);
-                if (s->segment) out += segname(s->segment);
-                out += '\n';
-            }
+            symbol_line(s);
         }
     }
+    if (!fileless.empty()) out += '\n';
+    for (const LineEntry *l : fileless) line_entry(l);
     return 1;
 }

@@ -18,17 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A program of the host, found through PATH; empty when there is none.
-fs::path host_tool(const std::string &name) {
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        fs::path p = fs::path(dir) / name;
-        if (!dir.empty() && ::access(p.c_str(), X_OK) == 0) return p;
-    }
-    return {};
-}
+using qeltest::host_tool;
 
 // Standard output goes to a string while the object lives.
 class CaptureStdout {
@@ -213,6 +203,10 @@ TEST_F(ElfTest, LineTableAndVariablesMatchTheDatabasePerFamily) {
 }
 
 TEST_F(ElfTest, BackendsByProcessorName) {
+    // The fixture's text segment holds the function _main at word 7F0, byte
+    // FE0. With the program classes named (-n) and a 14-bit core (QEL14),
+    // code symbols count bytes like the sections; without them, a symbol
+    // keeps its value and lies in no section.
     struct Case {
         const char *what;
         std::string processor;
@@ -220,13 +214,16 @@ TEST_F(ElfTest, BackendsByProcessorName) {
         bool big;
         uint32_t machine, flags, debug_type, text_flags, text_addr;
         uint8_t main_other;
+        uint32_t main_value;
+        bool main_in_text;
     } cases[] = {
-        {"no name", "", {}, {}, false, 0, 0, 1, 3, 0x7F0, 0},
-        {"unknown name", "QL14D84", {"QEL14"}, {"CODE"}, false, 0, 0, 1, 3, 0x7F0, 0},
-        {"later name of the list", "QL14D84", {"QEL32MX"}, {}, false, 8, 0, 0x7000001E, 3, 0x7F0, 0xF0},
-        {"machine 118 with the program space named", "dsQEL30F", {}, {"CODE"}, false, 118, 5, 1, 6, 0x3F8, 0},
-        {"machine 118 without names", "dsQEL30F", {}, {}, false, 118, 5, 1, 3, 0x7F0, 0},
-        {"big-endian", "", {}, {}, true, 0, 0, 1, 3, 0x7F0, 0},
+        {"no name", "", {}, {}, false, 0, 0, 1, 6, 0xFE0, 0, 0x7F0, false},
+        {"unknown name", "QL14D84", {"QEL14"}, {"CODE"}, false, 0, 0, 1, 6, 0xFE0, 0, 0xFE0, true},
+        {"later name of the list", "QL14D84", {"QEL32MX"}, {}, false, 8, 0, 0x7000001E, 6, 0xFE0, 0xF0, 0x7F0, false},
+        {"machine 118 with the program space named", "dsQEL30F", {}, {"CODE"}, false, 118, 5, 1, 6, 0x7F0, 0, 0x7F0,
+         true},
+        {"machine 118 without names", "dsQEL30F", {}, {}, false, 118, 5, 1, 3, 0xFE0, 0, 0x7F0, false},
+        {"big-endian", "", {}, {}, true, 0, 0, 1, 6, 0xFE0, 0, 0x7F0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,7 +251,7 @@ TEST_F(ElfTest, BackendsByProcessorName) {
         EXPECT_EQ(s[".debug_line"].type, c.debug_type);
         EXPECT_EQ(s["text"].flags, c.text_flags);
         EXPECT_EQ(s["text"].addr, c.text_addr);
-        EXPECT_EQ(s["text"].size, 0x10u);  // sizes are not divided
+        EXPECT_EQ(s["text"].size, 0x20u);  // sizes are not divided
         EXPECT_EQ(s["bss"].flags, 3u);
         // _main: the first global symbol.
         const Sections::Header &symtab = s[".symtab"];
@@ -265,10 +262,10 @@ TEST_F(ElfTest, BackendsByProcessorName) {
             std::string name(out.c_str() + s[".strtab"].offset + le32(out, e));
             if (name != "_main") continue;
             seen = true;
-            EXPECT_EQ(le32(out, e + 4), 0x7F0u);  // values are not divided
+            EXPECT_EQ(le32(out, e + 4), c.main_value);
             EXPECT_EQ(uint8_t(out[e + 12]), 0x12);  // global function
             EXPECT_EQ(uint8_t(out[e + 13]), c.main_other);
-            EXPECT_EQ(le16(out, e + 14), s["text"].index);
+            EXPECT_EQ(le16(out, e + 14), c.main_in_text ? s["text"].index : elf::SHN_ABS);
         }
         EXPECT_TRUE(seen);
     }
@@ -290,6 +287,9 @@ TEST_F(ElfTest, SegmentsDataAndSymbolsWithoutDebugInformation) {
     db_add_symbol("loc", 0x104, code, f, SYM_LOCAL);
     db_add_symbol("_v", 0x40, data, f, 0);
     db_add_symbol("abs", 0x1234, 0, f, SYM_ABSOLUTE);
+    // Data memory reuses the numbers of program memory: a data symbol whose
+    // value text's range holds is in no section of its own class.
+    db_add_symbol("_w", 0x104, data, f, 0);
     db().start_address = 0x100;
     db_finish();
     const fs::path p = write();
@@ -307,8 +307,9 @@ TEST_F(ElfTest, SegmentsDataAndSymbolsWithoutDebugInformation) {
     ASSERT_EQ(le16(out, 44), 2u);
     const uint32_t ph = le32(out, 28);
     EXPECT_EQ(le32(out, ph), 1u);
-    EXPECT_EQ(le32(out, ph + 16), 10u);    // file size: up to the last byte written
+    EXPECT_EQ(le32(out, ph + 16), 0x20u);  // file size: the whole segment, so the next section's bytes follow it
     EXPECT_EQ(le32(out, ph + 20), 0x20u);  // memory size
+    EXPECT_EQ(s["bss"].offset, s["text"].offset + 0x20);
     // Local symbols first: sh_info counts them and the null entry.
     const Sections::Header &symtab = s[".symtab"];
     EXPECT_EQ(symtab.info, 2u);
@@ -318,7 +319,7 @@ TEST_F(ElfTest, SegmentsDataAndSymbolsWithoutDebugInformation) {
         syms.emplace_back(out.c_str() + s[".strtab"].offset + le32(out, e), le16(out, e + 14));
     }
     std::vector<std::pair<std::string, uint32_t>> expected = {
-        {"loc", s["text"].index}, {"abs", 0xFFF1}, {"_start", s["text"].index}, {"_v", s["bss"].index}};
+        {"loc", s["text"].index}, {"_start", s["text"].index}, {"_v", s["bss"].index}, {"abs", 0xFFF1}, {"_w", 0xFFF1}};
     EXPECT_EQ(syms, expected);
 }
 
@@ -424,7 +425,7 @@ TEST_F(ElfTest, ListingOfAWrittenFile) {
         EXPECT_NE(text.find("\tClass:   \t32-bit objects"), std::string::npos);
         EXPECT_NE(text.find("\tMachine:\tNo machine"), std::string::npos);
         if (verbose < 2) {
-            EXPECT_NE(text.find("0001  text                 Prog space without data (bss)  00000100 00000006 00000000 WRITE ALLOC"),
+            EXPECT_NE(text.find("0001  text                 Program data                   00000200 0000000C 00000000 ALLOC EXECINSTR"),
                       std::string::npos)
                 << text;
         }
