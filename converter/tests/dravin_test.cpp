@@ -226,23 +226,38 @@ TEST_F(DravinProgram, DamagedInputsEndWithAMessage) {
     fixture("qel14");
     qeltest::write_file(dir_ / "bad.hex", ":100000000102\n");
     qeltest::write_file(dir_ / "cut.cof", std::string("\x40\x12\x01\x00", 4) + std::string(16, '\xFF'));
+    // Each message once: a listing that fails has said why, so no 634 follows it.
     struct Case {
         std::vector<std::string> args;
-        unsigned message;
+        std::vector<unsigned> messages;
     } cases[] = {
-        {{"-iihex", "bad.hex", "-ovelcof", "-PQL14D84", "-NCODE"}, 636},
-        {{"-ivelcoff", "cut.cof", "-os19"}, 1037},
-        {{"-d", "-v", "-ivelcoff", "cut.cof"}, 1037},
+        {{"-iihex", "bad.hex", "-ovelcof", "-PQL14D84", "-NCODE"}, {636}},
+        {{"-ivelcoff", "cut.cof", "-os19"}, {1043, 1037}},
+        {{"-d", "-v", "-ivelcoff", "cut.cof"}, {1036, 1037}},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args{edf()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         qeltest::RunResult r = dravin(args);
         EXPECT_EQ(r.status, 1) << c.args[1] << r.err;
-        std::vector<unsigned> m = qeltest::message_numbers(r.err);
-        EXPECT_NE(std::find(m.begin(), m.end(), c.message), m.end()) << c.args[1] << r.err;
+        EXPECT_EQ(qeltest::message_numbers(r.err), c.messages) << c.args[1] << r.err;
         EXPECT_FALSE(r.signalled);
     }
+}
+
+// Formats that are read or listed but never written are refused: no file is
+// made; a format without a listing says so when asked for one.
+TEST_F(DravinProgram, FormatsNotWrittenOrNotListedAreRefused) {
+    fixture("qel14");
+    for (const char *key : {"-otsk", "-oubrof"}) {
+        qeltest::RunResult r = dravin({edf(), "main.hex", "main.sym", key, "out.x"});
+        EXPECT_EQ(r.status, 1) << key << r.err;
+        EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{3603}) << key << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "out.x")) << key;
+    }
+    qeltest::RunResult r = dravin({edf(), "-d", "main.hex"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{634}) << r.err;
 }
 
 }  // namespace

@@ -373,6 +373,10 @@ TEST_F(ElfTest, DwarfTypesUnitsAndLines) {
     // Each unit has its own int; every unit's references stay inside it.
     const std::regex int_name(R"re(DW_AT_name\s+\("int"\))re");
     EXPECT_EQ(std::distance(std::sregex_iterator(info.begin(), info.end(), int_name), std::sregex_iterator()), 2);
+    // The parameter of the compiled stack has its fixed address; no frame.
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"re("f@x"\)[\s\S]*?DW_AT_location\s+\(DW_OP_addr 0x40\))re")))
+        << info;
+    EXPECT_EQ(info.find("DW_AT_frame_base"), std::string::npos);
     // No end symbol: the function covers one address.
     EXPECT_TRUE(std::regex_search(info, std::regex(R"re("_f"\)[\s\S]*?DW_AT_low_pc\s+\(0x0100\)\s+DW_AT_high_pc\s+\(0x0101\))re")))
         << info;
@@ -389,6 +393,38 @@ TEST_F(ElfTest, DwarfTypesUnitsAndLines) {
 }
 
 // A structure whose entry is longer than any fixed buffer is written whole.
+// Structures that refer to themselves through an array, a function's result
+// and qualifiers: every reference names the structure once it is built.
+TEST_F(ElfTest, TypesThatReferToAStructureStillBeingBuilt) {
+    qeltest::write_file(dir_ / "a.sdb",
+                        "[p GLOBOPT QEL14 ]\n"
+                        "\"1 a.c\n"
+                        "[s S1 node 4 `*[3]S1 1 rows 2 0 `*(S1 1 make 2 2 ]\n"
+                        "[s S2 vol 2 `*VS2 1 next 2 0 ]\n"
+                        "[s S3 banked 2 `*XS3 1 next 2 0 ]\n"
+                        "[v _a `S1 1 e 4 0 ]\n[v _b `S2 1 e 2 0 ]\n[v _c `S3 1 e 2 0 ]\n");
+    qeltest::write_file(dir_ / "p.sym", "_a 20 0 BANK0\n_b 24 0 BANK0\n_c 26 0 BANK0\n%locals\na.obj\na.c\n");
+    run().processor = "QL14D84";
+    load_dir(dir_.path(), "p.sym");
+    const fs::path p = write();
+    expect_readers_accept(p);
+    const std::string info = dwarfdump(p, "--debug-info");
+    if (info.empty()) GTEST_SKIP() << "llvm-dwarfdump (llvm) is not installed";
+    EXPECT_EQ(info.find("0xffffffff"), std::string::npos) << info;
+    std::map<std::string, std::string> at;  // structure name -> its offset
+    const std::regex structure(R"re(0x([0-9a-f]+):\s+DW_TAG_structure_type\s+DW_AT_sibling[^\n]*\n\s+DW_AT_name\s+\("(\w+)"\))re");
+    for (auto it = std::sregex_iterator(info.begin(), info.end(), structure); it != std::sregex_iterator(); ++it)
+        at[(*it)[2]] = (*it)[1];
+    ASSERT_EQ(at.size(), 3u) << info;
+    for (const char *tag : {"DW_TAG_array_type\\s+DW_AT_sibling[^\\n]*\\n\\s+DW_AT_type", "DW_TAG_subroutine_type\\s+DW_AT_type"})
+        EXPECT_TRUE(std::regex_search(info, std::regex(std::string(tag) + "\\s+\\(0x" + at["node"] + " \"node\"\\)"))) << tag << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("DW_TAG_volatile_type\\s+DW_AT_type\\s+\\(0x" + at["vol"] + " \"vol\"\\)")))
+        << info;
+    // A qualifier DWARF has no DIE for (a bank) stands for the structure itself.
+    EXPECT_TRUE(std::regex_search(info, std::regex("DW_TAG_pointer_type\\s+DW_AT_type\\s+\\(0x" + at["banked"] + " \"banked\"\\)")))
+        << info;
+}
+
 TEST_F(ElfTest, AStructureOfManyMembersIsWrittenWhole) {
     std::string sdb = "[p GLOBOPT QEL14 ]\n\"1 big.c\n[s S1 big 200";
     for (int i = 0; i < 200; ++i) sdb += fmt(" `uc 1 a_rather_long_member_name_%d 1 %d", i, i);

@@ -26,6 +26,25 @@ TEST_F(DravinSymbolDb, LineEndsFollowTheNextStart) {
     EXPECT_EQ(db_file_at(f)->lines[0], same1);
 }
 
+// A line's range ends with the segment (psect) that holds it: a table placed
+// after it holds no code of that line. Segments count bytes; line addresses
+// of program memory count words on a 14-bit core.
+TEST_F(DravinSymbolDb, ALineEndsWithItsSegment) {
+    run().sections = {"CODE"};
+    run().processor = "QL14C80";
+    run().processor_list = {"QEL14"};
+    const uint32_t code = db_add_segment("CODE", 0, 0, 0, 1);
+    db_add_segment("text", 0x20, 0x10, 0x20, code);     // words 0x10-0x17
+    db_add_segment("table", 0x30, 0x40, 0x30, code);    // words 0x18-0x37
+    const uint32_t f = db_file_index("a.c");
+    LineEntry *first = db_add_line(5, 0x10, code, f, 2);
+    LineEntry *last = db_add_line(6, 0x14, code, f, 2);
+    db_add_line(9, 0x30, code, f, 2);
+    db_finish();
+    EXPECT_EQ(first->end, 0x13u);
+    EXPECT_EQ(last->end, 0x17u);  // not up to the next line at 0x30
+}
+
 TEST_F(DravinSymbolDb, SymbolsByNameAndValue) {
     uint32_t f = db_file_index("m.c");
     SymbolEntry *first = db_add_symbol("_x", 5, 0, f, 0);

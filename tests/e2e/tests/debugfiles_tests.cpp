@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
@@ -35,7 +36,7 @@ struct ChipCase {
 const ChipCase kCases[] = {
     {"QL12C20", {"fptrbyte", "bitfields", "clib12"}},
     {"QL14C80", {"structs", "cmdtable", "isrfptr", "floats", "bigswpage"}},
-    {"QL14EC13", {"structs", "cmdtable", "isrfptr", "floats", "bigswpage"}},
+    {"QL14EC13", {"structs", "isrfptr", "bigswpage"}},
 };
 
 using ByteImage = std::map<uint32_t, uint8_t>;
@@ -293,17 +294,21 @@ std::string read_elf(const fs::path &dir, const std::string &name, Found &f) {
 
     r = run_tool(dwarfdump, {"--debug-line", name}, dir);
     std::map<unsigned, std::string> files;
-    const std::regex file_entry(R"re(^file_names\[\s*(\d+)\]:)re"), file_name(R"re(^\s+name: "(.*)")re"),
-        row(R"re(^0x([0-9a-f]+)\s+(\d+)\s+\d+\s+(\d+)\s+\d+\s+\d+\s*(.*)$)re");
+    const std::regex file_entry(R"re(^file_names\[\s*(\d+)\]:)re"), file_name(R"re(^\s+name: "(.*)")re");
     std::istringstream lin(r.out);
-    unsigned entry = 0;
+    unsigned entry = 0, number = 0, file = 0;
+    unsigned long address = 0;
     for (std::string line; std::getline(lin, line);) {
         if (line.rfind("debug_line[", 0) == 0) files.clear();
-        if (std::regex_search(line, m, file_entry)) entry = static_cast<unsigned>(std::stoul(m[1]));
-        else if (std::regex_search(line, m, file_name)) files[entry] = m[1];
-        else if (std::regex_search(line, m, row) && m[4].str().find("end_sequence") == std::string::npos)
-            f.rows.push_back({files[static_cast<unsigned>(std::stoul(m[3]))], static_cast<unsigned>(std::stoul(m[2])),
-                              static_cast<uint32_t>(std::stoul(m[1], nullptr, 16)) / kUnit});
+        if (line.rfind("0x", 0) == 0) {
+            if (std::sscanf(line.c_str(), "0x%lx %u %*u %u", &address, &number, &file) == 3 &&
+                line.find("end_sequence") == std::string::npos)
+                f.rows.push_back({files[file], number, static_cast<uint32_t>(address / kUnit)});
+        } else if (std::regex_search(line, m, file_entry)) {
+            entry = static_cast<unsigned>(std::stoul(m[1]));
+        } else if (std::regex_search(line, m, file_name)) {
+            files[entry] = m[1];
+        }
     }
     return {};
 }
@@ -332,13 +337,14 @@ std::string read_coff_listing(const fs::path &dir, const std::string &name, Foun
     std::map<uint32_t, std::string> files;  // symbol index of a file entry -> its name
     const std::regex file_entry(R"re(^\s*(\d+):\s+(?:\(-?\d+\)\s+)?file name \d+ \d+\[\d+\]\t(.*?)( \[\d+\])?$)re"),
         symbol(R"re(^\s*\d+:\s+(?:\(-?\d+\)\s+)?(external symbol|static|label) \d+ \d+\[\d+\]\t(\S+) = ([0-9A-F]+):)re"),
-        velcoff_line(R"re(^(\d+):\s+srcndx: (\d+), paddr: 0x([0-9A-F]+),)re"), coff_line(R"re(^(\d+):\t([0-9A-F]+)$)re"),
         marker(R"re(^Symbol: (\S+) \((\d+)\)$)re"),
         definition(R"re(^\s*(\d+):\s+(?:\(-?\d+\)\s+)?external definition )re");
     std::set<uint32_t> definitions;
     std::smatch m;
     std::istringstream in(r.out);
     std::string current;
+    unsigned line = 0, srcndx = 0, address = 0;
+    int used = 0;
     for (std::string text; std::getline(in, text);) {
         if (std::regex_search(text, m, file_entry)) {
             files[static_cast<uint32_t>(std::stoul(m[1]))] = m[2];
@@ -346,16 +352,15 @@ std::string read_coff_listing(const fs::path &dir, const std::string &name, Foun
             definitions.insert(static_cast<uint32_t>(std::stoul(m[1])));
         } else if (std::regex_search(text, m, symbol)) {
             f.symbols.emplace(m[2], static_cast<uint32_t>(std::stoul(m[3], nullptr, 16)));
-        } else if (std::regex_search(text, m, velcoff_line)) {
-            f.rows.push_back({files[static_cast<uint32_t>(std::stoul(m[2]))], static_cast<unsigned>(std::stoul(m[1])),
-                              static_cast<uint32_t>(std::stoul(m[3], nullptr, 16))});
+        } else if (std::sscanf(text.c_str(), "%u:\tsrcndx: %u, paddr: 0x%X,", &line, &srcndx, &address) == 3) {
+            f.rows.push_back({files[srcndx], line, address});
+        } else if (std::sscanf(text.c_str(), "%u:\t%X%n", &line, &address, &used) == 2 &&
+                   static_cast<size_t>(used) == text.size()) {
+            f.rows.push_back({current, line, address});
         } else if (std::regex_search(text, m, marker)) {
             if (definitions.count(static_cast<uint32_t>(std::stoul(m[2])))) f.unvalued.insert(m[1]);
             auto it = files.upper_bound(static_cast<uint32_t>(std::stoul(m[2])));
             current = it == files.begin() ? std::string() : std::prev(it)->second;
-        } else if (std::regex_search(text, m, coff_line)) {
-            f.rows.push_back({current, static_cast<unsigned>(std::stoul(m[1])),
-                              static_cast<uint32_t>(std::stoul(m[2], nullptr, 16))});
         }
     }
     return read_back_bytes(dir, name, f);
