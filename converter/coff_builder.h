@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "debuginfo.h"
+#include "formats.h"
 #include "symdb.h"
 
 namespace coffw {
@@ -157,7 +158,7 @@ template <typename Writer>
 int write_file(std::string &out, const std::string &path) {
     Writer w(path);
     std::string bytes;
-    if (!w.write(bytes)) return 0;
+    if (!w.write(bytes)) return kNoOutput;  // refused: said why, leaves no file
     out = std::move(bytes);
     return 1;
 }

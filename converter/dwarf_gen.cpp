@@ -239,6 +239,8 @@ TypeDie *Generator::find_type(const TypeChain &chain, int at) {
 }
 
 int64_t Generator::type_of(const TypeChain &chain, int at) {
+    TypeNesting nesting;
+    if (nesting.too_deep()) return 0;
     TypeDie *t = find_type(chain, at);
     if (!t) return 0;
     if (t->offset == kInProgress) in_progress_ = t;

@@ -328,10 +328,10 @@ void Writer::write(std::string &out) {
             uint64_t block_end = uint64_t{b.address} + b.length();
             if (block_end > end) end = block_end;
         }
-        // A segment with data takes its whole size in the file (gaps read as
-        // zeros), so the next section's bytes never overlap its own.
-        uint64_t file_size = end - seg.load;
-        if (file_size) file_size = std::max<uint64_t>(file_size, seg.size);
+        // A section with data has the size of the bytes written for it (gaps
+        // between blocks read as zeros), so the next section's bytes never
+        // overlap its own; its program header keeps the segment's size in memory.
+        const uint64_t file_size = end - seg.load;
         if (too_big_ || offset + file_size > kMaxFile) {
             too_big_ = true;
             return;
@@ -341,9 +341,12 @@ void Writer::write(std::string &out) {
             Program p;
             p.type = PT_LOAD;
             p.offset = s.offset;
-            p.vaddr = p.paddr = seg.address / divisor;
+            // Physical: where the segment loads (as the image places its
+            // bytes); virtual: where it is linked.
+            p.vaddr = seg.address / divisor;
+            p.paddr = seg.load / divisor;
             p.filesz = static_cast<uint32_t>(file_size);
-            p.memsz = s.size;
+            p.memsz = std::max(s.size, seg.size);
             programs_.push_back(p);
         }
         s.type = file_size ? SHT_PROGBITS : SHT_NOBITS;
@@ -456,8 +459,13 @@ int elf_write(std::string &out, const std::string &path) {
     const uint16_t machine = machine_for_processors();
     for (const ElfBackend &b : kBackends)
         if (b.accepts(machine)) {
+            const unsigned overflows = type_nesting_overflows();
             Writer w(b, machine);
             w.write(out);
+            if (type_nesting_overflows() != overflows) {
+                out.clear();
+                return kNoOutput;
+            }
             if (w.too_big()) {
                 out.clear();
                 alert_report(3635, path, static_cast<unsigned long>(kMaxFile));

@@ -390,6 +390,7 @@ bool machine_resolve(DebugSymbol *e, DebugSymbol *scope, uint32_t &address, uint
                         std::string local = tail(function_name(body)) + "@" + tail(e->name);
                         if (lookup(e, local)) {
                             e->name = local;
+                            scope_names_changed();
                             return done();
                         }
                     }
@@ -407,7 +408,10 @@ bool machine_resolve(DebugSymbol *e, DebugSymbol *scope, uint32_t &address, uint
         if (!body) return false;
         switch (id) {
         case M_QEL:
-            if (e->name.find('@') == std::string::npos) e->name = tail(function_name(body)) + "@" + tail(e->name);
+            if (e->name.find('@') == std::string::npos) {
+                e->name = tail(function_name(body)) + "@" + tail(e->name);
+                scope_names_changed();
+            }
             lookup(e, e->name);
             return done();
         case M_QEL18: case M_HOLTEK: case M_8051: case M_ARM: {

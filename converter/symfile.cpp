@@ -1,6 +1,8 @@
 // The toolchain's symbol file: probe, reader (which also reads each module's
 // symbolic-debug file) and writer.
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 #include <cstdlib>
 
 #include "alert.h"
@@ -37,11 +39,36 @@ bool names_source(const std::string &line, bool &module) {
     return false;
 }
 
-uint32_t segment_index(const std::string &name) {
-    const auto &segs = db().segments;
-    for (size_t i = 0; i < segs.size(); ++i)
-        if (segs[i]->name == name) return static_cast<uint32_t>(i + 1);
-    return db_add_segment(name, 0, 0, 0, static_cast<uint32_t>(segs.size() + 1));
+// Each symbol gets the last psect, in vector order, whose bounds hold its
+// value. The psects are taken from the last one back, each giving itself to
+// the symbols in its bounds that none has taken yet; a symbol taken is
+// skipped over, so every symbol is looked at once.
+void assign_psects() {
+    SymbolDatabase &d = db();
+    std::vector<SymbolEntry *> by_value;
+    by_value.reserve(d.symbols.size());
+    for (auto &s : d.symbols) by_value.push_back(s.get());
+    std::stable_sort(by_value.begin(), by_value.end(),
+                     [](const SymbolEntry *a, const SymbolEntry *b) { return a->value < b->value; });
+    // next[i]: the first symbol at or after i that no psect has taken.
+    std::vector<size_t> next(by_value.size() + 1);
+    for (size_t i = 0; i < next.size(); ++i) next[i] = i;
+    auto untaken = [&](size_t i) {
+        size_t root = i;
+        while (next[root] != root) root = next[root];
+        while (next[i] != root) i = std::exchange(next[i], root);
+        return root;
+    };
+    for (size_t k = d.psects.size(); k-- > 0;) {
+        PsectEntry *p = d.psects[k].get();
+        auto first = std::lower_bound(by_value.begin(), by_value.end(), p->low,
+                                      [](const SymbolEntry *s, uint32_t v) { return s->value < v; });
+        for (size_t i = untaken(static_cast<size_t>(first - by_value.begin()));
+             i < by_value.size() && by_value[i]->value <= p->high; i = untaken(i + 1)) {
+            by_value[i]->psect = p;
+            next[i] = i + 1;
+        }
+    }
 }
 
 }  // namespace
@@ -64,6 +91,18 @@ int sym_read(const InputFile &in) {
     // source name (a table the code generator gives no source line, "line 0").
     uint32_t line_file = 0;
     DebugSymbol *module = nullptr;
+    std::unordered_map<std::string, DebugSymbol *> modules;
+    // Segments and psects by name: the first of each name, as the linear
+    // searches of the database find them.
+    std::unordered_map<std::string, uint32_t> segments;
+    for (size_t i = 0; i < db().segments.size(); ++i) segments.emplace(db().segments[i]->name, static_cast<uint32_t>(i + 1));
+    auto segment_index = [&](const std::string &name) {
+        auto [it, fresh] = segments.try_emplace(name, 0);
+        if (fresh) it->second = db_add_segment(name, 0, 0, 0, static_cast<uint32_t>(db().segments.size() + 1));
+        return it->second;
+    };
+    std::unordered_map<std::string, PsectEntry *> psects;
+    for (auto &p : db().psects) psects.emplace(p->name, p.get());
     while (lines.next(line)) {
         if (line == "%segments") {
             segment_mode = true;
@@ -82,7 +121,11 @@ int sym_read(const InputFile &in) {
         if (names_source(line, is_module)) {
             current_file = line_file = db_file_index(line);
             if (is_module) {
-                module = sdb_read(line);
+                // A module named again (its block repeated) is the one read
+                // before: its debug file is not read a second time.
+                auto [it, fresh] = modules.try_emplace(line, nullptr);
+                if (fresh) it->second = sdb_read(line);
+                module = it->second;
             } else if (module && module->kind == SK_NODEBUG) {
                 DebugSymbol *f = new_debug_symbol();
                 f->kind = SK_FILENAME;
@@ -108,7 +151,7 @@ int sym_read(const InputFile &in) {
                 continue;
             }
             uint32_t space = seg.klass == "ABS" ? 0 : segment_index(seg.klass);
-            db_add_segment(seg.name, seg.start, seg.size, seg.load, space);
+            segments.emplace(seg.name, db_add_segment(seg.name, seg.start, seg.size, seg.load, space));
             continue;
         }
         SymfSymbol sym;
@@ -130,7 +173,7 @@ int sym_read(const InputFile &in) {
         } else if (name.size() >= 3 && name[0] == '_' && name[1] == '_' &&
                    (name[2] == 'L' || name[2] == 'H' || name[2] == 'B' || name[2] == 'I')) {
             std::string psect = name.substr(3);
-            PsectEntry *p = db_psect(psect);
+            PsectEntry *&p = psects[psect];
             if (!p) p = db_add_psect(psect, 0, 0, 0, 0);
             switch (name[2]) {
             case 'L': p->low = value; break;
@@ -143,9 +186,7 @@ int sym_read(const InputFile &in) {
                           (absolute ? uint32_t{SYM_ABSOLUTE} : 0u) | (local_mode ? uint32_t{SYM_LOCAL} : 0u));
         }
     }
-    for (auto &p : db().psects)
-        for (auto &s : db().symbols)
-            if (s->value >= p->low && s->value <= p->high) s->psect = p.get();
+    assign_psects();
     return 1;
 }
 

@@ -265,8 +265,8 @@ TEST_F(CoffFormats, CoffVariantChoice) {
         {"QL14D84", {"qel14e"}, true, 1, {}, "QEL14E"},
         {"QL14D84", {"QEL24"}, false, 1, {599}, "QEL24"},
         {"68K", {}, true, 1, {}, "Motorola 68K"},  // no architecture: the processor name
-        {"", {}, true, 0, {600}, nullptr},
-        {"QL14D84", {"Z80"}, true, 0, {601}, nullptr},
+        {"", {}, true, kNoOutput, {600}, nullptr},
+        {"QL14D84", {"Z80"}, true, kNoOutput, {601}, nullptr},  // refused: no file
     };
     for (const Case &c : cases) {
         SetUp();
@@ -514,9 +514,48 @@ TEST_F(CoffFormats, IcoffSectionLargerThanAnyImage) {
     std::string out;
     ASSERT_EQ(icoff_write(out, "x.cof"), 1);
     Fields f{out, true};
-    EXPECT_EQ(f.u32(20 + 16), 0xFFFFFFF0u);  // the size as it stands
+    EXPECT_EQ(f.u32(20 + 16), 6u);  // the size its raw data has: up to the last byte held
     EXPECT_EQ(out.substr(60, 6), std::string("\0\0\0\0\7\10", 6));
     EXPECT_LT(out.size(), 200u);  // room only for the bytes held
+}
+
+// Blocks far apart in one segment: each run of them is a section of its own
+// (after the segments' sections), so the file holds the bytes, not the
+// distances between them. A segment linked elsewhere than it loads keeps
+// its blocks at their load addresses. Read back, every byte is where it was.
+TEST_F(CoffFormats, IcoffBlocksFarApartAndLoadAddresses) {
+    const uint32_t text = db_add_segment("text", 0, 0x100000, 0, 0);
+    const uint32_t eedata = db_add_segment("eedata", 0, 0x10, 0x4200, 0);
+    const uint8_t b[4] = {1, 2, 3, 4};
+    db_add_data(0x10, b, 2, text);
+    db_add_data(0x20, b + 2, 1, text);     // near the first: the same section
+    db_add_data(0x80000, b + 3, 1, text);  // far: a section of its own
+    db_add_data(0x4200, b, 4, eedata);
+    db_finish();
+    std::string out;
+    ASSERT_EQ(icoff_write(out, "x.cof"), 1);
+    EXPECT_LT(out.size(), 1000u);
+    Fields f{out, true};
+    ASSERT_EQ(f.u16(2), 3u);
+    auto header = [](uint32_t n) { return 20 + 40 * size_t{n}; };
+    EXPECT_EQ(f.u32(header(0) + 16), 0x21u);
+    EXPECT_EQ(f.u32(header(1) + 8), 0x4200u);  // physical: where it loads
+    EXPECT_EQ(f.u32(header(1) + 12), 0u);      // virtual: where it is linked
+    EXPECT_EQ(f.u32(header(2) + 8), 0x80000u);
+    EXPECT_EQ(f.u32(header(2) + 16), 1u);
+    std::map<uint32_t, uint8_t> before;
+    for (const DataBlock &d : db().blocks)
+        for (uint32_t i = 0; i < d.length(); ++i) before[d.address + i] = d.bytes[i];
+    db_reset();
+    icoff::set_variant(0);
+    InputFile in = bytes(out);
+    ASSERT_TRUE(icoff_probe(in));
+    ASSERT_EQ(icoff_read(in), 1);
+    std::map<uint32_t, uint8_t> after;
+    for (const DataBlock &d : db().blocks)
+        for (uint32_t i = 0; i < d.length(); ++i)
+            if (d.bytes[i] || before.count(d.address + i)) after[d.address + i] = d.bytes[i];
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(CoffFormats, IcoffWithoutSymbols) {

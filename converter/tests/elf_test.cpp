@@ -251,7 +251,7 @@ TEST_F(ElfTest, BackendsByProcessorName) {
         EXPECT_EQ(s[".debug_line"].type, c.debug_type);
         EXPECT_EQ(s["text"].flags, c.text_flags);
         EXPECT_EQ(s["text"].addr, c.text_addr);
-        EXPECT_EQ(s["text"].size, 0x20u);  // sizes are not divided
+        EXPECT_EQ(s["text"].size, 0x10u);  // the bytes the image holds, never divided
         EXPECT_EQ(s["bss"].flags, 3u);
         // _main: the first global symbol.
         const Sections::Header &symtab = s[".symtab"];
@@ -307,9 +307,11 @@ TEST_F(ElfTest, SegmentsDataAndSymbolsWithoutDebugInformation) {
     ASSERT_EQ(le16(out, 44), 2u);
     const uint32_t ph = le32(out, 28);
     EXPECT_EQ(le32(out, ph), 1u);
-    EXPECT_EQ(le32(out, ph + 16), 0x20u);  // file size: the whole segment, so the next section's bytes follow it
+    EXPECT_EQ(le32(out, ph + 16), 10u);    // file size: up to the last byte written
     EXPECT_EQ(le32(out, ph + 20), 0x20u);  // memory size
-    EXPECT_EQ(s["bss"].offset, s["text"].offset + 0x20);
+    // The section's size is that of its bytes in the file: the next one's follow them.
+    EXPECT_EQ(s["text"].size, 10u);
+    EXPECT_EQ(s["bss"].offset, s["text"].offset + 10);
     // Local symbols first: sh_info counts them and the null entry.
     const Sections::Header &symtab = s[".symtab"];
     EXPECT_EQ(symtab.info, 2u);

@@ -1,6 +1,6 @@
 // Debug files that agree with the image. A few end-to-end programs (structures,
 // pointers to functions, interrupts, a function longer than a page, the
-// library's float routines), each built by korrin for one chip of a family,
+// library's float routines, data EEPROM), each built by korrin for one chip of a family,
 // are converted by dravin, with the arguments korrin gives it, to every debug
 // format korrin asks for (.COD, COFF, Velmora COFF, ELF/DWARF) and to ICOFF.
 // Each file is read back (ELF by objcopy, readelf and llvm-dwarfdump; the COFF
@@ -35,7 +35,7 @@ struct ChipCase {
 };
 const ChipCase kCases[] = {
     {"QL12C20", {"fptrbyte", "bitfields", "clib12"}},
-    {"QL14C80", {"structs", "cmdtable", "isrfptr", "floats", "bigswpage"}},
+    {"QL14C80", {"structs", "cmdtable", "isrfptr", "floats", "bigswpage", "eeconfig"}},
     {"QL14EC13", {"structs", "isrfptr", "bigswpage"}},
 };
 
