@@ -288,7 +288,9 @@ int dravin_main(const std::vector<std::string> &args) {
         if (!f) continue;
         if (r.list_mode) {
             std::fflush(stderr);
-            if (!f->list(in)) alert_report(634, path);
+            // A listing that fails has said why; a format without one says so here.
+            const unsigned errors = alert_error_count();
+            if (!f->list || (!f->list(in) && alert_error_count() == errors)) alert_report(634, path);
             std::fputc('\n', stdout);
             std::fflush(stdout);
         } else if (!r.identify) {
