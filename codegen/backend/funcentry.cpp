@@ -344,6 +344,16 @@ void emitFuncReturn(Symbol *fn) {
 
 // ---- hardware stack ----
 
+// A function that returns through its jump table is entered by a jump with
+// the return index in W (its arguments all come through the parameter area,
+// its result goes back there); the mark stays for the rest of the run, as
+// the decision is never taken back.
+static void markJumpReturn(Symbol *fn, bool marked) {
+    if (!marked) return;
+    if (!(fn->locFlags & LF_ARG_IN_W)) entrystate().newJumpReturns.push_back(fn);
+    fn->locFlags |= LF_ARG_IN_W | LF_HW_STACK;
+}
+
 void checkHwStack(Symbol *fn) {
     EntryState &st = entrystate();
     EntryFacts &f = entryfacts();
@@ -364,11 +374,13 @@ void checkHwStack(Symbol *fn) {
     if (mk.jumpTableReturn) mk.jumpReturnLevel = 1;
     else ++mk.ownLevels;
     HwStackMarks copy = mk;
+    markJumpReturn(fn, copy.jumpTableReturn);
     for (Symbol *c : co) {
         HwStackMarks &cm = st.marks[c];
         cm.jumpTableReturn = cm.jumpTableReturn || copy.jumpTableReturn;
         cm.jumpReturnLevel = copy.jumpReturnLevel;
         cm.ownLevels = copy.ownLevels;
+        markJumpReturn(c, cm.jumpTableReturn);
     }
 }
 
