@@ -140,7 +140,10 @@ void emitFuncEntry(Symbol *fn) {
     // is what its callees leave below it, not what its whole call needs.
     long below = f.levelsBelow ? f.levelsBelow(fn) : 0;
 
-    if (restart && !dry() && required > static_cast<long>(m.hwStackDepth))
+    // With jump-table returns allowed the calls that would go deeper return
+    // through their tables instead: the chip's levels suffice.
+    if (restart && !dry() && (!m.stackJumpReturns || st.pointerCallTooDeep) &&
+        required > static_cast<long>(m.hwStackDepth))
         alert_report_once(kMsgRestartStack, static_cast<unsigned>(required));
     long d = static_cast<long>(m.hwStackDepth) - depth - below;
     if (d == 0 && (fn->locFlags & LF_STRING_LEVEL)) {
@@ -366,7 +369,14 @@ void checkHwStack(Symbol *fn) {
     mk.jumpReturnLevel = 0;
     mk.ownLevels = ((fn->locFlags & LF_STRING_LEVEL) && below == 0) ? 1 : 0;
     if (fn->flags & SF_RESTART) return;
-    if (static_cast<long>(below) >= levels && m.stackJumpReturns) mk.jumpTableReturn = true;
+    if (static_cast<long>(below) >= levels && m.stackJumpReturns) {
+        // The calls through function pointers go through the function-pointer
+        // table with a hardware call, which has no way to pass a return
+        // index: such a function keeps its level, and main's check reports
+        // the stack that is still too deep.
+        if (fn->locFlags & LF_ADDRESS_TAKEN) st.pointerCallTooDeep = true;
+        else mk.jumpTableReturn = true;
+    }
     std::vector<Symbol *> co;
     if (f.coTargets) f.coTargets(fn, co);
     for (Symbol *c : co)

@@ -37,6 +37,7 @@ struct EntryState {
     bool clearRamCalled = false;
     std::map<const Symbol *, HwStackMarks> marks;
     std::vector<Symbol *> newJumpReturns;  // marked since the layout pass took them last
+    bool pointerCallTooDeep = false;       // a function called through pointers kept a level it lacks
     std::map<const Symbol *, int> savedContext;  // context bytes an interrupt function saves
     // Psect equates of objects in linear memory: [0] data, [1] bss.
     std::vector<std::pair<std::string, uint32_t>> absPsectEquates[2];
