@@ -364,6 +364,8 @@ void checkHwStack(Symbol *fn) {
     long levels = m.hwStackDepth;
     bool interruptWalk = f.interruptCallTree ? f.interruptCallTree() : gen.curLevelMask > 1;
     if (interruptWalk && !isInterruptFunc(fn)) --levels;
+    // The main line leaves free what an interrupt may take on top of it.
+    if (!interruptWalk) levels -= static_cast<long>(st.interruptLevels);
     unsigned below = f.levelsBelow ? f.levelsBelow(fn) : 0;
     HwStackMarks &mk = st.marks[fn];
     mk.jumpReturnLevel = 0;
@@ -392,6 +394,25 @@ void checkHwStack(Symbol *fn) {
         cm.ownLevels = copy.ownLevels;
         markJumpReturn(c, cm.jumpTableReturn);
     }
+}
+
+void noteHwStackLevels(Symbol *fn, const std::vector<Symbol *> &callees) {
+    EntryState &st = entrystate();
+    unsigned below = 0;
+    for (Symbol *c : callees) {
+        auto it = st.hwLevels.find(c);
+        if (it != st.hwLevels.end()) below = std::max(below, it->second);
+    }
+    HwStackMarks mk = hwStackMarks(fn);
+    unsigned own = isInterruptFunc(fn) ? 1 : mk.ownLevels;
+    unsigned levels = own + below;
+    st.hwLevels[fn] = levels;
+    if (isInterruptFunc(fn)) st.interruptLevels = std::max(st.interruptLevels, levels);
+}
+
+void resetHwStackLevels() {
+    entrystate().hwLevels.clear();
+    entrystate().interruptLevels = 0;
 }
 
 // ---- start-up psect ----
