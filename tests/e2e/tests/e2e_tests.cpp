@@ -378,9 +378,12 @@ INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::ValuesIn(all_cases()), cas
 // chip's return stack: a program that fits builds to the same image with
 // and without them, on every family and optimisation setting.
 TEST(EndToEndStackCall, ProgramsThatFitTheStackBuildTheSameImage) {
-    for (const char *program : {"argframes", "bitfunc", "arith16"}) {
-        for (const ChipChoice &chip : kChips) {
-            for (bool optimise : {false, true}) {
+    const char *const programs[] = {"argframes", "bitfunc", "arith16"};
+    for (size_t p = 0; p < std::size(programs); ++p) {
+        const char *program = programs[p];
+        for (size_t k = 0; k < std::size(kChips); ++k) {
+            const ChipChoice &chip = kChips[k];
+            for (bool optimise : e2e_optimisations(p, k)) {
                 std::string images[2];
                 for (int stackcall = 0; stackcall < 2; ++stackcall) {
                     ScratchDir dir;
