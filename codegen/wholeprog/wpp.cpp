@@ -2,6 +2,7 @@
 #include "wpp.h"
 
 #include <algorithm>
+#include <utility>
 #include <unordered_set>
 #include <cstring>
 #include <strings.h>
@@ -13,6 +14,7 @@
 #include "compile.h"
 #include "datalayout.h"
 #include "funcemit.h"
+#include "funcentry.h"
 #include "funcsyms.h"
 #include "regions.h"
 #include "stringcache.h"
@@ -798,6 +800,13 @@ void genProgram() {
             addDependents(w.redoList, s);
         }
         w.allocQueue.clear();
+        // A function that now returns through its jump table takes its
+        // arguments and gives its result through its parameter area, and
+        // its callers enter it by a jump: both are compiled again.
+        for (Symbol *f : std::exchange(entrystate().newJumpReturns, {})) {
+            addDependents(w.redoList, f);
+            addDependents(w.redoList, funcParamSym(f));
+        }
     } while (!w.redoList.empty());
 
     // Final emission.
