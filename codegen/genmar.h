@@ -75,6 +75,10 @@ struct PcodeReader {
     // stand in the new tree as they were matched, types included.
     std::vector<const ExprNode *> treeRefs;
     bool hasVersionLine = true;
+    // The directory of the p-code library a module comes from: the module
+    // names its sources relative to it (the C library's, built so that the
+    // names hold wherever the library is installed).
+    std::string sourceDir;
 };
 
 // The seams of the later phases. Each has a default that keeps the run
