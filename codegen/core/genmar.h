@@ -88,6 +88,10 @@ struct PcodeReader {
     // The input named in messages about the module as a whole: the file,
     // or the library and its module.
     std::string inputName;
+    // The directory of the p-code library a module comes from: the module
+    // names its sources relative to it (the C library's, built so that the
+    // names hold wherever the library is installed).
+    std::string sourceDir;
 };
 
 // The seams of the later phases, through which the order of phases reaches

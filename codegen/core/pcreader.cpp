@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -39,11 +40,21 @@ bool ieq(const char *a, const char *b) {
     return *a == *b;
 }
 
-void onFile(void *, const char *name) { setSourceFile(name); }
+// A source that a library module names relative to its library's
+// directory is named by its place beside the library.
+void onFile(void *ctx, const char *name) {
+    const auto *r = static_cast<const PcodeReader *>(ctx);
+    if (r == nullptr || r->sourceDir.empty() || *name == '\0' || std::filesystem::path(name).is_absolute()) {
+        setSourceFile(name);
+        return;
+    }
+    const std::string placed = (std::filesystem::path(r->sourceDir) / name).lexically_normal().generic_string();
+    setSourceFile(placed.c_str());
+}
 
 void attachSource(PcodeReader &r) {
     r.src.on_file = onFile;
-    r.src.ctx = nullptr;
+    r.src.ctx = &r;
 }
 
 // Keeps curSrcLine up to date with the markers of the source.
