@@ -410,7 +410,7 @@ bool build_debug_output(const char *hex, const char *symbols, uint32_t bit) {
 
 // ---- Object-to-HEX converter and HEX editor ------------------------------------------------
 
-bool build_hex_convert(const char *output, uint32_t bits) {
+bool build_hex_convert(const char *output, uint32_t bits, const char *image) {
     stage_start(kStageConversion);
     const char *kind;
     if (bits & OUTPUT_UBROF)
@@ -434,6 +434,8 @@ bool build_hex_convert(const char *output, uint32_t bits) {
     arglist_add_text(list, kind);
     if (bits & (OUTPUT_INTEL | OUTPUT_AAHEX | OUTPUT_MOTOROLA | OUTPUT_INHX032)) arglist_add_text(list, "-16,2");
     fill_option(list, bits);
+    // Another image kind holds the bytes of the edited HEX file, not only the linked object's.
+    if (image && !(bits & (OUTPUT_INTEL | OUTPUT_INHX032))) arglist_addf(list, "--image=%s", image);
     arglist_add_text(list, kLinkedObject);
     arglist_add_text(list, output);
     if (!run_pass(list)) return false;

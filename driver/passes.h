@@ -60,8 +60,9 @@ bool build_assemble(const char *stem, const char *source, bool assembly_source, 
 // file; success without a run for a bit that is no debug format.
 bool build_debug_output(const char *hex, const char *symbols, uint32_t bit);
 // Object-to-HEX converter: "l.obj" into the output file for the image kind of
-// the bits; Intel HEX is then rewritten by the HEX editor.
-bool build_hex_convert(const char *output, uint32_t bits);
+// the bits; Intel HEX is then rewritten by the HEX editor. Another kind takes
+// its bytes from `image`, the edited HEX file, when one is given.
+bool build_hex_convert(const char *output, uint32_t bits, const char *image = nullptr);
 bool build_hex_edit(const char *hex, uint32_t bits);
 // Librarian: the p-code library of the intermediate-code files, or the object
 // library of the object list, named after the output.

@@ -491,8 +491,9 @@ bool objf_load_file(const char *path, std::vector<uint8_t> &bytes);
 int64_t objf_stream_size(std::FILE *f);
 // True when both names lead to one existing file.
 bool objf_same_file(const char *a, const char *b);
-// Writes the bytes to a new file beside `path` and renames it over `path`:
-// an interrupted or failed write never leaves part of a file under the name.
+// Writes the bytes to `path` through an OutFile (outfile.h): a new file beside
+// a regular file renamed over it, so that an interrupted or failed write never
+// leaves part of a file under the name; a device is written in place.
 bool objf_replace_file(const char *path, std::span<const uint8_t> bytes);
 
 // ---- Templates -----------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "html.h"
 #include "icwriter.h"
 #include "osdep.h"
+#include "outfile.h"
 #include "registry.h"
 #include "tov.h"
 
@@ -25,41 +26,13 @@ void pragma_define_fastcall();
 
 namespace {
 
-std::string g_output_name, g_output_temp;
+// The intermediate code goes to standard output, made the output file's own
+// descriptor: the file appears under its name only after a run without error.
+OutFile g_output;
 bool g_html_open = false;
 
-bool same_file(const char *a, const char *b) {
-    struct stat sa, sb;
-    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return std::strcmp(a, b) == 0;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-// The output can be made: an existing file that may be written, or a new
-// name in a directory that may be written. Nothing is created here.
-bool output_writable(const char *name) {
-    struct stat st;
-    if (stat(name, &st) == 0) return !S_ISDIR(st.st_mode) && access(name, W_OK) == 0;
-    std::string dir = name;
-    size_t slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-    return access(dir.c_str(), W_OK) == 0;
-}
-
-// Moves the finished output into place.
-bool finish_output() {
-    if (g_output_name.empty()) return true;
-    if (std::rename(g_output_temp.c_str(), g_output_name.c_str()) == 0) return true;
-    FILE *in = std::fopen(g_output_temp.c_str(), "rb");
-    FILE *out = in ? std::fopen(g_output_name.c_str(), "wb") : nullptr;
-    bool ok = in && out;
-    char buf[8192];
-    size_t n;
-    while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
-    if (in) std::fclose(in);
-    if (out && std::fclose(out) != 0) ok = false;
-    if (!ok) std::remove(g_output_name.c_str());
-    return ok;
-}
+// The names are one file (or, for a file not there, one name).
+bool same_name_or_file(const char *a, const char *b) { return std::strcmp(a, b) == 0 || same_file(a, b); }
 
 void close_temporaries() {
     if (tv.code) std::fclose(tv.code), tv.code = nullptr;
@@ -359,20 +332,13 @@ int tov_main(int argc, char **argv) {
         std::setvbuf(stdin, inbuf, _IOFBF, sizeof inbuf);
     }
     for (int k = 1; k < files; ++k)
-        if (same_file(argv[i], argv[i + k])) {
+        if (same_name_or_file(argv[i], argv[i + k])) {
             alert_report(3406, argv[i + k]);
             program_exit(1);
         }
     if (files >= 2) {
-        // the output is written whole under a temporary name and then moved
-        // into place, so a failed run leaves no half-written output
-        if (!output_writable(argv[i + 1])) {
-            alert_report(141, "output", argv[i + 1]);
-            program_exit(1);
-        }
-        g_output_name = argv[i + 1];
-        g_output_temp = os_temp_name();
-        if (!std::freopen(g_output_temp.c_str(), "w", stdout)) {
+        std::fflush(stdout);
+        if (!g_output.open(argv[i + 1], false) || ::dup2(::fileno(g_output.stream()), STDOUT_FILENO) < 0) {
             alert_report(141, "output", argv[i + 1]);
             program_exit(1);
         }
@@ -426,10 +392,15 @@ int tov_main(int argc, char **argv) {
     tv.strings = nullptr;
     copy_code();
     if (tv.string_count && !tv.used_strings.empty()) write_strings();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) alert_report(234);
-    std::fclose(stdout);
-    if (!alert_failed()) {
-        if (!finish_output()) alert_report(234);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::clearerr(stdout);
+        alert_report(234);
+    }
+    if (g_output.is_open()) {
+        if (alert_failed())
+            g_output.discard();
+        else if (!g_output.commit())
+            alert_report(234);
     }
     close_temporaries();
     program_exit(alert_failed() ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "genmar.h"
 #include "getargs.h"
 #include "html.h"
+#include "outfile.h"
 #include "pcreader.h"
 #include "registry.h"
 #include "stringcache.h"
@@ -32,31 +33,26 @@ const char *const kFlagNames[15] = {nullptr,       nullptr,     nullptr,      "G
 
 char g_stderr_buffer[512];
 // Outputs opened by name, removed again when the run fails.
-std::string g_asm_output;
-std::string g_sdb_output;
+std::string g_asm_output;  // the -o name, until the output is opened
+// The assembly output (standard output, made the file's own descriptor) and
+// the symbolic-debug file: each appears under its name only after a run
+// without error; a failed run leaves what the names held.
+OutFile g_asm_file;
+OutFile g_sdb_file;
 
-bool same_file(const char *a, const char *b) {
-    struct stat sa {};
-    struct stat sb {};
-    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) {
-        return std::strcmp(a, b) == 0;
-    }
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+// The names are one file (or, for a file not there, one name).
+bool same_name_or_file(const char *a, const char *b) { return std::strcmp(a, b) == 0 || same_file(a, b); }
 
 void remove_failed_outputs() {
-    if (!g_asm_output.empty()) {
-        std::fflush(stdout);
-        std::remove(g_asm_output.c_str());
-        g_asm_output.clear();
-    }
-    if (!g_sdb_output.empty()) {
-        std::remove(g_sdb_output.c_str());
-        g_sdb_output.clear();
-    }
+    std::fflush(stdout);
+    g_asm_file.discard();
+    g_sdb_file.discard();
 }
 
-void onInterrupt(int) { _exit(151); }
+void onInterrupt(int) {
+    outfile_remove_pending_now();
+    _exit(151);
+}
 
 void assertFailed(const char *expr, const char *module, int line) {
     std::fprintf(stderr, "Assertion failed - %s (%s, line %d)\n", expr, module, line);
@@ -67,16 +63,17 @@ void assertFailed(const char *expr, const char *module, int line) {
 // Opens the assembly output on a name, unless the name is one of the inputs.
 bool open_output(const char *name, const std::vector<std::string> &inputs) {
     for (const std::string &in : inputs) {
-        if (same_file(name, in.c_str())) {
+        if (same_name_or_file(name, in.c_str())) {
             alert_report(3503, name);
             return false;
         }
     }
-    if (std::freopen(name, "w", stdout) == nullptr) {
+    std::fflush(stdout);
+    if (!g_asm_file.open(name, false) || ::dup2(::fileno(g_asm_file.stream()), STDOUT_FILENO) < 0) {
+        g_asm_file.discard();
         alert_report(378, "output", name);
         return false;
     }
-    g_asm_output = name;
     return true;
 }
 
@@ -299,11 +296,11 @@ void gen_read_options(int argc, char **argv) {
             }
             gen.lineDirectives = true;
             if (*rest != '\0' && !gen.fnListMode) {
-                gen.sdbFile = std::fopen(rest, "w");
-                if (gen.sdbFile == nullptr) {
-                    alert_report(461, "symbol (SDB)", rest);
+                if (g_sdb_file.open(rest, false)) {
+                    gen.sdbFile = g_sdb_file.stream();
                 } else {
-                    g_sdb_output = rest;
+                    gen.sdbFile = nullptr;
+                    alert_report(461, "symbol (SDB)", rest);
                 }
             }
             break;
@@ -499,9 +496,8 @@ int genmar_main(int argc, char **argv) {
             std::fputs(head.c_str(), gen.sdbFile);
         }
     } else if (gen.sdbFile != nullptr) {
-        std::fclose(gen.sdbFile);
+        g_sdb_file.discard();
         gen.sdbFile = nullptr;
-        g_sdb_output.clear();
     }
     // The code rules see the family and optimisation bits: the file head
     // has added the family's.
@@ -530,18 +526,18 @@ int genmar_main(int argc, char **argv) {
     if (gen.udfPage) {
         html_close();
     }
-    if (gen.sdbFile != nullptr && std::fclose(gen.sdbFile) != 0) {
-        alert_report(739, g_sdb_output.c_str());
-    }
     gen.sdbFile = nullptr;
-    if (std::fclose(stdout) != 0) {
-        alert_report(739, "(assembly output)");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::clearerr(stdout);
+        alert_report(739, g_asm_file.is_open() ? g_asm_file.name().c_str() : "(assembly output)");
     }
-    int status = alert_failed() ? 1 : 0;
-    if (status != 0) {
+    if (alert_failed()) {
         remove_failed_outputs();
+        return 1;
     }
-    return status;
+    if (g_asm_file.is_open() && !g_asm_file.commit()) alert_report(739, g_asm_file.name().c_str());
+    if (g_sdb_file.is_open() && !g_sdb_file.commit()) alert_report(739, g_sdb_file.name().c_str());
+    return alert_failed() ? 1 : 0;
 }
 
 void gen_install_handlers() {

@@ -1,8 +1,8 @@
 // The run: chip set-up, the two passes, the object module, the listing and
-// the list fix-up file. Every output is written under a temporary name and
-// renamed when complete, so a failed run never leaves a half-written file.
+// the list fix-up file. Every output is written whole at the end, under a
+// temporary name renamed when complete, so a failed run never leaves a
+// half-written file.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -25,16 +25,10 @@ bool same_file(const std::string &a, const std::string &b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Writes `bytes` to `path` through a temporary name in the same directory.
+// Writes `bytes` to `path` whole (objf_replace_file: through a temporary file
+// renamed over a regular file, in place into a device).
 bool write_whole(const std::string &path, const std::vector<uint8_t> &bytes) {
-    std::string tmp = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
-    std::FILE *f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
+    return objf_replace_file(path.c_str(), bytes);
 }
 
 const char *machine_name(Family f) {
