@@ -979,7 +979,9 @@ ParseSymbol *bit_view_of(ParseSymbol *s, int32_t bit) {
         ParseSymbol *m = sym_new(name.c_str());
         m->kind = SK_MEMBER;
         m->type = t;
-        m->flags |= SF_DEFINED | (width ? SF_BITFIELD : 0) | (name.empty() ? SF_COMPILER : 0);
+        m->flags |= SF_DEFINED;
+        if (width) m->flags |= SF_BITFIELD;
+        if (name.empty()) m->flags |= SF_COMPILER;
         m->bit_width = static_cast<uint16_t>(width);
         m->index = static_cast<int16_t>(index++);
         m->offset = width ? skip * type_size(unit) : 0;
