@@ -37,5 +37,6 @@ private:
     std::string temp_;
 };
 
-// True when both names lead to one existing file (same device and inode).
+// True when both names are the same text or lead to one existing file (same
+// device and inode): an output of that name would be written over the other.
 bool same_file(const char *a, const char *b);
