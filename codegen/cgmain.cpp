@@ -1,6 +1,5 @@
 // genmar: the command line and the order of phases.
 #include <unistd.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -19,6 +18,7 @@
 #include "funcsyms.h"
 #include "getargs.h"
 #include "html.h"
+#include "outfile.h"
 #include "pcreader.h"
 #include "registry.h"
 #include "stringcache.h"
@@ -52,6 +52,20 @@ char g_stderr_buffer[512];
 // Outputs opened by name, removed again when the run fails.
 std::string g_asm_output;
 std::string g_sdb_output;
+// Outputs named by options, opened once the inputs are known: the symbolic
+// debug file (-D) and the information page (--UDF).
+std::string g_sdb_pending;
+std::string g_udf_pending;
+// The inputs named on the command line, known before the options are read.
+std::vector<std::string> g_input_words;
+// The outputs being written, for the interrupt handler (no allocation there).
+char g_asm_path[4096];
+char g_sdb_path[4096];
+
+void note_path(char (&path)[4096], const std::string &name) {
+    path[0] = '\0';
+    if (name.size() < sizeof path) std::memcpy(path, name.c_str(), name.size() + 1);
+}
 
 // ---- default seams ----
 void defAsmWrite(const char *text) { asmPrintf("%s", text); }
@@ -119,15 +133,6 @@ void defGenStatement(ExprNode *node) {
 }
 void defRegList(Symbol *, const char *) {}
 
-bool same_file(const char *a, const char *b) {
-    struct stat sa {};
-    struct stat sb {};
-    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) {
-        return std::strcmp(a, b) == 0;
-    }
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 void remove_failed_outputs() {
     if (!g_asm_output.empty()) {
         std::fflush(stdout);
@@ -138,9 +143,15 @@ void remove_failed_outputs() {
         std::remove(g_sdb_output.c_str());
         g_sdb_output.clear();
     }
+    g_asm_path[0] = g_sdb_path[0] = '\0';
 }
 
-void onInterrupt(int) { _exit(151); }
+// An interrupted run leaves no half-written output under its name.
+void onInterrupt(int) {
+    if (g_asm_path[0] != '\0') unlink(g_asm_path);
+    if (g_sdb_path[0] != '\0') unlink(g_sdb_path);
+    _exit(151);
+}
 
 void assertFailed(const char *expr, const char *module, int line) {
     std::fprintf(stderr, "Assertion failed - %s (%s, line %d)\n", expr, module, line);
@@ -148,20 +159,51 @@ void assertFailed(const char *expr, const char *module, int line) {
     program_exit(1);
 }
 
-// Opens the assembly output on a name, unless the name is one of the inputs.
-bool open_output(const char *name, const std::vector<std::string> &inputs) {
-    for (const std::string &in : inputs) {
-        if (same_file(name, in.c_str())) {
-            alert_report(3503, name);
-            return false;
+// Every output named on the command line against every input: an output
+// that names an input would destroy it, so the run ends (3503) before any
+// output is opened.
+void refuse_outputs_over_inputs(const std::vector<std::string> &outputs, const std::vector<std::string> &inputs) {
+    bool clash = false;
+    for (const std::string &out : outputs) {
+        if (out.empty()) continue;
+        for (const std::string &in : inputs) {
+            if (same_file(out.c_str(), in.c_str())) {
+                alert_report(3503, out.c_str());
+                clash = true;
+                break;
+            }
         }
     }
+    if (clash) program_exit(1);
+}
+
+// Opens the assembly output on a name.
+bool open_output(const char *name) {
     if (std::freopen(name, "w", stdout) == nullptr) {
         alert_report(378, "output", name);
         return false;
     }
     g_asm_output = name;
+    note_path(g_asm_path, g_asm_output);
     return true;
+}
+
+// The outputs named by options.
+void open_named_outputs() {
+    if (!g_udf_pending.empty() &&
+        html_open(g_udf_pending.c_str(), "Code generator information for ", g_udf_pending.c_str(), "udf_styles.css")) {
+        html_frames(3);
+        gen.udfPage = true;
+    }
+    if (!g_sdb_pending.empty() && !gen.fnListMode) {
+        gen.sdbFile = std::fopen(g_sdb_pending.c_str(), "w");
+        if (gen.sdbFile == nullptr) {
+            alert_report(461, "symbol (SDB)", g_sdb_pending.c_str());
+        } else {
+            g_sdb_output = g_sdb_pending;
+            note_path(g_sdb_path, g_sdb_output);
+        }
+    }
 }
 
 uint8_t opt_number(const char *&p) {
@@ -277,10 +319,7 @@ bool long_option(const char *arg) {
             std::fprintf(stderr, "Could not open error description file %s\n", v);
         }
     } else if ((v = value("udf=")) != nullptr) {
-        if (html_open(v, "Code generator information for ", v, "udf_styles.css")) {
-            html_frames(3);
-            gen.udfPage = true;
-        }
+        g_udf_pending = v;
     } else if ((v = value("msgdisable=")) != nullptr) {
         alert_disable_list(v);
     } else if ((v = value("addrqual=")) != nullptr) {
@@ -359,7 +398,14 @@ void setAddrQual(const char *keyword) {
 
 void gen_read_options(int argc, char **argv) {
     int i = 1;
-    std::vector<std::string> none;
+    // The inputs follow the options ("-A" alone takes the next word).
+    for (; i < argc && argv[i] != nullptr && argv[i][0] == '-'; ++i) {
+        if (std::toupper(static_cast<unsigned char>(argv[i][1])) == 'A' && argv[i][2] == '\0' && i + 1 < argc &&
+            argv[i + 1][0] != '\0' && argv[i + 1][0] != '-')
+            ++i;
+    }
+    g_input_words.assign(argv + i, argv + argc);
+    i = 1;
     for (; i < argc; ++i) {
         char *arg = argv[i];
         if (arg == nullptr || arg[0] != '-') {
@@ -408,13 +454,8 @@ void gen_read_options(int argc, char **argv) {
                 break;
             }
             gen.lineDirectives = true;
-            if (*rest != '\0' && !gen.fnListMode) {
-                gen.sdbFile = std::fopen(rest, "w");
-                if (gen.sdbFile == nullptr) {
-                    alert_report(461, "symbol (SDB)", rest);
-                } else {
-                    g_sdb_output = rest;
-                }
+            if (*rest != '\0') {
+                g_sdb_pending = rest;
             }
             break;
         case 'E':
@@ -425,6 +466,8 @@ void gen_read_options(int argc, char **argv) {
                 gen.msgFormat = static_cast<unsigned>(rest[0] - '0');
                 alert_use_formats(static_cast<int>(gen.msgFormat));
             } else {
+                // Messages are appended there from now on: never to an input.
+                refuse_outputs_over_inputs({rest}, g_input_words);
                 if (std::freopen(rest, "a", stderr) != nullptr) {
                     std::setvbuf(stderr, g_stderr_buffer, _IOLBF, sizeof g_stderr_buffer);
                 }
@@ -562,18 +605,25 @@ int genmar_main(int argc, char **argv) {
     position();
     alert_set_pre_hook(position);
     if (gen.haveAsmOption) {
+        refuse_outputs_over_inputs({pendingAsm, g_sdb_pending, g_udf_pending}, gen.inputs);
+        open_named_outputs();
         if (!pendingAsm.empty()) {
-            open_output(pendingAsm.c_str(), gen.inputs);
+            open_output(pendingAsm.c_str());
         }
     } else if (!gen.inputs.empty()) {
         std::string input = gen.inputs[0];
+        std::string output = gen.inputs.size() > 1 ? gen.inputs[1] : std::string();
+        refuse_outputs_over_inputs({output, g_sdb_pending, g_udf_pending}, {input});
+        open_named_outputs();
         bool opened = getargs_reopen_stdin(input.c_str());
         if (!opened) {
             alert_report(141, "input", input.c_str());
-        } else if (gen.inputs.size() > 1) {
-            open_output(gen.inputs[1].c_str(), {input});
+        } else if (!output.empty()) {
+            open_output(output.c_str());
         }
         gen.inputs.clear();
+    } else {
+        open_named_outputs();
     }
     if (gen.udfPage) {
         html_anchor("CGEN");
@@ -612,6 +662,7 @@ int genmar_main(int argc, char **argv) {
         std::fclose(gen.sdbFile);
         gen.sdbFile = nullptr;
         g_sdb_output.clear();
+        g_sdb_path[0] = '\0';
     }
     // The code rules see the family and optimisation bits: the file head
     // has added the family's.

@@ -17,6 +17,7 @@
 #include "html.h"
 #include "icwriter.h"
 #include "osdep.h"
+#include "outfile.h"
 #include "registry.h"
 #include "tov.h"
 
@@ -26,12 +27,24 @@ void pragma_define_fastcall();
 namespace {
 
 std::string g_output_name, g_output_temp;
-bool g_html_open = false;
+// The input named on the command line, known before the options are read
+// (empty for standard input), and the information page (--udf), opened once
+// the outputs are checked.
+std::string g_input_word, g_udf_name;
 
-bool same_file(const char *a, const char *b) {
-    struct stat sa, sb;
-    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return std::strcmp(a, b) == 0;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+// The cross-reference records' file when -c names none: the input's name
+// with the extension "crf".
+std::string default_xref_name(std::string name) {
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return name + ".crf";
+}
+
+// An output that names the input (3406).
+bool refused(const char *output, const char *input) {
+    if (!same_file(output, input)) return false;
+    alert_report(3406, output);
+    return true;
 }
 
 // The output can be made: an existing file that may be written, or a new
@@ -119,10 +132,7 @@ void long_option(const char *arg) {
     } else if (ieq_prefix(o, "edf=", &rest)) {
         if (!alert_load_msgfile(rest)) alert_print("Could not open error description file %s\n", rest);
     } else if (ieq_prefix(o, "udf=", &rest)) {
-        if (html_open(rest, "Parser information for", rest, "udf_styles.css")) {
-            html_frames(3);
-            g_html_open = true;
-        }
+        g_udf_name = rest;
     } else if (ieq_prefix(o, "disl=", &rest)) {
         std::string s = rest;
         size_t p = 0;
@@ -177,6 +187,8 @@ void short_option(const char *arg) {
             tv.opt.format_number = v[0] - '0';
             alert_use_formats(tv.opt.format_number);
         } else {
+            // Messages are appended there from now on: never to the input.
+            if (!g_input_word.empty() && refused(v, g_input_word.c_str())) program_exit(1);
             if (FILE *f = std::freopen(v, "a", stderr)) {
                 static char buf[512];
                 std::setvbuf(f, buf, _IOLBF, sizeof buf);
@@ -330,13 +342,29 @@ int tov_main(int argc, char **argv) {
     qual_init();
     getargs_main(argc, argv, "tov");
     int i = 1;
+    while (i < argc && argv[i][0] == '-') ++i;
+    if (i < argc) g_input_word = argv[i];
+    i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         const char *a = argv[i];
         if (a[1] == '-') long_option(a);
         else if (!a[1]) bad_option(a);
         else short_option(a);
     }
-    if (g_html_open) {
+    {
+        // Every output named on the command line is checked against the
+        // input before anything is opened: one that names it would destroy it.
+        const int files = argc - i;
+        std::string xref = tv.opt.xref_name;
+        if (tv.opt.xref && xref.empty() && files >= 1) xref = default_xref_name(argv[i]);
+        bool clash = false;
+        for (int k = 1; k < files && k < 3; ++k) clash = refused(argv[i + k], argv[i]) || clash;
+        for (const std::string &out : {tv.opt.proto_name, xref, g_udf_name})
+            if (files >= 1 && !out.empty()) clash = refused(out.c_str(), argv[i]) || clash;
+        if (clash) program_exit(1);
+    }
+    if (!g_udf_name.empty() && html_open(g_udf_name.c_str(), "Parser information for", g_udf_name.c_str(), "udf_styles.css")) {
+        html_frames(3);
         html_anchor("TOV");
         html_args(argv, argc, "TOV");
         html_close();
@@ -358,11 +386,6 @@ int tov_main(int argc, char **argv) {
         static char inbuf[4096];
         std::setvbuf(stdin, inbuf, _IOFBF, sizeof inbuf);
     }
-    for (int k = 1; k < files; ++k)
-        if (same_file(argv[i], argv[i + k])) {
-            alert_report(3406, argv[i + k]);
-            program_exit(1);
-        }
     if (files >= 2) {
         // the output is written whole under a temporary name and then moved
         // into place, so a failed run leaves no half-written output
@@ -380,12 +403,7 @@ int tov_main(int argc, char **argv) {
     src_file = strdup(tv.input_name.c_str());
     if (tv.opt.xref) {
         std::string name = tv.opt.xref_name;
-        if (name.empty()) {
-            name = tv.input_name;
-            size_t dot = name.rfind('.');
-            if (dot != std::string::npos) name.resize(dot);
-            name += ".crf";
-        }
+        if (name.empty()) name = default_xref_name(tv.input_name);
         tv.xref = std::fopen(name.c_str(), "a");
         if (tv.xref) std::fprintf(tv.xref, "~%s\n", src_file);
         else alert_report(338, "xref", name.c_str());

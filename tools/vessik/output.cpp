@@ -13,17 +13,14 @@
 
 #include "chipconfig.h"
 #include "objfmt.h"
+#include "outfile.h"
 #include "report.h"
 
 namespace vessik {
 
 namespace {
 
-bool same_file(const std::string &a, const std::string &b) {
-    struct stat sa {}, sb {};
-    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+bool same_file(const std::string &a, const std::string &b) { return ::same_file(a.c_str(), b.c_str()); }
 
 // Writes `bytes` to `path` through a temporary name in the same directory.
 bool write_whole(const std::string &path, const std::vector<uint8_t> &bytes) {
@@ -120,10 +117,13 @@ int Assembler::run() {
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
         opt.object = base + ".obj";
     }
+    // No output over a file the run reads: the source or the chip file.
     for (const std::string *out : {&opt.object, &opt.listing}) {
-        if (!out->empty() && (*out == opt.source || same_file(*out, opt.source))) {
-            alert_report(M_SAME_FILE, *out);
-            return 1;
+        for (const std::string *in : {&opt.source, &opt.chip_file}) {
+            if (!out->empty() && !in->empty() && same_file(*out, *in)) {
+                alert_report(M_SAME_FILE, *out);
+                return 1;
+            }
         }
     }
     if (!read_source()) return 1;
