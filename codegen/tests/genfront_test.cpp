@@ -1,6 +1,12 @@
 // The code generator's front: options, the intermediate-code reader, nodes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -438,6 +444,37 @@ TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
 
     auto ver = qeltest::run_program(genmar, {"--ver"}, opts);
     EXPECT_EQ(ver.status, 0);
+}
+
+// An interrupted run leaves neither its assembly nor its debug file behind:
+// the input is a pipe that stops half way, so the interrupt comes while the
+// outputs are open and written to.
+TEST(GenProgram, InterruptedRunLeavesNoOutput) {
+    qeltest::ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir / "in.tov").c_str(), 0600), 0);
+    const std::string genmar = qeltest::stage_program("genmar").string(), cwd = dir.path().string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0 || ::chdir(cwd.c_str()) != 0) _exit(127);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execl(genmar.c_str(), "genmar", "-Aout.as", "-Dout.sdb", "in.tov", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // Opens once genmar reads the pipe: its outputs are open by then.
+    const int fd = ::open((dir / "in.tov").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string head = std::string(kHead).substr(0, 8);
+    ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.as"));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 151) << status;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.as"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.sdb"));
 }
 
 TEST(GenReader, RandomInputNeverCrashes) {
