@@ -1,0 +1,64 @@
+// The fixed pieces of code around every function: the entry (free stack
+// levels, used registers, absolute-address equate, interrupt context save,
+// the store of an argument that arrives in W, the Qel12 jump stub), the
+// return (interrupt context restore, jump-table return), the hardware-stack
+// check, and the start-up psect that runs the RAM clear and initialise code
+// and jumps to main.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "banksel.h"
+
+struct Symbol;
+
+// Register numbers the context code names.
+constexpr unsigned kRegWreg = 1, kRegBtemp1 = 9, kRegPc = 16, kRegPclath = 17, kRegStatus = 18, kRegFsr0 = 27;
+
+// Hardware-stack results of one function.
+struct HwStackMarks {
+    bool jumpTableReturn = false;
+    unsigned jumpReturnLevel = 0;
+    unsigned ownLevels = 0;
+};
+
+// Run state of the entry, return and start-up code.
+struct EntryState {
+    int frameBank = kBankAssembler;     // bank of the current function's auto area
+    int contextSaveBytes = 0;           // registers saved so far by the interrupt entry
+    bool levelCallMade = false;         // set by the template escapes: btemp+1 is part of the context
+    Symbol *lastInterruptFunc = nullptr;
+    std::vector<Symbol *> fpFuncs;      // functions called through pointers, by serial
+    bool haveFpFuncs = false;
+    bool clearRamCalled = false;
+    std::map<const Symbol *, HwStackMarks> marks;
+    std::map<const Symbol *, int> savedContext;  // context bytes an interrupt function saves
+    // Psect equates of objects in linear memory: [0] data, [1] bss.
+    std::vector<std::pair<std::string, uint32_t>> absPsectEquates[2];
+};
+EntryState &entrystate();
+void entrystate_reset();
+
+// True for a function whose type carries the interrupt qualifier.
+bool isInterruptFunc(const Symbol *func);
+void emitFuncEntry(Symbol *func);
+// Hands the function-pointer functions and the linear-memory psect equates
+// gathered here to the end of the assembly file (then forgets them);
+// allFuncs are the functions with a body (those whose address is taken but
+// that nothing reaches keep their entry of the table).
+struct AsmEnd;
+void entryFillAsmEnd(AsmEnd &end, const std::vector<Symbol *> &allFuncs);
+void emitFuncReturn(Symbol *func);
+void saveContextReg(unsigned reg, Symbol *func);
+void restoreContextReg(unsigned reg, Symbol *func);
+void checkHwStack(Symbol *func);
+HwStackMarks hwStackMarks(const Symbol *func);
+int savedContextBytes(const Symbol *func);
+
+// The start-up psect around the clear and initialise code (emitStartInit,
+// emitEndInit, emitLibraryInitEnd, emitClearRam, emitInitRam) and
+// forgetAbsPsectEquates: backend_calls.h (the core's data emission calls them).

@@ -1,0 +1,601 @@
+// genmar: the command line and the order of phases.
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "alert.h"
+#include "check.h"
+#include "genmar.h"
+#include "getargs.h"
+#include "html.h"
+#include "outfile.h"
+#include "pcreader.h"
+#include "registry.h"
+#include "stringcache.h"
+#include "symtypes.h"
+#include "asmwriter.h"
+#include "targetmem.h"
+
+#include "qel_version.h"
+
+GenState gen;
+
+namespace {
+
+const char *const kFlagNames[15] = {nullptr,       nullptr,     nullptr,      "GLOBOPT",    "AUTOSTATIC",
+                                    "IEEE_DBL",    "IEEE_FLT",  "FORCEBANK",  "QEL12",      "QEL14",
+                                    "QEL14E",      "QELREGULAR", "QELMID",    "SPEEDOPT",   "SPACEOPT"};
+
+char g_stderr_buffer[512];
+// Outputs opened by name, removed again when the run fails.
+std::string g_asm_output;
+std::string g_sdb_output;
+// Outputs named by options, opened once the inputs are known: the symbolic
+// debug file (-D) and the information page (--UDF).
+std::string g_sdb_pending;
+std::string g_udf_pending;
+// The inputs named on the command line, known before the options are read.
+std::vector<std::string> g_input_words;
+// The outputs being written, for the interrupt handler (no allocation there).
+char g_asm_path[4096];
+char g_sdb_path[4096];
+
+void note_path(char (&path)[4096], const std::string &name) {
+    path[0] = '\0';
+    if (name.size() < sizeof path) std::memcpy(path, name.c_str(), name.size() + 1);
+}
+
+void remove_failed_outputs() {
+    if (!g_asm_output.empty()) {
+        std::fflush(stdout);
+        std::remove(g_asm_output.c_str());
+        g_asm_output.clear();
+    }
+    if (!g_sdb_output.empty()) {
+        std::remove(g_sdb_output.c_str());
+        g_sdb_output.clear();
+    }
+    g_asm_path[0] = g_sdb_path[0] = '\0';
+}
+
+// An interrupted run leaves no half-written output under its name.
+void onInterrupt(int) {
+    if (g_asm_path[0] != '\0') unlink(g_asm_path);
+    if (g_sdb_path[0] != '\0') unlink(g_sdb_path);
+    _exit(151);
+}
+
+void assertFailed(const char *expr, const char *module, int line) {
+    std::fprintf(stderr, "Assertion failed - %s (%s, line %d)\n", expr, module, line);
+    alert_report(1058, module, line);
+    program_exit(1);
+}
+
+// Every output named on the command line against every input: an output
+// that names an input would destroy it, so the run ends (3503) before any
+// output is opened.
+void refuse_outputs_over_inputs(const std::vector<std::string> &outputs, const std::vector<std::string> &inputs) {
+    bool clash = false;
+    for (const std::string &out : outputs) {
+        if (out.empty()) continue;
+        for (const std::string &in : inputs) {
+            if (same_file(out.c_str(), in.c_str())) {
+                alert_report(3503, out.c_str());
+                clash = true;
+                break;
+            }
+        }
+    }
+    if (clash) program_exit(1);
+}
+
+// Opens the assembly output on a name.
+bool open_output(const char *name) {
+    if (std::freopen(name, "w", stdout) == nullptr) {
+        alert_report(378, "output", name);
+        return false;
+    }
+    g_asm_output = name;
+    note_path(g_asm_path, g_asm_output);
+    return true;
+}
+
+// The outputs named by options.
+void open_named_outputs() {
+    if (!g_udf_pending.empty() &&
+        html_open(g_udf_pending.c_str(), "Code generator information for ", g_udf_pending.c_str(), "udf_styles.css")) {
+        html_frames(3);
+        gen.udfPage = true;
+    }
+    if (!g_sdb_pending.empty() && !gen.fnListMode) {
+        gen.sdbFile = std::fopen(g_sdb_pending.c_str(), "w");
+        if (gen.sdbFile == nullptr) {
+            alert_report(461, "symbol (SDB)", g_sdb_pending.c_str());
+        } else {
+            g_sdb_output = g_sdb_pending;
+            note_path(g_sdb_path, g_sdb_output);
+        }
+    }
+}
+
+uint8_t opt_number(const char *&p) {
+    if (*p < '0' || *p > '9') {
+        return 0;
+    }
+    unsigned long v = 0;
+    if (p[1] == 'x' || p[1] == 'X') {
+        p += 2;
+        while (std::isxdigit(static_cast<unsigned char>(*p))) {
+            v = v * 16 + static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(*p))
+                                                        ? *p - '0'
+                                                        : (std::tolower(static_cast<unsigned char>(*p)) - 'a' + 10));
+            v &= 0xffff;
+            ++p;
+        }
+    } else {
+        while (*p >= '0' && *p <= '9') {
+            v = (v * 10 + static_cast<unsigned long>(*p - '0')) & 0xffff;
+            ++p;
+        }
+    }
+    return static_cast<uint8_t>(v);
+}
+
+void opt_letters(const char *p) {
+    bool &levelSet = gen.optLevelSet;
+    while (*p != '\0') {
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        ++p;
+        uint8_t n = opt_number(p);
+        switch (letter) {
+        case 'A':
+            gen.mFlags |= MF_AUTOSTATIC;
+            break;
+        case 'F':
+            gen.mFlags |= MF_SPEEDOPT;
+            break;
+        case 'G':
+        case 'U':
+            gen.mFlags |= MF_GLOBOPT;
+            if (!levelSet) {
+                gen.globOptLevel = n != 0 ? n : 1;
+                levelSet = true;
+            }
+            break;
+        case 'K':
+        case 'L':
+            break;
+        case 'S':
+            gen.mFlags |= MF_SPACEOPT;
+            break;
+        case 'V':
+            if (n != 0) {
+                gen.optControlMask = static_cast<int8_t>(n);
+            }
+            break;
+        default:
+            alert_report(747, letter);
+            break;
+        }
+    }
+}
+
+// "-PMS<number>:<space>@<class>=<ranges>"
+void memory_class_option(const char *text) {
+    const char *colon = std::strchr(text, ':');
+    const char *at = colon != nullptr ? std::strchr(colon, '@') : nullptr;
+    const char *eq = at != nullptr ? std::strchr(at, '=') : nullptr;
+    if (colon == nullptr || at == nullptr || eq == nullptr) {
+        alert_report(3504, text);
+        return;
+    }
+    int number = std::atoi(text);
+    std::string space(colon + 1, at);
+    std::string cls(at + 1, eq);
+    MemSpace *ms = ms_new(&gen.optionSpaces, number, space.c_str(), space.c_str(), 2);
+    MemClass *mc = ms_class(ms, cls.c_str(), 2, 0, 0);
+    mc_parse_ranges(mc, at + 1);
+}
+
+void option_flag_name(char *text) {
+    for (char *p = text; *p != '\0'; ++p) {
+        *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    }
+    if (*text >= '0' && *text <= '9') {
+        long n = std::strtol(text, nullptr, 10);
+        if (n >= 0 && n <= 14) {
+            gen.mFlags |= 1u << n;
+        } else {
+            alert_report(716, text);
+        }
+        return;
+    }
+    for (int bit = 3; bit < 15; ++bit) {
+        if (std::strcmp(kFlagNames[bit], text) == 0) {
+            gen.mFlags |= 1u << bit;
+            return;
+        }
+    }
+    alert_report(716, text);
+}
+
+bool long_option(const char *arg) {
+    const char *body = arg + 2;
+    auto value = [&](const char *word) -> const char * {
+        size_t n = std::strlen(word);
+        return strncasecmp(body, word, n) == 0 ? body + n : nullptr;
+    };
+    const char *v = nullptr;
+    if ((v = value("edf=")) != nullptr) {
+        if (!alert_load_msgfile(v)) {
+            std::fprintf(stderr, "Could not open error description file %s\n", v);
+        }
+    } else if ((v = value("udf=")) != nullptr) {
+        g_udf_pending = v;
+    } else if ((v = value("msgdisable=")) != nullptr) {
+        alert_disable_list(v);
+    } else if ((v = value("addrqual=")) != nullptr) {
+        setAddrQual(v);
+    } else if ((v = value("emax=")) != nullptr) {
+        alert_set_limit(static_cast<unsigned>(std::strtoul(v, nullptr, 10)));
+    } else if ((v = value("runtime=")) != nullptr) {
+        if (strcasecmp(v, "keep") == 0) {
+            gen.runtimeFlags |= RT_KEEP;
+        } else if (strcasecmp(v, "init") == 0) {
+            gen.runtimeFlags |= RT_INIT;
+        } else if (strcasecmp(v, "clear") == 0) {
+            gen.runtimeFlags |= RT_CLEAR;
+        }
+    } else if (strcasecmp(body, "ver") == 0) {
+        version_banner();
+        program_exit(0);
+    } else if ((v = value("test=")) != nullptr) {
+        gen.testText = v;
+    } else {
+        alert_report(717, '-');
+    }
+    return true;
+}
+
+}  // namespace
+
+const char *gen_flag_name(int bit) { return bit >= 3 && bit < 15 ? kFlagNames[bit] : nullptr; }
+
+void exitHook(int status) {
+    if (status != 0) {
+        remove_failed_outputs();
+    }
+    _exit(status);
+}
+
+void setAddrQual(const char *keyword) {
+    static const struct {
+        const char *word;
+        int mode;
+    } modes[] = {{"require", 2}, {"ignore", 0}, {"request", 1}, {"reject", 3}};
+    for (const auto &m : modes) {
+        if (strcasecmp(keyword, m.word) == 0) {
+            gen.addrQualMode = m.mode;
+            return;
+        }
+    }
+    alert_report(923, keyword);
+}
+
+void gen_read_options(int argc, char **argv) {
+    int i = 1;
+    // The inputs follow the options ("-A" alone takes the next word).
+    for (; i < argc && argv[i] != nullptr && argv[i][0] == '-'; ++i) {
+        if (std::toupper(static_cast<unsigned char>(argv[i][1])) == 'A' && argv[i][2] == '\0' && i + 1 < argc &&
+            argv[i + 1][0] != '\0' && argv[i + 1][0] != '-')
+            ++i;
+    }
+    g_input_words.assign(argv + i, argv + argc);
+    i = 1;
+    for (; i < argc; ++i) {
+        char *arg = argv[i];
+        if (arg == nullptr || arg[0] != '-') {
+            break;
+        }
+        char letter = arg[1];
+        char *rest = arg[1] != '\0' ? arg + 2 : arg + 1;
+        char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+        if (letter == '-') {
+            long_option(arg);
+            continue;
+        }
+        switch (upper) {
+        case 'A': {
+            gen.haveAsmOption = true;
+            const char *name = rest;
+            if (*name == '\0') {
+                if (i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-') {
+                    name = argv[++i];
+                } else {
+                    break;
+                }
+            }
+            if (name[0] != '-') {
+                // The inputs are known only after the options: checked there.
+                g_asm_output = name;
+            }
+            gen.asmFileName = sc_intern(name);
+            break;
+        }
+        case 'B':
+            if (*rest != '\0') {
+                std::string text(rest);
+                size_t colon = text.find(':');
+                std::string name = text.substr(0, colon);
+                uint32_t count = colon == std::string::npos ? 0 : static_cast<uint32_t>(std::strtoul(text.c_str() + colon + 1, nullptr, 10));
+                gen.objRefTable[name] = ObjRef{name, count != 0 ? count : 1};
+                requestName(name.c_str());
+            }
+            break;
+        case 'C':
+            break;
+        case 'D':
+            if (letter != 'D') {
+                alert_report(717, letter);
+                break;
+            }
+            gen.lineDirectives = true;
+            if (*rest != '\0') {
+                g_sdb_pending = rest;
+            }
+            break;
+        case 'E':
+            if (*rest == '\0') {
+                gen.msgFormat = 1;
+                alert_use_formats(1);
+            } else if (rest[0] >= '0' && rest[0] <= '9' && rest[1] == '\0') {
+                gen.msgFormat = static_cast<unsigned>(rest[0] - '0');
+                alert_use_formats(static_cast<int>(gen.msgFormat));
+            } else {
+                // Messages are appended there from now on: never to an input.
+                refuse_outputs_over_inputs({rest}, g_input_words);
+                if (std::freopen(rest, "a", stderr) != nullptr) {
+                    std::setvbuf(stderr, g_stderr_buffer, _IOLBF, sizeof g_stderr_buffer);
+                }
+                alert_use_formats(static_cast<int>(gen.msgFormat));
+            }
+            break;
+        case 'F':
+            gen.fnListMode = true;
+            break;
+        case 'M':
+            if (letter != 'M') {
+                alert_report(717, letter);
+                break;
+            }
+            option_flag_name(rest);
+            break;
+        case 'N':
+            if (letter != 'N') {
+                alert_report(717, letter);
+                break;
+            }
+            if (*rest != '\0') {
+                std::string text(rest);
+                size_t c1 = text.find(':');
+                FuncSizeRecord rec;
+                rec.name = text.substr(0, c1);
+                if (c1 != std::string::npos) {
+                    rec.autoSize = static_cast<uint32_t>(std::strtoul(text.c_str() + c1 + 1, nullptr, 10));
+                    size_t c2 = text.find(':', c1 + 1);
+                    if (c2 != std::string::npos) {
+                        rec.argSize = static_cast<uint32_t>(std::strtoul(text.c_str() + c2 + 1, nullptr, 10));
+                    }
+                }
+                requestName(rec.name.c_str());
+                gen.funcSizeTable[rec.name] = rec;
+            }
+            break;
+        case 'O':
+        case 'Z':
+            if (letter != upper) {
+                alert_report(717, letter);
+                break;
+            }
+            opt_letters(rest);
+            break;
+        case 'P':
+            if (std::strncmp(rest, "MS", 2) == 0) {
+                memory_class_option(rest + 2);
+            } else if (*rest != '\0') {
+                parseProcessorSpec(rest);
+            }
+            break;
+        case 'Q':
+            if (letter != 'Q') {
+                alert_report(717, letter);
+                break;
+            }
+            if (*rest != '\0') {
+                std::string text(rest);
+                size_t colon = text.find(':');
+                ObjCallRecord rec;
+                rec.caller = text.substr(0, colon);
+                if (colon != std::string::npos) {
+                    rec.callee = text.substr(colon + 1);
+                }
+                requestName(rec.caller.c_str());
+                gen.objCallTable[rec.caller] = rec;
+            }
+            break;
+        case 'R':
+            if (letter != 'R') {
+                alert_report(717, letter);
+                break;
+            }
+            if (std::strcmp(rest, "D") == 0) {
+                gen.constFormat = "%ld";
+            }
+            break;
+        case 'S':
+            if (letter != 'S') {
+                alert_report(717, letter);
+                break;
+            }
+            gen.asmComments = true;
+            break;
+        case 'U':
+            if (letter != 'U') {
+                alert_report(717, letter);
+            }
+            break;
+        case 'W': {
+            if (std::strchr(arg, '!') != nullptr) {
+                alert_warnings_are_errors(1);
+            }
+            gen.warnLevel = static_cast<int8_t>(std::atoi(rest));
+            alert_set_level(gen.warnLevel);
+            break;
+        }
+        default:
+            alert_report(717, letter);
+            break;
+        }
+    }
+    for (; i < argc; ++i) {
+        gen.inputs.emplace_back(argv[i]);
+    }
+}
+
+int genmar_main(int argc, char **argv) {
+    alert_set_limit(10);
+    gen.addrQualMode = 2;
+    getargs_main(argc, argv, "GENMAR");
+    std::vector<std::string> programArgs(argv, argv + argc);
+    (void)std::getenv("CHIPINFO");
+    gen.optControlMask = -1;
+    std::string pendingAsm;
+    gen_read_options(argc, argv);
+    pendingAsm = g_asm_output;
+    g_asm_output.clear();
+
+    // After the options.
+    if (gen.fnListMode) {
+        gen.asmComments = false;
+    }
+    if (gen.globOptLevel == 0) {
+        gen.globOptLevel = 1;
+    }
+    // The phases move gen.curSrcFile as they take up a function or an object
+    // of another file: each message reads it at the moment it is reported.
+    // Without a file (a function or object of a module compiled apart, the
+    // program as a whole) a message has no position.
+    auto position = [] {
+        alert_set_position(gen.curSrcFile, gen.curSrcFile != nullptr ? &gen.curSrcLine : nullptr, nullptr, nullptr);
+    };
+    position();
+    alert_set_pre_hook(position);
+    if (gen.haveAsmOption) {
+        refuse_outputs_over_inputs({pendingAsm, g_sdb_pending, g_udf_pending}, gen.inputs);
+        open_named_outputs();
+        if (!pendingAsm.empty()) {
+            open_output(pendingAsm.c_str());
+        }
+    } else if (!gen.inputs.empty()) {
+        std::string input = gen.inputs[0];
+        std::string output = gen.inputs.size() > 1 ? gen.inputs[1] : std::string();
+        refuse_outputs_over_inputs({output, g_sdb_pending, g_udf_pending}, {input});
+        open_named_outputs();
+        bool opened = getargs_reopen_stdin(input.c_str());
+        if (!opened) {
+            alert_report(141, "input", input.c_str());
+        } else if (!output.empty()) {
+            open_output(output.c_str());
+        }
+        gen.inputs.clear();
+    } else {
+        open_named_outputs();
+    }
+    if (gen.udfPage) {
+        html_anchor("CGEN");
+        std::vector<const char *> raw;
+        for (const std::string &a : programArgs) {
+            raw.push_back(a.c_str());
+        }
+        html_args(raw.data(), static_cast<int>(raw.size()), "Code generator");
+    }
+    gen.mFlags = (gen.mFlags | 4u) & ~3u;
+    asmwriter().fnListMode = gen.fnListMode;
+    asmwriter().family = targetmodel().family;
+    asmwriter().bankCount = targetmodel().bankCount;
+
+    // Headers.
+    if (!gen.fnListMode) {
+        std::string title = "opt subtitle \"Zarvo Software Sarvane Code Generator build ";
+        title += QEL_BUILD_NUMBER;
+        title += "\"\n\nopt pagewidth 120\n";
+        gen.phases.asmWrite(title.c_str());
+        gen.phases.asmHead();
+        if (gen.sdbFile != nullptr) {
+            std::string head = "[p ";
+            for (int bit = 3; bit < 15; ++bit) {
+                if (gen.mFlags & (1u << bit)) {
+                    head += kFlagNames[bit];
+                    head += ' ';
+                }
+            }
+            head += "]\n[d version 1.1 ]\n[d chip ";
+            head += targetmodel().chipName;
+            head += " ]\n";
+            std::fputs(head.c_str(), gen.sdbFile);
+        }
+    } else if (gen.sdbFile != nullptr) {
+        std::fclose(gen.sdbFile);
+        gen.sdbFile = nullptr;
+        g_sdb_output.clear();
+        g_sdb_path[0] = '\0';
+    }
+    // The code rules see the family and optimisation bits: the file head
+    // has added the family's.
+    gen.phases.flagsFinal();
+    symReset(gen.mFlags);
+    gen.phases.setupSpaces();
+
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        struct sigaction act {};
+        act.sa_handler = onInterrupt;
+        sigaction(sig, &act, &old);
+        if (old.sa_handler == SIG_IGN) sigaction(sig, &old, nullptr);
+    }
+
+    readInputs(gen.haveAsmOption ? &gen.inputs : nullptr);
+
+    if (!alert_failed()) {
+        gen.phases.genProgram();
+        if (gen.fnListMode) {
+            gen.phases.printfFeatureList();
+        } else {
+            gen.phases.asmEnd();
+        }
+    }
+    if (gen.udfPage) {
+        html_close();
+    }
+    if (gen.sdbFile != nullptr && std::fclose(gen.sdbFile) != 0) {
+        alert_report(739, g_sdb_output.c_str());
+    }
+    gen.sdbFile = nullptr;
+    if (std::fclose(stdout) != 0) {
+        alert_report(739, "(assembly output)");
+    }
+    int status = alert_failed() ? 1 : 0;
+    if (status != 0) {
+        remove_failed_outputs();
+    }
+    return status;
+}
+
+void gen_install_handlers() {
+    set_exit_hook(exitHook);
+    set_assert_handler(assertFailed);
+}
