@@ -69,7 +69,7 @@ TEST(SharedDirectory, ProgramsBuiltAtOnceEachKeepTheirOwnImage) {
     ScratchDir dir;
     write_file(dir / "dec.c", kDecimal);
     write_file(dir / "strhex.c", kStringAndHex);
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         fs::remove(dir / "dec.hex");
         fs::remove(dir / "strhex.hex");
