@@ -30,10 +30,39 @@ function(qel_program name)
   set_property(GLOBAL APPEND PROPERTY QEL_PROGRAMS ${name})
 endfunction()
 
-# qel_unit_tests(<name> DEPS <libs>...): every .cpp in the calling directory's
-# tests/ subdirectory becomes one GoogleTest executable.
+# Test code (the test executables and the helpers only tests use) is compiled
+# without optimisation in every build type: it does little beyond calling the
+# code under test, which keeps the build type's flags. The test simulator is
+# the exception (tests/sim: optimised everywhere).
+function(qel_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
+# A test executable: test code that also precompiles GoogleTest and the test
+# support header once for all of its sources (QEL_TEST_PCH). A compiler
+# launcher such as ccache cannot cache a compile that reads a precompiled
+# header, so the default is off where one is set.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  set(qel_test_pch_default OFF)
+else()
+  set(qel_test_pch_default ON)
+endif()
+option(QEL_TEST_PCH "Precompile GoogleTest and the test support header for each test executable" ${qel_test_pch_default})
+function(qel_test_executable target)
+  qel_test_code(${target})
+  if(QEL_TEST_PCH)
+    target_precompile_headers(${target} PRIVATE
+      <gtest/gtest.h> <algorithm> <filesystem> <map> <sstream> <string> <vector>
+      "${CMAKE_SOURCE_DIR}/tests/support/testsupport.h")
+  endif()
+endfunction()
+
+# qel_unit_tests(<name> [SLOW <gtest filter>] DEPS <libs>...): every .cpp in
+# the calling directory's tests/ subdirectory becomes one GoogleTest
+# executable. The tests that SLOW matches carry the label "slow", which
+# `ctest -LE slow` leaves out.
 function(qel_unit_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SLOW" "DEPS" ${ARGN})
   if(NOT QEL_BUILD_TESTS)
     return()
   endif()
@@ -44,15 +73,24 @@ function(qel_unit_tests name)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/testbin")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qel_testsupport GTest::gtest GTest::gtest_main)
+  qel_test_executable(${name})
   target_compile_definitions(${name} PRIVATE
     QEL_STAGE_DIR="${QEL_STAGE_DIR}"
     QEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   # Every test runs with its temporary files in the build tree's testtmp
-  # directory, which the qel_files fixture checks is empty afterwards.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-    FIXTURES_REQUIRED qel_files
-    ENVIRONMENT "QOR_ERR_FILE=${QEL_STAGE_DIR}/dat/en_msgs.txt;TMPDIR=${QEL_TEST_TMP}")
+  # directory, which the qel_files fixture checks is empty afterwards. (The
+  # discovered tests' properties are one flat list: a property value must
+  # hold no semicolon, so each variable has a property of its own.)
+  set(properties TIMEOUT 300 FIXTURES_REQUIRED qel_files
+    ENVIRONMENT "QOR_ERR_FILE=${QEL_STAGE_DIR}/dat/en_msgs.txt"
+    ENVIRONMENT_MODIFICATION "TMPDIR=set:${QEL_TEST_TMP}")
+  if(ARG_SLOW)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SLOW}" PROPERTIES ${properties} LABELS slow)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_SLOW}" PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  endif()
   # End-to-end tests run the staged programs, so the stage must be complete first.
   add_dependencies(${name} qel_stage)
 endfunction()

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,21 +127,26 @@ RunResult run_program(const fs::path &program, const std::vector<std::string> &a
     std::string prog = program.string();
     std::string cwd = options.cwd.string();
 
-    pid_t pid = ::fork();
-    if (pid < 0) return r;
-    if (pid == 0) {
-        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(127);
-        ::dup2(in_pipe[0], 0);
-        ::close(in_pipe[0]);
-        ::close(in_pipe[1]);
-        ::dup2(out_pipe[1], 1);
-        ::dup2(err_pipe[1], 2);
-        ::close(out_pipe[0]);
-        ::close(out_pipe[1]);
-        ::close(err_pipe[0]);
-        ::close(err_pipe[1]);
-        ::execve(prog.c_str(), argv.data(), envp.data());
-        _exit(127);
+    // Spawned rather than forked: a test process with a large heap would pay
+    // for copying its page tables, and for a fault on each page it writes
+    // afterwards, on every run.
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0) return r;
+    if (!cwd.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    ::posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+    ::posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    ::posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+        ::posix_spawn_file_actions_addclose(&actions, fd);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        // A program that cannot be started (or a working directory that
+        // cannot be entered) reports as a shell does.
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
+        r.status = 127;
+        return r;
     }
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
@@ -162,7 +168,9 @@ RunResult run_program(const fs::path &program, const std::vector<std::string> &a
     bool out_open = true, err_open = true;
     char buf[65536];
     while (out_open || err_open) {
-        pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+        // A pipe at its end leaves the set: poll would report it ready at
+        // once, again and again, while the other stays open.
+        pollfd fds[2] = {{out_open ? out_pipe[0] : -1, POLLIN, 0}, {err_open ? err_pipe[0] : -1, POLLIN, 0}};
         int n = ::poll(fds, 2, 200);
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);

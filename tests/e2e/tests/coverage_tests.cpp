@@ -34,6 +34,7 @@
 #include <iterator>
 #include <vector>
 
+#include "e2e_matrix.h"
 #include "sim.h"
 #include "testsupport.h"
 
@@ -831,11 +832,14 @@ std::vector<Case> all_cases() {
         const char *chip, *family;
     } chips[] = {{"QL12C20", "qel12"}, {"QL14C80", "qel14"}, {"QL14EC13", "qel14e"}};
     std::vector<Case> cases;
-    for (const Program &p : all_programs())
-        for (const auto &c : chips) {
+    const std::vector<Program> &programs = all_programs();
+    for (size_t i = 0; i < programs.size(); ++i)
+        for (size_t k = 0; k < std::size(chips); ++k) {
+            const Program &p = programs[i];
+            const auto &c = chips[k];
             if (!p.families.empty() && std::find(p.families.begin(), p.families.end(), c.family) == p.families.end())
                 continue;
-            for (bool opt : {false, true}) cases.push_back({&p, c.chip, c.family, opt});
+            for (bool opt : e2e_optimisations(i, k)) cases.push_back({&p, c.chip, c.family, opt});
         }
     return cases;
 }
@@ -870,6 +874,7 @@ TEST_P(RuleCoverage, BuildsAndComputesTheFoldedValues) {
     options.cwd = dir.path();
     const RunResult build = run_program(stage_program("korrin"), args, options);
     ASSERT_EQ(build.status, 0) << build.out << build.err;
+    if (kE2eBuildOnly) return;
 
     std::string error;
     qelsim::ChipModel chip;

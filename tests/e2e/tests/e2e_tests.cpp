@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_matrix.h"
 #include "sim.h"
 #include "testsupport.h"
 
@@ -139,9 +140,9 @@ std::vector<Case> all_cases() {
         if (entry.path().extension() == ".c") programs.push_back(entry.path().stem().string());
     std::sort(programs.begin(), programs.end());
     std::vector<Case> cases;
-    for (const std::string &p : programs)
-        for (const ChipChoice &c : kChips)
-            for (bool opt : {false, true}) cases.push_back({p, &c, opt});
+    for (size_t i = 0; i < programs.size(); ++i)
+        for (size_t k = 0; k < std::size(kChips); ++k)
+            for (bool opt : e2e_optimisations(i, k)) cases.push_back({programs[i], &kChips[k], opt});
     return cases;
 }
 
@@ -314,6 +315,11 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     // Only the symbolic-debug file names the source.
     EXPECT_NE(read_file(dir / "debug.cof").find(c.program + ".c"), std::string::npos)
         << "the debug file lacks what " << c.program << ".sdb holds";
+    // The code generator's figure for the return stack, which the run must not exceed.
+    const std::string assembly = read_file(dir / (c.program + ".as"));
+    std::optional<unsigned> figure = reported_stack_depth(assembly);
+    ASSERT_TRUE(figure.has_value()) << c.program << ".as reports no maximum stack depth";
+    if (kE2eBuildOnly) return;
 
     std::string error;
     qelsim::ChipModel chip;
@@ -356,9 +362,6 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     }
     // The run never went deeper into the return stack than the code
     // generator said it could.
-    const std::string assembly = read_file(dir / (c.program + ".as"));
-    std::optional<unsigned> figure = reported_stack_depth(assembly);
-    ASSERT_TRUE(figure.has_value()) << c.program << ".as reports no maximum stack depth";
     if (d.object_clib) {
         LibraryStack library;
         const fs::path list = fs::path(QEL_CLIB_WORK) / c.chip->family / "zvqel--c.objwork" / "stack-use.txt";
