@@ -4,8 +4,12 @@
 # The modules are compiled without the C library: a call to another library
 # function stays a reference that the linker resolves from this library.
 # Any chip of the family will do: the library code reads no chip macro.
+# The sources are the staged copies, named relative to the staged library
+# directory (ctype/isalnum.c, ../include/ctype.h), so the objects name them
+# by their place in the installed tree, not by the tree they were built in.
 #   cmake -DKORRIN=<korrin> -DZEMLOR=<zemlor> -DLIBRARY=<.lib> -DWORK=<dir>
-#         -DCHIP=<chip> -DOPTIONS=<driver options> -DSOURCES=<files> -P objlib.cmake
+#         -DCHIP=<chip> -DOPTIONS=<driver options> -DSOURCE_DIR=<staged lib>
+#         -DSOURCES=<files relative to it> -P objlib.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -16,8 +20,8 @@ set(stack_use)
 foreach(source IN LISTS SOURCES)
   get_filename_component(stem "${source}" NAME_WE)
   execute_process(COMMAND "${KORRIN}" --chip=${CHIP} -Q --warn=3 --runtime=default,-clib ${OPTIONS} -C "-O${WORK}/${stem}.obj"
-                          "--objdir=${WORK}" --nodel "${source}"
-                  WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+                          "--objdir=${WORK}" --nodel -I../include "${source}"
+                  WORKING_DIRECTORY "${SOURCE_DIR}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT status EQUAL 0)
     # A module that only the whole program can compile (on Qel12, a frame
     # bigger than the free part of a bank, which a library module cannot

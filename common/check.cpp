@@ -3,10 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "alert.h"
+
 namespace {
 ExitHookFn g_exit_hook = nullptr;
 AssertHandlerFn g_assert_handler = nullptr;
 bool g_exiting = false;
+bool g_stdout_checked = false;
+
+// False when what the program wrote to standard output did not all get
+// there (a full disk, a device that takes nothing).
+bool stdout_intact() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 }  // namespace
 
 ExitHookFn set_exit_hook(ExitHookFn hook) {
@@ -16,6 +23,15 @@ ExitHookFn set_exit_hook(ExitHookFn hook) {
 }
 
 void program_exit(int status) {
+    // A run that lost its standard output has not succeeded. (The report may
+    // itself end the program through the error limit: it comes once.)
+    if (status == 0 && !g_exiting && !g_stdout_checked) {
+        g_stdout_checked = true;
+        if (!stdout_intact()) {
+            alert_report(3920);
+            status = 1;
+        }
+    }
     if (!g_exiting) {
         g_exiting = true;
         if (g_exit_hook) g_exit_hook(status);

@@ -18,7 +18,9 @@ using AssertHandlerFn = void (*)(const char *expr, const char *module, int line)
 ExitHookFn set_exit_hook(ExitHookFn hook);
 
 // Calls the exit hook (once; a hook that itself ends the program through
-// program_exit does not recurse) and ends the process with `status`.
+// program_exit does not recurse) and ends the process with `status`. A status
+// of 0 becomes 1, with message 3920, when standard output could not be
+// written whole.
 [[noreturn]] void program_exit(int status);
 
 // Sets the assertion handler; null restores the default, which prints the

@@ -10,6 +10,7 @@
 
 #include "alert.h"
 #include "check.h"
+#include "outfile.h"
 
 namespace {
 constexpr const char *kModule = "html";
@@ -21,13 +22,47 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// A page being written: a new page through an OutFile, so that it appears
+// under its name only when complete; a page reopened for adding, straight
+// into its file.
+class PageFile {
+public:
+    std::FILE *get() const { return added_ ? added_.get() : made_.stream(); }
+    explicit operator bool() const { return get() != nullptr; }
+    // A new page; false when it cannot be made.
+    bool create(const std::string &path) {
+        close();
+        return made_.open(path, true);
+    }
+    void adopt(FilePtr f) {
+        close();
+        added_ = std::move(f);
+    }
+    // Ends the page; message 413 when it could not be written whole.
+    void close() {
+        if (added_) {
+            const bool ok = std::fflush(added_.get()) == 0 && !std::ferror(added_.get());
+            added_.reset();
+            if (!ok) alert_report(413, added_name_.c_str());
+        } else if (made_.is_open() && !made_.commit()) {
+            alert_report(413, made_.name().c_str());
+        }
+    }
+    void set_added_name(const std::string &name) { added_name_ = name; }
+
+private:
+    OutFile made_;
+    FilePtr added_;
+    std::string added_name_;
+};
+
 struct Writer {
-    FilePtr page;
+    PageFile page;
     std::string dir;        // directory of the page, empty for none
     std::string main_name;  // file-name part; "main_..." once framed
     std::string style;
     bool has_style = false;
-    FilePtr toc;
+    PageFile toc;
     std::string toc_name;
     int depth = 0;
     unsigned labels = 0;
@@ -138,10 +173,15 @@ void style_line() {
     if (g.has_style) put_page("<LINK rel=stylesheet href=\"" + attr(g.style.c_str()) + "\" type=\"text/css\">\n");
 }
 
-FilePtr open_or_warn(const std::string &path, const char *mode) {
+void create_or_warn(PageFile &page, const std::string &path) {
+    if (!page.create(path)) alert_report_text("0", "Could not open file %s", path.c_str());
+}
+
+void reopen_or_warn(PageFile &page, const std::string &path, const char *mode) {
     FilePtr f(std::fopen(path.c_str(), mode));
     if (!f) alert_report_text("0", "Could not open file %s", path.c_str());
-    return f;
+    page.set_added_name(path);
+    page.adopt(std::move(f));
 }
 
 void reset_tables() {
@@ -171,12 +211,10 @@ std::string html_escape(std::string_view text) {
 
 bool html_open(const char *name, const char *title_prefix, const char *title, const char *style) {
     if (g.page || g.toc) html_close();
-    FilePtr f(std::fopen(name, "wb"));
-    if (!f) {
+    if (!g.page.create(name)) {
         alert_report_text("F", "Could not open file %s", name);
         return false;
     }
-    g.page = std::move(f);
     split_path(name, g.dir, g.main_name);
     g.has_style = style != nullptr;
     g.style = style ? style : "";
@@ -195,7 +233,7 @@ void html_frames(int depth) {
     g.depth = depth;
     if (g.toc) return;
     g.toc_name = "toc_" + g.main_name;
-    g.toc = open_or_warn(path_in_dir(g.toc_name), "wb");
+    create_or_warn(g.toc, path_in_dir(g.toc_name));
     put(g.toc.get(), kLabelMarker);
     put(g.toc.get(), "<i>Table of Contents</i><br>\n");
     g.main_name = "main_" + g.main_name;
@@ -203,7 +241,7 @@ void html_frames(int depth) {
              "\" /><frame name =\"main\" src=\"" + url_path(g.main_name) + "\" /></frameset></HTML>\n");
     // Without its main page the report's content is lost; the writes that
     // follow go nowhere.
-    g.page = open_or_warn(path_in_dir(g.main_name), "wb");
+    create_or_warn(g.page, path_in_dir(g.main_name));
     put_page("<HTML>\n<HEAD>\n");
     style_line();
     put_page("</HEAD>\n");
@@ -212,12 +250,12 @@ void html_frames(int depth) {
 void html_close() {
     if (g.page) {
         put_page("</HTML>\n");
-        g.page.reset();
+        g.page.close();
     }
     if (g.toc) {
         std::fseek(g.toc.get(), kLabelOffset, SEEK_SET);
         put(g.toc.get(), fmt("%3d", g.labels));
-        g.toc.reset();
+        g.toc.close();
     }
     g.main_name.clear();
     reset_tables();
@@ -246,8 +284,8 @@ void html_reopen(const char *name) {
             std::filesystem::resize_file(main_path, size - n, ec);
         }
     }
-    g.page = open_or_warn(main_path, "ab");
-    g.toc = open_or_warn(path_in_dir(g.toc_name), "r+b");
+    reopen_or_warn(g.page, main_path, "ab");
+    reopen_or_warn(g.toc, path_in_dir(g.toc_name), "r+b");
     if (!g.toc) return;
     char line[50] = {};
     if (std::fgets(line, sizeof line, g.toc.get())) {

@@ -25,6 +25,7 @@
 #include "alert.h"
 #include "alloc.h"
 #include "check.h"
+#include "outfile.h"
 
 extern char **environ;
 
@@ -51,6 +52,7 @@ volatile sig_atomic_t g_signal_status[NSIG];
 
 extern "C" void temp_signal_handler(int sig) {
     os_remove_temps_now();
+    outfile_remove_pending_now();
     _exit(sig > 0 && sig < NSIG ? g_signal_status[sig] : 1);
 }
 

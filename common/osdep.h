@@ -28,7 +28,8 @@ void os_remove_temps();
 // inside a signal handler.
 void os_remove_temps_now();
 // Catches `sig` unless it is ignored already: the handler removes the
-// temporary files (as os_remove_temps_now) and ends the process at once with
+// temporary files (as os_remove_temps_now) and the temporary files of
+// uncommitted outputs (outfile.h) and ends the process at once with
 // `status`, doing nothing else. Returns true when the handler was installed.
 bool os_catch_signal(int sig, int status);
 

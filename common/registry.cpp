@@ -16,6 +16,7 @@
 #include "alert.h"
 #include "alloc.h"
 #include "osdep.h"
+#include "outfile.h"
 
 #include "qel_version.h"
 
@@ -93,31 +94,10 @@ int store_setting(const char *name, const char *type, const std::string &value) 
     }
     const char *dir = sc_dirname(path);
     if (os_mkdirs(dir) != 0) return errno ? errno : EIO;
-    std::string tmp = std::string(path) + ".XXXXXX";
-    std::vector<char> tmpl(tmp.begin(), tmp.end());
-    tmpl.push_back(0);
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return errno;
-    ::fchmod(fd, 0644);
-    const char *p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            ::unlink(tmpl.data());
-            return e;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 || ::rename(tmpl.data(), path) != 0) {
-        int e = errno;
-        ::unlink(tmpl.data());
-        return e;
-    }
+    OutFile out;
+    if (!out.open(path, false)) return errno ? errno : EIO;
+    std::fwrite(text.data(), 1, text.size(), out.stream());
+    if (!out.commit()) return errno ? errno : EIO;
     return 0;
 }
 }  // namespace

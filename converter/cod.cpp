@@ -3,11 +3,14 @@
 // and a long symbol table and the local variables by address range. It is
 // written and listed; it is never read into the database.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <unordered_map>
 
 #include "alert.h"
 #include "byteorder.h"
@@ -151,6 +154,7 @@ private:
     std::string *out_ = nullptr;
     uint8_t dir_[kBlock] = {};
     std::vector<std::string> names_;
+    std::unordered_map<std::string, size_t> name_index_;  // position of each name in names_
     std::vector<DebugSymbol *> globals_;
     std::vector<const SymbolEntry *> symbols_;
     std::vector<LocalBlock> locals_;
@@ -182,35 +186,33 @@ void CodWriter::memory_map() {
     table(D_MEMMAP, first, last);
 }
 
+// Each page of the image once, in address order, holding every byte that
+// any data block puts in it (blocks of one page may lie apart in the
+// database's order, which follows the segments).
 void CodWriter::code_pages() {
-    uint8_t page[kBlock] = {};
-    bool have = false;
-    uint32_t current = 0;
-    auto flush = [&]() {
-        if (current < kPages) put16(dir_ + 2 * current, next_block());
-        put_block(page);
-        std::memset(page, 0, kBlock);
-    };
+    std::map<uint32_t, std::array<uint8_t, kBlock>> pages;
     for (const DataBlock &b : db().blocks) {
         uint32_t done = 0;
         while (done < b.length()) {
             const uint64_t address = uint64_t{b.address} + done;
             const uint32_t p = static_cast<uint32_t>(address / kBlock), offset = static_cast<uint32_t>(address % kBlock);
             const uint32_t n = std::min<uint32_t>(b.length() - done, kBlock - offset);
-            if (have && p != current) flush();
-            current = p;
-            have = true;
-            std::memcpy(page + offset, b.bytes.data() + done, n);
+            auto [it, fresh] = pages.try_emplace(p);
+            if (fresh) it->second.fill(0);
+            std::memcpy(it->second.data() + offset, b.bytes.data() + done, n);
             done += n;
         }
     }
-    if (have) flush();
+    for (const auto &[p, page] : pages) {
+        if (p < kPages) put16(dir_ + 2 * p, next_block());
+        put_block(page.data());
+    }
 }
 
 void CodWriter::line_entry(const std::string &file, uint8_t flags, uint32_t line, uint32_t address) {
-    auto it = std::find(names_.begin(), names_.end(), file);
-    const size_t index = static_cast<size_t>(it - names_.begin());
-    if (it == names_.end()) names_.push_back(file);
+    auto [it, fresh] = name_index_.try_emplace(file, names_.size());
+    const size_t index = it->second;
+    if (fresh) names_.push_back(file);
     uint8_t *e = lines_ + 6 * line_count_;
     e[0] = static_cast<uint8_t>(index);
     e[1] = flags;
@@ -279,15 +281,15 @@ void CodWriter::line_table() {
     table(D_LSTTAB, line_first_, line_last_);
 }
 
+// The file's lines are in line-number order: the search bisects them. An
+// entry of the line itself (the first of them), else the last entry below it.
 uint32_t CodWriter::line_address(const ModuleFile &file, uint32_t line) const {
     const auto &lines = file.lines;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const LineEntry *e = lines[i];
-        if (e->line == line) return e->start;
-        if (e->line < line && (i + 1 == lines.size() || lines[i + 1]->line > line))
-            return i + 1 < lines.size() ? lines[i + 1]->start - 1 : e->start + 1;
-    }
-    return 0;
+    auto it = std::lower_bound(lines.begin(), lines.end(), line,
+                               [](const LineEntry *e, uint32_t n) { return e->line < n; });
+    if (it != lines.end() && (*it)->line == line) return (*it)->start;
+    if (it == lines.begin()) return 0;
+    return it != lines.end() ? (*it)->start - 1 : (*std::prev(it))->start + 1;
 }
 
 void CodWriter::scope(DebugSymbol *s) {

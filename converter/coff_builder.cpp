@@ -26,10 +26,12 @@ bool Builder::is_program_class(uint32_t class_index) const {
 uint32_t Builder::section_of(Location loc) const {
     const auto &blocks = db().blocks;
     if (is_program_class(loc.segment)) {
-        uint64_t a = static_cast<uint64_t>(loc.address) * program_unit();
-        for (size_t j = 0; j < blocks.size(); ++j)
-            if (a >= blocks[j].address && a < static_cast<uint64_t>(blocks[j].address) + blocks[j].length())
-                return blocks_first_ + static_cast<uint32_t>(j);
+        const uint64_t a = static_cast<uint64_t>(loc.address) * program_unit();
+        auto it = std::upper_bound(block_starts_.begin(), block_starts_.end(), std::make_pair(a, UINT32_MAX));
+        if (it != block_starts_.begin()) {
+            const uint32_t j = std::prev(it)->second;
+            if (a < static_cast<uint64_t>(blocks[j].address) + blocks[j].length()) return blocks_first_ + j;
+        }
         return loc.segment + layout_.first_section;
     }
     uint32_t n = db_segment_at(loc.address, loc.segment, data_unit());
@@ -243,7 +245,30 @@ void Builder::build_sections(std::string &out, const Section *first) {
                                     b.length(), offset_, 0, 0, 0x20});
         out.append(reinterpret_cast<const char *>(b.bytes.data()), b.bytes.size());
         offset_ += b.length();
+        block_starts_.emplace_back(b.address, static_cast<uint32_t>(j));
     }
+    std::sort(block_starts_.begin(), block_starts_.end());
+}
+
+std::vector<std::vector<Builder::PlacedLine>> Builder::place_lines(bool assembly) const {
+    std::vector<std::vector<PlacedLine>> placed(db().blocks.size());
+    auto place = [&](ModuleFile *file, LineEntry *l, DebugSymbol *scope) {
+        const uint32_t n = section_of(Location{l->start, l->segment});
+        if (n >= blocks_first_ && n - blocks_first_ < placed.size()) placed[n - blocks_first_].push_back({file, l, scope});
+    };
+    for (DebugSymbol *f : functions_) {
+        if (f->coff_lines.empty() || !f->function) continue;
+        ModuleFile *file = f->has_second ? db_file(f->second) : nullptr;
+        for (LineEntry *l : f->coff_lines) place(file, l, f);
+    }
+    if (assembly)
+        for (auto &file : db().files) {
+            const std::string &n = file->name;
+            if (n.size() < 3 || find_nocase(n.substr(n.size() - 3), ".as") != 0) continue;
+            for (LineEntry *l : file->lines)
+                if (l->start) place(file.get(), l, nullptr);
+        }
+    return placed;
 }
 
 void Builder::append_symbols(std::string &out) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "debuginfo.h"
+#include "formats.h"
 #include "symdb.h"
 
 namespace coffw {
@@ -95,6 +96,19 @@ protected:
     template <typename Keep>
     void collect_function_lines(Keep keep);
 
+    // A line entry placed under the "_text" section that holds its own address.
+    struct PlacedLine {
+        ModuleFile *file;
+        LineEntry *line;
+        DebugSymbol *scope;  // the function, or none (a line of an assembly source)
+    };
+    // Per data block (index 0 for "_text0"), the lines of each function scope
+    // written (functions in order, each one's lines in order), then, with
+    // `assembly`, the lines of the assembly sources (files ending ".as") at a
+    // nonzero address. Each entry goes where its own address lies, which need
+    // not be the section of its function's entry address.
+    std::vector<std::vector<PlacedLine>> place_lines(bool assembly) const;
+
     // Sections of the segments outside the program classes, then one "_text<n>"
     // section per data block, whose bytes follow the headers.
     void build_sections(std::string &out, const Section *first);
@@ -109,6 +123,7 @@ protected:
     std::vector<Section> sections_;
     std::vector<bool> dropped_;  // per database segment
     uint32_t blocks_first_ = 0;  // section number of "_text0"
+    std::vector<std::pair<uint64_t, uint32_t>> block_starts_;  // (byte address, block index), by address
     std::vector<Entry> entries_;
     std::vector<std::string> strings_;
     std::unordered_map<std::string, uint32_t> string_at_;
@@ -126,8 +141,8 @@ void Builder::collect_function_lines(Keep keep) {
     for (DebugSymbol *f : functions_) {
         if (f->first_line == 0) continue;
         const uint32_t last = f->last_line ? f->last_line : f->first_line;
-        for (auto &file : db().files) {
-            if (!f->has_second || file->name != f->second) continue;
+        ModuleFile *file = f->has_second ? db_file(f->second) : nullptr;
+        if (file && file->name == f->second) {
             for (LineEntry *l : file->lines) {
                 if (!is_program_class(l->segment)) continue;
                 if (l->line < f->first_line || l->line > last) continue;
@@ -143,7 +158,7 @@ template <typename Writer>
 int write_file(std::string &out, const std::string &path) {
     Writer w(path);
     std::string bytes;
-    if (!w.write(bytes)) return 0;
+    if (!w.write(bytes)) return kNoOutput;  // refused: said why, leaves no file
     out = std::move(bytes);
     return 1;
 }

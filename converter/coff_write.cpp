@@ -256,12 +256,13 @@ void Writer::function_lines() {
     }
 }
 
+// Per "_text" section, each function with lines there: a marker naming the
+// function's symbol entry, then those of its lines that lie in the section.
 void Writer::lines(std::string &out) {
     const uint32_t size = v().line_entry;
-    const uint32_t nblocks = static_cast<uint32_t>(db().blocks.size());
-    for (uint32_t j = 0; j < nblocks; ++j) {
-        const uint32_t number = blocks_first_ + j;
-        Section &sec = sections_[number - 1];
+    const std::vector<std::vector<PlacedLine>> placed = place_lines(false);
+    for (uint32_t j = 0; j < placed.size(); ++j) {
+        Section &sec = sections_[blocks_first_ + j - 1];
         sec.lnnoptr = offset_;
         uint32_t count = 0;
         auto entry = [&](uint32_t address, uint32_t line) {
@@ -274,12 +275,11 @@ void Writer::lines(std::string &out) {
             out.append(reinterpret_cast<const char *>(rec), size);
             ++count;
         };
-        for (DebugSymbol *f : functions_) {
-            DebugSymbol *fe = f->function;
-            if (f->coff_lines.empty() || !fe) continue;
-            if (section_of(Location{fe->address, fe->segment}) != number) continue;
-            entry(fe->coff_index, 0);
-            for (const LineEntry *l : f->coff_lines) entry(l->start, l->line);
+        const DebugSymbol *function = nullptr;
+        for (const PlacedLine &p : placed[j]) {
+            if (p.scope != function) entry(p.scope->function->coff_index, 0);
+            function = p.scope;
+            entry(p.line->start, p.line->line);
         }
         sec.nlines = count & 0xFFFF;
         offset_ += count * size;

@@ -97,13 +97,26 @@ void scope_add_entry(DebugSymbol *scope, DebugSymbol *entry, bool hashed);
 
 DebugSymbol *root_scope_new();
 DebugSymbol *sdb_read(const std::string &module_path);
+// The first entry of a name in the whole tree, depth first.
 DebugSymbol *global_find(std::string_view name);
+// An entry's name was changed (the location resolver renames some).
+void scope_names_changed();
 DebugSymbol *scope_lookup(std::string_view type_name, DebugSymbol *scope);
 void scope_list();
 
 // ---- Type chains -----------------------------------------------------------
 
-bool parse_type(std::string_view token, TypeChain &out);
+// The most elements a type chain may have (far above the 12 declarators that C
+// asks a compiler to take): a longer one is refused when it is read, so the
+// writers that follow chains element by element stay within the stack.
+constexpr size_t kMaxTypeLevels = 256;
+// The deepest the writers follow types into types (members, pointed-to and
+// element types): beyond it they report 3651, and the ELF and OMF writers refuse the output.
+constexpr unsigned kMaxTypeNesting = 1024;
+
+// False for a token that gives no type; `too_deep` (when given) tells a chain
+// of more than kMaxTypeLevels elements, which is refused.
+bool parse_type(std::string_view token, TypeChain &out, bool *too_deep = nullptr);
 void type_print(const TypeChain &chain, std::string &out);
 bool is_function_type(const TypeChain &chain);
 bool is_bit_type(const TypeChain &chain);
@@ -111,20 +124,45 @@ uint32_t type_hash(const TypeChain &chain, int at);
 bool type_equal(const TypeChain &a, int ai, const TypeChain &b, int bi);
 bool type_same(const DebugSymbol *x, const DebugSymbol *y);
 
+// The depth of a writer's walk into types: one level for the life of the
+// object. `too_deep` is true past kMaxTypeNesting; message 3651 is reported
+// the first time in a run.
+class TypeNesting {
+public:
+    TypeNesting();
+    ~TypeNesting();
+    TypeNesting(const TypeNesting &) = delete;
+    TypeNesting &operator=(const TypeNesting &) = delete;
+    bool too_deep() const { return too_deep_; }
+
+private:
+    bool too_deep_ = false;
+};
+// How many walks went past the limit in this run: a writer that sees it grow
+// while it writes refuses its output (the deeper types would be missing).
+unsigned type_nesting_overflows();
+// Forgets that 3651 was reported (tests).
+void type_nesting_reset();
+
 // A table of types compared by shape and structure.
 class TypeTable {
 public:
     bool put(const TypeChain &chain, int at, uint32_t value);
     const uint32_t *get(const TypeChain &chain, int at) const;
-    void clear() { buckets_.clear(); }
+    void clear() {
+        buckets_.clear();
+        count_ = 0;
+    }
 
 private:
     struct Cell {
         const TypeChain *chain;
         int at;
         uint32_t value;
+        uint32_t hash;
     };
     std::vector<std::vector<Cell>> buckets_;
+    size_t count_ = 0;
 };
 
 // ---- Machines --------------------------------------------------------------
@@ -161,6 +199,9 @@ std::string register_name(uint32_t number);
 bool build_flag(std::string_view token);
 bool machine_resolve(DebugSymbol *entry, DebugSymbol *scope, uint32_t &address, uint32_t &segment);
 uint32_t machine_type_size(const TypeChain &chain, int at);
+// True when the selected machine gives automatic variables and parameters
+// fixed addresses (a compiled stack) rather than offsets in a stack frame.
+bool machine_static_frames();
 // The part-number lists (dat/dravin_parts.txt); a path for tests, else the installation's file.
 void machine_parts_file(const std::string &path);
 // Forgets the selected machine (tests).

@@ -37,6 +37,11 @@ struct DravinRun {
 DravinRun &run();
 void run_reset();
 
+// Bytes per program-memory address of the target the -p names give: 2 for
+// the 12-, 14- and 16-bit cores ("QEL12", "QEL14", "QEL14E", "QEL16"), whose
+// symbols and line numbers count words while the image counts bytes; else 1.
+uint32_t program_unit();
+
 // "==> text" on standard error when verbose.
 void log_progress_v(const char *format, FmtArgs args);
 template <typename... Args>

@@ -14,6 +14,23 @@ DravinRun &run() {
 
 void run_reset() { g_run = std::make_unique<DravinRun>(); }
 
+uint32_t program_unit() {
+    const DravinRun &r = run();
+    std::vector<const std::string *> names{&r.processor};
+    for (const std::string &n : r.processor_list) names.push_back(&n);
+    for (const std::string *n : names) {
+        if (n->size() < 5) continue;
+        bool qel = true;
+        for (size_t i = 0; i < 3; ++i)
+            if (std::toupper(static_cast<unsigned char>((*n)[i])) != "QEL"[i]) qel = false;
+        if (!qel) continue;
+        const std::string family = n->substr(3);
+        for (const char *wide : {"12", "14", "14E", "14e", "16"})
+            if (family == wide) return 2;
+    }
+    return 1;
+}
+
 void log_progress_v(const char *format, FmtArgs args) {
     if (!run().verbose) return;
     std::fflush(stdout);

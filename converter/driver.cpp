@@ -4,19 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <unistd.h>
 
 #include "alert.h"
-#include "outfile.h"
 #include "byteorder.h"
 #include "check.h"
 #include "debuginfo.h"
 #include "formats.h"
+#include "outfile.h"
 #include "registry.h"
 #include "symdb.h"
 
@@ -46,7 +44,6 @@ const char kUsage[] =
     "\nThe output file type is required.\n"
     "The input file type(s) will be auto-detected if not specified.\n";
 
-std::string g_temp_output;  // an output being written, removed when the run ends early
 
 bool iequal_prefix(const std::string &s, const char *prefix) {
     size_t n = std::strlen(prefix);
@@ -257,48 +254,21 @@ bool read_input(const std::string &path, InputFile &in) {
     return !f.bad();
 }
 
-// Puts a finished output under its name through a temporary file beside it.
+// Puts a finished output under its name (through a temporary file beside a
+// regular file; a device or standard output is written in place).
 void put_output(const std::string &name, const std::string &bytes, bool binary) {
-    (void)binary;
-    std::string temp = name + ".XXXXXX";
-    std::vector<char> pattern(temp.begin(), temp.end());
-    pattern.push_back('\0');
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) {
+    OutFile out;
+    if (!out.open(name, binary)) {
         alert_report(378, "output", name);
         return;
     }
-    g_temp_output = pattern.data();
-    bool ok = true;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fchmod(fd, 0644) != 0) { /* the default mode of mkstemp stays */ }
-    if (::close(fd) != 0) ok = false;
-    std::error_code ec;
-    if (ok) fs::rename(g_temp_output, name, ec);
-    if (!ok || ec) {
-        alert_report(413, name);
-        fs::remove(g_temp_output, ec);
-    }
-    g_temp_output.clear();
+    std::fwrite(bytes.data(), 1, bytes.size(), out.stream());
+    if (!out.commit()) alert_report(413, name);
 }
 
 }  // namespace
 
-void dravin_exit_hook(int) {
-    if (!g_temp_output.empty()) {
-        std::error_code ec;
-        fs::remove(g_temp_output, ec);
-        g_temp_output.clear();
-    }
-}
+void dravin_exit_hook(int) {}
 
 int dravin_main(const std::vector<std::string> &args) {
     DravinRun &r = run();
@@ -331,7 +301,9 @@ int dravin_main(const std::vector<std::string> &args) {
         if (!f) continue;
         if (r.list_mode) {
             std::fflush(stderr);
-            if (!f->list(in)) alert_report(634, path);
+            // A listing that fails has said why; a format without one says so here.
+            const unsigned errors = alert_error_count();
+            if (!f->list || (!f->list(in) && alert_error_count() == errors)) alert_report(634, path);
             std::fputc('\n', stdout);
             std::fflush(stdout);
         } else if (!r.identify) {
@@ -383,7 +355,9 @@ int dravin_main(const std::vector<std::string> &args) {
         std::string bytes;
         int result = f->write(bytes, name);
         std::fflush(stdout);
-        if (result != kNoOutput) put_output(name, bytes, f->binary);
+        // After an error no output is put under its name: a file of that
+        // name keeps what it held.
+        if (result != kNoOutput && !alert_failed()) put_output(name, bytes, f->binary);
         ++written;
     }
     if (r.outputs.size() > 1) log_progress("Wrote %d output files", written);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr size_t kKeyLimit = 63;
 constexpr int64_t kInProgress = -1;
 
 enum : uint32_t {
@@ -34,6 +33,8 @@ enum : uint32_t {
     FORM_addr = 0x01, FORM_data2 = 0x05, FORM_data4 = 0x06, FORM_string = 0x08, FORM_block1 = 0x0A,
     FORM_data1 = 0x0B, FORM_flag = 0x0C, FORM_udata = 0x0F, FORM_ref4 = 0x13,
 };
+
+struct TypeDie;
 
 // One DIE being built: its abbreviation's shape and its attribute bytes.
 class Die {
@@ -72,10 +73,23 @@ public:
         bytes_.push_back(0);
     }
     void raw(const std::vector<uint8_t> &b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
+    // A child DIE written inside this one: its abbreviation code and bytes,
+    // with its references still to be patched.
+    void child(const Die &c, uint32_t code) {
+        uleb(code);
+        const size_t at = bytes_.size();
+        bytes_.insert(bytes_.end(), c.bytes_.begin(), c.bytes_.end());
+        for (const auto &[position, target] : c.refs_) refs_.push_back({at + position, target});
+    }
+    // A reference field at `position` to a type whose DIE is still being
+    // built: patched once that DIE has its offset.
+    void pending_ref(size_t position, TypeDie *target) { refs_.push_back({position, target}); }
+    const std::vector<std::pair<size_t, TypeDie *>> &refs() const { return refs_; }
     void patch32(size_t at, uint32_t v) { put32(bytes_.data() + at, v); }
     std::vector<uint8_t> &bytes() { return bytes_; }
     uint32_t tag() const { return tag_; }
     bool children() const { return children_; }
+    void set_children(bool children) { children_ = children; }
     const std::vector<uint32_t> &shape() const { return shape_; }
 
 private:
@@ -83,6 +97,7 @@ private:
     bool children_;
     std::vector<uint32_t> shape_;
     std::vector<uint8_t> bytes_;
+    std::vector<std::pair<size_t, TypeDie *>> refs_;
 };
 
 size_t Die::addr(uint64_t v, unsigned size) {
@@ -135,6 +150,9 @@ private:
     TypeDie *find_type(const TypeChain &chain, int at);
     int64_t generate(TypeDie &t);
     int64_t structure(TypeDie &t, const TypeElement &e);
+    // A DW_FORM_ref4 field naming a type (as type_of gave it): a type still
+    // being built is patched when it is done.
+    void type_ref(Die &d, int64_t type);
 
     uint32_t abbrev(const Die &d);
     // Appends a DIE to .debug_info; the unit-relative offset where it landed.
@@ -152,6 +170,7 @@ private:
     std::map<std::vector<uint32_t>, uint32_t> codes_;
     std::vector<std::unique_ptr<TypeDie>> basics_, general_;
     std::vector<BackPatch> patches_;
+    TypeDie *in_progress_ = nullptr;  // the type type_of last found still being built
     size_t unit_start_ = 0;
     uint32_t low_ = 0xFFFFFFFF, high_ = 0;
     std::vector<LineFile> files_;
@@ -188,16 +207,20 @@ int64_t Generator::append(Die &d) {
     out.assign(b, c);
     // A DIE is written whole, however many members it has: cutting it would
     // leave the rest of the unit unreadable.
+    const size_t fields = info_.size() + out.size();
     out.insert(out.end(), d.bytes().begin(), d.bytes().end());
     int64_t at = here();
     info_.insert(info_.end(), out.begin(), out.end());
+    for (const auto &[position, target] : d.refs()) patches_.push_back({target, fields + position});
     return at;
 }
 
+// The whole text of the chain from `at` inwards: two chains share a DIE only
+// when every element agrees (a key cut short would give a pointer the DIE of
+// the type it points to).
 std::string key_of(const TypeChain &chain, int at) {
     std::string key;
     for (int i = at; i >= 0; --i) key += chain[i].name;
-    if (key.size() > kKeyLimit) key.resize(kKeyLimit);
     return key;
 }
 
@@ -216,8 +239,11 @@ TypeDie *Generator::find_type(const TypeChain &chain, int at) {
 }
 
 int64_t Generator::type_of(const TypeChain &chain, int at) {
+    TypeNesting nesting;
+    if (nesting.too_deep()) return 0;
     TypeDie *t = find_type(chain, at);
     if (!t) return 0;
+    if (t->offset == kInProgress) in_progress_ = t;
     if (t->offset != 0) return t->offset;
     if (t->chain.empty()) return 0;
     return generate(*t);
@@ -242,6 +268,11 @@ const char *basic_name(const std::string &name, uint32_t klass, uint32_t &encodi
             return r.text;
         }
     return nullptr;
+}
+
+void Generator::type_ref(Die &d, int64_t type) {
+    const size_t at = d.u32(static_cast<uint32_t>(type));
+    if (type == kInProgress) d.pending_ref(at, in_progress_);
 }
 
 int64_t Generator::generate(TypeDie &t) {
@@ -269,7 +300,7 @@ int64_t Generator::generate(TypeDie &t) {
         Die d(TAG_subroutine_type, false);
         if (ret) {
             d.attr(AT_type, FORM_ref4);
-            d.u32(static_cast<uint32_t>(ret));
+            type_ref(d, ret);
         }
         result = append(d);
         break;
@@ -277,21 +308,13 @@ int64_t Generator::generate(TypeDie &t) {
     case TY_POINTER: {
         int64_t inner = type_of(chain, at - 1);
         Die d(TAG_pointer_type, false);
-        size_t field = 0;
         if (inner) {
             d.attr(AT_type, FORM_ref4);
-            field = d.u32(static_cast<uint32_t>(inner));
+            type_ref(d, inner);
         }
         d.attr(AT_byte_size, FORM_data1);
         d.u8(machine_type_size(chain, at));
-        const size_t start = info_.size();
         result = append(d);
-        if (inner == kInProgress) {
-            // The structure pointed to is still being built: its offset comes later.
-            uint8_t b[10], *c = b;
-            put_uleb128(c, abbrev(d));
-            patches_.push_back({find_type(chain, at - 1), start + static_cast<size_t>(c - b) + field});
-        }
         break;
     }
     case TY_ENUM: {
@@ -337,7 +360,7 @@ int64_t Generator::generate(TypeDie &t) {
         d.attr(AT_sibling, FORM_ref4);
         size_t sibling = d.u32(0);
         d.attr(AT_type, FORM_ref4);
-        d.u32(static_cast<uint32_t>(element));
+        type_ref(d, element);
         std::vector<uint8_t> body;
         for (int i = at; i > inner; --i) {
             Die sr(TAG_subrange_type, false);
@@ -359,16 +382,20 @@ int64_t Generator::generate(TypeDie &t) {
     case TY_QUALIFIER: {
         int64_t inner = type_of(chain, at - 1);
         if (!inner) return 0;
-        if (e.v1 & 0x80000) {
+        const bool is_const = e.v1 & 0x80000, is_volatile = e.v1 & 0x2;
+        // A qualifier DWARF has no DIE for stands for its inner type; while
+        // that is still being built, so is this (nothing is remembered yet).
+        if (inner == kInProgress && !is_const && !is_volatile) return kInProgress;
+        if (is_const) {
             Die d(TAG_const_type, false);
             d.attr(AT_type, FORM_ref4);
-            d.u32(static_cast<uint32_t>(inner));
+            type_ref(d, inner);
             inner = append(d);
         }
-        if (e.v1 & 0x2) {
+        if (is_volatile) {
             Die d(TAG_volatile_type, false);
             d.attr(AT_type, FORM_ref4);
-            d.u32(static_cast<uint32_t>(inner));
+            type_ref(d, inner);
             inner = append(d);
         }
         result = inner;
@@ -397,7 +424,6 @@ int64_t Generator::structure(TypeDie &t, const TypeElement &e) {
     d.u8(decl_file());
     d.attr(AT_decl_line, FORM_data2);
     d.u16(s->line);
-    std::vector<uint8_t> body;
     for (const StructMember &m : s->members) {
         int64_t type = type_of(m.type, static_cast<int>(m.type.size()) - 1);
         if (!type) {
@@ -408,7 +434,7 @@ int64_t Generator::structure(TypeDie &t, const TypeElement &e) {
         md.attr(AT_name, FORM_string);
         md.str(m.name);
         md.attr(AT_type, FORM_ref4);
-        md.u32(static_cast<uint32_t>(type));
+        type_ref(md, type);
         if (m.bit_width) {
             // The bits to the left of the field's most significant bit.
             const uint32_t storage = m.size ? m.size : 1;
@@ -428,19 +454,16 @@ int64_t Generator::structure(TypeDie &t, const TypeElement &e) {
             md.u8(static_cast<uint32_t>(loc.size()));
             md.raw(loc);
         }
-        uint8_t b[10], *c = b;
-        put_uleb128(c, abbrev(md));
-        body.insert(body.end(), b, c);
-        body.insert(body.end(), md.bytes().begin(), md.bytes().end());
+        d.child(md, abbrev(md));
     }
-    body.push_back(0);
-    d.raw(body);
+    d.u8(0);
     uint8_t b[10], *c = b;
     put_uleb128(c, abbrev(d));
     d.patch32(sibling, static_cast<uint32_t>(here() + (c - b) + static_cast<int64_t>(d.bytes().size())));
     int64_t at = append(d);
     t.offset = at;
-    // Pointers to this structure made while it was being built.
+    // References to this structure made while it was being built (by
+    // pointers, arrays, functions and qualifiers around it).
     for (size_t i = 0; i < patches_.size();) {
         if (patches_[i].target == &t) {
             if (patches_[i].position + 4 <= info_.size()) put32(info_.data() + patches_[i].position, static_cast<uint32_t>(at));
@@ -487,15 +510,16 @@ void Generator::variable(DebugSymbol *e, DebugSymbol *scope, int64_t frame_base)
         d.u8(1);
     }
     Die loc(0, false);
-    if (e->kind == SK_AUTO || e->kind == SK_PARAM) {
+    if ((e->kind == SK_AUTO || e->kind == SK_PARAM) && !machine_static_frames()) {
         loc.u8(0x91);
         loc.sleb(static_cast<int64_t>(address) - frame_base);
     } else if (e->kind == SK_REG) {
         loc.u8(0x90);
         loc.uleb(address);
     } else {
+        // Objects of a compiled stack live at fixed addresses like the globals.
         loc.u8(0x03);
-        loc.addr(address, address_size_);
+        loc.addr(elf::elf_address(address, segment), address_size_);
     }
     d.attr(AT_location, FORM_block1);
     d.u8(static_cast<uint32_t>(loc.bytes().size()));
@@ -544,22 +568,41 @@ void Generator::subprogram(DebugSymbol *f) {
     d.uleb(current_file_);
     d.attr(AT_decl_line, FORM_udata);
     d.uleb(fn.line);
-    uint32_t low = 0, high = 0, segment = 0;
-    if (!db_symbol_value(fn.name, low, segment)) low = 0;
+    // Code addresses in the units of the file's sections (bytes).
+    uint32_t low = 0, high = 0, value = 0, segment = 0;
+    if (db_symbol_value(fn.name, value, segment)) low = static_cast<uint32_t>(elf::elf_address(value, segment));
     std::string end_name = "__end_of" + fn.name;
     if (end_name.size() > 128) end_name.resize(128);
-    if (!db_symbol_value(end_name, high, segment)) high = low + 1;
+    // A function the code generator split into pieces (one per program page)
+    // has its end label in its last piece: its range is its first piece.
+    if (db_symbol_value("__pieceend" + fn.name + "_0", value, segment) ||
+        db_symbol_value(end_name, value, segment))
+        high = static_cast<uint32_t>(elf::elf_address(value, segment));
+    if (high <= low) high = low + 1;
     d.attr(AT_low_pc, FORM_addr);
     d.addr(low, address_size_);
     d.attr(AT_high_pc, FORM_addr);
     d.addr(high, address_size_);
-    d.attr(AT_frame_base, FORM_block1);
-    d.u8(1);
-    d.u8(0x6D);
+    if (!machine_static_frames()) {
+        // Frame-relative locations count from the stack pointer register.
+        d.attr(AT_frame_base, FORM_block1);
+        d.u8(1);
+        d.u8(0x6D);
+    }
     range(low, high);
+    const size_t start = info_.size();
     append(d);
+    const size_t body = info_.size();
     walk(f, 0);
-    if (children) zero();
+    if (!children) return;
+    if (info_.size() == body) {
+        // No entry of the scope gave a DIE: the subprogram has no children.
+        info_.resize(start);
+        d.set_children(false);
+        append(d);
+    } else {
+        zero();
+    }
 }
 
 void Generator::set_file(DebugSymbol *e) {
@@ -640,11 +683,20 @@ void Generator::unit(DebugSymbol *module) {
     size_t low_at = cu.addr(0, address_size_);
     cu.attr(AT_high_pc, FORM_addr);
     size_t high_at = cu.addr(0, address_size_);
+    const size_t cu_start = info_.size();
     append(cu);
-    const size_t cu_fields = info_.size() - cu.bytes().size();
-
+    size_t cu_end = info_.size();
     walk(module, 0);
-    if (children) zero();
+    if (children && info_.size() == cu_end) {
+        // No entry gave a DIE: the unit has no children.
+        info_.resize(cu_start);
+        cu.set_children(false);
+        append(cu);
+        cu_end = info_.size();
+    } else if (children) {
+        zero();
+    }
+    const size_t cu_fields = cu_end - cu.bytes().size();
     put32(info_.data() + unit_start_, static_cast<uint32_t>(info_.size() - unit_start_ - 4));
     line_program();
 
@@ -718,6 +770,7 @@ void Generator::line_program() {
     uint32_t last_db = 0, found = 0;
     uint64_t last_end = 0;
     for (const LineEntry *r : rows) {
+        if (!r->file) continue;  // an entry of no source file
         if (!looked_up || r->file != last_db) {
             found = 0;
             for (size_t i = files_.size(); i-- > 1;)
@@ -734,8 +787,9 @@ void Generator::line_program() {
             uleb(found);
             file = found;
         }
-        range(r->start, r->start);
-        const uint32_t advance = r->start - address;
+        const uint32_t start = static_cast<uint32_t>(elf::elf_address(r->start, r->segment));
+        range(start, start);
+        const uint32_t advance = start - address;
         const int64_t line_advance = static_cast<int64_t>(r->line) - line;
         if (line_advance == 0) {
             u8(2);
@@ -756,7 +810,7 @@ void Generator::line_program() {
             u8(address_size_ + 1);
             u8(2);
             Die a(0, false);
-            a.addr(r->start, address_size_);
+            a.addr(start, address_size_);
             line_.insert(line_.end(), a.bytes().begin(), a.bytes().end());
             u8(1);
         } else {
@@ -777,9 +831,10 @@ void Generator::line_program() {
             }
             u8(static_cast<uint32_t>((line_part - kLineBase) + kLineRange * address_part + kOpcodeBase));
         }
-        address = r->start;
+        address = start;
         line = r->line;
-        last_end = r->end >= r->start ? r->end + 1 : r->start + 1;
+        const uint64_t unit = elf::elf_address(1, r->segment);
+        last_end = (r->end >= r->start ? uint64_t{r->end} + 1 : uint64_t{r->start} + 1) * unit;
     }
     // The last sequence ends just past its last row, so that readers keep it.
     if (address != 0 || line != 1) {
@@ -801,9 +856,9 @@ void Generator::run(std::vector<DwarfSection> &sections) {
     pointer[0].kind = TY_POINTER;
     pointer[0].name = "*";
     uint32_t size = machine_type_size(pointer, 0);
-    uint32_t highest = 0;
-    for (auto &l : db().lines) highest = std::max(highest, l->start);
-    for (auto &s : db().symbols) highest = std::max(highest, s->value);
+    uint64_t highest = 0;
+    for (auto &l : db().lines) highest = std::max(highest, elf::elf_address(l->start, l->segment));
+    for (auto &s : db().symbols) highest = std::max(highest, elf::elf_address(s->value, s->segment));
     if (size <= 2 && size != 0) size = highest > 0xFFFF ? 4 : 2;
     else if (size == 3) size = 4;
     else if (size >= 5 && size <= 8) size = 8;

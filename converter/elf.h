@@ -35,6 +35,11 @@ const char *machine_text(uint32_t number);
 // The machine number that the run's processor names select (0 when none does).
 uint16_t machine_for_processors();
 
+// The address an ELF file gives a database value of a segment (or class):
+// program-memory values, which count words on the Qel cores, become byte
+// addresses, as the sections and the image count them.
+uint64_t elf_address(uint32_t value, uint32_t segment);
+
 // One section header, as read from a file.
 struct SectionHeader {
     uint32_t name = 0, type = 0, flags = 0, addr = 0, offset = 0, size = 0, link = 0, info = 0, addralign = 0,

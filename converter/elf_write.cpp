@@ -1,6 +1,7 @@
 // The ELF writer: one section and loadable segment per memory segment, the
 // symbol table and the DWARF sections, laid out by the back-end of the
 // machine that the processor names select.
+#include <algorithm>
 #include <cstring>
 
 #include "alert.h"
@@ -117,6 +118,10 @@ const char *machine_text(uint32_t number) {
     return nullptr;
 }
 
+uint64_t elf_address(uint32_t value, uint32_t segment) {
+    return db_program_segment(segment) ? uint64_t{value} * program_unit() : value;
+}
+
 uint16_t machine_for_processors() {
     const DravinRun &r = run();
     std::vector<std::string> names{r.processor};
@@ -216,7 +221,13 @@ public:
     bool too_big() const { return too_big_; }
 
 private:
-    void symbols_of(uint16_t section, const SegmentEntry *segment);
+    struct Placed {
+        uint32_t segment;  // 1-based database index
+        uint16_t section;
+        uint64_t low, high;  // its addresses in the file's units
+    };
+    uint16_t section_of(const SymbolEntry &s) const;
+    void symbols();
     uint8_t symbol_type(const std::string &name) const;
     void put(std::string &out, uint64_t at, const void *bytes, size_t n);
 
@@ -227,6 +238,7 @@ private:
     std::vector<Symbol> locals_{Symbol{}};
     std::vector<Symbol> globals_;
     StringTable strtab_, shstrtab_;
+    std::vector<Placed> placed_;
     bool too_big_ = false;
 };
 
@@ -258,26 +270,35 @@ uint8_t Writer::symbol_type(const std::string &name) const {
     }
 }
 
-// The entries of the symbols of one section (or of the absolute ones); the
-// table keeps the local symbols before the global ones, as readers require.
-void Writer::symbols_of(uint16_t section, const SegmentEntry *segment) {
+// The section of a symbol: the first written segment of the symbol's own
+// class (or the segment itself) whose range holds its address; the absolute
+// section for a symbol without a segment or outside every such range, so no
+// symbol is left out. Only segments of its own class are asked: the
+// program-memory and data-memory spaces reuse the same numbers.
+uint16_t Writer::section_of(const SymbolEntry &s) const {
+    if (!s.segment) return SHN_ABS;
+    const uint64_t a = elf_address(s.value, s.segment);
+    for (const Placed &p : placed_) {
+        const SegmentEntry &seg = *db().segments[p.segment - 1];
+        if (p.segment != s.segment && seg.space != s.segment) continue;
+        if (a >= p.low && a < p.high) return p.section;
+    }
+    return SHN_ABS;
+}
+
+// The symbol table: every database symbol once, files in order; the table
+// keeps the local symbols before the global ones, as readers require.
+void Writer::symbols() {
     for (auto &f : db().files)
         for (SymbolEntry *s : f->symbols) {
-            if (segment) {
-                if (!s->segment) continue;
-                uint64_t end = uint64_t{segment->address} + segment->size;
-                if (s->value < segment->address || s->value >= end) continue;
-            } else if (s->segment) {
-                continue;
-            }
             Symbol e;
             e.name = strtab_.add(s->name);
-            e.value = s->value;
+            e.value = static_cast<uint32_t>(elf_address(s->value, s->segment));
             uint8_t type = symbol_type(s->name);
             bool local = s->flags & SYM_LOCAL;
             e.info = local ? type : static_cast<uint8_t>(type + 0x10);
             e.other = b_.symbol_other(*s);
-            e.shndx = segment ? section : SHN_ABS;
+            e.shndx = section_of(*s);
             (local ? locals_ : globals_).push_back(e);
         }
 }
@@ -288,7 +309,6 @@ void Writer::write(std::string &out) {
     uint32_t e_flags = 0;
     uint32_t offset = kHeaderSize;
     out.assign(kHeaderSize, '\0');
-    symbols_of(0, nullptr);
     for (size_t n = 0; n < d.segments.size(); ++n) {
         const SegmentEntry &seg = *d.segments[n];
         const SegmentEntry *space = db_segment_at_index(seg.space);
@@ -298,7 +318,6 @@ void Writer::write(std::string &out) {
         Section s;
         s.name = shstrtab_.add(seg.name);
         s.addr = seg.address / divisor;
-        s.size = seg.size;
         s.offset = offset;
         const uint16_t index = static_cast<uint16_t>(sections_.size());
         uint64_t end = seg.load;
@@ -309,27 +328,35 @@ void Writer::write(std::string &out) {
             uint64_t block_end = uint64_t{b.address} + b.length();
             if (block_end > end) end = block_end;
         }
-        if (too_big_ || offset + (end - seg.load) > kMaxFile) {
+        // A section with data has the size of the bytes written for it (gaps
+        // between blocks read as zeros), so the next section's bytes never
+        // overlap its own; its program header keeps the segment's size in memory.
+        const uint64_t file_size = end - seg.load;
+        if (too_big_ || offset + file_size > kMaxFile) {
             too_big_ = true;
             return;
         }
-        uint32_t file_size = static_cast<uint32_t>(end - seg.load);
-        if (seg.size) {
+        s.size = file_size ? static_cast<uint32_t>(file_size) : seg.size;
+        if (seg.size || file_size) {
             Program p;
             p.type = PT_LOAD;
             p.offset = s.offset;
-            p.vaddr = p.paddr = seg.address / divisor;
-            p.filesz = file_size;
-            p.memsz = seg.size;
+            // Physical: where the segment loads (as the image places its
+            // bytes); virtual: where it is linked.
+            p.vaddr = seg.address / divisor;
+            p.paddr = seg.load / divisor;
+            p.filesz = static_cast<uint32_t>(file_size);
+            p.memsz = std::max(s.size, seg.size);
             programs_.push_back(p);
         }
         s.type = file_size ? SHT_PROGBITS : SHT_NOBITS;
-        s.flags = b_.section_flags(*space, file_size);
+        s.flags = b_.section_flags(*space, static_cast<uint32_t>(file_size));
         sections_.push_back(s);
-        offset += file_size;
+        offset += static_cast<uint32_t>(file_size);
         if (out.size() < offset) out.resize(offset);  // a gap at the end reads as zeros
-        if (seg.size) symbols_of(index, &seg);
+        placed_.push_back({static_cast<uint32_t>(n + 1), index, s.addr, uint64_t{s.addr} + std::max(s.size, seg.size) / divisor});
     }
+    symbols();
     b_.finish_header(e_flags);
 
     Section strtab;
@@ -432,8 +459,13 @@ int elf_write(std::string &out, const std::string &path) {
     const uint16_t machine = machine_for_processors();
     for (const ElfBackend &b : kBackends)
         if (b.accepts(machine)) {
+            const unsigned overflows = type_nesting_overflows();
             Writer w(b, machine);
             w.write(out);
+            if (type_nesting_overflows() != overflows) {
+                out.clear();
+                return kNoOutput;
+            }
             if (w.too_big()) {
                 out.clear();
                 alert_report(3635, path, static_cast<unsigned long>(kMaxFile));

@@ -141,6 +141,8 @@ uint8_t memory_class(uint32_t bits) {
 }
 
 uint32_t TreeWriter::type_index(const TypeChain &chain, int at) {
+    TypeNesting nesting;
+    if (nesting.too_deep()) return 0;
     while (at >= 0 && at < static_cast<int>(chain.size()) && chain[at].kind == TY_QUALIFIER) --at;
     if (at < 0 || at >= static_cast<int>(chain.size())) return 0;
     const TypeElement &e = chain[at];
@@ -367,8 +369,13 @@ bool eomf51_list(const InputFile &in) { return omf_list(in, true); }
 
 int eomf51_write(std::string &out, const std::string &path) {
     if (scope_root()) {
+        const unsigned overflows = type_nesting_overflows();
         TreeWriter writer(out);
         writer.write(path);
+        if (type_nesting_overflows() != overflows) {
+            out.clear();
+            return kNoOutput;
+        }
     } else {
         omf_write_flat(out, true);
     }

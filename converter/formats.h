@@ -13,7 +13,7 @@ struct FormatEntry {
     int (*read)(const InputFile &in);
     // Writes the whole file into `out`; the driver puts it under the output name.
     int (*write)(std::string &out, const std::string &path);
-    bool (*list)(const InputFile &in);
+    bool (*list)(const InputFile &in);  // null: the format has no listing
     const char *name;
     const char *key;
     const char *extension;
@@ -80,5 +80,4 @@ int htk_write(std::string &out, const std::string &path);
 bool htk_list(const InputFile &in);
 bool tsk_probe(const InputFile &in);
 int tsk_read(const InputFile &in);
-int tsk_write(std::string &out, const std::string &path);
 bool tsk_list(const InputFile &in);

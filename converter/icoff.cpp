@@ -45,7 +45,6 @@ constexpr uint32_t kSectionHeader = 40;
 constexpr uint32_t kEntry = 18;
 constexpr uint32_t kLineEntry = 6;
 constexpr size_t kMaxFileEntries = 8192;
-constexpr uint64_t kMaxSectionRoom = uint64_t{1} << 24;
 
 using coff::Header;
 using coff::header_of;
@@ -109,73 +108,178 @@ bool icoff_probe(const InputFile &in) {
     return true;
 }
 
+namespace {
+
+// Zero bytes written at most between two blocks of one section: blocks
+// farther apart go to sections of their own, so the file (and the memory it
+// takes) stays within a few times the image, however large the segments.
+constexpr uint64_t kPieceGap = 256;
+// The most sections a file may have (the probe takes no more).
+constexpr size_t kMaxSections = 1000;
+// Far more than any image of these targets needs.
+constexpr uint64_t kMaxFile = uint64_t{1} << 28;
+
+// A run of data blocks of one segment, written as one section's raw data.
+struct Piece {
+    uint32_t segment;  // 0-based
+    uint64_t start, end;  // load addresses
+    std::vector<const DataBlock *> blocks;
+};
+
+// Each segment's blocks cut into pieces at the gaps wider than kPieceGap
+// (the widest ones only, when there would be more sections than a file
+// holds). `own[i]` is the piece that segment i's own section holds (its
+// first one, when it starts near the segment's start), or none; the other
+// pieces become sections after the segments'.
+void cut_pieces(const SymbolDatabase &d, std::vector<Piece> &pieces, std::vector<int> &own) {
+    const size_t nsegments = d.segments.size();
+    std::vector<std::vector<const DataBlock *>> by_segment(nsegments);
+    for (const DataBlock &b : d.blocks)
+        if (b.segment && b.segment <= nsegments && !b.bytes.empty() && b.address >= d.segments[b.segment - 1]->load)
+            by_segment[b.segment - 1].push_back(&b);
+    // The gaps, and before each segment's first block the distance from its start.
+    struct Gap {
+        uint64_t width;
+        uint32_t segment;
+        size_t before;  // index of the block after the gap
+    };
+    std::vector<Gap> gaps;
+    for (uint32_t i = 0; i < nsegments; ++i) {
+        auto &list = by_segment[i];
+        std::stable_sort(list.begin(), list.end(), [](const DataBlock *a, const DataBlock *b) { return a->address < b->address; });
+        uint64_t end = d.segments[i]->load;
+        for (size_t k = 0; k < list.size(); ++k) {
+            if (list[k]->address > end + kPieceGap) gaps.push_back({list[k]->address - end, i, k});
+            end = std::max(end, uint64_t{list[k]->address} + list[k]->length());
+        }
+    }
+    const size_t room = nsegments < kMaxSections ? kMaxSections - nsegments : 0;
+    if (gaps.size() > room) {
+        std::stable_sort(gaps.begin(), gaps.end(), [](const Gap &a, const Gap &b) { return a.width > b.width; });
+        gaps.resize(room);
+    }
+    std::vector<std::vector<size_t>> cuts(nsegments);
+    for (const Gap &g : gaps) cuts[g.segment].push_back(g.before);
+    own.assign(nsegments, -1);
+    for (uint32_t i = 0; i < nsegments; ++i) {
+        std::sort(cuts[i].begin(), cuts[i].end());
+        size_t next_cut = 0;
+        for (size_t k = 0; k < by_segment[i].size(); ++k) {
+            const DataBlock *b = by_segment[i][k];
+            const bool cut = next_cut < cuts[i].size() && cuts[i][next_cut] == k;
+            if (cut) ++next_cut;
+            if (k == 0 || cut) {
+                pieces.push_back({i, b->address, b->address, {}});
+                if (k == 0 && !cut) own[i] = static_cast<int>(pieces.size() - 1);
+            }
+            Piece &p = pieces.back();
+            p.blocks.push_back(b);
+            p.end = std::max(p.end, uint64_t{b->address} + b->length());
+        }
+    }
+}
+
+}  // namespace
+
 int icoff_write(std::string &out, const std::string &path) {
-    (void)path;
     using icoff::kRows;
     if (!icoff::variant()) icoff::set_variant(1);
     const icoff::Row &row = kRows[icoff::variant()];
     bo_set(row.big_endian ? 1 : 0);
     SymbolDatabase &d = db();
-    const uint32_t nsections = static_cast<uint32_t>(d.segments.size());
+    std::vector<Piece> pieces;
+    std::vector<int> own;
+    cut_pieces(d, pieces, own);
+    const uint32_t nsegments = static_cast<uint32_t>(d.segments.size());
+    std::vector<const Piece *> extra;
+    for (size_t k = 0; k < pieces.size(); ++k)
+        if (std::find(own.begin(), own.end(), static_cast<int>(k)) == own.end()) extra.push_back(&pieces[k]);
+    const uint32_t nsections = nsegments + static_cast<uint32_t>(extra.size());
+    uint64_t total = kFileHeader + uint64_t{kSectionHeader} * nsections;
+    for (const Piece &p : pieces) total += p.end - (own[p.segment] >= 0 && &pieces[own[p.segment]] == &p ? d.segments[p.segment]->load : p.start);
+    if (total > kMaxFile) {
+        alert_report(3652, path, static_cast<unsigned long>(kMaxFile));
+        return kNoOutput;
+    }
     std::string file(kFileHeader + kSectionHeader * size_t{nsections}, '\0');
     std::vector<uint32_t> scnptr(nsections), lnnoptr(nsections), nlines(nsections), flags(nsections);
-
-    // Raw data: each section's blocks at their place within it, zeros between.
+    std::vector<uint32_t> paddr(nsections), vaddr(nsections), size(nsections);
+    std::vector<std::string> section_names(nsections);
+    auto data_flags = [](const std::string &name) { return find_nocase(name, "text") != std::string::npos ? 0x4020u : 0x4040u; };
+    // A piece's raw data from `base`: its blocks at their places, zeros between.
     uint32_t offset = static_cast<uint32_t>(file.size());
-    for (uint32_t i = 0; i < nsections; ++i) {
+    auto raw = [&](const Piece &p, uint64_t base) {
+        const uint64_t length = p.end - base;
+        file.resize(offset + length, '\0');
+        for (const DataBlock *b : p.blocks) std::memcpy(file.data() + offset + (b->address - base), b->bytes.data(), b->length());
+        offset = static_cast<uint32_t>(offset + length);
+        return static_cast<uint32_t>(length);
+    };
+    // The sections of the segments: the physical address is where the data
+    // loads (the blocks' addresses), the virtual one where it is linked. One
+    // whose own piece holds data takes the larger of the segment's size and
+    // the piece's reach; its raw data covers that.
+    for (uint32_t i = 0; i < nsegments; ++i) {
         const SegmentEntry &seg = *d.segments[i];
+        section_names[i] = seg.name;
+        paddr[i] = seg.load;
+        vaddr[i] = seg.address;
+        size[i] = seg.size;
         scnptr[i] = offset;
-        uint64_t end = 0, total = 0;
-        for (const DataBlock &b : d.blocks) {
-            if (b.segment != i + 1 || b.bytes.empty()) continue;
-            const uint64_t at = static_cast<uint64_t>(b.address) - seg.address;
-            if (b.address < seg.address || at > kMaxSectionRoom) continue;  // a block that cannot lie in its section
-            if (file.size() < offset + at + b.length()) file.resize(offset + at + b.length(), '\0');
-            std::memcpy(file.data() + offset + at, b.bytes.data(), b.length());
-            end = std::max<uint64_t>(end, at + b.length());
-            total += b.length();
-        }
-        if (total) {
-            // The section's room is its size; a size no image could fill (a damaged
-            // symbol file) gives way to the bytes actually held.
-            uint64_t span = std::max<uint64_t>(seg.size, total);
-            if (span > kMaxSectionRoom) span = total;
-            offset = static_cast<uint32_t>(offset + std::max(span, end));
-            file.resize(offset, '\0');
-            flags[i] = find_nocase(seg.name, "text") != std::string::npos ? 0x4020 : 0x4040;
+        if (own[i] >= 0) {
+            Piece p = pieces[own[i]];
+            if (p.end - seg.load < seg.size && seg.size - (p.end - seg.load) <= kPieceGap) p.end = uint64_t{seg.load} + seg.size;
+            size[i] = raw(p, seg.load);
+            flags[i] = data_flags(seg.name);
         } else {
             flags[i] = 0x4080;
         }
     }
-    // The index of each file's name entry.
+    // The pieces far from the rest of their segment, in sections of their own.
+    for (size_t k = 0; k < extra.size(); ++k) {
+        const Piece &p = *extra[k];
+        const SegmentEntry &seg = *d.segments[p.segment];
+        const uint32_t n = nsegments + static_cast<uint32_t>(k);
+        section_names[n] = seg.name;
+        paddr[n] = static_cast<uint32_t>(p.start);
+        vaddr[n] = static_cast<uint32_t>(p.start - seg.load + seg.address);
+        scnptr[n] = offset;
+        size[n] = raw(p, p.start);
+        flags[n] = data_flags(seg.name);
+    }
+    // The index of each file's name entry. A file with lines but no symbols
+    // has one too: its line markers must name it, not the first file.
+    auto listed = [](const ModuleFile &f) { return !f.symbols.empty() || !f.lines.empty(); };
     uint32_t running = 0;
     for (auto &f : d.files) {
         f->file_entry = 0;
-        if (f->symbols.empty()) continue;
+        if (!listed(*f)) continue;
         f->file_entry = running;
         running += static_cast<uint32_t>(f->symbols.size()) + 1;
     }
-    // Line numbers, grouped by section, each file's lines behind a marker.
+    // Line numbers, grouped by section (a line's segment is its section),
+    // each file's lines behind a marker; the lines are gathered once.
+    std::vector<std::vector<const LineEntry *>> by_section(nsegments);
+    for (auto &f : d.files)
+        for (const LineEntry *l : f->lines)
+            if (l->segment && l->segment <= nsegments) by_section[l->segment - 1].push_back(l);
     for (uint32_t i = 0; i < nsections; ++i) {
         lnnoptr[i] = offset;
         uint32_t count = 0;
-        for (auto &f : d.files) {
-            bool marked = false;
-            for (const LineEntry *l : f->lines) {
-                if (l->segment != i + 1) continue;
-                uint8_t rec[kLineEntry];
-                if (!marked) {
-                    put32(rec, f->file_entry);
-                    put16(rec + 4, 0);
-                    file.append(reinterpret_cast<const char *>(rec), kLineEntry);
-                    ++count;
-                    marked = true;
-                }
-                put32(rec, l->start);
-                put16(rec + 4, l->line);
+        uint32_t marked = 0;  // the file whose marker was written last
+        for (const LineEntry *l : i < nsegments ? by_section[i] : std::vector<const LineEntry *>{}) {
+            uint8_t rec[kLineEntry];
+            if (l->file != marked) {
+                put32(rec, db_file_at(l->file)->file_entry);
+                put16(rec + 4, 0);
                 file.append(reinterpret_cast<const char *>(rec), kLineEntry);
                 ++count;
+                marked = l->file;
             }
+            put32(rec, l->start);
+            put16(rec + 4, l->line);
+            file.append(reinterpret_cast<const char *>(rec), kLineEntry);
+            ++count;
         }
         nlines[i] = count;
         offset += kLineEntry * count;
@@ -196,7 +300,7 @@ int icoff_write(std::string &out, const std::string &path) {
     // The symbol table.
     const uint32_t symptr = offset;
     for (auto &f : d.files) {
-        if (f->symbols.empty()) continue;
+        if (!listed(*f)) continue;
         uint8_t e[kEntry] = {};
         put32(e, string_at[f->name]);
         e[16] = 55;
@@ -226,11 +330,10 @@ int icoff_write(std::string &out, const std::string &path) {
     put16(p + 18, row.header_flags | 0x1003);
     uint8_t *h = p + kFileHeader;
     for (uint32_t i = 0; i < nsections; ++i, h += kSectionHeader) {
-        const SegmentEntry &seg = *d.segments[i];
-        std::memcpy(h, seg.name.data(), std::min<size_t>(8, seg.name.size()));
-        put32(h + 8, seg.address);
-        put32(h + 12, seg.address);
-        put32(h + 16, seg.size);
+        std::memcpy(h, section_names[i].data(), std::min<size_t>(8, section_names[i].size()));
+        put32(h + 8, paddr[i]);
+        put32(h + 12, vaddr[i]);
+        put32(h + 16, size[i]);
         put32(h + 20, scnptr[i]);
         put32(h + 28, lnnoptr[i]);
         put16(h + 34, nlines[i]);

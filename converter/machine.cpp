@@ -368,6 +368,8 @@ uint32_t machine_type_size(const TypeChain &chain, int at) {
     return 0;
 }
 
+bool machine_static_frames() { return !g_machine || (g_machine->id != M_DSQEL && g_machine->id != M_MIPS); }
+
 bool machine_resolve(DebugSymbol *e, DebugSymbol *scope, uint32_t &address, uint32_t &segment) {
     if (!g_machine || !e) return false;
     const MachineId id = g_machine->id;
@@ -388,6 +390,7 @@ bool machine_resolve(DebugSymbol *e, DebugSymbol *scope, uint32_t &address, uint
                         std::string local = tail(function_name(body)) + "@" + tail(e->name);
                         if (lookup(e, local)) {
                             e->name = local;
+                            scope_names_changed();
                             return done();
                         }
                     }
@@ -405,7 +408,10 @@ bool machine_resolve(DebugSymbol *e, DebugSymbol *scope, uint32_t &address, uint
         if (!body) return false;
         switch (id) {
         case M_QEL:
-            if (e->name.find('@') == std::string::npos) e->name = tail(function_name(body)) + "@" + tail(e->name);
+            if (e->name.find('@') == std::string::npos) {
+                e->name = tail(function_name(body)) + "@" + tail(e->name);
+                scope_names_changed();
+            }
             lookup(e, e->name);
             return done();
         case M_QEL18: case M_HOLTEK: case M_8051: case M_ARM: {

@@ -9,24 +9,27 @@ namespace {
 
 int read_zero(const InputFile &) { return 0; }
 int read_one(const InputFile &) { return 1; }
-bool list_none(const InputFile &) { return false; }
-int write_one(std::string &, const std::string &) { return 1; }
+// A format that is read or listed but never written: refused, no file made.
+int write_none(std::string &, const std::string &path) {
+    alert_report(3603, path);
+    return kNoOutput;
+}
 
 const FormatEntry kRows[kFormatRows] = {
-    {sym_probe, sym_read, sym_write, list_none, "Zarvo Software", "zarvo", "sym", 0},
-    {pe_probe, pe_read, pe_write, list_none, "P&E", "pe", "pe", 1},
+    {sym_probe, sym_read, sym_write, nullptr, "Zarvo Software", "zarvo", "sym", 0},
+    {pe_probe, pe_read, pe_write, nullptr, "P&E", "pe", "pe", 1},
     {eomf51_probe, eomf51_read, eomf51_write, eomf51_list, "Extended OMF-51", "eomf51", "abs", 1},
     {omf51_probe, omf51_read, omf51_write, omf51_list, "OMF-51", "omf51", "omf", 1},
-    {ihex_probe, ihex_read, ihex_write, list_none, "Intel HEX", "ihex", "hex", 0},
-    {s19_probe, s19_read, s19_write, list_none, "Motorola HEX", "s19", "hex", 0},
+    {ihex_probe, ihex_read, ihex_write, nullptr, "Intel HEX", "ihex", "hex", 0},
+    {s19_probe, s19_read, s19_write, nullptr, "Motorola HEX", "s19", "hex", 0},
     {cod_probe, cod_read, cod_write, cod_print, ".COD", "cod", "cod", 1},
     {velcoff_probe, velcoff_read, velcoff_write, velcoff_print, "Velmora COFF", "velcoff", "cof", 1},
     {coff_probe, coff_read, coff_write, coff_print, "COFF", "coff", "cof", 1},
     {icoff_probe, icoff_read, icoff_write, icoff_print, "ICOFF", "icoff", "cof", 1},
     {elf_probe, read_zero, elf_write, elf_list, "ELF/DWARF", "elf", "elf", 1},
-    {ubrof_probe, read_one, write_one, ubrof_list, "UBROF", "ubrof", "d43", 1},
+    {ubrof_probe, read_one, write_none, ubrof_list, "UBROF", "ubrof", "d43", 1},
     {htk_probe, htk_read, htk_write, htk_list, "Holtek DBG", "htk", "dbg", 1},
-    {tsk_probe, tsk_read, tsk_write, tsk_list, "Holtek TSK", "tsk", "tsk", 1},
+    {tsk_probe, tsk_read, write_none, tsk_list, "Holtek TSK", "tsk", "tsk", 1},
     {titxt_probe, titxt_read, titxt_write, titxt_list, "TI-.TXT", "titxt", "txt", 0},
 };
 

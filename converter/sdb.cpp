@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 #include "alert.h"
 #include "format.h"
@@ -23,6 +24,10 @@ struct TreeState {
     uint32_t line = 1;
     std::string file;
     bool has_file = false;
+    // global_find's answers: the first named entry of each name in depth-first
+    // order; made when first asked, dropped when the tree or a name changes.
+    std::unordered_map<std::string, DebugSymbol *> names;
+    bool names_valid = false;
 };
 TreeState g;
 
@@ -152,6 +157,13 @@ private:
     void enumeration();
     void define();
     bool token(std::string &tok) { return t_.next(tok); }
+    // The type of a type token; a chain of too many levels is refused (3650).
+    bool type(const std::string &tok, TypeChain &out) {
+        bool too_deep = false;
+        const bool ok = parse_type(tok, out, &too_deep);
+        if (too_deep) alert_report(3650, t_.name(), t_.line(), static_cast<unsigned>(kMaxTypeLevels));
+        return ok;
+    }
 
     Tokens &t_;
     DebugSymbol *fake_ = nullptr;  // the faked block of this stretch
@@ -191,7 +203,7 @@ DebugSymbol *Reader::variable(DebugSymbol *scope) {
     token(name);
     token(type_tok);
     TypeChain type;
-    bool typed = parse_type(type_tok, type);
+    bool typed = this->type(type_tok, type);
     (void)typed;
     token(count);
     if (!count.empty() && count.back() == 'a') {
@@ -305,7 +317,7 @@ void Reader::structure(bool is_union) {
     std::vector<StructMember> members;
     while (token(tok) && tok[0] != ']') {
         StructMember m;
-        parse_type(tok, m.type);
+        type(tok, m.type);
         std::string name_tok;
         if (!token(name_tok)) break;
         if (is_digit(name_tok[0])) {
@@ -360,7 +372,7 @@ void Reader::enumeration() {
     if (token(tok)) {
         if (tok[0] == '`') {
             TypeChain t;
-            if (parse_type(tok, t) && !t.empty()) e->size = t[0].v2 & 0xFF;
+            if (type(tok, t) && !t.empty()) e->size = t[0].v2 & 0xFF;
             if (!token(tok)) tok.assign(1, ']');
         }
         while (tok[0] != ']') {
@@ -501,15 +513,28 @@ void list_entries(const DebugSymbol *scope, int indent) {
     std::fprintf(stderr, "%*s}\n", indent, "");
 }
 
-DebugSymbol *find_depth_first(DebugSymbol *scope, std::string_view name, unsigned depth) {
-    if (depth > kMaxDepth) return nullptr;
-    for (DebugSymbol *e : scope->entries) {
-        if (e->has_name && e->name == name) return e;
+// The first named entry of every name, in depth-first order (an entry before
+// the entries of the scope it opens), walked with a stack of its own.
+void index_names() {
+    g.names.clear();
+    struct Step {
+        const DebugSymbol *scope;
+        size_t next;
+    };
+    std::vector<Step> stack{{g.root, 0}};
+    while (!stack.empty()) {
+        Step &top = stack.back();
+        if (top.next == top.scope->entries.size() || stack.size() > kMaxDepth + 1) {
+            stack.pop_back();
+            continue;
+        }
+        DebugSymbol *e = top.scope->entries[top.next++];
+        if (e->has_name) g.names.emplace(e->name, e);
         if (e->kind == SK_MODULE || e->kind == SK_BLOCK || e->kind == SK_FUNC || e->kind == SK_FILENAME ||
             e->kind == SK_NODEBUG)
-            if (DebugSymbol *f = find_depth_first(e, name, depth + 1)) return f;
+            stack.push_back({e, 0});
     }
-    return nullptr;
+    g.names_valid = true;
 }
 
 }  // namespace
@@ -521,6 +546,7 @@ uint32_t sdb_current_line() { return g.line; }
 
 void debuginfo_reset() {
     g = TreeState{};
+    type_nesting_reset();
     machine_forget();
 }
 
@@ -531,6 +557,7 @@ DebugSymbol *new_debug_symbol() {
 
 void scope_add_entry(DebugSymbol *scope, DebugSymbol *entry, bool hashed) {
     if (!scope) return;
+    g.names_valid = false;
     scope->entries.push_back(entry);
     if (hashed) {
         if (scope->buckets.empty()) scope->buckets.resize(kBuckets);
@@ -607,8 +634,12 @@ DebugSymbol *sdb_read(const std::string &module_path) {
 
 DebugSymbol *global_find(std::string_view name) {
     if (!g.root || name.empty()) return nullptr;
-    return find_depth_first(g.root, name, 0);
+    if (!g.names_valid) index_names();
+    auto it = g.names.find(std::string(name));
+    return it == g.names.end() ? nullptr : it->second;
 }
+
+void scope_names_changed() { g.names_valid = false; }
 
 DebugSymbol *scope_lookup(std::string_view type_name, DebugSymbol *scope) {
     // symbol_hash skips one leading '_', so both spellings share a bucket.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
 
 #include "alert.h"
+#include "dravin.h"
 
 namespace {
 
@@ -27,6 +29,82 @@ std::string file_key(std::string_view name) {
 std::string segment_name(uint32_t index) {
     const SegmentEntry *s = db_segment_at_index(index);
     return s ? s->name : std::string();
+}
+
+// A line's code lies in one segment (a psect): its range ends with that
+// segment, also when the next line starts farther on (another psect placed
+// between them, such as a table, holds no code of this line).
+void bound_line_ends(const SymbolDatabase &d, const std::vector<LineEntry *> &lines) {
+    // Per class: its segments' ranges, in the units its line addresses count.
+    std::map<uint32_t, std::vector<std::pair<uint64_t, uint64_t>>> ranges;
+    for (size_t i = 0; i < d.segments.size(); ++i) {
+        const SegmentEntry &s = *d.segments[i];
+        if (!s.size || !s.space || s.space == i + 1) continue;
+        const uint64_t unit = db_program_segment(s.space) ? program_unit() : 1;
+        ranges[s.space].emplace_back(s.address / unit, (uint64_t{s.address} + s.size + unit - 1) / unit);
+    }
+    if (ranges.empty()) return;
+    for (auto &[klass, list] : ranges) std::sort(list.begin(), list.end());
+    for (LineEntry *l : lines) {
+        const auto it = ranges.find(l->segment);
+        if (it == ranges.end()) continue;
+        const auto &list = it->second;
+        auto r = std::upper_bound(list.begin(), list.end(), std::make_pair(uint64_t{l->start}, UINT64_MAX));
+        if (r == list.begin()) continue;
+        --r;
+        if (l->start < r->second && l->end >= r->second) l->end = static_cast<uint32_t>(r->second - 1);
+    }
+}
+
+// The segment that takes a piece of a data block at `address`: the first
+// program-memory segment whose load range holds it (data memory reuses the
+// numbers of program-memory bytes), else the first segment of any kind; 0
+// when none does.
+uint32_t segment_for(const SymbolDatabase &d, uint64_t address) {
+    for (bool program : {true, false})
+        for (size_t i = 0; i < d.segments.size(); ++i) {
+            const SegmentEntry &s = *d.segments[i];
+            if (program && !db_program_segment(static_cast<uint32_t>(i + 1))) continue;
+            if (address >= s.load && address < uint64_t{s.load} + s.size) return static_cast<uint32_t>(i + 1);
+        }
+    return 0;
+}
+
+// Gives every block without a segment the segment that holds it. A block
+// that crosses the border of a segment's load range (a HEX record holding
+// the end of one psect and the start of the next) is cut there, so each
+// piece goes to the segment that holds it and no byte is lost.
+void assign_blocks(SymbolDatabase &d) {
+    std::vector<uint64_t> borders;
+    for (const auto &s : d.segments)
+        if (s->size) {
+            borders.push_back(s->load);
+            borders.push_back(uint64_t{s->load} + s->size);
+        }
+    std::sort(borders.begin(), borders.end());
+    borders.erase(std::unique(borders.begin(), borders.end()), borders.end());
+    std::vector<DataBlock> out;
+    out.reserve(d.blocks.size());
+    for (DataBlock &b : d.blocks) {
+        if (b.segment || b.bytes.empty()) {
+            out.push_back(std::move(b));
+            continue;
+        }
+        const uint64_t end = uint64_t{b.address} + b.length();
+        uint64_t at = b.address;
+        auto cut = std::upper_bound(borders.begin(), borders.end(), at);
+        while (at < end) {
+            const uint64_t stop = cut != borders.end() && *cut < end ? *cut++ : end;
+            DataBlock piece;
+            piece.address = static_cast<uint32_t>(at);
+            piece.bytes.assign(b.bytes.begin() + static_cast<std::ptrdiff_t>(at - b.address),
+                               b.bytes.begin() + static_cast<std::ptrdiff_t>(stop - b.address));
+            piece.segment = segment_for(d, at);
+            out.push_back(std::move(piece));
+            at = stop;
+        }
+    }
+    d.blocks = std::move(out);
 }
 
 }  // namespace
@@ -184,6 +262,17 @@ uint32_t db_segment_at(uint32_t address, uint32_t space, uint32_t unit) {
     return space;
 }
 
+bool db_program_segment(uint32_t index) {
+    const SegmentEntry *s = db_segment_at_index(index);
+    if (!s) return false;
+    const SegmentEntry *space = db_space_segment(s);
+    for (const std::string &n : run().sections) {
+        if (n.empty()) break;
+        if (n == s->name || (space && n == space->name)) return true;
+    }
+    return false;
+}
+
 SegmentEntry *db_space_segment(const SegmentEntry *segment) {
     return segment ? db_segment_at_index(segment->space) : nullptr;
 }
@@ -218,15 +307,22 @@ void db_finish() {
             }
         }
         sorted.back()->end = sorted.back()->start;
+        bound_line_ends(d, sorted);
     }
-    // Per-file arrays.
+    // Per-file arrays, filled in one pass over the symbols and one over the
+    // lines (each file takes at most as many as it counted).
+    for (auto &fp : d.files) {
+        fp->symbols.clear();
+        fp->lines.clear();
+    }
+    for (auto &s : d.symbols)
+        if (ModuleFile *f = db_file_at(s->file); f && f->symbols.size() < f->symbol_count) f->symbols.push_back(s.get());
+    for (auto &l : d.lines)
+        if (ModuleFile *f = db_file_at(l->file); f && f->lines.size() < f->line_count) f->lines.push_back(l.get());
     for (auto &fp : d.files) {
         ModuleFile &f = *fp;
         if (verbose) std::fprintf(stderr, "\nFile: %s\nSymbols: %u\n", f.name.c_str(), f.symbol_count);
-        f.symbols.clear();
         if (f.symbol_count) {
-            for (auto &s : d.symbols)
-                if (s->file == f.index && f.symbols.size() < f.symbol_count) f.symbols.push_back(s.get());
             if (f.symbols.size() < f.symbol_count) alert_report(606);
             if (verbose > 1)
                 for (SymbolEntry *s : f.symbols)
@@ -234,10 +330,7 @@ void db_finish() {
                                  static_cast<unsigned long>(s->value), s->name.c_str());
         }
         if (verbose) std::fprintf(stderr, "Lines: %u\n", f.line_count);
-        f.lines.clear();
         if (f.line_count) {
-            for (auto &l : d.lines)
-                if (l->file == f.index && f.lines.size() < f.line_count) f.lines.push_back(l.get());
             if (f.lines.size() < f.line_count) alert_report(607);
             std::stable_sort(f.lines.begin(), f.lines.end(), [](const LineEntry *a, const LineEntry *b) {
                 if (a->line != b->line) return a->line < b->line;
@@ -254,18 +347,8 @@ void db_finish() {
     // Data blocks.
     if (!d.blocks.empty()) {
         uint64_t total = 0;
-        for (DataBlock &b : d.blocks) {
-            total += b.length();
-            if (b.segment) continue;
-            for (size_t i = 0; i < d.segments.size(); ++i) {
-                const SegmentEntry &s = *d.segments[i];
-                if (b.address >= s.load &&
-                    static_cast<uint64_t>(b.address) + b.length() <= static_cast<uint64_t>(s.load) + s.size) {
-                    b.segment = static_cast<uint32_t>(i + 1);
-                    break;
-                }
-            }
-        }
+        for (const DataBlock &b : d.blocks) total += b.length();
+        assign_blocks(d);
         std::stable_sort(d.blocks.begin(), d.blocks.end(), [](const DataBlock &a, const DataBlock &b) {
             return a.segment != b.segment ? a.segment < b.segment : a.address < b.address;
         });
@@ -295,17 +378,19 @@ void db_finish() {
                     std::fputc('\n', stderr);
                 }
         }
+        // The blocks are in segment order: the first block of each segment.
+        std::vector<const DataBlock *> first(d.segments.size() + 1, nullptr);
+        for (const DataBlock &b : d.blocks)
+            if (b.segment <= d.segments.size() && !first[b.segment]) first[b.segment] = &b;
         for (size_t k = 0; k < d.segments.size(); ++k) {
             SegmentEntry &s = *d.segments[k];
             uint64_t end = static_cast<uint64_t>(s.load) + s.size;
-            for (const DataBlock &b : d.blocks) {
-                if (b.segment != k + 1) continue;
-                if (b.address < s.load && b.length()) {
-                    s.address -= s.load - b.address;
-                    s.load = b.address;
+            if (const DataBlock *b = first[k + 1]) {
+                if (b->address < s.load && b->length()) {
+                    s.address -= s.load - b->address;
+                    s.load = b->address;
                 }
-                end = std::max(end, static_cast<uint64_t>(b.address) + b.length());
-                break;
+                end = std::max(end, static_cast<uint64_t>(b->address) + b->length());
             }
             if (end - s.load > s.size) s.size = static_cast<uint32_t>(end - s.load);
         }

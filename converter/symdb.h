@@ -20,6 +20,7 @@ struct ModuleFile {
     uint32_t line_count = 0;
     uint32_t index = 0;
     uint32_t pe_number = 0;
+    bool symbol_file = false;            // a symbol file's own record: its global part
     uint32_t file_entry = 0;             // scratch of the COFF writer: index of its ".file" entry
 };
 
@@ -106,6 +107,9 @@ SegmentEntry *db_segment(std::string_view name);
 SegmentEntry *db_segment_at_index(uint32_t index);  // none for 0 or past the end
 uint32_t db_segment_at(uint32_t address, uint32_t space, uint32_t unit);
 SegmentEntry *db_space_segment(const SegmentEntry *segment);
+// True when the segment is, or belongs to, one of the program-memory classes
+// named with -n.
+bool db_program_segment(uint32_t index);
 
 uint32_t symbol_hash(std::string_view name);
 uint32_t file_hash(std::string_view name);

@@ -63,8 +63,6 @@ int tsk_read(const InputFile &in) {
     return 1;
 }
 
-int tsk_write(std::string &, const std::string &) { return 0; }
-
 bool tsk_list(const InputFile &in) {
     FILE *out = stdout;
     std::fputs("Holtek TSK file dump:\n\n", out);

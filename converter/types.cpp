@@ -105,8 +105,9 @@ bool walk_equal(const TypeChain &a, int ai, const TypeChain &b, int bi, bool mem
 
 }  // namespace
 
-bool parse_type(std::string_view token, TypeChain &out) {
+bool parse_type(std::string_view token, TypeChain &out, bool *too_deep) {
     out.clear();
+    if (too_deep) *too_deep = false;
     if (!token.empty() && token[0] == '`') token.remove_prefix(1);
     std::vector<Prefix> items;
     size_t i = 0;
@@ -150,6 +151,11 @@ bool parse_type(std::string_view token, TypeChain &out) {
     if (!have) {
         if (items.empty()) return false;
         out.clear();
+    }
+    if (out.size() + items.size() > kMaxTypeLevels) {
+        out.clear();
+        if (too_deep) *too_deep = true;
+        return false;
     }
     for (size_t k = items.size(); k-- > 0;) {
         const Prefix &p = items[k];
@@ -243,7 +249,17 @@ uint32_t type_hash(const TypeChain &chain, int at) {
         switch (e.kind) {
         case TY_BASIC: return h + e.v1 + e.v2;
         case TY_FUNCTION: case TY_POINTER: case TY_ARRAY: h += e.kind * 256; break;
-        case TY_ENUM: case TY_STRUCT: return h + e.kind * 256;
+        case TY_ENUM: return h + e.kind * 256;
+        case TY_STRUCT: {
+            // What structures that compare equal share: size, member count, tag.
+            h += e.kind * 256;
+            if (const DebugSymbol *s = e.ref) {
+                h += s->size * 31 + static_cast<uint32_t>(s->members.size()) * 7;
+                if (s->has_tag)
+                    for (char c : s->tag) h = h * 33 + static_cast<unsigned char>(c);
+            }
+            return h;
+        }
         case TY_QUALIFIER: h += 7 * 256 + e.v1; break;
         default: alert_report(623); break;
         }
@@ -257,9 +273,37 @@ bool type_equal(const TypeChain &a, int ai, const TypeChain &b, int bi) {
     return walk_equal(a, ai, b, bi, false);
 }
 
+namespace {
+unsigned g_type_depth = 0;
+unsigned g_type_overflows = 0;
+bool g_type_depth_reported = false;
+}  // namespace
+
+TypeNesting::TypeNesting() {
+    if (++g_type_depth > kMaxTypeNesting) {
+        too_deep_ = true;
+        ++g_type_overflows;
+        if (!g_type_depth_reported) alert_report(3651, kMaxTypeNesting);
+        g_type_depth_reported = true;
+    }
+}
+
+TypeNesting::~TypeNesting() { --g_type_depth; }
+
+unsigned type_nesting_overflows() { return g_type_overflows; }
+
+void type_nesting_reset() {
+    g_type_depth = 0;
+    g_type_overflows = 0;
+    g_type_depth_reported = false;
+}
+
 bool type_same(const DebugSymbol *x, const DebugSymbol *y) {
     if (x == y) return true;
     if (!x || !y) return false;
+    // Structures nested past the limit count as different.
+    TypeNesting nesting;
+    if (nesting.too_deep()) return false;
     if (x->size != y->size || x->members.size() != y->members.size()) return false;
     if (x->has_tag != y->has_tag || (x->has_tag && x->tag != y->tag)) return false;
     g_cmp_x.push_back(x);
@@ -283,13 +327,22 @@ bool type_same(const DebugSymbol *x, const DebugSymbol *y) {
 bool TypeTable::put(const TypeChain &chain, int at, uint32_t value) {
     if (get(chain, at)) return false;
     if (buckets_.empty()) buckets_.resize(123);
-    buckets_[type_hash(chain, at) % 123].push_back({&chain, at, value});
+    // The table grows with its types, so a lookup compares with a few only.
+    if (++count_ > 4 * buckets_.size()) {
+        std::vector<std::vector<Cell>> grown(4 * buckets_.size() + 1);
+        for (auto &bucket : buckets_)
+            for (const Cell &c : bucket) grown[c.hash % grown.size()].push_back(c);
+        buckets_ = std::move(grown);
+    }
+    const uint32_t hash = type_hash(chain, at);
+    buckets_[hash % buckets_.size()].push_back({&chain, at, value, hash});
     return true;
 }
 
 const uint32_t *TypeTable::get(const TypeChain &chain, int at) const {
     if (buckets_.empty()) return nullptr;
-    for (const Cell &c : buckets_[type_hash(chain, at) % 123])
-        if (type_equal(*c.chain, c.at, chain, at)) return &c.value;
+    const uint32_t hash = type_hash(chain, at);
+    for (const Cell &c : buckets_[hash % buckets_.size()])
+        if (c.hash == hash && type_equal(*c.chain, c.at, chain, at)) return &c.value;
     return nullptr;
 }

@@ -339,9 +339,11 @@ void Writer::rest() {
     for (auto &f : db().files)
         for (SymbolEntry *s : f->symbols)
             if (!(s->flags & (SYM_LOCAL | SYM_COVERED))) add(strip(s->name), s->value, 0, 0, C_LABEL, 0);
+    // The psect bounds count bytes; program-memory line addresses count units.
     const PsectEntry *jmp = db_psect("jmp_tab");
     collect_function_lines([&](const LineEntry &l) {
-        return !(target().rom_width == 12 && jmp && l.start >= jmp->low && l.start <= jmp->high);
+        const uint64_t a = uint64_t{l.start} * target().program_unit;
+        return !(target().rom_width == 12 && jmp && a >= jmp->low && a <= jmp->high);
     });
     for (auto &f : db().files) {
         const std::string &n = f->name;
@@ -375,26 +377,12 @@ uint32_t Writer::line_entries(std::string &out, ModuleFile *f, const LineEntry &
 }
 
 void Writer::lines(std::string &out) {
-    const uint32_t nblocks = static_cast<uint32_t>(db().blocks.size());
-    for (uint32_t j = 0; j < nblocks; ++j) {
-        const uint32_t number = blocks_first_ + j;
-        Section &sec = sections_[number - 1];
+    const std::vector<std::vector<PlacedLine>> placed = place_lines(true);
+    for (uint32_t j = 0; j < placed.size(); ++j) {
+        Section &sec = sections_[blocks_first_ + j - 1];
         sec.lnnoptr = offset_;
         uint32_t count = 0;
-        for (DebugSymbol *f : functions_) {
-            if (f->coff_lines.empty() || !f->function) continue;
-            Location loc{f->function->address, f->function->segment};
-            if (section_of(loc) != number) continue;
-            ModuleFile *file = f->has_second ? db_file(f->second) : nullptr;
-            for (LineEntry *l : f->coff_lines) count += line_entries(out, file, *l, f);
-        }
-        for (auto &file : db().files) {
-            const std::string &n = file->name;
-            if (n.size() < 3 || find_nocase(n.substr(n.size() - 3), ".as") != 0) continue;
-            for (LineEntry *l : file->lines)
-                if (l->start && section_of(Location{l->start, l->segment}) == number)
-                    count += line_entries(out, file.get(), *l, nullptr);
-        }
+        for (const PlacedLine &p : placed[j]) count += line_entries(out, p.file, *p.line, p.scope);
         sec.nlines = count & 0xFFFF;
         if (sec.nlines == 0) sec.lnnoptr = 0;
         offset_ += count * kLineEntry;

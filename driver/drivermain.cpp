@@ -347,7 +347,7 @@ void make_outputs() {
     for (uint32_t bit = 0x400; bit <= 0x80000; bit <<= 1)
         if ((output & bit) && (failed_so_far() || !build_debug_output(hex, d.symbol_file, bit))) return;
     auto image = [&](uint32_t bit) {
-        return !(output & bit) || (!failed_so_far() && build_hex_convert(output_name(output_kind_extension(bit)), bit));
+        return !(output & bit) || (!failed_so_far() && build_hex_convert(output_name(output_kind_extension(bit)), bit, hex));
     };
     for (uint32_t bit = 0x2; bit <= 0x200; bit <<= 1)
         if (!image(bit)) return;

@@ -410,7 +410,7 @@ bool build_debug_output(const char *hex, const char *symbols, uint32_t bit) {
 
 // ---- Object-to-HEX converter and HEX editor ------------------------------------------------
 
-bool build_hex_convert(const char *output, uint32_t bits) {
+bool build_hex_convert(const char *output, uint32_t bits, const char *image) {
     stage_start(kStageConversion);
     const char *kind;
     if (bits & OUTPUT_UBROF)
@@ -433,20 +433,22 @@ bool build_hex_convert(const char *output, uint32_t bits) {
     // An image that the HEX editor rewrites is converted into a temporary
     // file: the output's name only ever holds the edited image.
     const bool edited = (bits & (OUTPUT_INTEL | OUTPUT_INHX032)) != 0;
-    const char *image = output;
+    const char *converted = output;
     if (edited) {
         char *temp = os_temp_name();
-        image = sc_intern(temp);
+        converted = sc_intern(temp);
         std::free(temp);
     }
     ArgList *list = arglist_new(TOOL_FENDREL);
     arglist_add_text(list, kind);
     if (bits & (OUTPUT_INTEL | OUTPUT_AAHEX | OUTPUT_MOTOROLA | OUTPUT_INHX032)) arglist_add_text(list, "-16,2");
     fill_option(list, bits);
+    // Another image kind holds the bytes of the edited HEX file, not only the linked object's.
+    if (image && !edited) arglist_addf(list, "--image=%s", image);
     arglist_add_text(list, kLinkedObject);
-    arglist_add_text(list, image);
+    arglist_add_text(list, converted);
     if (!run_pass(list)) return false;
-    if (edited && !build_hex_edit(image, output, bits)) return false;
+    if (edited && !build_hex_edit(converted, output, bits)) return false;
     // The page shows the file the build leaves.
     return !opts().html || build_listing(html_page(output), output, true);
 }

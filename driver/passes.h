@@ -63,8 +63,9 @@ bool build_debug_output(const char *hex, const char *symbols, uint32_t bit);
 // the bits. Intel HEX goes on to the HEX editor: the converter writes it under
 // a temporary name and the editor writes the output file, so that the file
 // appears under its name only with every edit done (an interrupted or failed
-// edit leaves the name as it was).
-bool build_hex_convert(const char *output, uint32_t bits);
+// edit leaves the name as it was). Another kind takes its bytes from `image`,
+// the edited HEX file, when one is given.
+bool build_hex_convert(const char *output, uint32_t bits, const char *image = nullptr);
 // HEX editor: the image (with the user's HEX files) edited into `hex`.
 bool build_hex_edit(const char *image, const char *hex, uint32_t bits);
 // Librarian: the p-code library of the intermediate-code files, or the object

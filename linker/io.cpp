@@ -295,13 +295,13 @@ void text_flush_all() {
     text_flush();
 }
 
-void io_close_output() {
+bool io_finish_output() {
     IoState &s = io();
-    if (!s.out) return;
-    bool failed = std::ferror(s.out) != 0;
-    if (std::fclose(s.out) != 0) failed = true;
+    if (!s.out) return !s.write_failed;
+    const bool failed = std::fflush(s.out) != 0 || std::ferror(s.out) != 0;
     if (failed && !s.write_failed) write_failed();
     s.out = nullptr;
+    return !s.write_failed;
 }
 
 void io_reset() {

@@ -137,9 +137,10 @@ void text_set_address(uint32_t address);
 void text_flush();
 void text_flush_all();
 
-// Flushes the buffered record and the pending TEXT and closes the output;
-// message 413 when the final write fails. Returns the stream state.
-void io_close_output();
+// Ends the writing of the output: flushes its stream (which the caller
+// owns and closes) and lets go of it; message 413 when the final write
+// fails. False when any write of the output failed.
+bool io_finish_output();
 
 // Back to the state of a fresh run (tests).
 void io_reset();

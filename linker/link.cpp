@@ -16,6 +16,7 @@
 #include "lkhost.h"
 #include "map.h"
 #include "options.h"
+#include "outfile.h"
 #include "place.h"
 #include "psect.h"
 #include "reloc.h"
@@ -157,25 +158,66 @@ bool overwrites_input(const std::string &name) {
     return hit;
 }
 
+// The output, map and symbol file, each written under a temporary name and
+// put under its own name at the end of the link (a device or standard output
+// is written in place).
+OutFile g_out_file, g_map_file, g_sym_file;
+
 void open_outputs() {
+    // The map is printed on standard output, which becomes the map's file.
     if (g_opt.map && !g_opt.map_file.empty() && !overwrites_input(g_opt.map_file) &&
-        !lk_redirect(stdout, g_opt.map_file.c_str(), "w"))
+        !(g_map_file.open(g_opt.map_file, false) && lk_redirect_stream(stdout, g_map_file.stream()))) {
+        g_map_file.discard();
         alert_report(378, "map", g_opt.map_file);
+    }
 
     const char *out_name = sc_intern(g_opt.out_file.c_str());
     if (!overwrites_input(g_opt.out_file)) {
-        FILE *out = std::fopen(out_name, "wb");
-        if (!out) {
+        if (!g_out_file.open(out_name, true)) {
             alert_report(378, "output", g_opt.out_file);
         } else {
-            std::setvbuf(out, g_out_buffer, _IOFBF, sizeof g_out_buffer);
-            io_set_output(out, out_name);
+            std::setvbuf(g_out_file.stream(), g_out_buffer, _IOFBF, sizeof g_out_buffer);
+            io_set_output(g_out_file.stream(), out_name);
         }
     }
 
     if (!g_opt.sym_file.empty() && !overwrites_input(g_opt.sym_file)) {
-        g_link.sym_out = std::fopen(g_opt.sym_file.c_str(), "w");
-        if (!g_link.sym_out) alert_report(378, "sym", g_opt.sym_file);
+        if (g_sym_file.open(g_opt.sym_file, false))
+            g_link.sym_out = g_sym_file.stream();
+        else
+            alert_report(378, "sym", g_opt.sym_file);
+    }
+}
+
+// Puts each output under its name; one whose writing failed (message 413)
+// is dropped, so a full disk leaves no empty or cut file under the name.
+void close_outputs() {
+    const bool out_ok = io_finish_output();
+    if (g_out_file.is_open()) {
+        if (!out_ok)
+            g_out_file.discard();
+        else if (!g_out_file.commit())
+            alert_report(413, g_opt.out_file);
+    }
+    if (g_link.sym_out) {
+        const bool ok = std::fflush(g_link.sym_out) == 0 && !std::ferror(g_link.sym_out);
+        g_link.sym_out = nullptr;
+        if (!ok) {
+            g_sym_file.discard();
+            alert_report(413, g_opt.sym_file);
+        } else if (!g_sym_file.commit()) {
+            alert_report(413, g_opt.sym_file);
+        }
+    }
+    if (g_map_file.is_open()) {
+        // A map whose writing failed was reported at its end (413).
+        const bool ok = std::fflush(stdout) == 0 && !std::ferror(stdout);
+        if (!ok) {
+            std::clearerr(stdout);
+            g_map_file.discard();
+        } else if (!g_map_file.commit()) {
+            alert_report(413, g_opt.map_file);
+        }
     }
 }
 
@@ -367,11 +409,7 @@ int link_main(const std::vector<std::string> &argv) {
     for (int pass = 0; pass < PASS_COUNT; ++pass) run_pass(pass);
 
     if (!g_opt.udf_file.empty()) html_close();
-    io_close_output();
-    if (g_link.sym_out) {
-        if (std::fclose(g_link.sym_out) != 0) alert_report(413, g_opt.sym_file);
-        g_link.sym_out = nullptr;
-    }
+    close_outputs();
     std::fflush(stdout);
     return alert_failed() ? 1 : 0;
 }

@@ -6,10 +6,14 @@
 bool lk_redirect(FILE *stream, const char *name, const char *mode) {
     FILE *f = std::fopen(name, mode);
     if (!f) return false;
-    std::fflush(stream);
-    bool ok = ::dup2(::fileno(f), ::fileno(stream)) >= 0;
+    bool ok = lk_redirect_stream(stream, f);
     std::fclose(f);
     return ok;
+}
+
+bool lk_redirect_stream(FILE *stream, FILE *to) {
+    std::fflush(stream);
+    return ::dup2(::fileno(to), ::fileno(stream)) >= 0;
 }
 
 bool lk_same_file(const char *a, const char *b) {

@@ -9,6 +9,8 @@
 // Makes a standard stream write to a file opened with the mode ("w" or "a").
 // The stream stays as it was when the file cannot be opened (false).
 bool lk_redirect(FILE *stream, const char *name, const char *mode);
+// Makes a standard stream write where the open stream `to` writes.
+bool lk_redirect_stream(FILE *stream, FILE *to);
 
 // True when both names lead to one existing file.
 bool lk_same_file(const char *a, const char *b);

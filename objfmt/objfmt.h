@@ -514,8 +514,9 @@ LoadStatus objf_load_content(std::FILE *f, ObjContent content, uint64_t limit, s
 int64_t objf_stream_size(std::FILE *f);
 // True when both names lead to one existing file.
 bool objf_same_file(const char *a, const char *b);
-// Writes the bytes to a new file beside `path` and renames it over `path`:
-// an interrupted or failed write never leaves part of a file under the name.
+// Writes the bytes to `path` through an OutFile (outfile.h): a new file beside
+// a regular file renamed over it, so that an interrupted or failed write never
+// leaves part of a file under the name; a device is written in place.
 bool objf_replace_file(const char *path, std::span<const uint8_t> bytes);
 
 // ---- Templates -----------------------------------------------------------------------------

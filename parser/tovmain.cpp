@@ -26,7 +26,9 @@ void pragma_define_fastcall();
 
 namespace {
 
-std::string g_output_name, g_output_temp;
+// The intermediate code goes to standard output, made the output file's own
+// descriptor: the file appears under its name only after a run without error.
+OutFile g_output;
 // The input named on the command line, known before the options are read
 // (empty for standard input), and the information page (--udf), opened once
 // the outputs are checked.
@@ -45,33 +47,6 @@ bool refused(const char *output, const char *input) {
     if (!same_file(output, input)) return false;
     alert_report(3406, output);
     return true;
-}
-
-// The output can be made: an existing file that may be written, or a new
-// name in a directory that may be written. Nothing is created here.
-bool output_writable(const char *name) {
-    struct stat st;
-    if (stat(name, &st) == 0) return !S_ISDIR(st.st_mode) && access(name, W_OK) == 0;
-    std::string dir = name;
-    size_t slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-    return access(dir.c_str(), W_OK) == 0;
-}
-
-// Moves the finished output into place.
-bool finish_output() {
-    if (g_output_name.empty()) return true;
-    if (std::rename(g_output_temp.c_str(), g_output_name.c_str()) == 0) return true;
-    FILE *in = std::fopen(g_output_temp.c_str(), "rb");
-    FILE *out = in ? std::fopen(g_output_name.c_str(), "wb") : nullptr;
-    bool ok = in && out;
-    char buf[8192];
-    size_t n;
-    while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
-    if (in) std::fclose(in);
-    if (out && std::fclose(out) != 0) ok = false;
-    if (!ok) std::remove(g_output_name.c_str());
-    return ok;
 }
 
 void close_temporaries() {
@@ -387,15 +362,8 @@ int tov_main(int argc, char **argv) {
         std::setvbuf(stdin, inbuf, _IOFBF, sizeof inbuf);
     }
     if (files >= 2) {
-        // the output is written whole under a temporary name and then moved
-        // into place, so a failed run leaves no half-written output
-        if (!output_writable(argv[i + 1])) {
-            alert_report(141, "output", argv[i + 1]);
-            program_exit(1);
-        }
-        g_output_name = argv[i + 1];
-        g_output_temp = os_temp_name();
-        if (!std::freopen(g_output_temp.c_str(), "w", stdout)) {
+        std::fflush(stdout);
+        if (!g_output.open(argv[i + 1], false) || ::dup2(::fileno(g_output.stream()), STDOUT_FILENO) < 0) {
             alert_report(141, "output", argv[i + 1]);
             program_exit(1);
         }
@@ -441,10 +409,15 @@ int tov_main(int argc, char **argv) {
     tv.strings = nullptr;
     copy_code();
     if (tv.string_count && !tv.used_strings.empty()) write_strings();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) alert_report(234);
-    std::fclose(stdout);
-    if (!alert_failed()) {
-        if (!finish_output()) alert_report(234);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::clearerr(stdout);
+        alert_report(234);
+    }
+    if (g_output.is_open()) {
+        if (alert_failed())
+            g_output.discard();
+        else if (!g_output.commit())
+            alert_report(234);
     }
     close_temporaries();
     program_exit(alert_failed() ? 1 : 0);

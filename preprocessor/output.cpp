@@ -356,14 +356,7 @@ void prexel_main(int argc, char **argv) {
             alert_report(1440, args[2]);
             program_exit(1);
         }
-        // A device or pipe is written in place; a file gets a temporary
-        // name until the end.
-        const std::string out_path = host_path(args[2]);
-        struct stat out_st;
-        const bool special = ::stat(out_path.c_str(), &out_st) == 0 && !S_ISREG(out_st.st_mode);
-        FILE *f = nullptr;
-        if (special) f = std::fopen(out_path.c_str(), "w");
-        else if (g_outfile.open(out_path, false)) f = g_outfile.stream();
+        FILE *f = g_outfile.open(host_path(args[2]), false) ? g_outfile.stream() : nullptr;
         if (!f) {
             alert_report(141, "output", args[2]);
             program_exit(1);

@@ -828,6 +828,13 @@ void run(Interp &in) {
                 continue;
             }
         }
+        // A backspace after an escape that wrote lines of its own (a psect
+        // switch) starts the next line without its tab, as at a line start.
+        if (c == '\b') {
+            line().tabOwed = false;
+            ++p;
+            continue;
+        }
         if (c == '\n' || c == '\r') {
             endLine(c == '\n');
             ++p;

@@ -140,7 +140,10 @@ void emitFuncEntry(Symbol *fn) {
     // is what its callees leave below it, not what its whole call needs.
     long below = f.levelsBelow ? f.levelsBelow(fn) : 0;
 
-    if (restart && !dry() && required > static_cast<long>(m.hwStackDepth))
+    // With jump-table returns allowed the calls that would go deeper return
+    // through their tables instead: the chip's levels suffice.
+    if (restart && !dry() && (!m.stackJumpReturns || st.pointerCallTooDeep) &&
+        required > static_cast<long>(m.hwStackDepth))
         alert_report_once(kMsgRestartStack, static_cast<unsigned>(required));
     long d = static_cast<long>(m.hwStackDepth) - depth - below;
     if (d == 0 && (fn->locFlags & LF_STRING_LEVEL)) {
@@ -344,6 +347,16 @@ void emitFuncReturn(Symbol *fn) {
 
 // ---- hardware stack ----
 
+// A function that returns through its jump table is entered by a jump with
+// the return index in W (its arguments all come through the parameter area,
+// its result goes back there); the mark stays for the rest of the run, as
+// the decision is never taken back.
+static void markJumpReturn(Symbol *fn, bool marked) {
+    if (!marked) return;
+    if (!(fn->locFlags & LF_ARG_IN_W)) entrystate().newJumpReturns.push_back(fn);
+    fn->locFlags |= LF_ARG_IN_W | LF_HW_STACK;
+}
+
 void checkHwStack(Symbol *fn) {
     EntryState &st = entrystate();
     EntryFacts &f = entryfacts();
@@ -351,12 +364,21 @@ void checkHwStack(Symbol *fn) {
     long levels = m.hwStackDepth;
     bool interruptWalk = f.interruptCallTree ? f.interruptCallTree() : gen.curLevelMask > 1;
     if (interruptWalk && !isInterruptFunc(fn)) --levels;
+    // The main line leaves free what an interrupt may take on top of it.
+    if (!interruptWalk) levels -= static_cast<long>(st.interruptLevels);
     unsigned below = f.levelsBelow ? f.levelsBelow(fn) : 0;
     HwStackMarks &mk = st.marks[fn];
     mk.jumpReturnLevel = 0;
     mk.ownLevels = ((fn->locFlags & LF_STRING_LEVEL) && below == 0) ? 1 : 0;
     if (fn->flags & SF_RESTART) return;
-    if (static_cast<long>(below) >= levels && m.stackJumpReturns) mk.jumpTableReturn = true;
+    if (static_cast<long>(below) >= levels && m.stackJumpReturns) {
+        // The calls through function pointers go through the function-pointer
+        // table with a hardware call, which has no way to pass a return
+        // index: such a function keeps its level, and main's check reports
+        // the stack that is still too deep.
+        if (fn->locFlags & LF_ADDRESS_TAKEN) st.pointerCallTooDeep = true;
+        else mk.jumpTableReturn = true;
+    }
     std::vector<Symbol *> co;
     if (f.coTargets) f.coTargets(fn, co);
     for (Symbol *c : co)
@@ -364,12 +386,33 @@ void checkHwStack(Symbol *fn) {
     if (mk.jumpTableReturn) mk.jumpReturnLevel = 1;
     else ++mk.ownLevels;
     HwStackMarks copy = mk;
+    markJumpReturn(fn, copy.jumpTableReturn);
     for (Symbol *c : co) {
         HwStackMarks &cm = st.marks[c];
         cm.jumpTableReturn = cm.jumpTableReturn || copy.jumpTableReturn;
         cm.jumpReturnLevel = copy.jumpReturnLevel;
         cm.ownLevels = copy.ownLevels;
+        markJumpReturn(c, cm.jumpTableReturn);
     }
+}
+
+void noteHwStackLevels(Symbol *fn, const std::vector<Symbol *> &callees) {
+    EntryState &st = entrystate();
+    unsigned below = 0;
+    for (Symbol *c : callees) {
+        auto it = st.hwLevels.find(c);
+        if (it != st.hwLevels.end()) below = std::max(below, it->second);
+    }
+    HwStackMarks mk = hwStackMarks(fn);
+    unsigned own = isInterruptFunc(fn) ? 1 : mk.ownLevels;
+    unsigned levels = own + below;
+    st.hwLevels[fn] = levels;
+    if (isInterruptFunc(fn)) st.interruptLevels = std::max(st.interruptLevels, levels);
+}
+
+void resetHwStackLevels() {
+    entrystate().hwLevels.clear();
+    entrystate().interruptLevels = 0;
 }
 
 // ---- start-up psect ----

@@ -36,6 +36,10 @@ struct EntryState {
     bool haveFpFuncs = false;
     bool clearRamCalled = false;
     std::map<const Symbol *, HwStackMarks> marks;
+    std::vector<Symbol *> newJumpReturns;  // marked since the layout pass took them last
+    std::map<const Symbol *, unsigned> hwLevels;  // levels a call of the function occupies
+    unsigned interruptLevels = 0;                 // the most that an interrupt occupies
+    bool pointerCallTooDeep = false;       // a function called through pointers kept a level it lacks
     std::map<const Symbol *, int> savedContext;  // context bytes an interrupt function saves
     // Psect equates of objects in linear memory: [0] data, [1] bss.
     std::vector<std::pair<std::string, uint32_t>> absPsectEquates[2];
@@ -56,6 +60,11 @@ void emitFuncReturn(Symbol *func);
 void saveContextReg(unsigned reg, Symbol *func);
 void restoreContextReg(unsigned reg, Symbol *func);
 void checkHwStack(Symbol *func);
+// The return-stack levels that a call of a function occupies on the chip
+// (calls that return through jump tables take none), after checkHwStack;
+// an interrupt function's figure is what the main line must leave free.
+void noteHwStackLevels(Symbol *func, const std::vector<Symbol *> &callees);
+void resetHwStackLevels();
 HwStackMarks hwStackMarks(const Symbol *func);
 int savedContextBytes(const Symbol *func);
 

@@ -325,8 +325,16 @@ void endStringTextPiece() {
         flushPsect(true);
 }
 
-void emitFloatConst(unsigned poolIndex, const char *text) {
+void emitFloatConst(unsigned poolIndex, const char *text, uint32_t size, uint32_t bits) {
     selectPsect(nullptr, rowOf(constPsectRow()));
     flushPsect(false);
-    asmPrintf("e%u\n\tfcf\t%s\n", poolIndex, text);
+    // The assembler's floating constant has the 24-bit form; a wider one is
+    // written byte by byte, lowest first, as the code reads it.
+    if (size == 3) {
+        asmPrintf("e%u\n\tfcf\t%s\n", poolIndex, text);
+        return;
+    }
+    asmPrintf("e%u\t;%s\n", poolIndex, text);
+    for (uint32_t i = 0; i < size; ++i)
+        asmPrintf("\tretlw\t%u\n", static_cast<unsigned>(i < 4 ? (bits >> (8 * i)) & 0xFFu : 0u));
 }

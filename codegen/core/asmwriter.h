@@ -117,7 +117,10 @@ bool psectNameSeen(std::string_view name);
 unsigned constPsectRow();
 // Bytes as retlw lines, then the string psect re-stated.
 void emitStringRetlw(const uint8_t *bytes, unsigned count);
-void emitFloatConst(unsigned poolIndex, const char *text);
+// A floating constant of the pool: its label "e<n>", then the value in its
+// size (3 bytes as the assembler's fcf of the text, else the bytes of
+// `bits`, the target form, lowest first).
+void emitFloatConst(unsigned poolIndex, const char *text, uint32_t size, uint32_t bits);
 // Ends the current Qel12 string text piece after a constant object, so that
 // the next one is placed on its own.
 void endStringTextPiece();

@@ -32,40 +32,28 @@ const char *const kFlagNames[15] = {nullptr,       nullptr,     nullptr,      "G
 
 char g_stderr_buffer[512];
 // Outputs opened by name, removed again when the run fails.
-std::string g_asm_output;
-std::string g_sdb_output;
+std::string g_asm_output;  // the -o name, until the output is opened
 // Outputs named by options, opened once the inputs are known: the symbolic
 // debug file (-D) and the information page (--UDF).
-std::string g_sdb_pending;
-std::string g_udf_pending;
+std::string g_sdb_request;
+std::string g_udf_request;
 // The inputs named on the command line, known before the options are read.
 std::vector<std::string> g_input_words;
-// The outputs being written, for the interrupt handler (no allocation there).
-char g_asm_path[4096];
-char g_sdb_path[4096];
-
-void note_path(char (&path)[4096], const std::string &name) {
-    path[0] = '\0';
-    if (name.size() < sizeof path) std::memcpy(path, name.c_str(), name.size() + 1);
-}
+// The assembly output (standard output, made the file's own descriptor) and
+// the symbolic-debug file: each appears under its name only after a run
+// without error; a failed run leaves what the names held.
+OutFile g_asm_file;
+OutFile g_sdb_file;
 
 void remove_failed_outputs() {
-    if (!g_asm_output.empty()) {
-        std::fflush(stdout);
-        std::remove(g_asm_output.c_str());
-        g_asm_output.clear();
-    }
-    if (!g_sdb_output.empty()) {
-        std::remove(g_sdb_output.c_str());
-        g_sdb_output.clear();
-    }
-    g_asm_path[0] = g_sdb_path[0] = '\0';
+    std::fflush(stdout);
+    g_asm_file.discard();
+    g_sdb_file.discard();
 }
 
-// An interrupted run leaves no half-written output under its name.
-void onInterrupt(int) {
-    if (g_asm_path[0] != '\0') unlink(g_asm_path);
-    if (g_sdb_path[0] != '\0') unlink(g_sdb_path);
+// A run ended by a signal leaves no partial output behind.
+extern "C" void onInterrupt(int) {
+    outfile_remove_pending_now();
     _exit(151);
 }
 
@@ -95,29 +83,28 @@ void refuse_outputs_over_inputs(const std::vector<std::string> &outputs, const s
 
 // Opens the assembly output on a name.
 bool open_output(const char *name) {
-    if (std::freopen(name, "w", stdout) == nullptr) {
+    std::fflush(stdout);
+    if (!g_asm_file.open(name, false) || ::dup2(::fileno(g_asm_file.stream()), STDOUT_FILENO) < 0) {
+        g_asm_file.discard();
         alert_report(378, "output", name);
         return false;
     }
-    g_asm_output = name;
-    note_path(g_asm_path, g_asm_output);
     return true;
 }
 
 // The outputs named by options.
 void open_named_outputs() {
-    if (!g_udf_pending.empty() &&
-        html_open(g_udf_pending.c_str(), "Code generator information for ", g_udf_pending.c_str(), "udf_styles.css")) {
+    if (!g_udf_request.empty() &&
+        html_open(g_udf_request.c_str(), "Code generator information for ", g_udf_request.c_str(), "udf_styles.css")) {
         html_frames(3);
         gen.udfPage = true;
     }
-    if (!g_sdb_pending.empty() && !gen.fnListMode) {
-        gen.sdbFile = std::fopen(g_sdb_pending.c_str(), "w");
-        if (gen.sdbFile == nullptr) {
-            alert_report(461, "symbol (SDB)", g_sdb_pending.c_str());
+    if (!g_sdb_request.empty() && !gen.fnListMode) {
+        if (g_sdb_file.open(g_sdb_request, false)) {
+            gen.sdbFile = g_sdb_file.stream();
         } else {
-            g_sdb_output = g_sdb_pending;
-            note_path(g_sdb_path, g_sdb_output);
+            gen.sdbFile = nullptr;
+            alert_report(461, "symbol (SDB)", g_sdb_request.c_str());
         }
     }
 }
@@ -235,7 +222,7 @@ bool long_option(const char *arg) {
             std::fprintf(stderr, "Could not open error description file %s\n", v);
         }
     } else if ((v = value("udf=")) != nullptr) {
-        g_udf_pending = v;
+        g_udf_request = v;
     } else if ((v = value("msgdisable=")) != nullptr) {
         alert_disable_list(v);
     } else if ((v = value("addrqual=")) != nullptr) {
@@ -287,6 +274,8 @@ void setAddrQual(const char *keyword) {
 }
 
 void gen_read_options(int argc, char **argv) {
+    g_sdb_request.clear();
+    g_udf_request.clear();
     int i = 1;
     // The inputs follow the options ("-A" alone takes the next word).
     for (; i < argc && argv[i] != nullptr && argv[i][0] == '-'; ++i) {
@@ -344,9 +333,8 @@ void gen_read_options(int argc, char **argv) {
                 break;
             }
             gen.lineDirectives = true;
-            if (*rest != '\0') {
-                g_sdb_pending = rest;
-            }
+            // The inputs are known only after the options: opened there.
+            if (*rest != '\0') g_sdb_request = rest;
             break;
         case 'E':
             if (*rest == '\0') {
@@ -495,7 +483,7 @@ int genmar_main(int argc, char **argv) {
     position();
     alert_set_pre_hook(position);
     if (gen.haveAsmOption) {
-        refuse_outputs_over_inputs({pendingAsm, g_sdb_pending, g_udf_pending}, gen.inputs);
+        refuse_outputs_over_inputs({pendingAsm, g_sdb_request, g_udf_request}, gen.inputs);
         open_named_outputs();
         if (!pendingAsm.empty()) {
             open_output(pendingAsm.c_str());
@@ -503,7 +491,7 @@ int genmar_main(int argc, char **argv) {
     } else if (!gen.inputs.empty()) {
         std::string input = gen.inputs[0];
         std::string output = gen.inputs.size() > 1 ? gen.inputs[1] : std::string();
-        refuse_outputs_over_inputs({output, g_sdb_pending, g_udf_pending}, {input});
+        refuse_outputs_over_inputs({output, g_sdb_request, g_udf_request}, {input});
         open_named_outputs();
         bool opened = getargs_reopen_stdin(input.c_str());
         if (!opened) {
@@ -549,10 +537,8 @@ int genmar_main(int argc, char **argv) {
             std::fputs(head.c_str(), gen.sdbFile);
         }
     } else if (gen.sdbFile != nullptr) {
-        std::fclose(gen.sdbFile);
+        g_sdb_file.discard();
         gen.sdbFile = nullptr;
-        g_sdb_output.clear();
-        g_sdb_path[0] = '\0';
     }
     // The code rules see the family and optimisation bits: the file head
     // has added the family's.
@@ -581,18 +567,18 @@ int genmar_main(int argc, char **argv) {
     if (gen.udfPage) {
         html_close();
     }
-    if (gen.sdbFile != nullptr && std::fclose(gen.sdbFile) != 0) {
-        alert_report(739, g_sdb_output.c_str());
-    }
     gen.sdbFile = nullptr;
-    if (std::fclose(stdout) != 0) {
-        alert_report(739, "(assembly output)");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::clearerr(stdout);
+        alert_report(739, g_asm_file.is_open() ? g_asm_file.name().c_str() : "(assembly output)");
     }
-    int status = alert_failed() ? 1 : 0;
-    if (status != 0) {
+    if (alert_failed()) {
         remove_failed_outputs();
+        return 1;
     }
-    return status;
+    if (g_asm_file.is_open() && !g_asm_file.commit()) alert_report(739, g_asm_file.name().c_str());
+    if (g_sdb_file.is_open() && !g_sdb_file.commit()) alert_report(739, g_sdb_file.name().c_str());
+    return alert_failed() ? 1 : 0;
 }
 
 void gen_install_handlers() {

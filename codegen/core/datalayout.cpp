@@ -8,6 +8,7 @@
 #include "asmwriter.h"
 #include "backend_calls.h"
 #include "datadef.h"
+#include "funcsyms.h"
 #include "genmar.h"
 #include "pointers.h"
 #include "predicates.h"
@@ -17,25 +18,17 @@
 #include "targetmem.h"
 #include "exprnode.h"
 #include "icode.h"
+#include "pcreader.h"
 #include "opnode.h"
 #include "simplify.h"
 #include "regmodel.h"
 #include "ruletables.h"
 #include "treewalk.h"
+#include "wholeprog_calls.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-// Operations of other parts of the code generator; weak stand-ins answer
-// until they join.
-ExprNode *newOpNode(uint32_t op, ExprNode *left, ExprNode *right);
-ExprNode *newTypedConst(int32_t value, TypeNode *type);
-ExprNode *simplifyTree(ExprNode *tree);
-void emitLineDirective(unsigned line, const char *file, bool force);
-void useSymbolPosition(Symbol *sym);
-Symbol *strLabelSym(uint32_t label);
-bool callGraphHasEdges(Symbol *func);
 
 namespace {
 
@@ -833,7 +826,7 @@ void emitData() {
     for (size_t i = 0; i < d.floatPool.size(); ++i) {
         const DataLayout::FloatConst &f = d.floatPool[i];
         std::string text = floatText(f.value);
-        emitFloatConst(static_cast<unsigned>(i + 1), text.c_str());
+        emitFloatConst(static_cast<unsigned>(i + 1), text.c_str(), f.size, floatBits(f.value, f.size));
     }
 
     if (gen.asmFileName != nullptr) emitLineDirective(0, gen.asmFileName, false);

@@ -135,7 +135,20 @@ struct SplitCtx {
     // the call by another call (one that shares the parameter area or whose
     // frame lies in the same memory).
     bool severalCalls = false;
+    // The statement itself: only a store nested inside it waits for the
+    // rest of it.
+    const ExprNode *root = nullptr;
 };
+
+// A place in another function's parameter area (an argument's or a
+// run-time routine's parameter). The function's own frame lies above those
+// of the functions it calls, but the areas of two callees of one statement
+// may share memory.
+bool isParameterPlace(const ExprNode *x) {
+    if (x->op != OP_ID || x->sym == nullptr) return false;
+    const Symbol *owner = x->sym->owner;
+    return owner != nullptr && owner != gen.curFunc;
+}
 
 bool callOrRoutineFn(ExprNode *n, void *ctx) {
     if (n->op == OP_CALL ? true : mayCallFn(n, nullptr)) ++*static_cast<unsigned *>(ctx);
@@ -456,22 +469,6 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
     auto &sc = *static_cast<SplitCtx *>(ctx);
     Vector *list = sc.list;
     switch (n->op) {
-    case OP_CALLARGS: {
-        // An argument stored into the parameter area by the branches of its
-        // own condition would be stored before the rest of the statement
-        // runs: with a further call in it, the value goes to a temporary
-        // that the call's argument stores read.
-        if (!sc.severalCalls || n->children == nullptr) return n;
-        for (unsigned i = 0; i < vec_size(n->children); ++i) {
-            auto *a = static_cast<ExprNode *>(vec_get(n->children, i));
-            if (a == nullptr || a->op != OP_ASSIGN || a->left == nullptr || a->left->op != OP_ID || a->right == nullptr)
-                continue;
-            a->right = selectConstCond(comparisonValue(a->right));
-            uint32_t op = a->right->op;
-            if (op == OP_COND || op == OP_LAND || op == OP_LOR) a->right = splitCondValues(ctx, a->right, false, false, true);
-        }
-        return n;
-    }
     case OP_SEQ: {
         // A conditional value after effects in the same sequence (a pointer
         // value worked out into a temporary, then tested for null) becomes
@@ -542,6 +539,20 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
     case OP_ASG_OR: {
         ExprNode *x = n->left;
         if (x->op != OP_ID || nodeEffects(x) != 0) return n;
+        // A store into a callee's parameter area that sits inside the
+        // statement (an argument, or a step of one worked out in its place)
+        // is made when its call is near: branches that stored the value
+        // straight there would store it ahead of the whole statement, and a
+        // call the statement makes first (another function's, a run-time
+        // routine's) may overwrite it. The value goes to a temporary of the
+        // function's own, which the store reads.
+        if (n != sc.root && sc.severalCalls && isParameterPlace(x)) {
+            if (n->op == OP_ASSIGN) n->right = comparisonValue(n->right);
+            n->right = selectConstCond(n->right);
+            const uint32_t vop = n->right->op;
+            if (vop == OP_COND || vop == OP_LAND || vop == OP_LOR) n->right = splitCondValues(ctx, n->right, false, false, true);
+            return n;
+        }
         if (n->op == OP_ASSIGN) n->right = comparisonValue(n->right);
         // A bit result stored in the parameter area for the caller.
         if (n->op == OP_ASSIGN && (n->flags & NF_RETURN_ASSIGN)) n->right = bitAsChoice(n->right);
@@ -1549,7 +1560,7 @@ bool expandStatement(ExprNode *s, Vector *list) {
     }
     // The statement stays: conditional values become branches, post-
     // increments move behind it.
-    SplitCtx split{list, makesSeveralCalls(s)};
+    SplitCtx split{list, makesSeveralCalls(s), s};
     s = walkTree(WALK_NODE_RIGHT_LEFT, &split, s, splitCondValues, false, false, true);
     if (s == nullptr) return dropped;
     unsigned at = vec_push(list, s);

@@ -253,6 +253,25 @@ namespace {
 // The operator node of a rebuilt entry, made by the typing constructor
 // over the operands attached to the entry's copy; the copy goes back to
 // the pool.
+bool isAggregate(TypeNode *t) {
+    const TypeNode *u = typeUnqual(t);
+    return u != nullptr && (u->kind == TK_ARRAY || u->kind == TK_STRUCT);
+}
+
+// The type of an aggregate's first element or member, itself no aggregate.
+TypeNode *firstElementType(TypeNode *t) {
+    for (unsigned depth = 0; t != nullptr && isAggregate(t) && depth < 64; ++depth) {
+        TypeNode *u = typeUnqual(t);
+        if (u->kind == TK_ARRAY) {
+            t = u->inner;
+        } else {
+            const Symbol *m = typeMember(u, 0);
+            t = m != nullptr ? m->type : nullptr;
+        }
+    }
+    return t;
+}
+
 ExprNode *typedFromShell(ExprNode *shell) {
     uint32_t arity = ic_op_arity(static_cast<int>(shell->op));
     ExprNode *made = newOpNode(shell->op, shell->left, arity == OPP_BINARY ? shell->right : nullptr);
@@ -280,6 +299,17 @@ ExprNode *typedFromShell(ExprNode *shell) {
             (typeSize(shell->type) < typeSize(made->type) ||
              (typeSize(shell->type) == typeSize(made->type) && typeArith(shell->type) != typeArith(made->type))))
             made->type = shell->type;
+        // The first element or member of an array or structure read through
+        // the aggregate's address ("**pr" of a pointer to an array): the
+        // address gives the whole aggregate, which no code rule reads.
+        // A pointer element keeps the type its declaration gives, which
+        // the pointer analysis sizes; any other the type it was read in.
+        if (shell->op == OP_DEREF && shell->type != nullptr && made->type != nullptr && isAggregate(made->type) &&
+            !isAggregate(shell->type) && typeSize(shell->type) != 0 && typeSize(shell->type) <= typeSize(made->type)) {
+            TypeNode *first = firstElementType(made->type);
+            if (!typeIsPointer(shell->type)) made->type = shell->type;
+            else if (first != nullptr && typeIsPointer(first)) made->type = first;
+        }
     }
     shell->left = nullptr;
     shell->right = nullptr;

@@ -15,11 +15,13 @@
 #include "exprnode.h"
 #include "genmar.h"
 #include "icode.h"
+#include "opnode.h"
 #include "osdep.h"
 #include "pcreader.h"
 #include "pointers.h"
 #include "regions.h"
 #include "regmodel.h"
+#include "simplify.h"
 #include "stringcache.h"
 #include "symtypes.h"
 #include "targethooks.h"
@@ -249,7 +251,6 @@ Symbol *valueSym(Symbol *sym) {
     sym->valueCompanion = v;
     v->asmName = sc_printf("sp_%s", sym->asmName ? sym->asmName : "");
     v->labelName = v->asmName;
-    v->valueCompanion = v;
     v->owner = sym->owner;
     v->storage = sym->storage;
     v->region = sym->region;
@@ -269,6 +270,13 @@ Symbol *valueSym(Symbol *sym) {
     TypeNode *u = typeUnqual(t);
     if (u && u->kind == TK_POINTER) t = typeDerive(u->inner, TK_POINTER);
     v->type = t ? t : typeVoid();
+    // The companion is its own, except when it points to a function that
+    // returns a pointer: what a call through it returns is another value
+    // (get()(0) of a function returning a pointer to a function that returns
+    // a pointer to a function is not what get() returned).
+    TypeNode *pointee = typeUnqual(v->type);
+    pointee = pointee && pointee->kind == TK_POINTER ? typeUnqual(pointee->inner) : nullptr;
+    if (!pointee || pointee->kind != TK_FUNCTION || !typeIsPointer(pointee->inner)) v->valueCompanion = v;
     funcPtrParamSyms(v);
     return v;
 }

@@ -67,6 +67,16 @@ struct StringConst {
     uint32_t serial = 0;
 };
 
+// A label or string number named by a record of the intermediate code, with
+// the place of the record (the checks of what the records name).
+struct LabelRef {
+    uint32_t number = 0;     // as written in the record
+    uint32_t mapped = 0;     // program-wide
+    uint32_t op = 0;         // the operator that names it
+    const char *file = nullptr;
+    unsigned line = 0;
+};
+
 // One source of intermediate code: a file, a library module or a text.
 struct PcodeReader {
     IcSource src;
@@ -75,6 +85,13 @@ struct PcodeReader {
     // stand in the new tree as they were matched, types included.
     std::vector<const ExprNode *> treeRefs;
     bool hasVersionLine = true;
+    // The input named in messages about the module as a whole: the file,
+    // or the library and its module.
+    std::string inputName;
+    // The directory of the p-code library a module comes from: the module
+    // names its sources relative to it (the C library's, built so that the
+    // names hold wherever the library is installed).
+    std::string sourceDir;
 };
 
 // The seams of the later phases, through which the order of phases reaches
@@ -135,6 +152,18 @@ struct GenState {
     const char *curSrcFile = "";  // interned
     unsigned curSrcLine = 0;
     int16_t blockLevel = 0;
+    // Labels and strings named by the record being read, then by the
+    // function being read (jumps; labels defined), and strings named by the
+    // whole input.
+    std::vector<LabelRef> recordRefs;
+    std::vector<LabelRef> funcJumps;
+    std::map<uint32_t, LabelRef> funcLabels;
+    std::vector<LabelRef> stringUses;
+    // Names used by records before any declaration gave them a kind: the
+    // first use of each, by serial number.
+    std::map<uint32_t, std::pair<Symbol *, LabelRef>> undeclaredUses;
+    int16_t moduleFloor = 0;           // block level of the module being read
+    const char *moduleInput = "";      // its input, for messages (interned)
     std::vector<unsigned> blockLines;
     unsigned lastCloseLine = 0;
     bool inFunction = false;
@@ -173,6 +202,9 @@ struct GenState {
     unsigned pendingWarning = 0;
     bool dryRun = false;
     bool pointGraphCompleted = false;
+    // Pointers between structure types are checked (message 1264) while
+    // the whole-program phase collects the pointer flows.
+    bool pointerTypeCheck = false;
 
     GenPhases phases{};
 };

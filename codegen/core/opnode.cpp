@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "alert.h"
 #include "datadef.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr unsigned kMsgOutOfRange = 751;
 constexpr unsigned kMsgBitfieldCut = 767;
+constexpr unsigned kMsgUnrelatedDifference = 1350;
 // The qualifier bit of "volatile" in a qualifier node.
 constexpr uint32_t kQualVolatile = 0x2;
 
@@ -131,6 +133,37 @@ void shareScaleType(ExprNode *scale, TypeNode *pointee) {
             return;
         }
     }
+}
+
+// The objects a pointer may point into: member copies stand for the
+// structure object they lie in. Empty when a target is a placeholder for
+// objects not known here.
+bool pointedObjects(PointerInfo *r, std::vector<Symbol *> &out) {
+    for (PointerInfo *t : r->targets) {
+        Symbol *s = t->sym;
+        while (s != nullptr && (s->flags & SF_MEMBER_COPY) && s->owner != nullptr) s = s->owner;
+        if (s == nullptr) continue;
+        if ((s->flags & SF_MADE) && (s->flags & SF_ABS_ADDR)) return false;
+        out.push_back(s);
+    }
+    return true;
+}
+
+// A difference of two pointers (both converted to the difference type)
+// whose targets share no object: they cannot point into one object.
+void checkPointerDifference(const ExprNode *left, const ExprNode *right) {
+    if (!gen.pointGraphCompleted || left->type != typeNamed("x") ||
+        (gen.curFunc != nullptr && (gen.curFunc->flags & SF_LIBRARY_READ) != 0))
+        return;
+    while (left->op == OP_CONV && left->left != nullptr) left = left->left;
+    while (right->op == OP_CONV && right->left != nullptr) right = right->left;
+    if (!typeIsPointer(left->type) || !typeIsPointer(right->type) || rec(left) == nullptr || rec(right) == nullptr)
+        return;
+    std::vector<Symbol *> a, b;
+    if (!pointedObjects(rec(left), a) || !pointedObjects(rec(right), b) || (a.empty() && b.empty())) return;
+    for (Symbol *x : a)
+        if (std::find(b.begin(), b.end(), x) != b.end()) return;
+    alert_report_once(kMsgUnrelatedDifference);
 }
 
 ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
@@ -264,6 +297,8 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             n->right = right;
             freeNode(neg);
             n->op = OP_ADD;
+        } else {
+            checkPointerDifference(left, right);
         }
         if (typeIsPointer(left->type) && !typeIsPointer(right->type))
             shareScaleType(right, typeInner(typeUnqual(left->type)));
@@ -296,6 +331,15 @@ ExprNode *typeSpecific(ExprNode *n, ExprNode *left, ExprNode *right) {
             if (typeIsPointer(left->type) || left->targets != nullptr) {
                 n->targets = left->targets;
                 n->level = left->level;
+                // A pointer to one structure type made a pointer to another:
+                // their pointer members share targets, or the types clash.
+                TypeNode *to = typeUnqual(right->type), *from = typeUnqual(left->type);
+                if (to->kind == TK_POINTER && from != nullptr && from->kind == TK_POINTER) {
+                    TypeNode *toStruct = typeUnqual(to->inner), *fromStruct = typeUnqual(from->inner);
+                    if (toStruct != nullptr && fromStruct != nullptr && toStruct->kind == TK_STRUCT &&
+                        fromStruct->kind == TK_STRUCT)
+                        checkAssignTypes(to->inner, from->inner);
+                }
             } else {
                 // An integer made a pointer: a constant address points to
                 // the object placed there (or to any object of its kind).

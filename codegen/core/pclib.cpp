@@ -2,6 +2,7 @@
 #include "pclib.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "alert.h"
@@ -103,7 +104,10 @@ void loadLibraries(const std::vector<std::string> &libraryFiles) {
                 continue;
             }
             PcodeReader r;
+            // The module names its sources relative to its library's directory.
+            r.sourceDir = std::filesystem::path(*m.library).parent_path().generic_string();
             ic_source_module(r.src, open.get(), static_cast<int32_t>(m.length), kPcodeScrambleTable.data());
+            r.inputName = *m.library + "(" + m.name + ")";
             loadedAny = true;
             readLibraryModule(r);
         }

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 
 #include "alert.h"
 #include "asmwriter.h"
 #include "exprnode.h"
+#include "funcsyms.h"
 #include "pclib.h"
 #include "icode.h"
 #include "stringcache.h"
@@ -15,9 +18,14 @@
 #include "datalayout.h"
 #include "backend_calls.h"
 #include "regions.h"
+#include "targetmem.h"
 #include "treewalk.h"
 
 namespace {
+
+constexpr unsigned kMsgEndInBody = 3515, kMsgEndInBlock = 3516, kMsgStrayClose = 3517;
+constexpr unsigned kMsgNoSuchLabel = 3518, kMsgLabelTwice = 3519, kMsgNoSuchString = 3580, kMsgStringTwice = 3581,
+                   kMsgUndeclared = 3582;
 
 IcToken g_tok;
 
@@ -32,11 +40,21 @@ bool ieq(const char *a, const char *b) {
     return *a == *b;
 }
 
-void onFile(void *, const char *name) { setSourceFile(name); }
+// A source that a library module names relative to its library's
+// directory is named by its place beside the library.
+void onFile(void *ctx, const char *name) {
+    const auto *r = static_cast<const PcodeReader *>(ctx);
+    if (r == nullptr || r->sourceDir.empty() || *name == '\0' || std::filesystem::path(name).is_absolute()) {
+        setSourceFile(name);
+        return;
+    }
+    const std::string placed = (std::filesystem::path(r->sourceDir) / name).lexically_normal().generic_string();
+    setSourceFile(placed.c_str());
+}
 
 void attachSource(PcodeReader &r) {
     r.src.on_file = onFile;
-    r.src.ctx = nullptr;
+    r.src.ctx = &r;
 }
 
 // Keeps curSrcLine up to date with the markers of the source.
@@ -324,6 +342,8 @@ ExprNode *tokenToNode(PcodeReader &r, const char *tok) {
         if (gen.inFunction && s->levelMask != 0) {
             gen.curLevelMask = s->levelMask;
         }
+        if (s->kind == 0 && r.rewriteNode == nullptr)
+            gen.undeclaredUses.try_emplace(s->serial, s, LabelRef{0, 0, 0, gen.curSrcFile, gen.curSrcLine});
         return newIdNode(s);
     }
     if (c == '`' || c == '\'') {
@@ -398,6 +418,11 @@ bool isLabelOp(uint32_t op) {
     return op == OP_JUMP || op == OP_JUMP_END || op == OP_LABEL || op == OP_LABEL_END;
 }
 
+// A label or string number a record names, kept until the record is taken.
+void noteReference(uint32_t op, uint32_t written, uint32_t mapped) {
+    gen.recordRefs.push_back({written, mapped, op, gen.curSrcFile, gen.curSrcLine});
+}
+
 }  // namespace
 
 bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
@@ -435,12 +460,14 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
                 return false;
             }
             if (n->op == OP_CONST) {
+                const auto written = static_cast<uint32_t>(n->value);
                 if (labelOperand) {
-                    n->value = static_cast<int32_t>(mapLabel(gen.moduleCounter, static_cast<uint32_t>(n->value)));
+                    n->value = static_cast<int32_t>(mapLabel(gen.moduleCounter, written));
                 } else {
-                    n->value = static_cast<int32_t>(static_cast<uint32_t>(n->value) + gen.labelBase);
+                    n->value = static_cast<int32_t>(written + gen.labelBase);
                     gen.maxLabel = std::max(gen.maxLabel, static_cast<uint32_t>(n->value));
                 }
+                noteReference(open.back().op, written, static_cast<uint32_t>(n->value));
             }
         } else {
             n = nextNode(r, useFirst ? firstTok.c_str() : nullptr);
@@ -484,8 +511,9 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
             if (top.op == OP_SWITCH) {
                 auto *last = static_cast<ExprNode *>(vec_top(seq));
                 if (last != nullptr && last->op == OP_CONST) {
-                    last->value =
-                        static_cast<int32_t>(mapLabel(gen.moduleCounter, static_cast<uint32_t>(last->value)));
+                    const auto written = static_cast<uint32_t>(last->value);
+                    last->value = static_cast<int32_t>(mapLabel(gen.moduleCounter, written));
+                    noteReference(OP_SWITCH, written, static_cast<uint32_t>(last->value));
                 }
             }
             open.pop_back();
@@ -737,8 +765,13 @@ void readPragma(PcodeReader &r) {
 void readString(PcodeReader &r) {
     // The offset is the module's: string records may follow the functions
     // that use them, and file-scope initializers name strings too.
-    uint32_t label = static_cast<uint32_t>(constantOf(readExpr(r))) + gen.labelBase;
+    const uint32_t written = static_cast<uint32_t>(constantOf(readExpr(r)));
+    uint32_t label = written + gen.labelBase;
     gen.maxLabel = std::max(gen.maxLabel, label);
+    // One string per number: a second would define its label twice.
+    const bool again = std::any_of(gen.stringConsts.begin(), gen.stringConsts.end(),
+                                   [label](const StringConst *c) { return c->label == label; });
+    if (again) alert_report(kMsgStringTwice, written);
     gen.stringStore.push_back(std::make_unique<StringConst>());
     StringConst *sc = gen.stringStore.back().get();
     sc->label = label;
@@ -755,6 +788,16 @@ void readString(PcodeReader &r) {
         sc->bytes.push_back(static_cast<uint8_t>(std::strtol(t, nullptr, 10)));
     }
     sc->length = static_cast<uint32_t>(sc->bytes.size());
+    if (again) {
+        gen.stringStore.pop_back();
+        return;
+    }
+    // The label stands for the whole string: a pointer into it reaches as
+    // far as the string does.
+    sc->symbol = strLabelSym(label);
+    TypeNode *whole = typeDerive(typeQualify(typeNamed("uc"), kQualConst), TK_ARRAY);
+    setArrayCount(whole, sc->length);
+    sc->symbol->type = whole;
     gen.stringConsts.push_back(sc);
 }
 
@@ -795,6 +838,7 @@ void readInitializer(PcodeReader &r) {
     obj->srcFile = gen.curSrcFile;
     obj->srcLine = gen.curSrcLine;
     // The expressions up to "]"; assembly lines among them are written at once.
+    gen.recordRefs.clear();
     Vector *list = vec_new();
     for (;;) {
         const char *t = readToken(r);
@@ -833,6 +877,8 @@ void readInitializer(PcodeReader &r) {
     if (vec_size(list) == 0 || allZero) {
         dropInitList(list);
     } else {
+        for (const LabelRef &ref : gen.recordRefs)
+            if (ref.op == OP_STRING) gen.stringUses.push_back(ref);
         if (persistent) alert_report(1081, obj->name);
         if (obj->initList != nullptr) dropInitList(obj->initList);
         obj->initList = list;
@@ -848,28 +894,65 @@ void readInitializer(PcodeReader &r) {
             }
         }
     }
+    gen.recordRefs.clear();
     gen.curSrcFile = obj->srcFile;
     gen.curSrcLine = obj->srcLine;
     if (obj->levelMask != 0 && !gen.dryRun) gen.curLevelMask = obj->levelMask;
     gen.lineDirectives = savedDirectives;
 }
 
+const char *funcName(const Symbol *f) { return f == nullptr ? "" : f->name != nullptr ? f->name : f->asmName; }
+
+// The labels and strings a statement names: a label defined twice in one
+// function would be a symbol defined twice in the assembly.
+void takeStatementRefs() {
+    for (const LabelRef &ref : gen.recordRefs) {
+        if (ref.op == OP_STRING) {
+            gen.stringUses.push_back(ref);
+        } else if (ref.op == OP_LABEL || ref.op == OP_LABEL_END) {
+            if (!gen.funcLabels.emplace(ref.mapped, ref).second) {
+                SourceAtDeclaration at(ref.file, ref.line);
+                alert_report(kMsgLabelTwice, ref.number, funcName(gen.curFunc));
+            }
+        } else {
+            gen.funcJumps.push_back(ref);
+        }
+    }
+    gen.recordRefs.clear();
+}
+
+// At the end of a body: every jump goes to a label of the same function.
+void checkFunctionLabels() {
+    for (const LabelRef &ref : gen.funcJumps) {
+        if (gen.funcLabels.count(ref.mapped) == 0) {
+            SourceAtDeclaration at(ref.file, ref.line);
+            alert_report(kMsgNoSuchLabel, ref.number, funcName(gen.curFunc));
+        }
+    }
+    gen.funcJumps.clear();
+    gen.funcLabels.clear();
+}
+
 void readStatement(PcodeReader &r) {
     Vector *seq = vec_new();
+    gen.recordRefs.clear();
     if (!readPrefixExpr(r, seq)) {
         seqFree(seq);
+        gen.recordRefs.clear();
         return;
     }
     if (!gen.inFunction) {
         if (gen.curFunc == nullptr) {
             alert_report(714, ']');
             seqFree(seq);
+            gen.recordRefs.clear();
             expectChar(r, ']');
             return;
         }
         gen.curFuncInfo = gen.phases.newFunc(gen.curFunc);
         gen.inFunction = true;
     }
+    takeStatementRefs();
     gen.phases.addStatement(gen.curFuncInfo, seq);
     expectChar(r, ']');
 }
@@ -877,6 +960,7 @@ void readStatement(PcodeReader &r) {
 void endBlock() {
     popBlock();
     if (gen.blockLevel == 1) {
+        checkFunctionLabels();
         if (gen.curFunc != nullptr) {
             gen.finishedFuncs.push_back(gen.curFunc);
         }
@@ -955,6 +1039,12 @@ void readRecords(PcodeReader &r) {
             pushBlock();
             break;
         case OP_BLOCK_CLOSE:
+            // A "}" that no "{" of this module opened would close the
+            // module itself.
+            if (gen.blockLevel <= gen.moduleFloor) {
+                alert_report(kMsgStrayClose, gen.moduleInput);
+                break;
+            }
             endBlock();
             break;
         default:
@@ -964,11 +1054,40 @@ void readRecords(PcodeReader &r) {
     }
 }
 
+namespace {
+
+// One module: an input file, a library module or standard input, read one
+// block level deeper than its surroundings.
+void readModule(PcodeReader &r) {
+    pushBlock();
+    const int16_t moduleLevel = gen.blockLevel;
+    const int16_t savedFloor = gen.moduleFloor;
+    const char *savedInput = gen.moduleInput;
+    gen.moduleFloor = moduleLevel;
+    gen.moduleInput = sc_intern(r.inputName.c_str());
+    readRecords(r);
+    // A module ends at the level it began: one that ends inside a function
+    // body (a truncated file) would make the next module's statements part
+    // of that function. The body is closed here, as its "}" would.
+    if (gen.blockLevel > moduleLevel) {
+        const Symbol *f = gen.inFunction ? gen.curFunc : nullptr;
+        const char *open = f != nullptr ? (f->asmName != nullptr ? f->asmName : f->name) : nullptr;
+        if (open != nullptr)
+            alert_report(kMsgEndInBody, gen.moduleInput, open);
+        else
+            alert_report(kMsgEndInBlock, gen.moduleInput);
+        while (gen.blockLevel > moduleLevel) endBlock();
+    }
+    gen.moduleFloor = savedFloor;
+    gen.moduleInput = savedInput;
+    popBlock();
+}
+
+}  // namespace
+
 void readLibraryModule(PcodeReader &r) {
     ++gen.moduleCounter;
-    pushBlock();
-    readRecords(r);
-    popBlock();
+    readModule(r);
     gen.labelBase = gen.maxLabel;
 }
 
@@ -994,6 +1113,30 @@ int compareTails(const StringConst *a, const StringConst *b) {
         return a->bytes.size() > b->bytes.size() ? -1 : 1;
     }
     return a->serial < b->serial ? -1 : (a->serial > b->serial ? 1 : 0);
+}
+
+// Every name a record uses is declared somewhere in the program.
+void checkDeclaredNames() {
+    for (const auto &[serial, use] : gen.undeclaredUses) {
+        if (use.first->kind == 0) {
+            SourceAtDeclaration at(use.second.file, use.second.line);
+            alert_report(kMsgUndeclared, use.first->name);
+        }
+    }
+    gen.undeclaredUses.clear();
+}
+
+// Every string a record names is given by a "[a" record of the program.
+void checkStringUses() {
+    std::set<uint32_t> given;
+    for (const StringConst *c : gen.stringConsts) given.insert(c->label);
+    for (const LabelRef &ref : gen.stringUses) {
+        if (given.count(ref.mapped) == 0) {
+            SourceAtDeclaration at(ref.file, ref.line);
+            alert_report(kMsgNoSuchString, ref.number);
+        }
+    }
+    gen.stringUses.clear();
 }
 
 void shareStringTails() {
@@ -1028,9 +1171,8 @@ void readInputs(const std::vector<std::string> *files) {
     if (files == nullptr) {
         PcodeReader r;
         ic_source_file(r.src, stdin);
-        pushBlock();
-        readRecords(r);
-        popBlock();
+        r.inputName = "(standard input)";
+        readModule(r);
     } else {
         for (const std::string &name : *files) {
             if (isLibraryName(name)) {
@@ -1046,6 +1188,7 @@ void readInputs(const std::vector<std::string> *files) {
             }
             PcodeReader r;
             ic_source_file(r.src, f);
+            r.inputName = name;
             readLibraryModule(r);
             std::fclose(f);
         }
@@ -1055,7 +1198,8 @@ void readInputs(const std::vector<std::string> *files) {
         gen.moduleCounter = 0;
         gen.labelBase = 0;
     }
-    // A line of blocks left open by a truncated input.
+    checkDeclaredNames();
+    checkStringUses();
     shareStringTails();
     gen.phases.layoutData();
 }

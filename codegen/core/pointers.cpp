@@ -9,6 +9,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "alert.h"
 #include "asmwriter.h"
 #include "datadef.h"
 #include "decl.h"
@@ -19,11 +20,6 @@
 #include "symtypes.h"
 #include "targetmem.h"
 #include "wholeprog_calls.h"
-
-// Owned by other parts of the code generator; weak stand-ins answer until
-// they join.
-uint32_t pointerSize(PointerInfo *info, TypeNode *pointerType);
-Symbol *valueSym(Symbol *sym);
 
 namespace {
 
@@ -248,6 +244,45 @@ PointerInfo *derefInfo(PointerInfo *info) {
     return d;
 }
 
+namespace {
+
+// The structure object a member copy lies in: the variable at the top of its
+// chain of owners, when that is a structure or union object (not a pointer
+// through which the member was reached). A member that points to functions
+// keeps its targets apart: merged with the object's, every function pointer
+// of the structure would call through the parameter areas of all of them.
+Symbol *enclosingObject(Symbol *copy) {
+    TypeNode *pt = typeUnqual(stripArrays(copy->type));
+    TypeNode *pointee = pt != nullptr && pt->kind == TK_POINTER ? typeUnqual(pt->inner) : nullptr;
+    if (pointee != nullptr && pointee->kind == TK_FUNCTION) return nullptr;
+    Symbol *o = copy->owner;
+    while (o != nullptr && (o->flags & SF_MEMBER_COPY) && o->owner != nullptr) o = o->owner;
+    return o != nullptr && isKind(stripArrays(o->type), TK_STRUCT) ? o : nullptr;
+}
+
+// A copy made once the graph is complete takes at once the targets the
+// analysis would have given it through its flows: those of its member
+// symbol, of the copies at its place in the other groups of its variable,
+// and of the object it lies in.
+void settleLateCopy(Symbol *copy, Symbol *member, const std::vector<MemberCopyGroup *> &groups, size_t index) {
+    PointerInfo *cr = symPointerInfo(copy);
+    auto take = [cr](PointerInfo *from) {
+        if (from != nullptr && from != cr) cr->targets.insert(from->targets.begin(), from->targets.end());
+    };
+    take(member->ptrInfo);
+    for (MemberCopyGroup *g : groups)
+        if (index < g->copies.size()) take(g->copies[index]->ptrInfo);
+    if (Symbol *object = enclosingObject(copy)) take(object->ptrInfo);
+    cr->hasTargets = !cr->targets.empty();
+    uint32_t largest = 0;
+    for (PointerInfo *x : cr->targets)
+        if (x->sym) largest = std::max(largest, typeSize(x->sym->type));
+    cr->size = largest;
+    tables().global.insert(cr);
+}
+
+}  // namespace
+
 Symbol *memberCopy(Symbol *variable, Symbol *member, int level) {
     PointerTables &t = tables();
     TypeNode *st = member->memberOf;
@@ -255,6 +290,7 @@ Symbol *memberCopy(Symbol *variable, Symbol *member, int level) {
     auto key = std::make_pair(variable, st);
     auto it = t.memberCopies.find(key);
     if (it == t.memberCopies.end()) {
+        const std::vector<MemberCopyGroup *> others = variable->memberGroups;
         auto g = std::make_unique<MemberCopyGroup>();
         MemberCopyGroup *group = g.get();
         t.groups.push_back(std::move(g));
@@ -281,6 +317,18 @@ Symbol *memberCopy(Symbol *variable, Symbol *member, int level) {
                 t.global.insert(mr);
                 addPointerFlow(mr, 1, cr, 1);
                 addPointerFlow(cr, 1, mr, 1);
+                // The address of a member stands for the object it lies in
+                // (a pointer to it, or to the structure cast to a pointer to
+                // its first member, targets the object): what is read or
+                // stored through such an address is what the object's
+                // pointer members hold.
+                if (Symbol *object = enclosingObject(c)) {
+                    PointerInfo *orec = symPointerInfo(object);
+                    t.global.insert(orec);
+                    addPointerFlow(orec, 1, cr, 1);
+                    addPointerFlow(cr, 1, orec, 1);
+                }
+                if (gen.pointGraphCompleted) settleLateCopy(c, m, others, i);
             }
             TypeNode *inner = typeUnqual(c->type);
             if (inner && inner->kind == TK_QUALIFIER) inner = typeUnqual(inner->inner);
@@ -403,6 +451,87 @@ int addPointerFlow(PointerInfo *to, int toLevel, PointerInfo *from, int fromLeve
 }
 
 void addPointerFlow(PointerInfo *from, PointerInfo *to) { addPointerFlow(to, 1, from, 1); }
+
+namespace {
+
+// Structure pairs whose members are being compared: a structure that holds
+// a pointer to its own type meets the pair again and counts as compatible
+// there.
+std::vector<std::pair<TypeNode *, TypeNode *>> &comparingPairs() {
+    static std::vector<std::pair<TypeNode *, TypeNode *>> pairs;
+    return pairs;
+}
+
+// Two pointer members of compatible structures share their targets: a
+// pointer stored through one type is read through the other.
+void shareMemberTargets(Symbol *a, Symbol *b) {
+    if (a == b || !isPointer(stripArrays(a->type)) || !isPointer(stripArrays(b->type))) return;
+    PointerInfo *ar = symPointerInfo(a), *br = symPointerInfo(b);
+    tables().global.insert(ar);
+    tables().global.insert(br);
+    addPointerFlow(br, 1, ar, 1);
+    addPointerFlow(ar, 1, br, 1);
+}
+
+TypeNode *pointeeOf(TypeNode *pointer) {
+    TypeNode *u = typeUnqual(pointer);
+    if (u != nullptr && u->inner != nullptr) return u->inner;
+    alert_report(1095);
+    return typeVoid();
+}
+
+bool structsCompatible(TypeNode *a, TypeNode *b) {
+    if (b == nullptr) return vec_size(a->members) == 0;
+    auto &pairs = comparingPairs();
+    for (const auto &p : pairs)
+        if ((p.first == a && p.second == b) || (p.first == b && p.second == a)) return true;
+    pairs.emplace_back(a, b);
+    bool answer = true;
+    const size_t na = vec_size(a->members), nb = vec_size(b->members);
+    for (size_t i = 0;; ++i) {
+        if (i == na) break;
+        if (i == nb) {
+            answer = false;
+            break;
+        }
+        auto *ma = static_cast<Symbol *>(vec_get(a->members, i));
+        auto *mb = static_cast<Symbol *>(vec_get(b->members, i));
+        if (!typesEqual(ma->type, mb->type)) {
+            // A structure is compatible with one that begins with it.
+            if (i == 0 && isKind(mb->type, TK_STRUCT) && typesCompatible(a, typeUnqual(mb->type))) break;
+            if (typeSize(ma->type) != typeSize(mb->type) || !typesCompatible(ma->type, mb->type)) {
+                answer = false;
+                break;
+            }
+        }
+        shareMemberTargets(ma, mb);
+    }
+    pairs.pop_back();
+    return answer;
+}
+
+}  // namespace
+
+bool typesCompatible(TypeNode *a, TypeNode *b) {
+    while (isPointer(a) && isPointer(b)) {
+        a = pointeeOf(a);
+        b = pointeeOf(b);
+    }
+    a = typeUnqual(a);
+    b = typeUnqual(b);
+    if (a == b) return true;
+    if (a == nullptr || b == nullptr) return false;
+    if (a->kind == TK_FUNCTION && b->kind == TK_FUNCTION) return true;
+    if (a->kind == TK_STRUCT) return structsCompatible(a, b->kind == TK_STRUCT ? b : nullptr);
+    if (b->kind == TK_STRUCT) return false;
+    return typeSize(a) == typeSize(b) && typeArith(a) == typeArith(b);
+}
+
+void checkAssignTypes(TypeNode *a, TypeNode *b) {
+    if (gen.pointGraphCompleted || typesCompatible(a, b) || !gen.pointerTypeCheck) return;
+    const char *bText = sc_intern(typeText(b));
+    alert_report_once(1264, bText, typeText(a));
+}
 
 bool addTarget(PointerInfo *info, PointerInfo *target) {
     if (!info->targets.insert(target).second) return false;

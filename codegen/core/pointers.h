@@ -93,6 +93,14 @@ int addPointerFlow(PointerInfo *to, int toLevel, PointerInfo *from, int fromLeve
 // A plain pointer copy: `to` = `from` (levels 1 and 1).
 void addPointerFlow(PointerInfo *from, PointerInfo *to);
 bool addTarget(PointerInfo *info, PointerInfo *target);
+// Whether a value of type b may be used as one of type a (pointers compared
+// by what they point to; a structure is compatible with one of the same
+// layout and with one that begins with it). Pointer members met in step
+// share their targets from then on.
+bool typesCompatible(TypeNode *a, TypeNode *b);
+// A pointer to structure b made a pointer to structure a: message 1264 when
+// the two do not match (only while the pointer flows are collected).
+void checkAssignTypes(TypeNode *a, TypeNode *b);
 // One run of the analysis; true while something grew.
 bool pointerAnalysis();
 void prunePointerTargets();

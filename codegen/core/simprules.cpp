@@ -635,7 +635,8 @@ bool movesAheadOfCall(ExprNode *part, const Symbol *callee) {
 // comma. The arguments are worked out before the call in an order C
 // leaves open, so working the part out first is one such order. Stores
 // into a register ("--x, W = x", loaded after the stores into the
-// parameter area) stay.
+// parameter area) stay, but for reads of volatile objects that store
+// nothing.
 ExprNode *argumentEffectsAhead(ExprNode *n) {
     ExprNode *args = n->right;
     if (n->op != OP_CALL || args == nullptr || args->op != OP_CALLARGS || args->children == nullptr) return n;
@@ -645,9 +646,9 @@ ExprNode *argumentEffectsAhead(ExprNode *n) {
         if (a == nullptr || a->op != OP_SEQ || a->left == nullptr || a->right == nullptr) continue;
         const ExprNode *store = a->right;
         while (store->op == OP_SEQ && store->right != nullptr) store = store->right;
-        if ((store->op != OP_ASSIGN && ic_op_plain(static_cast<int>(store->op)) == OP_NONE) ||
-            store->left == nullptr || store->left->op == OP_REG)
+        if ((store->op != OP_ASSIGN && ic_op_plain(static_cast<int>(store->op)) == OP_NONE) || store->left == nullptr)
             continue;
+        const bool intoRegister = store->left->op == OP_REG;
         // The sequence whose left operand is worked out first.
         ExprNode *above = nullptr;
         ExprNode *seq = a;
@@ -657,6 +658,10 @@ ExprNode *argumentEffectsAhead(ExprNode *n) {
         }
         ExprNode *effects = seq->left;
         if (nodeEffects(effects) == 0 || !movesAheadOfCall(effects, callee)) continue;
+        // Of an argument loaded into a register, only reads of volatile
+        // objects that store nothing go ahead (what a value folded to a
+        // constant keeps of them: "v, W = 0").
+        if (intoRegister && (nodeEffects(effects) & 1) != 0) continue;
         if (above == nullptr) vec_set(args->children, seq->right, i);
         else above->left = seq->right;
         dropNode(seq);

@@ -3,8 +3,7 @@
 // level, the roots of a library module, the room a region leaves beside the
 // compiled stack, the use counts and labels of symbols, and the functions at
 // the boundary of the module. The whole-program phase defines every one
-// (wholeprog/callgraph.cpp, cstack.cpp, wpp.cpp); weak stand-ins answer
-// where it is not linked.
+// (wholeprog/callgraph.cpp, cstack.cpp, wpp.cpp).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +15,9 @@ struct Symbol;
 
 // The call-graph node of a function, made on first use.
 CallGraphNode *callGraphNode(Symbol *sym);
+// Whether the function's call-graph node has an outgoing edge (a call or an
+// argument edge); false for a symbol without a node.
+bool callGraphHasEdges(const Symbol *func);
 
 // The copy of a symbol for the levels of a mask (the symbol when it has none).
 Symbol *symForLevel(Symbol *sym, uint32_t levelMask);

@@ -236,6 +236,14 @@ TEST(DataEmission, StringsSharedTailsAndFloatingConstants) {
     EXPECT_EQ(fconst(1.5), 1u);
     EXPECT_EQ(fconst(HUGE_VAL), 2u);
     EXPECT_EQ(fconst(-HUGE_VAL), 3u);
+    // A constant of 4 bytes (a 32-bit double) is an entry of its own.
+    TypeNode wide = *typeNamed("f");
+    wide.size = 4;
+    ExprNode *w = newOpNode0(OP_FCONST);
+    w->fvalue = 1.5;
+    w->type = &wide;
+    EXPECT_EQ(floatPoolIndex(w), 4u);
+    freeNode(w);
     emitData();
     std::string out = run.output();
     // The bytes of "abc" (the host), then of the empty string; "bc" is an
@@ -248,6 +256,11 @@ TEST(DataEmission, StringsSharedTailsAndFloatingConstants) {
     EXPECT_NE(out.find("e1\n\tfcf\t1.5000000000000000\n"), std::string::npos) << out;
     EXPECT_NE(out.find("e2\n\tfcf\t1.797693134862316e+308\n"), std::string::npos) << out;
     EXPECT_NE(out.find("e3\n\tfcf\t-1.797693134862316e+308\n"), std::string::npos) << out;
+    // The assembler's fcf is 3 bytes: a wider constant is written as its
+    // bytes, lowest first (1.5 is 3FC00000h).
+    EXPECT_NE(out.find("e4\t;1.5000000000000000\n\tretlw\t0\n\tretlw\t0\n\tretlw\t192\n\tretlw\t63\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST(DataEmission, InitialValuesAsBytesOfTheTargetFormats) {

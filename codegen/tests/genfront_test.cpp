@@ -1,18 +1,19 @@
 // The code generator's front: options, the intermediate-code reader, nodes.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "alert.h"
 #include "exprnode.h"
+#include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
 #include "pcreader.h"
@@ -94,10 +95,11 @@ struct GenRun {
         gen.phases.newFunc = someFunc;
     }
     ~GenRun() { alert_set_output_hook(nullptr); }
-    void read(const std::string &text) {
+    void read(const std::string &text, const char *name = "") {
         PcodeReader r;
         ic_source_text(r.src, text);
         r.hasVersionLine = text.rfind("Version", 0) == 0;
+        r.inputName = name;
         readLibraryModule(r);
     }
     std::string messages() const {
@@ -215,6 +217,7 @@ TEST(GenReader, StatementsLabelsAndSwitches) {
                     "[e = _d .0.5 ]\n"
                     "[e = _d ..5 ]\n"
                     "[e = _y -5 ]\n"
+                    "[e :U 3 ]\n[e :U 4 ]\n[e :U 5 ]\n"
                     "}\n"));
     EXPECT_EQ(run.messages(), "");
     // Module 1's labels 3, 4 and 5 get program-wide numbers after the
@@ -230,6 +233,9 @@ TEST(GenReader, StatementsLabelsAndSwitches) {
                                 "= _d F0.500000",
                                 "= _d F0.500000",
                                 "= _y -5",
+                                ":U 3",
+                                ":U 4",
+                                ":U 5",
                             }));
     ASSERT_EQ(gen.finishedFuncs.size(), 1u);
     EXPECT_STREQ(gen.finishedFuncs[0]->name, "_main");
@@ -239,8 +245,8 @@ TEST(GenReader, StatementsLabelsAndSwitches) {
 
 TEST(GenReader, PragmasAndLevels) {
     GenRun run;
-    run.read(module(std::string(kFunction) +
-                    "[p l 9 ]\n"
+    // Between functions: the pending state is for the next one.
+    run.read(module("[p l 9 ]\n"
                     "[p w simple b USR_MODE,1f s text=mytext f _printf 4097 ]\n"
                     "[p x CP=OFF L _v 0x20 mainexit ]\n"
                     "[p w fastest ]\n"
@@ -279,12 +285,31 @@ TEST(GenReader, BadInputGetsItsMessage) {
         {"Version 3.2\n[v _main `(v 1 e ]\n{\n[e = _x [n ]\n}\n", "(1121)"},
         {"Version 3.2\n[a 1 97", "(714)"},
         {"Version 3.2\n[p w ]", "(737)"},
+        // What the records name must exist once: labels of the function,
+        // strings and names of the program.
+        {"Version 3.2\n[v _main `(v 1 e ]\n{\n[e $U 7 ]\n[e :U 8 ]\n}\n", "(3518)"},
+        {"Version 3.2\n[v _main `(v 1 e ]\n{\n[e :U 7 ]\n[e :U 7 ]\n}\n", "(3519)"},
+        {"Version 3.2\n[v _f `(v 1 e ]\n{\n[e :U 7 ]\n}\n[v _main `(v 1 e ]\n{\n[e $U 7 ]\n}\n", "(3518)"},
+        {"Version 3.2\n[v _p `*Cuc 1 e ]\n[v _main `(v 1 e ]\n{\n[e = _p :s 3 ]\n}\n", "(3580)"},
+        {"Version 3.2\n[a 1 97 0 ]\n[a 1 98 0 ]\n", "(3581)"},
+        {"Version 3.2\n[v _main `(v 1 e ]\n{\n[e = _zz -> 1 `i ]\n}\n", "(3582)"},
     };
     for (const Case &c : cases) {
         GenRun run;
         run.read(c.text);
+        std::vector<std::string> none;
+        readInputs(&none);  // the checks over the whole program
         EXPECT_NE(run.messages().find(c.number), std::string::npos) << c.text << " -> " << run.messages();
     }
+    // A switch's case and default labels, jumps to the end label and a
+    // string given after its use are all in order.
+    GenRun good;
+    good.read(module("[v _p `*Cuc 1 e ]\n[v _k `uc 1 e ]\n" + std::string(kFunction) +
+                     "[e [\\ _k , $ -> 0 `uc 8 , $ -> 1 `uc 9 10 ]\n[e :U 8 ]\n[e :U 9 ]\n[e = _p :s 2 ]\n"
+                     "[e $UE 5 ]\n[e :U 10 ]\n[e :UE 5 ]\n}\n[a 2 97 0 ]\n"));
+    std::vector<std::string> none;
+    readInputs(&none);
+    EXPECT_EQ(good.messages(), "");
 }
 
 uint32_t g_height = 0;
@@ -327,9 +352,43 @@ TEST(GenReader, DeepNestingAndLongLinesStayBounded) {
     EXPECT_NE(again.messages().find("(3502)"), std::string::npos);
 }
 
+// A module ends at the block level it began: a body or block left open
+// by a truncated input is an error naming the input, and is closed there;
+// a "}" that would close the module is refused.
+TEST(GenReader, ModulesEndAtTheLevelTheyBegin) {
+    struct Case {
+        std::string text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {module(std::string(kFunction) + "[e = _x -> 1 `i ]\n"),
+         "(3515) the intermediate code \"t.tov\" ends inside the body of function _main"},
+        {module("{\n"), "(3516) the intermediate code \"t.tov\" ends inside a block"},
+        {module("}\n[v _y `i 1 e ]\n"), "(3517) a \"}\" in the intermediate code \"t.tov\" closes no block"},
+    };
+    for (const Case &c : cases) {
+        GenRun run;
+        run.read(c.text, "t.tov");
+        EXPECT_NE(run.messages().find(c.message), std::string::npos) << c.text << " -> " << run.messages();
+        EXPECT_EQ(gen.blockLevel, 0) << c.text;
+        EXPECT_FALSE(gen.inFunction) << c.text;
+    }
+    // The next module's statements belong to its own function.
+    GenRun run;
+    run.read(cases[0].text, "t.tov");
+    run.read(module("[v _g `(v 1 e ]\n{\n[e :U _g ]\n[e = _x -> 2 `i ]\n}\n"), "u.tov");
+    ASSERT_EQ(gen.finishedFuncs.size(), 2u);
+    EXPECT_STREQ(gen.finishedFuncs[0]->name, "_main");
+    EXPECT_STREQ(gen.finishedFuncs[1]->name, "_g");
+    EXPECT_EQ(g_statements.size(), 4u);
+}
+
 TEST(GenReader, StringsShareTails) {
     GenRun run;
     run.read(module("[a 1 97 98 99 0 ]\n[a 2 98 99 0 ]\n[a 3 120 0 ]\n"));
+    // A string's label stands for all its bytes.
+    EXPECT_EQ(typeSize(strLabelSym(1)->type), 4u);
+    EXPECT_EQ(typeSize(strLabelSym(3)->type), 2u);
     std::vector<std::string> noFiles;
     readInputs(&noFiles);  // string tails only
     ASSERT_EQ(gen.sharedStrings.size(), 1u);
@@ -424,6 +483,12 @@ TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
     EXPECT_EQ(same.status, 1);
     EXPECT_NE(same.err.find("(3503)"), std::string::npos);
     EXPECT_EQ(qeltest::read_file(dir / "a.tov").rfind("Version 3.2", 0), 0u);
+    // So is writing the symbolic-debug file over it.
+    auto sdbOver = qeltest::run_program(genmar, {"-Da.tov", "-Ax.as", "a.tov"}, opts);
+    EXPECT_EQ(sdbOver.status, 1);
+    EXPECT_NE(sdbOver.err.find("(3503)"), std::string::npos) << sdbOver.err;
+    EXPECT_EQ(qeltest::read_file(dir / "a.tov").rfind("Version 3.2", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.as"));
 
     // Arguments from standard input; -F opens no SDB file and writes no head.
     opts.stdin_text = "-F -Dx.sdb -Afl.as a.tov\n";
@@ -440,41 +505,56 @@ TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
     // The head completed the mode flags before the SDB head was written.
     EXPECT_EQ(qeltest::read_file(dir / "m.sdb"),
               "[p GLOBOPT AUTOSTATIC QEL14 QELREGULAR QELMID SPACEOPT ]\n[d version 1.1 ]\n[d chip QL14D84 ]\n"
-              "[v _main `(v  1 e 0 0 ]\n[v _main `(v  1 e 0 0 ]\n{\n} 0\n");
+              "[v _main `(v  1 e 0 0 ]\n{\n} 0\n");
 
     auto ver = qeltest::run_program(genmar, {"--ver"}, opts);
     EXPECT_EQ(ver.status, 0);
 }
 
-// An interrupted run leaves neither its assembly nor its debug file behind:
-// the input is a pipe that stops half way, so the interrupt comes while the
-// outputs are open and written to.
-TEST(GenProgram, InterruptedRunLeavesNoOutput) {
-    qeltest::ScratchDir dir;
-    ASSERT_EQ(::mkfifo((dir / "in.tov").c_str(), 0600), 0);
-    const std::string genmar = qeltest::stage_program("genmar").string(), cwd = dir.path().string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null < 0 || ::chdir(cwd.c_str()) != 0) _exit(127);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::execl(genmar.c_str(), "genmar", "-Aout.as", "-Dout.sdb", "in.tov", static_cast<char *>(nullptr));
-        _exit(127);
+// A run ended by a signal while it reads leaves neither its assembly nor
+// its symbolic-debug file behind, nor a temporary file of either. The input
+// is a pipe that the test holds open, so the run waits in the reader until
+// the signal comes.
+TEST(GenProgram, ASignalLeavesNoPartialOutputs) {
+    auto entries = [](const std::filesystem::path &dir) {
+        std::vector<std::string> names;
+        for (const auto &e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        qeltest::ScratchDir dir;
+        const std::string fifo = (dir / "in.tov").string();
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const std::string genmar = qeltest::stage_program("genmar").string();
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0 && chdir(dir.path().c_str()) == 0) {
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+                execl(genmar.c_str(), "genmar", "-Aout.as", "-Dout.sdb", "in.tov", static_cast<char *>(nullptr));
+            }
+            _exit(127);
+        }
+        // Opening the write end waits until the run opens the pipe to read:
+        // its outputs are open by then (under names of their own until the
+        // run ends well) and its handlers installed.
+        int fd = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_GT(write(fd, "Version 3.2\n", 12), 0);
+        EXPECT_EQ(entries(dir.path()).size(), 3u);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.as"));
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(fd);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"in.tov"});
+        std::filesystem::remove(fifo);
     }
-    // Opens once genmar reads the pipe: its outputs are open by then.
-    const int fd = ::open((dir / "in.tov").c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    const std::string head = std::string(kHead).substr(0, 8);
-    ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
-    EXPECT_TRUE(std::filesystem::exists(dir / "out.as"));
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(fd);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 151) << status;
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.as"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.sdb"));
 }
 
 TEST(GenReader, RandomInputNeverCrashes) {

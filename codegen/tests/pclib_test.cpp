@@ -119,3 +119,33 @@ TEST(PcodeLibraries, MissingAndBrokenLibraries) {
         EXPECT_EQ(run.messages(), "");
     }
 }
+
+TEST(PcodeLibraries, ModuleSourcesNamedBesideTheLibrary) {
+    // The C library names its sources relative to its own directory, so that
+    // the names hold wherever it is installed: a function's definition is
+    // placed in the source beside the library. An absolute name stays.
+    qeltest::ScratchDir dir;
+    const std::string head = "Version 3.2 Zarvo Software Intermediate Code\n";
+    auto body = [&](const std::string &marker, const std::string &name) {
+        return head + "\"" + marker + "\n" + defines(name).substr(head.size());
+    };
+    std::filesystem::create_directories(dir / "lib");
+    writeLibrary(dir / "lib" / "c.lpp", {member("m0", {{"_a", true}}, body("4 rt/fp.tpl", "_a")),
+                                         member("m1", {{"_b", true}}, body("7 ../include/x.h", "_b")),
+                                         member("m2", {{"_c", true}}, body("9 /elsewhere/y.h", "_c"))});
+    qeltest::write_file(dir / "main.tov", head + "\"3 main.c\n[v _a `(v 0 e ]\n[v _b `(v 0 e ]\n[v _c `(v 0 e ]\n"
+                                              "[v _main `(v 1 e ]\n{\n[e :U _main ]\n[f ]\n[e ( _a .. ]\n"
+                                              "[e ( _b .. ]\n[e ( _c .. ]\n}\n");
+    LibRun run;
+    std::vector<std::string> files = {(dir / "main.tov").string(), (dir / "lib" / "c.lpp").string()};
+    readInputs(&files);
+    EXPECT_EQ(run.messages(), "");
+    const std::string lib = (dir / "lib").generic_string();
+    const std::string top = std::filesystem::path(dir / "include" / "x.h").generic_string();
+    for (auto [name, file] : {std::pair{"_main", std::string("main.c")}, std::pair{"_a", lib + "/rt/fp.tpl"},
+                              std::pair{"_b", top}, std::pair{"_c", std::string("/elsewhere/y.h")}}) {
+        const Symbol *s = symFind(name);
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_EQ(std::string(s->srcFile != nullptr ? s->srcFile : ""), file) << name;
+    }
+}

@@ -127,9 +127,10 @@ TEST(MemberCopies, OneCopyPerMemberOfEachVariable) {
     EXPECT_STREQ(c1->asmName, "_s.ptr");
     EXPECT_STREQ(c2->asmName, "_s.n");
     EXPECT_EQ(c1->owner, s);
-    // The pointer member shares its targets with the member symbol both
-    // ways; the int member records nothing.
-    EXPECT_EQ(allPointerFlows().size(), flowsBefore + 2);
+    // The pointer member shares its targets both ways with the member
+    // symbol and with the variable it lies in (the address of the member
+    // stands for the variable); the int member records nothing.
+    EXPECT_EQ(allPointerFlows().size(), flowsBefore + 4);
     // The copies follow their variable's region.
     s->region = regiontables().abs;
     propagateRegion(s);
@@ -202,4 +203,151 @@ TEST(PointerSizes, FollowTheSpacesAndBanksOfTheTargets) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"_p", "_q"}));
     EXPECT_TRUE(resizePointers().empty());
+}
+
+namespace {
+
+std::string g_reports;
+void captureReport(const char *line) { g_reports += line; }
+
+// Reports are captured with the position of the code generator's source
+// state, warnings of every level kept.
+struct CaptureReports {
+    CaptureReports() : level(alert_set_level(0)) {
+        g_reports.clear();
+        alert_set_output_hook(captureReport);
+        alert_set_pre_hook([] { alert_set_position(gen.curSrcFile, &gen.curSrcLine, nullptr, nullptr); });
+    }
+    ~CaptureReports() {
+        alert_set_pre_hook(nullptr);
+        alert_set_output_hook(nullptr);
+        alert_set_level(level);
+    }
+    int level;
+};
+
+TypeNode *tagType(const char *tag) { return typeUnqual(symFind(tag)->type); }
+
+}  // namespace
+
+TEST(TypeCompatibility, StructuresOfOneLayoutAndOnesThatBeginWithThem) {
+    PointerRun run;
+    run.read("[s S1 `*uc 1 `uc 1 ]\n[n S1 node buf n ]\n"
+             "[s S2 `*uc 1 `uc 1 ]\n[n S2 view data len ]\n"
+             "[s S3 `l 1 `uc 1 ]\n[n S3 other x c ]\n"
+             "[s S4 `S1 1 `uc 1 ]\n[n S4 wrap in tag ]\n"
+             "[s S5 `*S5 1 ]\n[n S5 list next ]\n"
+             "[s S6 `*S6 1 ]\n[n S6 chain link ]\n");
+    TypeNode *node = tagType("S1"), *view = tagType("S2"), *other = tagType("S3"), *wrap = tagType("S4");
+    struct Case {
+        TypeNode *a, *b;
+        bool compatible;
+    };
+    const Case cases[] = {
+        {view, node, true},
+        {node, view, true},
+        {other, node, false},
+        {node, wrap, true},   // a structure that begins with node
+        {wrap, node, false},  // node is shorter than wrap
+        {tagType("S5"), tagType("S6"), true},  // each points to itself: no endless walk
+        {typeDerive(view, TK_POINTER), typeDerive(node, TK_POINTER), true},
+        {typeNamed("uc"), node, false},
+        {typeNamed("i"), typeNamed("ui"), false},
+        {typeNamed("i"), typeQualify(typeNamed("i"), kQualConst), true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(typesCompatible(c.a, c.b), c.compatible) << typeText(c.a) << " / " << typeText(c.b);
+}
+
+TEST(TypeCompatibility, PointerMembersShareTheirTargets) {
+    PointerRun run;
+    run.read("[s S1 `*uc 1 `uc 1 ]\n[n S1 node buf n ]\n"
+             "[s S2 `*uc 1 `uc 1 ]\n[n S2 view data len ]\n"
+             "[v _nd `S1 1 e ]\n[v _x `uc -> 4 `x e ]\n[v _y `uc -> 4 `x e ]\n");
+    TypeNode *node = tagType("S1"), *view = tagType("S2");
+    auto *buf = static_cast<Symbol *>(vec_get(node->members, 0));
+    auto *data = static_cast<Symbol *>(vec_get(view->members, 0));
+    ASSERT_TRUE(typesCompatible(view, node));
+    // nd.buf = x, stored through the node type.
+    Symbol *ndBuf = memberCopy(symFind("_nd"), buf, 0);
+    addPointerFlow(symPointerInfo(ndBuf), 1, PointerRun::rec("_x"), 0);
+    // A store through the view type reaches node's member too.
+    addPointerFlow(symPointerInfo(data), 1, PointerRun::rec("_y"), 0);
+    PointerRun::analyse();
+    auto names = [](Symbol *s) {
+        std::vector<std::string> n;
+        for (Symbol *t : pointerTargetSyms(symPointerInfo(s))) n.push_back(t->name);
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    const std::vector<std::string> both{"_x", "_y"};
+    EXPECT_EQ(names(data), both);
+    EXPECT_EQ(names(ndBuf), both);
+    // What nd holds: a pointer to nd used as a pointer to its first member
+    // reads x or y through it.
+    EXPECT_EQ(names(symFind("_nd")), both);
+    // nd read through the view type once the graph is complete: the copy
+    // made then takes at once what the analysis gave the others.
+    gen.pointGraphCompleted = true;
+    Symbol *late = memberCopy(symFind("_nd"), data, 0);
+    EXPECT_NE(late, ndBuf);
+    EXPECT_EQ(names(late), both);
+}
+
+TEST(TypeCompatibility, MismatchReportedWhileFlowsAreCollected) {
+    PointerRun run;
+    run.read("[s S1 `*uc 1 `uc 1 ]\n[n S1 node buf n ]\n"
+             "[s S2 `*uc 1 `uc 1 ]\n[n S2 view data len ]\n"
+             "[s S3 `l 1 `uc 1 ]\n[n S3 other x c ]\n");
+    CaptureReports capture;
+    gen.curSrcFile = "t.c";
+    gen.curSrcLine = 1;
+    checkAssignTypes(tagType("S3"), tagType("S1"));  // the check is off
+    gen.pointerTypeCheck = true;
+    gen.curSrcLine = 2;
+    checkAssignTypes(tagType("S2"), tagType("S1"));  // compatible
+    gen.curSrcLine = 3;
+    checkAssignTypes(tagType("S3"), tagType("S1"));
+    gen.pointGraphCompleted = true;
+    gen.curSrcLine = 4;
+    checkAssignTypes(tagType("S3"), tagType("S2"));  // silent once complete
+    EXPECT_EQ(g_reports.find("(1264)"), g_reports.rfind("(1264)")) << g_reports;
+    EXPECT_NE(g_reports.find("3: (1264) a pointer to struct node is used as a pointer to struct other"),
+              std::string::npos)
+        << g_reports;
+}
+
+TEST(PointerDifference, OfPointersIntoNoCommonObjectIsReported) {
+    PointerRun run;
+    run.read("[v _p `*uc 1 e ]\n[v _q `*uc 1 e ]\n[v _r `*uc 1 e ]\n"
+             "[v _a `uc -> 4 `x e ]\n[v _b `uc -> 4 `x e ]\n");
+    auto flow = [](const char *to, const char *from) {
+        addPointerFlow(PointerRun::rec(to), 1, PointerRun::rec(from), 0);
+    };
+    flow("_p", "_a");
+    flow("_q", "_b");
+    flow("_r", "_a"), flow("_r", "_b");
+    PointerRun::analyse();
+    gen.pointGraphCompleted = true;
+    auto operand = [](ExprNode *n) {
+        ExprNode *leaf = newTypeNode(typeNamed("x"));
+        ExprNode *c = convertNode(n, leaf);
+        freeNode(leaf);
+        return c;
+    };
+    auto id = [](const char *name) { return newIdNode(symFind(name)); };
+    struct Case {
+        const char *left, *right;
+        bool reported;
+    };
+    const Case cases[] = {{"_p", "_q", true}, {"_p", "_r", false}, {"_q", "_r", false}, {"_p", "&_a", false}};
+    unsigned line = 0;
+    for (const Case &c : cases) {
+        CaptureReports capture;
+        gen.curSrcFile = "t.c";
+        gen.curSrcLine = ++line;
+        ExprNode *r = c.right[0] == '&' ? newOpNode(OP_ADDR, id(c.right + 1), nullptr) : id(c.right);
+        freeTree(newOpNode(OP_SUB, operand(id(c.left)), operand(r)));
+        EXPECT_EQ(g_reports.find("(1350)") != std::string::npos, c.reported) << c.left << " - " << c.right;
+    }
 }

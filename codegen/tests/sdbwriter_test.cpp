@@ -286,12 +286,11 @@ TEST(SdbFile, EveryDeclarationKindAsTheConverterReadsIt) {
               "[s S32 node 5 `i 1 a 2 0 `uc 1 bits 1 2 :2:0 \n"
               "`*S32 1 next 2 3 ]\n"
               "[e E3 colour `c\nred 0\ngreen 5\nblue 6\n]\n"
-              "\"20\n"
-              "[v _main `(v  1 e 0 0 ]\n"
               "\"10\n"
               "[v _port `Vuc  1 e 1 @32 ]\n"
               "\"11\n"
               "[v _hidden `uc  1 s 1 hidden ]\n"
+              // A function's record once, right before its scope.
               "\"20\n"
               "[v _main `(v  1 e 0 0 ]\n"
               "{\n"

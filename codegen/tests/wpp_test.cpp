@@ -12,6 +12,7 @@
 #include "alert.h"
 #include "banktrack.h"
 #include "callgraph.h"
+#include "datalayout.h"
 #include "exprnode.h"
 #include "genmar.h"
 #include "icode.h"
@@ -140,6 +141,42 @@ TEST(CallGraph, LevelMasksFollowTheRoots) {
     EXPECT_EQ(only->levelMask, 1);
     EXPECT_EQ(isr->levelMask, 2);
     EXPECT_EQ(gen.curLevelMask, 1u);
+}
+
+// A function with a copy per level: code of one level reaches its copy;
+// code that runs at several levels at once reaches the highest level's,
+// reported once at the function's declaration; a function without copies
+// is itself at any mask. Leaf or not follows the call graph's edges.
+TEST(CallGraph, LevelCopiesAndLeaves) {
+    WppRun run;
+    Symbol *f = run.func("_f");
+    Symbol *copy = run.func("i1_f");
+    Symbol *plain = run.func("_plain");
+    f->srcFile = "t.c";
+    f->srcLine = 7;
+    f->levelCopies = {f, copy};
+    copy->levelCopies = f->levelCopies;
+    const int level = alert_set_level(0);
+    alert_set_pre_hook([] { alert_set_position(gen.curSrcFile, &gen.curSrcLine, nullptr, nullptr); });
+    gen.curSrcFile = "u.c";
+    gen.curSrcLine = 30;
+    EXPECT_EQ(symForLevel(f, 1), f);
+    EXPECT_EQ(symForLevel(f, 2), copy);
+    EXPECT_FALSE(reported("1392"));
+    EXPECT_EQ(symForLevel(f, 3), copy);
+    EXPECT_EQ(symForLevel(f, 3), copy);
+    alert_set_pre_hook(nullptr);
+    alert_set_level(level);
+    EXPECT_STREQ(gen.curSrcFile, "u.c");  // the position is given back
+    EXPECT_EQ(gen.curSrcLine, 30u);
+    EXPECT_EQ(std::count_if(g_lines.begin(), g_lines.end(),
+                            [](const std::string &l) { return l.find("t.c: 7: (1392)") != std::string::npos; }),
+              1);
+    EXPECT_EQ(symForLevel(plain, 3), plain);
+    EXPECT_TRUE(isLeafFunction(plain));
+    call(plain, f);
+    EXPECT_FALSE(isLeafFunction(plain));
+    EXPECT_FALSE(isLeafFunction(nullptr));
 }
 
 // Random call graphs: frames on one root-to-leaf path never overlap, and

@@ -74,6 +74,8 @@ int cmpSymbols(const void *a, const void *b) {
     return sa->serial < sb->serial ? -1 : (sa->serial > sb->serial ? 1 : (sa < sb ? -1 : 1));
 }
 
+bool callGraphHasEdges(const Symbol *func) { return func != nullptr && func->cgNode != nullptr && !func->cgNode->out.empty(); }
+
 CallGraphNode *callGraphNode(Symbol *sym) {
     if (sym == nullptr) {
         return nullptr;

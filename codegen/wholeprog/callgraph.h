@@ -60,7 +60,7 @@ struct CallGraphNode {
     IntSet *argSet = nullptr;
 };
 
-// callGraphNode: wholeprog_calls.h (the core calls it).
+// callGraphNode, callGraphHasEdges: wholeprog_calls.h (the core calls them).
 Symbol *intLevelAdd(Symbol *func);
 // A call through a pointer reaches a function by its one entry of the
 // function-pointer table, the function of the lowest of its levels (`mask`):

@@ -35,8 +35,7 @@ void removeDeadStores(FuncFlow &flow);
 bool flowSweep(FuncFlow &flow);
 
 // Generates a function's code from its flow blocks (mode 0 final, else a
-// dry run), and settles the bank state over its blocks. The emission phase
-// defines both; the stand-ins generate every statement in a dry run.
+// dry run), and settles the bank state over its blocks (funcemit.cpp).
 struct FuncInfo;
 void genFunctionCode(FuncInfo *info, int mode);
 void settleBankState(FuncInfo *info);

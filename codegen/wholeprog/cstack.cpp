@@ -145,6 +145,7 @@ void computeStackFigures(Symbol *f, int) {
     }
     checkHwStack(f);
     HwStackMarks marks = hwStackMarks(f);
+    noteHwStackLevels(f, directCallees(f));
     f->stackInc = marks.ownLevels;
     f->stackIncExtra = marks.jumpReturnLevel;
     f->stackUse = f->stackInc + f->stackIncExtra + (isReentrant(f) ? f->fpExtra : 0);
@@ -473,6 +474,7 @@ void clearFrameBase() { wpp().levelFrameEnds.clear(); }
 
 void allocCompiledStacks() {
     wpp().levelStackTotal = 0;
+    resetHwStackLevels();
     wpp().levelFrameEnds.clear();
     wpp().placedAtLevel.clear();
     auto &levels = wpp().intLevels;

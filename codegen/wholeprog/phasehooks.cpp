@@ -2,6 +2,7 @@
 // read of records that other phases own (symbols' regions and registers,
 // frame symbols, data lists, pointer-target records, the bank tracker),
 // installed in their hook tables once per run.
+#include <algorithm>
 #include "asmwriter.h"
 #include "banksel.h"
 #include "banktrack.h"
@@ -91,13 +92,29 @@ void installPhaseHooks() {
     e.frameBytes = [](const Symbol *f) -> uint32_t { return f->autoSize + f->tempSize; };
     e.wArgOffset = [](const Symbol *f) -> int { return f->wArgOffset; };
     e.usedRegs = [](Symbol *f) -> RegisterSet * { return f->usedRegs; };
+    // The functions that one call through a pointer may reach together with
+    // f: the other targets of every pointer node that reaches f (not f's own
+    // callees, which would hand a jump-table return down the whole chain).
     e.coTargets = [](Symbol *f, std::vector<Symbol *> &out) {
         if (f->cgNode == nullptr) {
             return;
         }
-        for (const CallEdge &edge : f->cgNode->out) {
-            if (edge.label == CG_CALL && (edge.to->flags & CGN_FUNCTION)) {
-                out.push_back(edge.to->symbol);
+        for (CallGraphNode *p : callGraphNodes()) {
+            if (!(p->flags & CGN_POINTER)) {
+                continue;
+            }
+            const bool reachesF = std::any_of(p->out.begin(), p->out.end(), [f](const CallEdge &e) {
+                return e.label == CG_CALL && e.to == f->cgNode;
+            });
+            if (!reachesF) {
+                continue;
+            }
+            for (const CallEdge &edge : p->out) {
+                Symbol *t = edge.to->symbol;
+                if (edge.label == CG_CALL && (edge.to->flags & CGN_FUNCTION) && t != f &&
+                    std::find(out.begin(), out.end(), t) == out.end()) {
+                    out.push_back(t);
+                }
             }
         }
     };

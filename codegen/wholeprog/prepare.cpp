@@ -14,13 +14,13 @@
 #include "asmwriter.h"
 #include "callgraph.h"
 #include "compile.h"
+#include "emit.h"
 #include "exprnode.h"
 #include "flow.h"
 #include "funcsyms.h"
 #include "genmar.h"
 #include "icode.h"
 #include "opnode.h"
-#include "pending_wpp2.h"
 #include "pointers.h"
 #include "predicates.h"
 #include "regions.h"
@@ -60,7 +60,7 @@ bool returnsValue(Symbol *f) {
 // Whether a returned value of this size goes through the parameter area
 // rather than the working register.
 bool resultInMemory(Symbol *f, uint32_t size) {
-    bool wide = targetmodel().family == 1 || (f->locFlags & LF_HW_STACK);
+    bool wide = targetmodel().family == 1 || (f->locFlags & (LF_HW_STACK | LF_ARG_IN_W));
     return size > 1 || (wide && size > 0);
 }
 
@@ -935,7 +935,12 @@ void prepareFunctions(std::vector<Symbol *> &funcs, bool early) {
     }
     gen.curLevelMask = savedMask;
     // Calls lowered in this round may pass more than the named parameters.
-    for (Symbol *f : funcs) f->argSize = std::max(f->argSize, f->callArgBytes);
+    // The return index of a function entered by a jump: the byte after its
+    // arguments and its result.
+    for (Symbol *f : funcs) {
+        f->argSize = std::max(f->argSize, f->callArgBytes);
+        if (f->locFlags & LF_ARG_IN_W) f->wArgOffset = static_cast<int32_t>(f->argSize++);
+    }
     noteFrameUses(funcs);
     for (const auto &[name, ref] : gen.objRefTable) {
         if (Symbol *s = symFind(name.c_str())) s->useCount += ref.count;

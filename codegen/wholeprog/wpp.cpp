@@ -2,6 +2,7 @@
 #include "wpp.h"
 
 #include <algorithm>
+#include <utility>
 #include <unordered_set>
 #include <cstring>
 #include <strings.h>
@@ -13,6 +14,7 @@
 #include "compile.h"
 #include "datalayout.h"
 #include "funcemit.h"
+#include "funcentry.h"
 #include "funcsyms.h"
 #include "regions.h"
 #include "stringcache.h"
@@ -34,6 +36,7 @@ WppState g_wpp;
 constexpr int kAllocRounds = 10;
 constexpr unsigned kMsgAllocUnsettled = 3508;
 constexpr unsigned kMsgLateFunction = 3509;
+constexpr unsigned kMsgSeveralLevels = 1392;
 }  // namespace
 
 WppState &wpp() { return g_wpp; }
@@ -172,8 +175,20 @@ Symbol *symForLevel(Symbol *sym, uint32_t levelMask) {
     if (sym == nullptr) {
         return nullptr;
     }
+    // Code that runs at several levels at once (a function the
+    // interrupt-level pragma lets main and an interrupt share) reaches one
+    // copy only: the highest level's, named at the function's declaration.
+    if ((levelMask & (levelMask - 1)) != 0 && !sym->levelCopies.empty()) {
+        {
+            SourceAtDeclaration at(sym->srcFile, sym->srcLine);
+            alert_report_once(kMsgSeveralLevels, sym->asmName != nullptr ? sym->asmName : sym->name);
+        }
+        for (size_t i = sym->levelCopies.size(); i-- > 0;)
+            if (((levelMask >> i) & 1u) != 0 && sym->levelCopies[i] != nullptr) return sym->levelCopies[i];
+        return sym;
+    }
     // The copies list has one slot per level, shared by the function and
-    // its copies; the lowest level of the mask that has a copy picks it.
+    // its copies; the level of the mask picks its copy.
     for (size_t i = 0; i < sym->levelCopies.size(); ++i) {
         if ((levelMask >> i) & 1u) {
             if (Symbol *c = sym->levelCopies[i]; c != nullptr) {
@@ -558,6 +573,7 @@ void genProgram() {
 
     // Call graph and pointer graph.
     w.phase = 1;
+    gen.pointerTypeCheck = !gen.fnListMode;
     prepareFunctions(w.allFuncs, true);
     buildCallGraph();
     for (Symbol *x : w.externals) {
@@ -601,6 +617,7 @@ void genProgram() {
         }
     }
     gen.pointGraphCompleted = true;
+    gen.pointerTypeCheck = false;
     prunePointerTargets();
     walkCallGraph(passResultUsed, 14, CG_CALL);
     for (Symbol *f : w.allFuncs) {
@@ -783,6 +800,13 @@ void genProgram() {
             addDependents(w.redoList, s);
         }
         w.allocQueue.clear();
+        // A function that now returns through its jump table takes its
+        // arguments and gives its result through its parameter area, and
+        // its callers enter it by a jump: both are compiled again.
+        for (Symbol *f : std::exchange(entrystate().newJumpReturns, {})) {
+            addDependents(w.redoList, f);
+            addDependents(w.redoList, funcParamSym(f));
+        }
     } while (!w.redoList.empty());
 
     // Final emission.
@@ -804,9 +828,13 @@ void genProgram() {
     std::stable_sort(sdbOrder.begin(), sdbOrder.end(), [](Symbol *a, Symbol *b) { return cmpSdbOrder(a, b) < 0; });
     gen.dryRun = false;
     asmwriter().dryRun = false;
+    // A function with a body gets its record where its code is written,
+    // right before its scope; the others, and functions that code is never
+    // written for, get theirs here or after the emission.
     for (Symbol *s : sdbOrder) {
         int sc = s->storage;
-        if ((sc == 1 || sc == 3 || sc == 4 || sc == 5) && s->blockLevel > 1) {
+        if (((sc == 1 || sc == 3 || sc == 4 || sc == 5) && s->blockLevel > 1) ||
+            (s->funcInfo != nullptr && isFunctionType(s->type))) {
             continue;
         }
         sdbWriteVar(s);
@@ -869,6 +897,11 @@ void genProgram() {
     emitData();
     emitSummaries();
     walkCallGraph(emitFunction, 12, CG_CALL);
+    for (Symbol *s : sdbOrder) {
+        if (s->funcInfo != nullptr && isFunctionType(s->type) && (s->flags & SF_SDB_WRITTEN) == 0) {
+            sdbWriteVar(s);
+        }
+    }
     emitFunctionInfoHtml();
     gen.curLevelMask = 1;
 }

@@ -265,8 +265,8 @@ TEST_F(CoffFormats, CoffVariantChoice) {
         {"QL14D84", {"qel14e"}, true, 1, {}, "QEL14E"},
         {"QL14D84", {"QEL24"}, false, 1, {599}, "QEL24"},
         {"68K", {}, true, 1, {}, "Motorola 68K"},  // no architecture: the processor name
-        {"", {}, true, 0, {600}, nullptr},
-        {"QL14D84", {"Z80"}, true, 0, {601}, nullptr},
+        {"", {}, true, kNoOutput, {600}, nullptr},
+        {"QL14D84", {"Z80"}, true, kNoOutput, {601}, nullptr},  // refused: no file
     };
     for (const Case &c : cases) {
         SetUp();
@@ -450,27 +450,28 @@ TEST_F(CoffFormats, IcoffFieldsAndRoundTrip) {
     EXPECT_EQ(f.u32(header(1) + 20), raw + 0x20);
     EXPECT_EQ(f.u32(header(2) + 20), raw + 0x20);
     EXPECT_EQ(f.u32(header(2) + 36), 0x4040u);
-    // Lines of text: a.c behind its entry's marker (0), b.c behind a marker holding 0.
+    // Lines of text: a.c behind its entry's marker (0), b.c behind its own (4):
+    // a file with lines but no symbols has an entry, so its lines keep their file.
     const uint32_t lnno = f.u32(header(0) + 28);
     ASSERT_EQ(f.u16(header(0) + 34), 5u);
-    const uint32_t expected[5][2] = {{0, 0}, {0x100, 7}, {0x104, 8}, {0, 0}, {0x108, 3}};
+    const uint32_t expected[5][2] = {{0, 0}, {0x100, 7}, {0x104, 8}, {4, 0}, {0x108, 3}};
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(f.u32(lnno + 6 * k), expected[k][0]) << k;
         EXPECT_EQ(f.u16(lnno + 6 * k + 4), expected[k][1]) << k;
     }
-    // Symbols: a.c's entry and its three, then _x's file entry and its one.
+    // Symbols: a.c's entry and its three, b.c's entry, then _x's file entry and its one.
     const uint32_t symptr = f.u32(8);
-    EXPECT_EQ(f.u32(12), 6u);
+    EXPECT_EQ(f.u32(12), 7u);
     EXPECT_EQ(symptr, lnno + 6 * 5);
-    const std::string strings = out.substr(symptr + 18 * 6);
+    const std::string strings = out.substr(symptr + 18 * 7);
     EXPECT_EQ(strings, std::string("\0_k\0_t\0_x\0a.c\0b.c\0", 18));
     struct Entry {
         uint32_t name, value;
         int32_t section;
         uint8_t klass, type;
-    } entries[6] = {{10, 0, 0, 55, 0}, {7, 0x100, 1, 1, 0x1C}, {1, 0x1234, -1, 1, 0},
-                    {4, 0x20, 2, 2, 0},  {7, 0, 0, 55, 0},       {7, 0x41, 3, 1, 0}};
-    for (int k = 0; k < 6; ++k) {
+    } entries[7] = {{10, 0, 0, 55, 0}, {7, 0x100, 1, 1, 0x1C}, {1, 0x1234, -1, 1, 0}, {4, 0x20, 2, 2, 0},
+                    {14, 0, 0, 55, 0}, {7, 0, 0, 55, 0},       {7, 0x41, 3, 1, 0}};
+    for (int k = 0; k < 7; ++k) {
         const size_t e = symptr + 18 * size_t(k);
         EXPECT_EQ(f.u32(e), entries[k].name) << k;
         EXPECT_EQ(f.u32(e + 4), entries[k].value) << k;
@@ -498,8 +499,7 @@ TEST_F(CoffFormats, IcoffFieldsAndRoundTrip) {
                                     {"_x", "_x", 0x41, 3}}));
     std::vector<std::tuple<std::string, uint32_t, uint32_t>> lines;
     for (auto &l : db().lines) lines.emplace_back(db_file_at(l->file)->name, l->line, l->start);
-    // b.c had no symbols, so no entry: its lines come back under the first file.
-    EXPECT_EQ(lines, (decltype(lines){{"a.c", 7, 0x100}, {"a.c", 8, 0x104}, {"a.c", 3, 0x108}}));
+    EXPECT_EQ(lines, (decltype(lines){{"a.c", 7, 0x100}, {"a.c", 8, 0x104}, {"b.c", 3, 0x108}}));
     ASSERT_EQ(db().blocks.size(), 2u);
     EXPECT_EQ(db().blocks[0].address, 0x100u);
     EXPECT_EQ(db().blocks[0].length(), 0x20u);
@@ -514,9 +514,48 @@ TEST_F(CoffFormats, IcoffSectionLargerThanAnyImage) {
     std::string out;
     ASSERT_EQ(icoff_write(out, "x.cof"), 1);
     Fields f{out, true};
-    EXPECT_EQ(f.u32(20 + 16), 0xFFFFFFF0u);  // the size as it stands
+    EXPECT_EQ(f.u32(20 + 16), 6u);  // the size its raw data has: up to the last byte held
     EXPECT_EQ(out.substr(60, 6), std::string("\0\0\0\0\7\10", 6));
     EXPECT_LT(out.size(), 200u);  // room only for the bytes held
+}
+
+// Blocks far apart in one segment: each run of them is a section of its own
+// (after the segments' sections), so the file holds the bytes, not the
+// distances between them. A segment linked elsewhere than it loads keeps
+// its blocks at their load addresses. Read back, every byte is where it was.
+TEST_F(CoffFormats, IcoffBlocksFarApartAndLoadAddresses) {
+    const uint32_t text = db_add_segment("text", 0, 0x100000, 0, 0);
+    const uint32_t eedata = db_add_segment("eedata", 0, 0x10, 0x4200, 0);
+    const uint8_t b[4] = {1, 2, 3, 4};
+    db_add_data(0x10, b, 2, text);
+    db_add_data(0x20, b + 2, 1, text);     // near the first: the same section
+    db_add_data(0x80000, b + 3, 1, text);  // far: a section of its own
+    db_add_data(0x4200, b, 4, eedata);
+    db_finish();
+    std::string out;
+    ASSERT_EQ(icoff_write(out, "x.cof"), 1);
+    EXPECT_LT(out.size(), 1000u);
+    Fields f{out, true};
+    ASSERT_EQ(f.u16(2), 3u);
+    auto header = [](uint32_t n) { return 20 + 40 * size_t{n}; };
+    EXPECT_EQ(f.u32(header(0) + 16), 0x21u);
+    EXPECT_EQ(f.u32(header(1) + 8), 0x4200u);  // physical: where it loads
+    EXPECT_EQ(f.u32(header(1) + 12), 0u);      // virtual: where it is linked
+    EXPECT_EQ(f.u32(header(2) + 8), 0x80000u);
+    EXPECT_EQ(f.u32(header(2) + 16), 1u);
+    std::map<uint32_t, uint8_t> before;
+    for (const DataBlock &d : db().blocks)
+        for (uint32_t i = 0; i < d.length(); ++i) before[d.address + i] = d.bytes[i];
+    db_reset();
+    icoff::set_variant(0);
+    InputFile in = bytes(out);
+    ASSERT_TRUE(icoff_probe(in));
+    ASSERT_EQ(icoff_read(in), 1);
+    std::map<uint32_t, uint8_t> after;
+    for (const DataBlock &d : db().blocks)
+        for (uint32_t i = 0; i < d.length(); ++i)
+            if (d.bytes[i] || before.count(d.address + i)) after[d.address + i] = d.bytes[i];
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(CoffFormats, IcoffWithoutSymbols) {
@@ -599,6 +638,25 @@ TEST_F(CodFile, MemoryMapAndCodePages) {
     EXPECT_EQ(f.u8(4 * 512 + 0), 0xCu);
     EXPECT_EQ(f.u8(5 * 512), 0xAu);
     for (int p = 2; p < 128; ++p) EXPECT_EQ(f.u16(2 * p), 0u) << p;
+}
+
+// The blocks come in segment order: a page may be left and entered again.
+// It is still written once, in address order, with every byte of it.
+TEST_F(CodFile, EachPageOnceWithAllItsBytes) {
+    const uint32_t one = db_add_segment("one", 0, 0x400, 0, 0), two = db_add_segment("two", 0, 0x400, 0, 0);
+    const uint8_t b[2] = {0xA, 0xB};
+    db_add_data(0x210, b, 2, one);
+    db_add_data(0x10, b, 1, one);
+    db_add_data(0x20, b + 1, 1, two);  // page 0 again, after page 1
+    db_finish();
+    const std::string out = write();
+    Fields f{out, false};
+    ASSERT_EQ(f.u16(0), 2u);  // after the memory map
+    EXPECT_EQ(f.u16(2), 3u);
+    EXPECT_EQ(out.size(), 512u * 4);
+    EXPECT_EQ(f.u8(2 * 512 + 0x10), 0xAu);
+    EXPECT_EQ(f.u8(2 * 512 + 0x20), 0xBu);
+    EXPECT_EQ(out.substr(3 * 512 + 0x10, 2), "\x0A\x0B");
 }
 
 TEST_F(CodFile, LineTable) {

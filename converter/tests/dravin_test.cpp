@@ -226,22 +226,81 @@ TEST_F(DravinProgram, DamagedInputsEndWithAMessage) {
     fixture("qel14");
     qeltest::write_file(dir_ / "bad.hex", ":100000000102\n");
     qeltest::write_file(dir_ / "cut.cof", std::string("\x40\x12\x01\x00", 4) + std::string(16, '\xFF'));
+    // Each message once: a listing that fails has said why, so no 634 follows it.
     struct Case {
         std::vector<std::string> args;
-        unsigned message;
+        std::vector<unsigned> messages;
     } cases[] = {
-        {{"-iihex", "bad.hex", "-ovelcof", "-PQL14D84", "-NCODE"}, 636},
-        {{"-ivelcoff", "cut.cof", "-os19"}, 1037},
-        {{"-d", "-v", "-ivelcoff", "cut.cof"}, 1037},
+        {{"-iihex", "bad.hex", "-ovelcof", "-PQL14D84", "-NCODE"}, {636}},
+        {{"-ivelcoff", "cut.cof", "-os19"}, {1043, 1037}},
+        {{"-d", "-v", "-ivelcoff", "cut.cof"}, {1036, 1037}},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args{edf()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         qeltest::RunResult r = dravin(args);
         EXPECT_EQ(r.status, 1) << c.args[1] << r.err;
-        std::vector<unsigned> m = qeltest::message_numbers(r.err);
-        EXPECT_NE(std::find(m.begin(), m.end(), c.message), m.end()) << c.args[1] << r.err;
+        EXPECT_EQ(qeltest::message_numbers(r.err), c.messages) << c.args[1] << r.err;
         EXPECT_FALSE(r.signalled);
+    }
+}
+
+// Formats that are read or listed but never written are refused: no file is
+// made; a format without a listing says so when asked for one.
+TEST_F(DravinProgram, FormatsNotWrittenOrNotListedAreRefused) {
+    fixture("qel14");
+    for (const char *key : {"-otsk", "-oubrof"}) {
+        qeltest::RunResult r = dravin({edf(), "main.hex", "main.sym", key, "out.x"});
+        EXPECT_EQ(r.status, 1) << key << r.err;
+        EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{3603}) << key << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "out.x")) << key;
+    }
+    qeltest::RunResult r = dravin({edf(), "-d", "main.hex"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{634}) << r.err;
+}
+
+// Types nested far beyond what C programs have: a pointer chain longer than a
+// type key's old cut, function types and structures nested deeply, each at
+// the size that used to overflow the stack. Chains within the limits are
+// written; a longer chain, or structures nested past the writers' depth, are
+// refused with a message and no output file.
+TEST_F(DravinProgram, DeeplyNestedTypesAreWrittenOrRefused) {
+    auto module = [&](const std::string &name, const std::string &body) {
+        qeltest::write_file(dir_ / (name + ".sdb"), "[p GLOBOPT QEL14 ]\n\"1 " + name + ".c\n" + body);
+        qeltest::write_file(dir_ / (name + ".sym"), "_main 100 0 CODE\n_x 20 0 BANK0\n%segments\ntext 200 2FF CODE 200\n"
+                                                    "bss 20 7F BANK0 20\n%locals\n" + name + ".obj\n" + name + ".c\n");
+    };
+    auto repeat = [](const std::string &s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    module("p64", "[v _x `" + repeat("*", 64) + "i 1 e 2 0 ]\n");
+    module("f33", "[v _x `" + repeat("F(", 33) + "i 1 e 2 0 ]\n");
+    module("p50k", "[v _x `" + repeat("*", 50000) + "i 1 e 2 0 ]\n");
+    std::string structs = "[s S0 s0 2 `i 1 a 2 0 ]\n";
+    for (int k = 1; k < 20000; ++k)
+        structs += "[s S" + std::to_string(k) + " s" + std::to_string(k) + " 2 `S" + std::to_string(k - 1) + " 1 a 2 0 ]\n";
+    module("s20k", structs + "[v _x `S19999 1 e 2 0 ]\n");
+    qeltest::write_file(dir_ / "a.hex", ":0400000001020304F2\n:00000001FF\n");
+    struct Case {
+        const char *module, *format;
+        std::vector<unsigned> messages;
+    } cases[] = {
+        {"p64", "-oelf", {}},       {"p64", "-oeomf51", {}},    {"f33", "-oelf", {}},
+        {"p50k", "-oelf", {3650}},  {"p50k", "-oeomf51", {3650}},
+        {"s20k", "-oelf", {3651}},  {"s20k", "-oeomf51", {3651}}, {"s20k", "-ocod", {}},
+    };
+    for (const Case &c : cases) {
+        const std::string where = std::string(c.module) + " " + c.format;
+        fs::remove(dir_ / "out.x");
+        qeltest::RunResult r = dravin({edf(), "-pQL14C80", "a.hex", std::string(c.module) + ".sym", c.format, "out.x"});
+        EXPECT_FALSE(r.signalled) << where;
+        EXPECT_EQ(r.status, c.messages.empty() ? 0 : 1) << where << r.err;
+        // The reader's refusal of a type leaves the rest written; the writers' refuse the file.
+        EXPECT_EQ(qeltest::message_numbers(r.err), c.messages) << where << r.err;
+        EXPECT_EQ(fs::exists(dir_ / "out.x"), c.messages != std::vector<unsigned>{3651}) << where;
     }
 }
 

@@ -18,17 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A program of the host, found through PATH; empty when there is none.
-fs::path host_tool(const std::string &name) {
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        fs::path p = fs::path(dir) / name;
-        if (!dir.empty() && ::access(p.c_str(), X_OK) == 0) return p;
-    }
-    return {};
-}
+using qeltest::host_tool;
 
 // Standard output goes to a string while the object lives.
 class CaptureStdout {
@@ -213,6 +203,10 @@ TEST_F(ElfTest, LineTableAndVariablesMatchTheDatabasePerFamily) {
 }
 
 TEST_F(ElfTest, BackendsByProcessorName) {
+    // The fixture's text segment holds the function _main at word 7F0, byte
+    // FE0. With the program classes named (-n) and a 14-bit core (QEL14),
+    // code symbols count bytes like the sections; without them, a symbol
+    // keeps its value and lies in no section.
     struct Case {
         const char *what;
         std::string processor;
@@ -220,13 +214,16 @@ TEST_F(ElfTest, BackendsByProcessorName) {
         bool big;
         uint32_t machine, flags, debug_type, text_flags, text_addr;
         uint8_t main_other;
+        uint32_t main_value;
+        bool main_in_text;
     } cases[] = {
-        {"no name", "", {}, {}, false, 0, 0, 1, 3, 0x7F0, 0},
-        {"unknown name", "QL14D84", {"QEL14"}, {"CODE"}, false, 0, 0, 1, 3, 0x7F0, 0},
-        {"later name of the list", "QL14D84", {"QEL32MX"}, {}, false, 8, 0, 0x7000001E, 3, 0x7F0, 0xF0},
-        {"machine 118 with the program space named", "dsQEL30F", {}, {"CODE"}, false, 118, 5, 1, 6, 0x3F8, 0},
-        {"machine 118 without names", "dsQEL30F", {}, {}, false, 118, 5, 1, 3, 0x7F0, 0},
-        {"big-endian", "", {}, {}, true, 0, 0, 1, 3, 0x7F0, 0},
+        {"no name", "", {}, {}, false, 0, 0, 1, 6, 0xFE0, 0, 0x7F0, false},
+        {"unknown name", "QL14D84", {"QEL14"}, {"CODE"}, false, 0, 0, 1, 6, 0xFE0, 0, 0xFE0, true},
+        {"later name of the list", "QL14D84", {"QEL32MX"}, {}, false, 8, 0, 0x7000001E, 6, 0xFE0, 0xF0, 0x7F0, false},
+        {"machine 118 with the program space named", "dsQEL30F", {}, {"CODE"}, false, 118, 5, 1, 6, 0x7F0, 0, 0x7F0,
+         true},
+        {"machine 118 without names", "dsQEL30F", {}, {}, false, 118, 5, 1, 3, 0xFE0, 0, 0x7F0, false},
+        {"big-endian", "", {}, {}, true, 0, 0, 1, 6, 0xFE0, 0, 0x7F0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,7 +251,7 @@ TEST_F(ElfTest, BackendsByProcessorName) {
         EXPECT_EQ(s[".debug_line"].type, c.debug_type);
         EXPECT_EQ(s["text"].flags, c.text_flags);
         EXPECT_EQ(s["text"].addr, c.text_addr);
-        EXPECT_EQ(s["text"].size, 0x10u);  // sizes are not divided
+        EXPECT_EQ(s["text"].size, 0x10u);  // the bytes the image holds, never divided
         EXPECT_EQ(s["bss"].flags, 3u);
         // _main: the first global symbol.
         const Sections::Header &symtab = s[".symtab"];
@@ -265,10 +262,10 @@ TEST_F(ElfTest, BackendsByProcessorName) {
             std::string name(out.c_str() + s[".strtab"].offset + le32(out, e));
             if (name != "_main") continue;
             seen = true;
-            EXPECT_EQ(le32(out, e + 4), 0x7F0u);  // values are not divided
+            EXPECT_EQ(le32(out, e + 4), c.main_value);
             EXPECT_EQ(uint8_t(out[e + 12]), 0x12);  // global function
             EXPECT_EQ(uint8_t(out[e + 13]), c.main_other);
-            EXPECT_EQ(le16(out, e + 14), s["text"].index);
+            EXPECT_EQ(le16(out, e + 14), c.main_in_text ? s["text"].index : elf::SHN_ABS);
         }
         EXPECT_TRUE(seen);
     }
@@ -290,6 +287,9 @@ TEST_F(ElfTest, SegmentsDataAndSymbolsWithoutDebugInformation) {
     db_add_symbol("loc", 0x104, code, f, SYM_LOCAL);
     db_add_symbol("_v", 0x40, data, f, 0);
     db_add_symbol("abs", 0x1234, 0, f, SYM_ABSOLUTE);
+    // Data memory reuses the numbers of program memory: a data symbol whose
+    // value text's range holds is in no section of its own class.
+    db_add_symbol("_w", 0x104, data, f, 0);
     db().start_address = 0x100;
     db_finish();
     const fs::path p = write();
@@ -309,6 +309,9 @@ TEST_F(ElfTest, SegmentsDataAndSymbolsWithoutDebugInformation) {
     EXPECT_EQ(le32(out, ph), 1u);
     EXPECT_EQ(le32(out, ph + 16), 10u);    // file size: up to the last byte written
     EXPECT_EQ(le32(out, ph + 20), 0x20u);  // memory size
+    // The section's size is that of its bytes in the file: the next one's follow them.
+    EXPECT_EQ(s["text"].size, 10u);
+    EXPECT_EQ(s["bss"].offset, s["text"].offset + 10);
     // Local symbols first: sh_info counts them and the null entry.
     const Sections::Header &symtab = s[".symtab"];
     EXPECT_EQ(symtab.info, 2u);
@@ -318,7 +321,7 @@ TEST_F(ElfTest, SegmentsDataAndSymbolsWithoutDebugInformation) {
         syms.emplace_back(out.c_str() + s[".strtab"].offset + le32(out, e), le16(out, e + 14));
     }
     std::vector<std::pair<std::string, uint32_t>> expected = {
-        {"loc", s["text"].index}, {"abs", 0xFFF1}, {"_start", s["text"].index}, {"_v", s["bss"].index}};
+        {"loc", s["text"].index}, {"_start", s["text"].index}, {"_v", s["bss"].index}, {"abs", 0xFFF1}, {"_w", 0xFFF1}};
     EXPECT_EQ(syms, expected);
 }
 
@@ -372,6 +375,10 @@ TEST_F(ElfTest, DwarfTypesUnitsAndLines) {
     // Each unit has its own int; every unit's references stay inside it.
     const std::regex int_name(R"re(DW_AT_name\s+\("int"\))re");
     EXPECT_EQ(std::distance(std::sregex_iterator(info.begin(), info.end(), int_name), std::sregex_iterator()), 2);
+    // The parameter of the compiled stack has its fixed address; no frame.
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"re("f@x"\)[\s\S]*?DW_AT_location\s+\(DW_OP_addr 0x40\))re")))
+        << info;
+    EXPECT_EQ(info.find("DW_AT_frame_base"), std::string::npos);
     // No end symbol: the function covers one address.
     EXPECT_TRUE(std::regex_search(info, std::regex(R"re("_f"\)[\s\S]*?DW_AT_low_pc\s+\(0x0100\)\s+DW_AT_high_pc\s+\(0x0101\))re")))
         << info;
@@ -388,6 +395,38 @@ TEST_F(ElfTest, DwarfTypesUnitsAndLines) {
 }
 
 // A structure whose entry is longer than any fixed buffer is written whole.
+// Structures that refer to themselves through an array, a function's result
+// and qualifiers: every reference names the structure once it is built.
+TEST_F(ElfTest, TypesThatReferToAStructureStillBeingBuilt) {
+    qeltest::write_file(dir_ / "a.sdb",
+                        "[p GLOBOPT QEL14 ]\n"
+                        "\"1 a.c\n"
+                        "[s S1 node 4 `*[3]S1 1 rows 2 0 `*(S1 1 make 2 2 ]\n"
+                        "[s S2 vol 2 `*VS2 1 next 2 0 ]\n"
+                        "[s S3 banked 2 `*XS3 1 next 2 0 ]\n"
+                        "[v _a `S1 1 e 4 0 ]\n[v _b `S2 1 e 2 0 ]\n[v _c `S3 1 e 2 0 ]\n");
+    qeltest::write_file(dir_ / "p.sym", "_a 20 0 BANK0\n_b 24 0 BANK0\n_c 26 0 BANK0\n%locals\na.obj\na.c\n");
+    run().processor = "QL14D84";
+    load_dir(dir_.path(), "p.sym");
+    const fs::path p = write();
+    expect_readers_accept(p);
+    const std::string info = dwarfdump(p, "--debug-info");
+    if (info.empty()) GTEST_SKIP() << "llvm-dwarfdump (llvm) is not installed";
+    EXPECT_EQ(info.find("0xffffffff"), std::string::npos) << info;
+    std::map<std::string, std::string> at;  // structure name -> its offset
+    const std::regex structure(R"re(0x([0-9a-f]+):\s+DW_TAG_structure_type\s+DW_AT_sibling[^\n]*\n\s+DW_AT_name\s+\("(\w+)"\))re");
+    for (auto it = std::sregex_iterator(info.begin(), info.end(), structure); it != std::sregex_iterator(); ++it)
+        at[(*it)[2]] = (*it)[1];
+    ASSERT_EQ(at.size(), 3u) << info;
+    for (const char *tag : {"DW_TAG_array_type\\s+DW_AT_sibling[^\\n]*\\n\\s+DW_AT_type", "DW_TAG_subroutine_type\\s+DW_AT_type"})
+        EXPECT_TRUE(std::regex_search(info, std::regex(std::string(tag) + "\\s+\\(0x" + at["node"] + " \"node\"\\)"))) << tag << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("DW_TAG_volatile_type\\s+DW_AT_type\\s+\\(0x" + at["vol"] + " \"vol\"\\)")))
+        << info;
+    // A qualifier DWARF has no DIE for (a bank) stands for the structure itself.
+    EXPECT_TRUE(std::regex_search(info, std::regex("DW_TAG_pointer_type\\s+DW_AT_type\\s+\\(0x" + at["banked"] + " \"banked\"\\)")))
+        << info;
+}
+
 TEST_F(ElfTest, AStructureOfManyMembersIsWrittenWhole) {
     std::string sdb = "[p GLOBOPT QEL14 ]\n\"1 big.c\n[s S1 big 200";
     for (int i = 0; i < 200; ++i) sdb += fmt(" `uc 1 a_rather_long_member_name_%d 1 %d", i, i);
@@ -424,7 +463,7 @@ TEST_F(ElfTest, ListingOfAWrittenFile) {
         EXPECT_NE(text.find("\tClass:   \t32-bit objects"), std::string::npos);
         EXPECT_NE(text.find("\tMachine:\tNo machine"), std::string::npos);
         if (verbose < 2) {
-            EXPECT_NE(text.find("0001  text                 Prog space without data (bss)  00000100 00000006 00000000 WRITE ALLOC"),
+            EXPECT_NE(text.find("0001  text                 Program data                   00000200 0000000C 00000000 ALLOC EXECINSTR"),
                       std::string::npos)
                 << text;
         }

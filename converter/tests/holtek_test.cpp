@@ -297,9 +297,6 @@ TEST_F(HoltekFormats, TskImageInPiecesOf256) {
     }
     EXPECT_EQ(printed(tsk_list, in, 0), "Holtek TSK file dump:\n\nversion = V1.00; data start = 0x20; length = 0x258\n"
                                         "MCU = HT46R24\n");
-    std::string out;
-    EXPECT_EQ(tsk_write(out, "x.tsk"), 0);
-    EXPECT_TRUE(out.empty());
     EXPECT_TRUE(messages().empty()) << captured_messages();
 }
 

@@ -91,4 +91,62 @@ TEST_F(DravinSymbolFile, WriterPutsGlobalsFirst) {
               "_z 5 1 CODE\n");
 }
 
+// Source names of every kind (C, headers, the library's templates) start a
+// file; an empty name starts code of no line, whose entries belong to no
+// file. Written back, the file keeps its global part, segments and files.
+TEST_F(DravinSymbolFile, FilesOfEveryKindAndARoundTrip) {
+    const std::string text = "_main 10 0 CODE\n"
+                             "_g 20 0 BANK0\n"
+                             "_k 5\n"
+                             "%segments\n"
+                             "text 20 3F CODE 20\n"
+                             "bss 20 2F BANK0 20\n"
+                             "%locals\n"
+                             "m.obj\n"
+                             "m.c\n"
+                             "_s 12 0 CODE\n"
+                             "4 10 0 CODE\n"
+                             "/lib/rt/div.tpl\n"
+                             "51 18 0 CODE\n"
+                             "e2e.h\n"
+                             "14 1C 0 CODE\n"
+                             "\n"
+                             "0 1E 0 CODE\n";
+    run().processor = "QL14C80";  // the module has no debug file to name the machine
+    sym_read(input(text, "x.sym"));
+    EXPECT_TRUE(messages().empty()) << captured_messages();
+    std::vector<std::pair<uint32_t, std::string>> lines;
+    for (auto &l : db().lines) lines.emplace_back(l->line, l->file ? db_file_at(l->file)->name : "");
+    EXPECT_EQ(lines, (decltype(lines){{4, "m.c"}, {51, "/lib/rt/div.tpl"}, {14, "e2e.h"}, {0, ""}}));
+    EXPECT_EQ(db_file_at(db_symbol("_s")->file)->name, "m.c");
+    const std::string written = "_k 5\n"
+                                "_main 10 1 CODE\n"
+                                "_g 20 2 BANK0\n"
+                                "%segments\n"
+                                "text 20 3F CODE 20\n"
+                                "bss 20 2F BANK0 20\n"
+                                "%locals\n"
+                                "m.obj\n"
+                                "m.c\n"
+                                "4 10 1 CODE\n"
+                                "_s 12 1 CODE\n"
+                                "/lib/rt/div.tpl\n"
+                                "51 18 1 CODE\n"
+                                "e2e.h\n"
+                                "14 1C 1 CODE\n"
+                                "\n"
+                                "0 1E 1 CODE\n";
+    std::string out;
+    sym_write(out, "y.sym");
+    EXPECT_EQ(out, written);
+    // And once more: what it wrote reads back to the same file.
+    db_reset();
+    debuginfo_reset();
+    sym_read(input(out, "y.sym"));
+    EXPECT_TRUE(messages().empty()) << captured_messages();
+    std::string again;
+    sym_write(again, "z.sym");
+    EXPECT_EQ(again, written);
+}
+
 }  // namespace

@@ -227,9 +227,9 @@ TEST_F(DravinCoff, TargetParameters) {
         std::vector<unsigned> messages;
         uint32_t rom, unit;
     } cases[] = {
-        {"", {}, true, 0, {600}, 0, 0},
-        {"QL14D84", {"XYZ"}, true, 0, {600}, 0, 0},
-        {"QL14D84", {"14D8", "QEL15"}, true, 0, {600}, 0, 0},
+        {"", {}, true, kNoOutput, {600}, 0, 0},
+        {"QL14D84", {"XYZ"}, true, kNoOutput, {600}, 0, 0},
+        {"QL14D84", {"14D8", "QEL15"}, true, kNoOutput, {600}, 0, 0},
         {"QL14D84", {"14D8", "QEL14E"}, true, 1, {}, 14, 2},
         {"QL14D84", {"14D8", "QEL18"}, true, 1, {}, 8, 1},
         {"Q8xx", {}, false, 1, {599}, 8, 1},
@@ -243,7 +243,7 @@ TEST_F(DravinCoff, TargetParameters) {
         std::string out;
         EXPECT_EQ(velcoff_write(out, "x.cof"), c.result) << c.processor;
         EXPECT_EQ(messages(), c.messages) << c.processor;
-        if (c.result) {
+        if (c.result == 1) {
             ASSERT_GE(out.size(), 38u);
             EXPECT_EQ(uint8_t(out[30]), c.rom) << c.processor;
             EXPECT_EQ(velcoff::target().program_unit, c.unit) << c.processor;

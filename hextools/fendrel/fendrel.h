@@ -61,6 +61,7 @@ struct FendrelOptions {
     unsigned error_limit = 3;
     std::string input = "l.obj";
     std::string output;          // empty: "l.hex", or "l.com" for binary output
+    std::string image_file;      // --image: the image's bytes from this Intel HEX file
 };
 
 // ---- Memory image --------------------------------------------------------------------
@@ -187,6 +188,10 @@ void fendrel_exit_hook(int status);
 
 // readobj.cpp
 bool read_object(const std::vector<uint8_t> &object);
+// The image's bytes from an Intel HEX file (--image), in place of the
+// object's TEXT records; false (after a message) for a file that is not a
+// whole, valid HEX image.
+bool read_image_file(const std::string &name);
 uint32_t linker_symbol(const char *name);
 
 // writers.cpp: the format registry and the output pass

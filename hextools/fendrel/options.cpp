@@ -99,6 +99,8 @@ void long_option(const char *arg) {
         alert_disable_list(value);
     } else if (value && iequal(key, "emax")) {
         fs.opt.error_limit = unsigned(std::strtoul(value, nullptr, 10));
+    } else if (value && *value && iequal(key, "image")) {
+        fs.opt.image_file = value;
     } else if (!value && iequal(key, "ver")) {
         version_banner();
         program_exit(0);
@@ -361,7 +363,7 @@ int fendrel_main(int argc, char **argv) {
     }
     for (const std::string *out : {&o.output, &o.symbol_file}) {
         if (out->empty()) continue;
-        for (const std::string *in : {&o.input, &o.checksum_file}) {
+        for (const std::string *in : {&o.input, &o.checksum_file, &o.image_file}) {
             if (in->empty()) continue;
             if (*out == *in || same_file(out->c_str(), in->c_str())) {
                 alert_report(3305, *out);
@@ -389,12 +391,16 @@ int fendrel_main(int argc, char **argv) {
         return 1;
     }
     fs.image.set_fill(o.fill_value, fs.order);
-    // An object that can't be read to its END gives no image at all.
-    const bool read = read_object(object) && !fs.stopped;
+    // An object that can't be read to its END gives no image at all, and
+    // nothing is written after an error: a file of the output's name keeps
+    // what it held.
+    bool read = read_object(object) && !fs.stopped;
+    if (read && !o.image_file.empty()) read = read_image_file(o.image_file) && !fs.stopped;
     if (read) write_image();
-    if (!read || fs.stopped) {
+    if (!read || fs.stopped || alert_failed()) {
         fs.output.discard();
         fs.symbols.discard();
+        fs.image.close_swap();
         return 1;
     }
     if (!fs.output.commit()) alert_report(739, o.output);

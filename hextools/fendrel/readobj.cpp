@@ -6,6 +6,7 @@
 
 #include "alert.h"
 #include "fendrel.h"
+#include "ihex.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ bool text_record(const RecBody &body) {
         alert_report(3307, address);
         return true;
     }
+    // With --image the bytes come from that file alone.
+    if (!fs.opt.image_file.empty()) return true;
     if (!fs.image.store(address, body.bytes + cur.pos, count)) {
         fs.stopped = true;
         return false;
@@ -146,4 +149,30 @@ bool read_object(const std::vector<uint8_t> &object) {
 uint32_t linker_symbol(const char *name) {
     auto it = fs.linker_symbols.find(name);
     return it == fs.linker_symbols.end() ? 0 : it->second;
+}
+
+bool read_image_file(const std::string &name) {
+    std::string text;
+    FILE *f = std::fopen(name.c_str(), "rb");
+    bool read = f != nullptr;
+    if (f) {
+        char buf[65536];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+        read = !std::ferror(f);
+        std::fclose(f);
+    }
+    if (!read) {
+        alert_report(141, "image", name);
+        return false;
+    }
+    const IhexResult r = ihex_read(text, [](uint32_t address, const uint8_t *bytes, unsigned count) {
+        if (!fs.stopped && !fs.image.store(address, bytes, count)) fs.stopped = true;
+    });
+    switch (r.fault) {
+    case IhexFault::NONE: return true;
+    case IhexFault::RECORD: alert_report(3321, name, r.line); break;
+    case IhexFault::ADDRESS: alert_report(3322, name, r.line); break;
+    case IhexFault::NO_END: alert_report(966, name); break;
+    }
+    return false;
 }

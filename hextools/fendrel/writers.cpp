@@ -152,8 +152,21 @@ void bin_data(Writer &, uint32_t a, const uint8_t *d, unsigned n) { binary_data(
 void bin_end(Writer &, uint32_t) { binary_end(); }
 void ub_data(Writer &, uint32_t a, const uint8_t *d, unsigned n) { tagged_data(a, d, n); }
 void ub_end(Writer &, uint32_t start) { tagged_end(start); }
-void t_data(Writer &w, uint32_t a, const uint8_t *d, unsigned n) { tek_data(w.out, a, d, n); }
-void t_end(Writer &w, uint32_t start) { tek_end(w.out, start); }
+// Plain Tektronix records carry 16-bit addresses: an address above them is
+// refused (once), never written cut to 16 bits.
+void t_reach(Writer &w, uint64_t last, uint32_t address) {
+    if (last <= 0xFFFF || w.reach_reported) return;
+    alert_report(3320, uint32_t(std::max<uint64_t>(address, 0x10000)));
+    w.reach_reported = true;
+}
+void t_data(Writer &w, uint32_t a, const uint8_t *d, unsigned n) {
+    t_reach(w, uint64_t(a) + n - 1, a);
+    tek_data(w.out, a, d, n);
+}
+void t_end(Writer &w, uint32_t start) {
+    t_reach(w, start, start);
+    tek_end(w.out, start);
+}
 void te_data(Writer &w, uint32_t a, const uint8_t *d, unsigned n) { tek_ext_data(w.out, a, d, n); }
 void te_end(Writer &w, uint32_t start) { tek_ext_end(w.out, start); }
 

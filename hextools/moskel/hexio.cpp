@@ -127,10 +127,18 @@ void read_input(unsigned index) {
             return;
         }
         if (type == 0x00) {
-            uint32_t current = base + address;
+            // A record may run on past the end of its 64 KB region, but never
+            // past the end of the address space back to 0.
+            const uint64_t first = uint64_t(base) + address;
+            uint64_t current = first;
             for (unsigned i = 0; i < count && !rd.at_end; ++i, ++current) {
                 uint8_t b = uint8_t(rd.byte(sum));
                 if (rd.at_end) break;
+                if (current > 0xFFFFFFFFu) {
+                    if (!past_end_reported) alert_report(3301, in.argument, uint32_t(first));
+                    past_end_reported = true;
+                    continue;
+                }
                 if (current < in.range_start || current > in.range_end) continue;
                 int64_t target = int64_t(current) + shift;
                 if (target < 0 || target > 0xFFFFFFFFLL) {
@@ -160,6 +168,19 @@ void read_input(unsigned index) {
 }
 
 bool cell_is_data(const Cell &c) { return c.kind != KIND_UNUSED && c.kind != KIND_DELETED; }
+
+// The first data cell at or above 10000h, which INHX8M cannot hold.
+bool beyond_inhx8m(uint32_t &address) {
+    for (const ImagePage *page = ms.image.first(); page; page = ms.image.next(page)) {
+        if (uint64_t(page->base) + kPageSize <= 0x10000) continue;
+        for (unsigned i = 0; i < kPageSize; ++i)
+            if (page->base + i >= 0x10000 && cell_is_data(page->cells[i])) {
+                address = page->base + i;
+                return true;
+            }
+    }
+    return false;
+}
 
 void put_record(FILE *out, unsigned type, uint32_t address, const uint8_t *data, unsigned length) {
     unsigned sum = length + ((address >> 8) & 0xFF) + (address & 0xFF) + type;
@@ -191,10 +212,6 @@ void write_records(FILE *out) {
         }
         const uint32_t a = page->base + i;
         const uint32_t upper = a >> 16;
-        if (upper != 0 && ms.format == HexFormat::INHX8M) {
-            alert_report(3303, a);
-            break;
-        }
         unsigned length = 0;
         for (;;) {
             data[length++] = page->cells[i++].value;
@@ -290,9 +307,15 @@ void option_break(const char *arg) {
 
 void output_write() {
     if (ms.dest == MoskelState::Dest::NONE) return;
+    // An image that the format cannot hold whole is not written in part.
+    uint32_t high;
+    if (ms.format == HexFormat::INHX8M && beyond_inhx8m(high)) {
+        alert_report(3303, high);
+        return;
+    }
     if (ms.dest == MoskelState::Dest::STDOUT) {
         write_records(stdout);
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) alert_report(3304, "output", "standard output");
         return;
     }
     OutFile out;

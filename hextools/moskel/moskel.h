@@ -211,9 +211,13 @@ void checksums_reserve();
 void checksums_compute();
 
 // usagelog.cpp
+// The log is opened (with its header) before the edits, which add their
+// lines through log_stream (null without a log); log_usage completes it and
+// puts it under its name, log_discard drops it.
 void log_header();
-FILE *log_open_append();
+FILE *log_stream();
 void log_usage();
+void log_discard();
 
 // options.cpp
 int moskel_main(int argc, char **argv);

@@ -293,22 +293,24 @@ int moskel_main(int argc, char **argv) {
     // A log over an input ends the run before anything is written.
     if (log_names_input()) return 1;
     if (!ms.logfile.empty()) log_header();
-    if (!ms.finds.empty()) {
-        FILE *log = ms.logfile.empty() ? nullptr : log_open_append();
-        finds_apply(log);
-        if (log && std::fclose(log) != 0) alert_report(3304, "logfile", ms.logfile);
-    }
+    if (!ms.finds.empty()) finds_apply(log_stream());
     serials_apply();
     strings_apply();
     checksums_reserve();
     fills_apply();
     checksums_compute();
-    output_write();
+    // An image made from bad input, or by an edit that failed, is no image:
+    // nothing is written, and files of the output's and the log's names keep
+    // what they held.
+    if (!alert_failed()) output_write();
     if (ms.size_flag) {
         std::fputs(fmt("Total data: %u (%Xh) bytes\n", ms.total, ms.total).c_str(), stdout);
         std::fflush(stdout);
     }
-    if (!ms.logfile.empty()) log_usage();
+    if (alert_failed())
+        log_discard();
+    else
+        log_usage();
     ms.image.clear();
     return alert_failed() ? 1 : 0;
 }

@@ -4,20 +4,14 @@
 
 #include "alert.h"
 #include "moskel.h"
+#include "outfile.h"
 
 namespace {
 
-FILE *log_open(const char *mode) {
-    FILE *f = std::fopen(ms.logfile.c_str(), mode);
-    if (!f) alert_report(378, "logfile", ms.logfile);
-    return f;
-}
+// The log is written whole at the end of the run, or not at all.
+OutFile g_log;
 
 void put(FILE *f, const std::string &s) { std::fputs(s.c_str(), f); }
-
-void close_log(FILE *f) {
-    if (std::fclose(f) != 0) alert_report(3304, "logfile", ms.logfile);
-}
 
 // The ranges of cells of kind number k.
 void kind_ranges(FILE *f, unsigned k) {
@@ -52,16 +46,19 @@ void kind_ranges(FILE *f, unsigned k) {
 }  // namespace
 
 void log_header() {
-    if (FILE *f = log_open("w")) {
-        put(f, "### Moskel logfile and output summary ###\n");
-        close_log(f);
+    if (!g_log.open(ms.logfile, false)) {
+        alert_report(378, "logfile", ms.logfile);
+        return;
     }
+    put(g_log.stream(), "### Moskel logfile and output summary ###\n");
 }
 
-FILE *log_open_append() { return log_open("a"); }
+FILE *log_stream() { return g_log.stream(); }
+
+void log_discard() { g_log.discard(); }
 
 void log_usage() {
-    FILE *f = log_open("a");
+    FILE *f = g_log.stream();
     if (!f) return;
     put(f, "### Memory Usage ###");
     for (unsigned k = 0; k <= 11 && !ms.kind_text[k].empty(); ++k) kind_ranges(f, k);
@@ -82,5 +79,5 @@ void log_usage() {
         line += '\n';
         put(f, line);
     }
-    close_log(f);
+    if (!g_log.commit()) alert_report(3304, "logfile", ms.logfile);
 }

@@ -80,6 +80,25 @@ TEST(BrolkRun, NoInputIsEverOverwritten) {
     }
 }
 
+// A full disk, as a file-size limit of 0 makes it (every write to a file
+// fails): 413, status 1, and the output, map and symbol file keep what they
+// held, with no temporary file left beside them.
+TEST(BrolkRun, AFullDiskLeavesEveryOutputAsItWas) {
+    ScratchDir dir;
+    simple().write(dir / "a.obj");
+    for (const char *name : {"out.obj", "map.txt", "out.sym"}) qeltest::write_file(dir / name, "old");
+    qeltest::RunOptions o;
+    o.cwd = dir.path();
+    RunResult r = qeltest::run_program(
+        "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", qeltest::stage_program("brolk").string(),
+                    "-Mmap.txt", "-oout.obj", "-hout.sym", "a.obj"},
+        o);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_GE(count(message_numbers(r.err), 413), 1u) << r.err;
+    for (const char *name : {"out.obj", "map.txt", "out.sym"}) EXPECT_EQ(read_file(dir / name), Bytes({'o', 'l', 'd'})) << name;
+    EXPECT_EQ(qeltest::list_files(dir.path()), (std::vector<std::string>{"a.obj", "map.txt", "out.obj", "out.sym"}));
+}
+
 TEST(BrolkRun, MissingInputsAreReportedByKind) {
     ScratchDir dir;
     simple().write(dir / "a.obj");

@@ -21,7 +21,8 @@ protected:
         io_set_output(out_, "out.obj");
     }
     void TearDown() override {
-        if (io_output()) io_close_output();
+        if (io_output()) io_finish_output();
+        std::fclose(out_);
         io_reset();
     }
     // Everything written so far.

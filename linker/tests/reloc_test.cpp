@@ -88,7 +88,7 @@ protected:
         sym_enter("_undef", SYM_GLOBAL);
     }
     void TearDown() override {
-        if (io_output()) io_close_output();
+        close_output();
         io_reset();
     }
 
@@ -132,8 +132,14 @@ protected:
         return Bytes(t.bytes + t.data_start, t.bytes + t.data_start + t.data_length);
     }
     // A new, empty output (what was pending has been written).
+    static void close_output() {
+        if (FILE *f = io_output()) {
+            io_finish_output();
+            std::fclose(f);
+        }
+    }
     void restart_output() {
-        io_close_output();
+        close_output();
         out_ = std::tmpfile();
         ASSERT_TRUE(out_);
         io_set_output(out_, "out.obj");

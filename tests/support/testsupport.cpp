@@ -200,6 +200,17 @@ RunResult run_program(const fs::path &program, const std::vector<std::string> &a
     return r;
 }
 
+fs::path host_tool(const std::string &name) {
+    const char *path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        fs::path p = fs::path(dir) / name;
+        if (!dir.empty() && ::access(p.c_str(), X_OK) == 0) return p;
+    }
+    return {};
+}
+
 fs::path stage_bin() { return fs::path(QEL_STAGE_BIN); }
 fs::path stage_program(const std::string &name) { return stage_bin() / name; }
 

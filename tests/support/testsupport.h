@@ -45,6 +45,9 @@ struct RunOptions {
 RunResult run_program(const fs::path &program, const std::vector<std::string> &args,
                       const RunOptions &options = {});
 
+// A program of the host, found through PATH; empty when there is none.
+fs::path host_tool(const std::string &name);
+
 // The staged bin directory and a program in it.
 fs::path stage_bin();
 fs::path stage_program(const std::string &name);

@@ -92,7 +92,7 @@ int kasvel_main(const std::vector<std::string> &args) {
     for (const std::string &in : run.inputs) dump_one(run, in);
     if (run.output.empty()) {
         std::fwrite(run.text.data(), 1, run.text.size(), stdout);
-        if (std::fflush(stdout) != 0) {
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             alert_report(kMsgWrite, "standard output");
             return 1;
         }

@@ -1,9 +1,7 @@
 // The run: chip set-up, the two passes, the object module, the listing and
-// the list fix-up file. Every output is written under a temporary name and
-// renamed when complete, so a failed run never leaves a half-written file.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// the list fix-up file. Every output is written whole at the end, under a
+// temporary name renamed when complete, so a failed run never leaves a
+// half-written file.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -20,18 +18,10 @@ namespace vessik {
 
 namespace {
 
-bool same_file(const std::string &a, const std::string &b) { return ::same_file(a.c_str(), b.c_str()); }
-
-// Writes `bytes` to `path` through a temporary name in the same directory.
+// Writes `bytes` to `path` whole (objf_replace_file: through a temporary file
+// renamed over a regular file, in place into a device).
 bool write_whole(const std::string &path, const std::vector<uint8_t> &bytes) {
-    std::string tmp = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
-    std::FILE *f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
+    return objf_replace_file(path.c_str(), bytes);
 }
 
 const char *machine_name(Family f) {
@@ -120,7 +110,7 @@ int Assembler::run() {
     // No output over a file the run reads: the source or the chip file.
     for (const std::string *out : {&opt.object, &opt.listing}) {
         for (const std::string *in : {&opt.source, &opt.chip_file}) {
-            if (!out->empty() && !in->empty() && same_file(*out, *in)) {
+            if (!out->empty() && !in->empty() && same_file(out->c_str(), in->c_str())) {
                 alert_report(M_SAME_FILE, *out);
                 return 1;
             }
@@ -385,7 +375,7 @@ std::string Assembler::fixup_name() const {
 
 bool Assembler::write_listing() {
     if (opt.listing.empty()) return true;
-    if (same_file(fixup_name(), opt.source)) {
+    if (same_file(fixup_name().c_str(), opt.source.c_str())) {
         alert_report(M_SAME_FILE, fixup_name());
         return false;
     }

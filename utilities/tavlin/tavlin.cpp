@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "alert.h"
 #include "check.h"
@@ -161,10 +160,6 @@ void list(FILE *in, Sink &sink, long tab, unsigned &line) {
     if (open) sink.finish();
 }
 
-std::string html_temp_name(const std::string &output) {
-    return output + ".~tav" + std::to_string(static_cast<long>(getpid()));
-}
-
 }  // namespace
 
 int tavlin_main(const std::vector<std::string> &args) {
@@ -202,24 +197,20 @@ int tavlin_main(const std::vector<std::string> &args) {
 
     int status = 0;
     if (run.html) {
-        std::string temp = html_temp_name(run.output);
-        html_open(temp.c_str(), "Listing of ", run.have_input ? run.input.c_str() : "", "udf_styles.css");
+        // The page appears under its name when html_close completes it (a
+        // page that cannot be made ends the run with a fatal message).
+        html_open(run.output.c_str(), "Listing of ", run.have_input ? run.input.c_str() : "", "udf_styles.css");
         html_table_open(2);
         HtmlSink sink;
         list(in, sink, run.tab, line);
         html_table_close();
         html_close();
-        if (std::rename(temp.c_str(), run.output.c_str()) != 0) {
-            std::remove(temp.c_str());
-            alert_report(kMsgCreate, "output", run.output.c_str());
-            status = -1;
-        }
     } else if (run.have_output) {
         OutFile out;
         if (!out.open(run.output, false)) {
             alert_report(kMsgCreate, "output", run.output.c_str());
             if (opened) std::fclose(opened);
-            return -1;
+            return 1;
         }
         TextSink sink(out.stream());
         list(in, sink, run.tab, line);

@@ -21,8 +21,16 @@ constexpr unsigned kMsgShortHeader = 3702;
 constexpr unsigned kMsgTooManyNames = 3703;
 
 constexpr unsigned kMaxNames = 100;
-constexpr unsigned kLastType = REC_LAST;  // every record type of the object format
 constexpr unsigned kMaxBody = 512;
+
+// The record types an object module holds: those up to LISTTEXT, and the
+// later ones that every module of the assembler and the code generator may
+// carry (conditions, reserved ranges, space limits, function groups, psect
+// bounds). A list fix-up record (LISTFIX) belongs to a list fix-up file and is
+// refused, as is a number that names no type.
+bool object_record_type(unsigned type) {
+    return type >= 1 && type <= REC_LAST && type != REC_LISTFIX;
+}
 
 bool listed(std::string_view name, const std::vector<std::string> &names) {
     for (const std::string &n : names) {
@@ -66,7 +74,7 @@ bool wexlar_rewrite(const std::vector<uint8_t> &in, const std::vector<std::strin
         }
         unsigned length = le16(&in[at]);
         unsigned type = in[at + 2];
-        if (type == 0 || type > kLastType) {
+        if (!object_record_type(type)) {
             alert_report(kMsgRecordType, type);
             return false;
         }

@@ -111,7 +111,7 @@ TEST(FendrelRun, MotorolaRecords) {
 
 TEST(FendrelImage, ConflictsSwappingAndFill) {
     ScratchDir dir;
-    // Same bytes twice: quiet. Different bytes: one 1343 per page chunk, the later bytes win.
+    // Same bytes twice: quiet. Different bytes: one 1343 per page chunk, and no image.
     ObjModule m;
     m.ident("QEL14").text(0x3FE, "text", {1, 2, 3, 4}).text(0x3FE, "text", {1, 2, 3, 4});
     m.text(0x3FE, "text", {1, 9, 9, 4}).start(0, "text").end();
@@ -121,7 +121,7 @@ TEST(FendrelImage, ConflictsSwappingAndFill) {
     EXPECT_NE(r.err.find("0x3FF"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("0x400"), std::string::npos) << r.err;
     EXPECT_EQ(r.status, 1);
-    expect_readback(dir / "out.hex", run_of(0x3FE, {1, 9, 9, 4}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.hex"));
 
     // 300 pages, visited so that pages go to the swap file and come back with their bytes and flags.
     ByteMap big;
@@ -203,10 +203,53 @@ TEST(FendrelRun, BadObjectsLeaveNoImage) {
         RunResult r = fendrel(dir, {"-i", "-16,2", "l.obj", "x.hex"});
         EXPECT_EQ(qeltest::message_numbers(r.err), c.messages) << r.err;
         EXPECT_EQ(r.status, 1);
-        if (c.messages.front() != 3307) {
-            EXPECT_FALSE(std::filesystem::exists(dir / "x.hex"));
-        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "x.hex"));
     }
+}
+
+// --image: the bytes of the image come from an Intel HEX file (the edited HEX
+// of the same build), everything else from the object; a file that is not a
+// whole, valid HEX image gives no output.
+TEST(FendrelRun, ImageBytesFromAHexFile) {
+    ScratchDir dir;
+    linked(run_of(0, {1, 2}), 0x0).write(dir / "l.obj");
+    // Type-04 and type-02 upper addresses, lower-case digits, line ends of both kinds.
+    qeltest::write_file(dir / "e.hex", ":03000000010903F0\r\n:020000040001F9\n:01100000559A\n"
+                                       ":020000021000EC\n:01000500aa50\n:00000001FF\n");
+    RunResult r = fendrel(dir, {"-m", "--image=e.hex", "l.obj", "x.s19"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ByteMap want = run_of(0, {1, 9, 3});
+    want[0x11000] = 0x55;
+    want[0x10005] = 0xAA;
+    expect_readback(dir / "x.s19", want, true);
+
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<unsigned> messages;
+    };
+    const Case cases[] = {
+        {"checksum", ":0200000001020A\n:00000001FF\n", {3321}},
+        {"digit", ":02000000010G0A\n:00000001FF\n", {3321}},
+        {"count", ":0300000001020A\n:00000001FF\n", {3321}},
+        {"type", ":0100000601F8\n:00000001FF\n", {3321}},
+        {"text", ":0100000001FE\nhello\n:00000001FF\n", {3321}},
+        {"no end", ":0100000001FE\n", {966}},
+        {"past 32 bits", ":02000004FFFFFC\n:02FFFF001234BA\n:00000001FF\n", {3322}},
+        {"empty", "", {966}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qeltest::write_file(dir / "bad.hex", c.text);
+        r = fendrel(dir, {"-m", "--image=bad.hex", "l.obj", "y.s19"});
+        EXPECT_EQ(qeltest::message_numbers(r.err), c.messages) << r.err;
+        EXPECT_EQ(r.status, 1);
+        EXPECT_FALSE(std::filesystem::exists(dir / "y.s19"));
+    }
+    r = fendrel(dir, {"-m", "--image=e.hex", "l.obj", "e.hex"});
+    EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{3305});
+    r = fendrel(dir, {"-m", "--image=missing.hex", "l.obj", "y.s19"});
+    EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{141});
 }
 
 TEST(FendrelRun, OptionsAndFiles) {

@@ -106,6 +106,26 @@ TEST(FendrelFormats, Tektronix) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(qeltest::read_file(dir / "e.tek").find("800012345AB\n"), std::string::npos);
     expect_srec_cat(dir / "e.tek", "-tektronix_extended", bytes);
+
+    // Plain records can't reach past 16 bits: refused (3320 names the extended
+    // form) and nothing written, never data at an address cut to 16 bits; the
+    // same for a start address up there.
+    struct Reach {
+        ByteMap object;
+        uint32_t start;
+        const char *address;
+    };
+    for (const Reach &c : {Reach{bytes, 0x100, "12345h"}, Reach{run_of(0x100, {1}), 0x10000, "10000h"}}) {
+        const auto &[object, start, address] = c;
+        linked(object, start).write(dir / "l.obj");
+        std::filesystem::remove(dir / "p.tek");
+        r = fendrel(dir, {"-T", "l.obj", "p.tek"});
+        EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{3320}) << r.err;
+        EXPECT_NE(r.err.find(address), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("-TE"), std::string::npos) << r.err;
+        EXPECT_EQ(r.status, 1);
+        EXPECT_FALSE(std::filesystem::exists(dir / "p.tek"));
+    }
 }
 
 TEST(FendrelFormats, PlainBinary) {
@@ -255,11 +275,12 @@ TEST(FendrelFormats, ExecutableHeaderWithSegmentTable) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(le16(qeltest::read_bytes(dir / "m.exe"), 8), 17u);
 
-    // An image that does not start at 0: 412, and the header is still written.
+    // An image that does not start at 0: 412, and no file.
     linked(run_of(0x100, {1})).write(dir / "o.obj");
     r = fendrel(dir, {"-E", "o.obj", "o.exe"});
     EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{412});
-    EXPECT_EQ(le16(qeltest::read_bytes(dir / "o.exe"), 0), unsigned('M' | 'Z' << 8));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.exe"));
 }
 
 TEST(FendrelFormats, TwoGroupHeaderAndClassTable) {

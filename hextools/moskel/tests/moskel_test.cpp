@@ -146,30 +146,44 @@ TEST(MoskelRun, NoArgumentsHelpAndOptionWords) {
 }
 
 TEST(MoskelRun, InputErrorsAreReported) {
+    // After an input error nothing is written: the output's and the log's
+    // files keep what they held (no byte "repaired" under a valid checksum).
     struct Case {
         const char *name;
         std::string text;
         std::vector<unsigned> messages;
-        ByteMap stored;
+        ByteMap stored;  // without messages
     };
     const Case cases[] = {
-        {"bad checksum", ":0200000012345A\n:00000001FF\n", {636}, run_of(0, {0x12, 0x34})},
-        {"not a record", ":020000001234B8\nhello\n:00000001FF\n", {3300}, run_of(0, {0x12, 0x34})},
-        {"bad digit", ":02000000123G5B\n:00000001FF\n", {942, 636}, run_of(0, {0x12, 0x30})},
-        {"type 03", ":0400000300001234B3\n:0100000055AA\n:00000001FF\n", {960, 636}, run_of(0, {0x55})},
-        {"no end record", ":020000001234B8", {966}, run_of(0, {0x12, 0x34})},
-        {"cut inside a record", ":02000000123", {942, 966}, run_of(0, {0x12})},
+        {"bad checksum", ":0200000012345A\n:00000001FF\n", {636}, {}},
+        {"not a record", ":020000001234B8\nhello\n:00000001FF\n", {3300}, {}},
+        {"bad digit", ":02000000123G5B\n:00000001FF\n", {942, 636}, {}},
+        {"type 03", ":0400000300001234B3\n:0100000055AA\n:00000001FF\n", {960, 636}, {}},
+        {"no end record", ":020000001234B8", {966}, {}},
+        {"cut inside a record", ":02000000123", {942, 966}, {}},
+        {"past the 32-bit address space", ":02000004FFFFFC\n:02FFFF001234BA\n:00000001FF\n", {3301}, {}},
         {"type 02 base", ":020000020100FB\n:0100000055AA\n:00000001FF", {}, run_of(0x1000, {0x55})},
         {"lower-case digits", ":0200000012ab41\n:00000001ff\n", {}, run_of(0, {0x12, 0xAB})},
+        {"last byte of the address space", ":02000004FFFFFC\n:01FFFF0012EF\n:00000001FF\n", {}, ByteMap{{0xFFFFFFFF, 0x12}}},
     };
+    const std::string kept = intel_hex(run_of(0, {0xEE}));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         qeltest::write_file(dir / "in.hex", c.text);
-        RunResult r = moskel(dir, {"in.hex", "-Oout.hex"});
+        qeltest::write_file(dir / "out.hex", kept);
+        qeltest::write_file(dir / "out.hxl", "old log");
+        RunResult r = moskel(dir, {"in.hex", "-Oout.hex", "-logfile=out.hxl"});
         EXPECT_EQ(qeltest::message_numbers(r.err), c.messages) << r.err;
         EXPECT_EQ(r.status, c.messages.empty() ? 0 : 1);
-        EXPECT_EQ(read_hex(qeltest::read_file(dir / "out.hex")), c.stored);
+        if (c.messages.empty()) {
+            EXPECT_EQ(read_hex(qeltest::read_file(dir / "out.hex")), c.stored);
+            EXPECT_NE(qeltest::read_file(dir / "out.hxl"), "old log");
+        } else {
+            EXPECT_EQ(qeltest::read_file(dir / "out.hex"), kept);
+            EXPECT_EQ(qeltest::read_file(dir / "out.hxl"), "old log");
+        }
+        EXPECT_EQ(qeltest::list_files(dir.path()).size(), 3u);
     }
 }
 
@@ -179,13 +193,13 @@ TEST(MoskelRun, OverlappingInputsAndForcedStores) {
     qeltest::write_file(dir / "b.hex", intel_hex(run_of(0x11, {2, 9})));
     qeltest::write_file(dir / "c.hex", intel_hex(run_of(0x12, {7})));
 
-    // Different values: 944 names both inputs; the first input's byte stays.
+    // Different values: 944 names both inputs, and there is no output.
     RunResult r = moskel(dir, {"a.hex", "b.hex", "-Oout.hex"});
     EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{944});
     EXPECT_NE(r.err.find("a.hex"), std::string::npos);
     EXPECT_NE(r.err.find("b.hex"), std::string::npos);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(read_hex(qeltest::read_file(dir / "out.hex")), run_of(0x10, {1, 2, 3}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.hex"));
 
     // A forced input replaces without a message; forced over forced with another value: 962.
     r = moskel(dir, {"a.hex", "+b.hex", "-Oout.hex"});
@@ -219,12 +233,16 @@ TEST(MoskelRun, OutputFormatsRecordsAndBreaks) {
     EXPECT_EQ(inhx32.find(":020000040000FA"), std::string::npos);
     expect_readback(dir / "out.hex", across);
 
-    // INHX8M can't hold the data above FFFF: the output ends there, with 3303.
+    // INHX8M can't hold the data above FFFF: 3303 names the first such byte
+    // and nothing is written (neither the output nor standard output).
     r = moskel(dir, {"across.hex", "-Oout.hex", "-FORMAT=inhx8m"});
     EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{3303});
+    EXPECT_NE(r.err.find("10000h"), std::string::npos) << r.err;
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(qeltest::read_file(dir / "out.hex"),
-              ":10FFF000F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF89\n:00000001FF\n");
+    EXPECT_EQ(qeltest::read_file(dir / "out.hex"), inhx32);
+    r = moskel(dir, {"across.hex", "-FORMAT=inhx8m"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
 
     // Break addresses restart records; the record length is capped at 128.
     qeltest::write_file(dir / "low.hex", intel_hex(run_of(0, std::vector<uint8_t>(0x20, 0xAA))));
@@ -263,6 +281,17 @@ TEST(MoskelRun, OutputsNeverLeftHalfWrittenAndInputsKept) {
     EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{378});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(qeltest::list_files(dir.path()), std::vector<std::string>{"a.hex"});
+
+    // Runs that the error limit ends at once, the second with its log still
+    // pending: status 1 (no crash in the exit handlers) and no file left.
+    qeltest::write_file(dir / "high.hex", ":020000040001F9\n:0400000001020304F2\n:00000001FF\n");
+    r = moskel(dir, {"high.hex", "-format=INHX8M", "-Oout.hex", "--emax=0"});
+    EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{3303});
+    EXPECT_EQ(r.status, 1) << r.err;
+    r = moskel(dir, {"a.hex", "-Oout.hex", "-logfile=out.hxl", "-CK=0-11@10", "--emax=0"});
+    EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{945});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(qeltest::list_files(dir.path()), (std::vector<std::string>{"a.hex", "high.hex"}));
 }
 
 TEST(MoskelEdits, FillsSerialsStringsAndMasks) {
@@ -462,14 +491,15 @@ TEST(MoskelChecksums, ByteOrderTrailingCodesAndSweeps) {
         {{"-CK=0-2@10w2t34"}, {}, run_of(0x10, {0x00, 0x34, 0x06, 0x34})},
         // The second range covers the first's destination: computed in a second sweep.
         {{"-CK=0-11@20w1", "-CK=0-2@10"}, {963}, ByteMap{{0x10, 0x06}, {0x11, 0x00}, {0x20, 0x0C}}},
-        // A range holding its own unforced destination can't be computed; forced it sums the zeros.
-        {{"-CK=0-11@10"}, {945}, run_of(0x10, {0, 0})},
+        // A range holding its own unforced destination can't be computed (no output); forced it sums the zeros.
+        {{"-CK=0-11@10"}, {945}, {}},
         {{"+-CK=0-11@10"}, {963}, run_of(0x10, {0x06, 0x00})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args[0]);
         std::vector<std::string> args = {"a.hex", "-Oout.hex"};
         args.insert(args.end(), c.args.begin(), c.args.end());
+        std::filesystem::remove(dir / "out.hex");
         RunResult r = moskel(dir, args);
         EXPECT_EQ(qeltest::message_numbers(r.err), c.messages) << r.err;
         ByteMap got = read_hex(qeltest::read_file(dir / "out.hex"));

@@ -29,6 +29,14 @@ the target's 24-bit float and the host's (compared, read back as integers).
 They draw from random streams of their own, so adding them left the rest of
 a seed's program as it was.
 
+--calls adds calls of functions that only read (their parameters and the
+globals) inside expressions, beside other such calls and run-time routines
+(division, remainder, products, shifts by a variable count), with arguments
+that hold comparisons, "!", "&&", "||" and "?:" values. As the callees write
+nothing, the order in which C leaves the calls of one expression does not
+change the result. The form draws from a stream of its own and is off
+unless asked for, so seeds give the programs they gave without it.
+
 Usage (from the build tree's root or with --build):
     randprog.py --build build/release --chips QL14C80,QL14EC13,QL12C20
         --seeds 1-200 [--opt both|on|off] [--keep DIR] [-j N] [--cc gcc]
@@ -332,12 +340,13 @@ class Index(Node):
 class _Swap:
     """While generating a further form, self.r is the further stream."""
 
-    def __init__(self, g):
+    def __init__(self, g, stream=None):
         self.g = g
+        self.stream = stream
 
     def __enter__(self):
         self.old = self.g.r
-        self.g.r = self.g.x
+        self.g.r = self.stream if self.stream is not None else self.g.x
 
     def __exit__(self, *exc):
         self.g.r = self.old
@@ -397,9 +406,17 @@ class Gen:
         self.ftab = None       # (table name, t, [function names], const)
 
         self.in_leaf = False
+        # --calls: functions that only read, called inside expressions (a
+        # stream of their own; see gen_calls)
+        self.cx = random.Random(seed * 104723 + 3)
+        self.qfuncs = []       # (name, return type, [parameter types])
+        self.in_call = False
 
     def xr(self):
         return _Swap(self)
+
+    def cr(self):
+        return _Swap(self, self.cx)
 
     # -- places: (lvalue text, t); pointers are set up in the function's head
     def scalars(self, scope):
@@ -454,6 +471,12 @@ class Gen:
 
     def expr(self, scope, t, depth):
         r = self.r
+        if self.qfuncs and not self.in_call and self.cx.random() < 0.12:
+            self.in_call = True
+            with self.cr():
+                x = self.call_leaf(scope, t)
+            self.in_call = False
+            return x
         if depth <= 0 or r.random() < 0.25:
             k = r.random()
             if k < 0.3:
@@ -735,6 +758,85 @@ class Gen:
                 name = 'o%d' % k
                 self.xfuncs.append(('func', name, t0, t1, tx, body))
                 self.outfuncs.append((name, t0, t1, tx))
+
+    # ------------------------------------------------------------- --calls
+    # Generated with self.r swapped for the calls' stream (see cr).
+    def gen_calls(self):
+        r = self.r
+        small = self.p.small
+        types = self.p.types
+        for k in range(r.randint(2, 3)):
+            name = 'q%d' % k
+            ret = r.choice(types)
+            params = [r.choice(types) for _ in range(r.randint(1, 2))]
+            names = [('y%d' % j, t) for j, t in enumerate(params)]
+            if small:
+                # On Qel12 the callee calls no run-time routine: main, a
+                # function, the callee is as deep as the return stack goes.
+                e = self.const(ret)
+                for pn, pt in names:
+                    leaf = Var(pt, pn) if pt == ret else Conv(ret, Var(pt, pn))
+                    e = Bin(ret, r.choice('+-&|^'), e, leaf, r.random() < 0.5)
+            else:
+                sc = self.fscope(names)
+                self.in_call = True
+                e = self.expr(sc, ret, 1)
+                self.in_call = False
+                for pn, pt in names:
+                    leaf = Var(pt, pn) if pt == ret else Conv(ret, Var(pt, pn))
+                    e = Bin(ret, r.choice('+-&|^'), e, leaf, r.random() < 0.5)
+            self.qfuncs.append((name, ret, params))
+            self.xfuncs.append(lambda side, name=name, ret=ret, names=names, e=e: [
+                'static %s %s(%s)' % (tname(ret, side), name,
+                                      ', '.join('%s %s' % (tname(t, side), n) for n, t in names)), '{',
+                '    return %s;' % e.render(side), '}', ''])
+
+    def cond_value(self, scope, t):
+        """A value of type t that is a comparison's, a "!", an "&&" or "||",
+        a "?:", or one of those under an operator."""
+        r = self.r
+        k = r.random()
+        if k < 0.3:
+            u = r.choice(self.p.types)
+            v = Cmp(t, r.choice(['<', '<=', '>', '>=', '==', '!=']), self.expr(scope, u, 1), self.expr(scope, u, 1))
+        elif k < 0.45:
+            v = Unary(t, '!', self.expr(scope, t, 1))
+        elif k < 0.65:
+            v = Logic(t, r.choice(['&&', '||']), self.cond(scope, 1), self.cond(scope, 1))
+        else:
+            v = Cond(t, self.cond(scope, 1), self.expr(scope, t, 1), self.expr(scope, t, 1))
+        if r.random() < 0.5:
+            other = self.expr(scope, t, 1)
+            op = r.choice('+-&|^')
+            v = Bin(t, op, v, other) if r.random() < 0.5 else Bin(t, op, other, v)
+        return v
+
+    def call_leaf(self, scope, t):
+        """A call of a reading function whose arguments hold conditional
+        values, alone or beside another call or a run-time routine."""
+        r = self.r
+
+        def one():
+            name, ret, params = r.choice(self.qfuncs)
+            f = Func(name, ret, [])
+            args = [self.cond_value(scope, pt) if r.random() < 0.7 else self.expr(scope, pt, 1) for pt in params]
+            c = Call(ret, f, args)
+            return c if ret == t else Conv(t, c)
+        a = one()
+        k = r.random()
+        if k < 0.35:
+            return a
+        if k < 0.7:
+            b = one()
+        elif k < 0.85:
+            c = self.const(t)
+            if c.v in (0, -1):
+                c = Const(t, r.choice([3, 7, 10]))
+            b = DivMod(t, r.choice('/%'), self.cond_value(scope, t), c, None)
+        else:
+            b = Shift(t, r.choice(['<<', '>>']), self.cond_value(scope, t), self.expr(scope, 'u8', 0), False)
+        op = r.choice('+-*&|^')
+        return Bin(t, op, a, b) if r.random() < 0.5 else Bin(t, op, b, a)
 
     def bf_place(self, scope):
         alen, fields = self.bitfields
@@ -1163,6 +1265,9 @@ class Gen:
         if self.features:
             with self.xr():
                 self.gen_extras()
+        if CALLS[0]:
+            with self.cr():
+                self.gen_calls()
         for i in range(r.randint(*p.n_funcs)):
             ret = r.choice(p.types)
             params = [('x%d' % j, r.choice(p.types)) for j in range(r.randint(*p.n_params))]
@@ -1282,6 +1387,8 @@ def is_small(chip):
 FEATURES = [None]
 # --size small: programs for the chips of little program memory and RAM.
 SIZE = ['default']
+# --calls: calls of reading functions inside expressions.
+CALLS = [False]
 
 
 def new_gen(seed, chip):
@@ -1395,11 +1502,15 @@ def main():
     ap.add_argument('--skip', default='', help='statements left out (numbers, with --print)')
     ap.add_argument('--plain', action='store_true', help='none of the further forms (%s)' % ', '.join(EXTRAS))
     ap.add_argument('--features', help='only these further forms (comma-separated)')
+    ap.add_argument('--calls', action='store_true',
+                    help='calls of functions that only read inside expressions, their arguments holding '
+                         'comparisons and logical values, beside other calls and run-time routines')
     ap.add_argument('--size', default='default', choices=['default', 'small'],
                     help='small: fewer globals and functions, smaller arrays and shallower calls, '
                          'for QL12C20, QL14C80 and QL14EC13')
     a = ap.parse_args()
     SIZE[0] = a.size
+    CALLS[0] = a.calls
     if a.plain:
         FEATURES[0] = set()
     elif a.features:

@@ -374,6 +374,39 @@ TEST_P(EndToEnd, ProgramChecksItself) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::ValuesIn(all_cases()), case_name);
 
+// Jump-table returns only replace the calls that would go deeper than the
+// chip's return stack: a program that fits builds to the same image with
+// and without them, on every family and optimisation setting.
+TEST(EndToEndStackCall, ProgramsThatFitTheStackBuildTheSameImage) {
+    const char *const programs[] = {"argframes", "bitfunc", "arith16"};
+    for (size_t p = 0; p < std::size(programs); ++p) {
+        const char *program = programs[p];
+        for (size_t k = 0; k < std::size(kChips); ++k) {
+            const ChipChoice &chip = kChips[k];
+            for (bool optimise : e2e_optimisations(p, k)) {
+                std::string images[2];
+                for (int stackcall = 0; stackcall < 2; ++stackcall) {
+                    ScratchDir dir;
+                    const std::string source = std::string(program) + ".c";
+                    fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / source, dir / source);
+                    fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / "e2e.h", dir / "e2e.h");
+                    std::vector<std::string> args = {"--chip=" + std::string(chip.name), "--output=intel", source};
+                    if (!optimise) args.insert(args.begin() + 1, "--opt=none");
+                    if (stackcall) args.insert(args.begin() + 1, "--runtime=+stackcall");
+                    RunOptions options;
+                    options.cwd = dir.path();
+                    options.timeout_seconds = 240;
+                    const RunResult build = run_program(stage_program("korrin"), args, options);
+                    ASSERT_EQ(build.status, 0) << program << " on " << chip.name << "\n" << build.out << build.err;
+                    images[stackcall] = read_file(dir / (std::string(program) + ".hex"));
+                }
+                EXPECT_FALSE(images[0].empty());
+                EXPECT_EQ(images[0], images[1]) << program << " on " << chip.name << (optimise ? " optimised" : "");
+            }
+        }
+    }
+}
+
 TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
     const Directives d =
         read_directives("/* e2e: families=qel14,qel14e interrupt=2000 error=1089 cycles=7 with=a.usb,b.c clib=object text */");

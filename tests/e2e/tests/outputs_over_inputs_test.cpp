@@ -31,9 +31,13 @@ protected:
         fixture_ = std::make_unique<ScratchDir>();
         const fs::path dir = fixture_->path();
         write_file(dir / "main.c", "unsigned char count;\nvoid main(void)\n{\n    ++count;\n}\n");
+        // --nodel keeps the build's temporary files too: in a directory of
+        // their own, removed with the fixture.
+        temps_ = std::make_unique<ScratchDir>();
         RunOptions o;
         o.cwd = dir;
         o.timeout_seconds = 240;
+        for (const char *var : {"TEMP", "TMP", "TMPDIR"}) o.env_set[var] = temps_->path().string();
         const RunResult build = run_program(stage_program("korrin"), {kChip, "--nodel", "-M", "--cr", "main.c"}, o);
         ASSERT_EQ(build.status, 0) << build.out << build.err;
         const RunResult lib = run_program(stage_program("zemlor"), {"r", "lib.lib", "main.obj"}, o);
@@ -43,12 +47,15 @@ protected:
                                  "main.sym", "main.map", "morvid.tmp"})
             ASSERT_TRUE(fs::exists(dir / file)) << file;
     }
-    static void TearDownTestSuite() { fixture_.reset(); }
+    static void TearDownTestSuite() {
+        fixture_.reset();
+        temps_.reset();
+    }
 
-    static std::unique_ptr<ScratchDir> fixture_;
+    static std::unique_ptr<ScratchDir> fixture_, temps_;
 };
 
-std::unique_ptr<ScratchDir> OutputsOverInputs::fixture_;
+std::unique_ptr<ScratchDir> OutputsOverInputs::fixture_, OutputsOverInputs::temps_;
 
 struct Case {
     const char *program;

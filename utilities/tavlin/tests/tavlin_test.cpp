@@ -123,7 +123,9 @@ TEST(Tavlin, RefusedOptionsAndFiles) {
         {{"-H", "in.c"}, 255, "3701"},
         {{"in.c", "in.c"}, 255, "3700"},
         {{"missing.c", "out.lst"}, 1, "141"},
-        {{"in.c", "nodir/out.lst"}, 255, "378"},
+        // An output that can't be made is a failure (1), not a bad option (255).
+        {{"in.c", "nodir/out.lst"}, 1, "378"},
+        {{"-H", "in.c", "nodir/out.html"}, 1, "nodir/out.html"},
     };
     for (const Case &c : cases) {
         RunResult r = tavlin(c.args, d.path());

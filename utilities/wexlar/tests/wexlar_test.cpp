@@ -106,6 +106,8 @@ TEST(Wexlar, LinkNoLongerResolvesLocalisedNames) {
 }
 
 TEST(Wexlar, RecordsOfEveryTypeTheAssemblerWritesAreKept) {
+    // Every module the code generator and the assembler make holds a RESERVE
+    // record; function groups come with it.
     ScratchDir d;
     definer().reserve(1, 0x20, 2).fngroup(1, "_abc").end().write(d / "a.obj");
     RunResult r = run("wexlar", d, {"-abc", "a.obj"});
@@ -135,7 +137,7 @@ TEST(Wexlar, MalformedObjectsAreLeftAsTheyWere) {
         std::vector<unsigned char> bytes;
         std::string message;
     };
-    std::vector<unsigned char> type24 = {2, 0, 24, 0, 0};
+    // A list fix-up record (18) has no place in an object; 0 and 24 are no type.
     std::vector<unsigned char> open = definer().bytes();  // without END
     std::vector<unsigned char> too_long = open;
     too_long.insert(too_long.end(), {0x01, 0x02, 1});  // TEXT of 513 bytes
@@ -144,7 +146,9 @@ TEST(Wexlar, MalformedObjectsAreLeftAsTheyWere) {
     const Case cases[] = {
         {"cut.obj", std::vector<unsigned char>(open.begin(), open.end() - 4), "382"},
         {"half.obj", header, "3702"},
-        {"t24.obj", type24, "380"},
+        {"t0.obj", {2, 0, 0, 0, 0}, "(380)"},
+        {"t18.obj", {2, 0, 18, 0, 0}, "(380)"},
+        {"t24.obj", {2, 0, 24, 0, 0}, "(380)"},
         {"long.obj", too_long, "381"},
     };
     for (const Case &c : cases) {
@@ -165,7 +169,7 @@ TEST(Wexlar, MalformedObjectsAreLeftAsTheyWere) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE((r.out + r.err).find("3703"), std::string::npos);
     EXPECT_EQ(read_bytes(d / "ok.obj"), whole);
-    EXPECT_EQ(list_files(d.path()).size(), 5u);
+    EXPECT_EQ(list_files(d.path()).size(), 7u);
 }
 
 }  // namespace

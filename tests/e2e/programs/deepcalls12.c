@@ -1,0 +1,44 @@
+/* e2e: runs=always families=qel12 options=--runtime=+stackcall
+   Call chains deeper than the two return-stack levels of a Qel12 chip: the
+   calls that would go deeper return through the callee's jump table. Chains
+   3, 6 and 12 calls deep, with byte arguments, results of one, two and four
+   bytes, a chain entered from two places, and a constant-table read at the
+   deepest level. */
+#include "e2e.h"
+
+const unsigned char squares[8] = {0, 1, 4, 9, 16, 25, 36, 49};
+volatile unsigned char seed = 3;
+
+static unsigned char b12(unsigned char x) { return squares[x & 7]; }
+static unsigned char b11(unsigned char x) { return b12(x + 1) + 1; }
+static unsigned char b10(unsigned char x) { return b11(x + 1) + 1; }
+static unsigned char b9(unsigned char x) { return b10(x + 1) + 1; }
+static unsigned char b8(unsigned char x) { return b9(x + 1) + 1; }
+static unsigned char b7(unsigned char x) { return b8(x + 1) + 1; }
+static unsigned char b6(unsigned char x) { return b7(x + 1) + 1; }
+static unsigned char b5(unsigned char x) { return b6(x + 1) + 1; }
+static unsigned char b4(unsigned char x) { return b5(x + 1) + 1; }
+static unsigned char b3(unsigned char x) { return b4(x + 1) + 1; }
+static unsigned char b2(unsigned char x) { return b3(x + 1) + 1; }
+static unsigned char b1(unsigned char x) { return b2(x + 1) + 1; }
+static int w6(unsigned char x) { return x * 100; }
+static int w5(unsigned char x) { return w6(x) - 5; }
+static int w4(unsigned char x) { return w5(x) - 4; }
+static int w3(unsigned char x) { return w4(x) - 3; }
+static int w2(unsigned char x) { return w3(x) - 2; }
+static int w1(unsigned char x) { return w2(x) - 1; }
+static long l3(unsigned char x) { return 70000L * x; }
+static long l2(unsigned char x) { return l3(x) + 1; }
+static long l1(unsigned char x) { return l2(x) << 1; }
+
+int main(void)
+{
+    unsigned char x = seed;
+    CHECK(1, b1(x) == (unsigned char)(squares[(3 + 11) & 7] + 11));
+    CHECK(2, b6(x) == (unsigned char)(squares[(3 + 6) & 7] + 6));
+    CHECK(3, w1(x) == 300 - 15);
+    CHECK(4, l1(x) == (210000L + 1) * 2);
+    CHECK(5, b1(b1(x)) == (unsigned char)(squares[(b1(x) + 11) & 7] + 11));
+    e2e_finish();
+    return 0;
+}
