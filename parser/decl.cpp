@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "alert.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kMaxDeclDepth = 200;
 int g_decl_depth = 0;
+constexpr int kMaxStructDepth = 200;
+int g_struct_depth = 0;
 bool g_in_struct = false;
 int g_param_base_level = 0;
 
@@ -40,6 +43,8 @@ struct Declarator {
     ParseSymbol *sym = nullptr;
     std::vector<Deriv> derivs;  // innermost first
     bool failed = false;
+    int levels = 0;  // array and function suffixes and qualified stars taken so far
+    bool too_many_stars = false;  // a run of stars longer than a type's pointer levels
     std::vector<ParseSymbol *> params;  // parameter symbols of the innermost function
     bool ident_list = false;
     bool has_params = false;
@@ -58,10 +63,43 @@ void parse_declarator(Declarator &d, int context, bool ident_allowed);
 
 bool is_typedef_name(int t) { return t == T_IDENT && token_symbol && token_symbol->kind == SK_TYPEDEF; }
 
+// Counts one level of a declarator (each becomes a level of its type): too
+// many are refused once, and the declarator fails.
+bool count_level(Declarator &d) {
+    if (++d.levels <= kMaxDeclDepth) return true;
+    if (!d.failed) alert_report(3403);
+    d.failed = true;
+    return false;
+}
+
 void parse_suffixes(Declarator &d, int context, bool ident_allowed, std::vector<Deriv> &out) {
     (void)context;
     for (;;) {
+        if (d.failed && d.levels > kMaxDeclDepth) {
+            // the rest of a declarator refused: its brackets and parentheses
+            // read over without building anything
+            int t = next_token();
+            if (t != T_LBRACK && t != T_LPAREN) {
+                push_back(t);
+                return;
+            }
+            const int close = t == T_LBRACK ? T_RBRACK : T_RPAREN;
+            for (int open = 1; open > 0;) {
+                int u = next_token();
+                if (u == T_EOF || u == T_SEMI || u == T_LBRACE) {
+                    push_back(u);
+                    return;
+                }
+                if (u == t) ++open;
+                else if (u == close) --open;
+            }
+            continue;
+        }
         int t = next_token();
+        if ((t == T_LPAREN || t == T_LBRACK) && !count_level(d)) {
+            push_back(t);
+            continue;
+        }
         if (t == T_LPAREN) {
             Deriv fd{Deriv::FUNC};
             parse_params(d, ident_allowed && d.sym && out.empty(), fd);
@@ -82,7 +120,12 @@ void parse_suffixes(Declarator &d, int context, bool ident_allowed, std::vector<
                 ad.bound = expr_parse_const(2, &at);
                 if (!ad.bound) ad.bound = node_int(0, B_INDEX);
                 int32_t v;
-                if (expr_const_value(ad.bound, v) && v < 1) alert_report(284);
+                if (expr_const_value(ad.bound, v)) {
+                    // an index counts in the index type, unsigned for an array
+                    const int64_t most = (int64_t{1} << (8 * std::min(type_size(B_INDEX), 4))) - 1;
+                    if (v < 1) alert_report(284);
+                    else if (v > most) alert_report(3425, static_cast<long>(v), static_cast<long>(most));
+                }
                 n = next_token();
                 if (n != T_RBRACK) {
                     alert_report(310);
@@ -110,10 +153,16 @@ void parse_declarator(Declarator &d, int context, bool ident_allowed) {
     std::vector<Deriv> stars;
     uint32_t own_qual = 0;
     int t = next_token();
+    size_t run = 0;  // stars since the last qualifier
     while (t == T_MUL || t == T_QUAL || t == T_ATTR) {
         if (t == T_MUL) {
-            stars.push_back(Deriv{Deriv::PTR});
+            // More stars in a row than a type holds pointer levels are
+            // counted, not kept: one more than it holds tells them apart.
+            if (++run <= 17) stars.push_back(Deriv{Deriv::PTR});
+            else d.too_many_stars = true;
         } else if (!stars.empty()) {
+            run = 0;
+            if (!stars.back().qual) count_level(d);  // a qualified star splits a level off
             stars.back().qual = merge_qual(stars.back().qual, static_cast<uint32_t>(token_value));
         } else {
             own_qual = merge_qual(own_qual, static_cast<uint32_t>(token_value));
@@ -121,8 +170,13 @@ void parse_declarator(Declarator &d, int context, bool ident_allowed) {
         t = next_token();
     }
     (void)own_qual;
+    // The pointer an automatic object or a parameter is, when its name
+    // follows the stars directly, carries the qualifiers -A allows there.
+    if (t == T_IDENT && !stars.empty() && !stars.back().qual && tv.opt.auto_quals &&
+        (context == SK_AUTO || context == 6 || context == 14 || context == 15))
+        stars.back().qual = tv.opt.auto_quals;
     std::vector<Deriv> inner;
-    if (t == T_IDENT && !(context == 80 && is_typedef_name(t) && false)) {
+    if (t == T_IDENT) {
         ParseSymbol *s = token_symbol;
         // members live in their tag's member table, not in the chains
         if (context == 10) s = sym_new(name_buf.c_str());
@@ -139,7 +193,11 @@ void parse_declarator(Declarator &d, int context, bool ident_allowed) {
             parse_suffixes(d, context, ident_allowed, inner);
         } else {
             Declarator sub;
+            sub.levels = d.levels;  // the levels of the whole declarator count together
             parse_declarator(sub, context, ident_allowed);
+            d.levels = sub.levels;
+            d.failed |= sub.failed;
+            d.too_many_stars |= sub.too_many_stars;
             int c = next_token();
             if (c != T_RPAREN) {
                 alert_report(194);
@@ -148,7 +206,6 @@ void parse_declarator(Declarator &d, int context, bool ident_allowed) {
             std::vector<Deriv> suff;
             parse_suffixes(d, context, ident_allowed && !sub.sym, suff);
             d.sym = sub.sym;
-            d.failed |= sub.failed;
             if (sub.has_params) {
                 d.params = sub.params;
                 d.ident_list = sub.ident_list;
@@ -178,6 +235,8 @@ void parse_params(Declarator &d, bool ident_allowed, Deriv &fd) {
     std::vector<TypeDesc> entries;
     std::vector<ParseSymbol *> syms;
     bool any_ident = false, any_proto = false;
+    constexpr size_t kMaxParams = 32000;
+    bool too_many_params = false;
     int t = next_token();
     if (t != T_RPAREN) {
         push_back(t);
@@ -234,7 +293,12 @@ void parse_params(Declarator &d, bool ident_allowed, Deriv &fd) {
                     if (s) s->type = pt;
                 }
                 type_flatten(pt);
-                entries.push_back(pt);
+                // a parameter's position is kept in 16 bits
+                if (entries.size() < kMaxParams) entries.push_back(pt);
+                else if (entries.size() == kMaxParams && !too_many_params) {
+                    alert_report(1035, static_cast<int>(kMaxParams + 1));
+                    too_many_params = true;
+                }
                 if (s && !s->name.empty() && std::find(syms.begin(), syms.end(), s) != syms.end())
                     alert_report(278);  // a name given twice in the list
                 if (s && !s->name.empty()) syms.push_back(s);
@@ -282,7 +346,7 @@ void parse_params(Declarator &d, bool ident_allowed, Deriv &fd) {
     }
 }
 
-TypeDesc apply_derivs(const TypeDesc &base, const std::vector<Deriv> &derivs) {
+TypeDesc apply_derivs(const TypeDesc &base, const std::vector<Deriv> &derivs, bool too_many_levels) {
     TypeDesc T = base;
     // A typedef of a pointer type under further levels (a function returning
     // it, an array of it, a pointer to it) is copied in, its pointer levels
@@ -305,7 +369,10 @@ TypeDesc apply_derivs(const TypeDesc &base, const std::vector<Deriv> &derivs) {
                 ref.tdef = anon_typedef(T);
                 T = ref;
             }
-            type_add_pointer(T);
+            // A type holds 16 pointer levels: the declarator is reported
+            // once and keeps them.
+            if (T.ptr & 0x8000) too_many_levels = true;
+            else type_add_pointer(T);
             if (d.qual) {
                 TypeDesc ref;
                 ref.base = B_TYPEDEF;
@@ -349,11 +416,24 @@ TypeDesc apply_derivs(const TypeDesc &base, const std::vector<Deriv> &derivs) {
             break;
         }
     }
+    if (too_many_levels) alert_report(286);
     if (T.base == B_BIT && (T.ctor == C_ARRAY || (T.ptr & 1))) alert_report(287);
     return T;
 }
 
 }  // namespace
+
+// An object whose type is void, or an array whose elements are.
+static bool is_void_object(const TypeDesc &t) {
+    if (type_is_base(t, B_VOID)) return true;
+    if (!type_is_array(t)) return false;
+    TypeDesc e = type_resolved(t);
+    for (int guard = 0; guard < 64 && e.ctor == C_ARRAY && !e.ptr; ++guard) {
+        e.ctor = 0;
+        e = type_resolved(e);
+    }
+    return type_is_base(e, B_VOID);
+}
 
 bool starts_declaration(int tok) {
     return tok == T_STORAGE || tok == T_TYPE || tok == T_QUAL || tok == T_ATTR || tok == T_SBIT || tok == T_SFR ||
@@ -506,7 +586,7 @@ ParseSymbol *decl_declarator(int context, const TypeDesc &base, unsigned flags, 
     const bool ident_allowed = (context == 31 || context == 43 || context == 46) && sym_level == 0 && !in_param_list;
     parse_declarator(d, context, ident_allowed);
     if (d.failed) return nullptr;
-    TypeDesc T = apply_derivs(base, d.derivs);
+    TypeDesc T = apply_derivs(base, d.derivs, d.too_many_stars);
     if (T.base == B_TYPEDEF && !T.tdef) T.base = B_INT;
     if (g_implicit_int) {
         alert_report(type_is_function(T) ? 371 : 374);
@@ -537,11 +617,17 @@ ParseSymbol *decl_declarator(int context, const TypeDesc &base, unsigned flags, 
             return nullptr;
         }
     }
-    if (context != 46 && context != 14 && context != 15 && context != 6 && context != 10 && type_is_base(T, B_VOID))
-        alert_report(288);
-    if (!type_is_function(T) && !T.ptr &&
-        ((role_reentrant && (T.qual & role_reentrant)) || (role_interrupt && (T.qual & role_interrupt))))
-        alert_report(1275, (T.qual & role_interrupt) ? "interrupt" : "reentrant");
+    if (context != 46 && context != 14 && context != 15 && context != 6 && is_void_object(T)) alert_report(288);
+    if (!type_is_function(T) && !T.ptr) {
+        // qualifiers that only a function may carry
+        const std::pair<uint32_t, const char *> function_only[] = {
+            {role_reentrant, "reentrant"}, {role_interrupt, "interrupt"}, {role_large, "large"},
+            {role_compact, "compact"},     {role_small, "small"},
+        };
+        for (const auto &[mask, word] : function_only)
+            if (mask && (T.qual & mask)) alert_report(1275, word);
+        if (role_using && (T.qual & role_using)) alert_report(1277);
+    }
     if (T.ctor == C_FUNC && T.qual && !T.ptr) {
         uint32_t q = T.qual;
         T.qual = 0;
@@ -608,7 +694,7 @@ bool decl_type_name(TypeDesc &out) {
     parse_declarator(d, 80, false);
     if (d.failed) return false;
     if (d.sym) alert_report(370);
-    out = apply_derivs(ds.type, d.derivs);
+    out = apply_derivs(ds.type, d.derivs, d.too_many_stars);
     type_flatten(out);
     return true;
 }
@@ -688,6 +774,9 @@ static ParseSymbol *parse_enum() {
         } else {
             value = static_cast<int32_t>(static_cast<uint32_t>(value) + 1u);
         }
+        // an enumeration constant is an int
+        if (value > type_max(2) || value < -type_max(2) - 1)
+            alert_report(3426, c ? c->name.c_str() : "", static_cast<long>(value));
         if (c) {
             c->value = value;
             c->index = static_cast<int16_t>(index++);
@@ -766,6 +855,24 @@ static ParseSymbol *decl_struct(int kind) {
     }
     (void)named;
     if (!tag) return nullptr;
+    // Each definition inside another is read by recursion: too deep a nest
+    // is refused, its body passed over.
+    if (g_struct_depth >= kMaxStructDepth) {
+        alert_report(3431, kMaxStructDepth);
+        for (int open = 1; open > 0;) {
+            t = next_token();
+            if (t == T_EOF) {
+                push_back(t);
+                break;
+            }
+            open += t == T_LBRACE ? 1 : t == T_RBRACE ? -1 : 0;
+        }
+        return tag;
+    }
+    struct DepthCount {
+        DepthCount() { ++g_struct_depth; }
+        ~DepthCount() { --g_struct_depth; }
+    } depth_count;
     bool redefined = false;
     if (tag->is_tag_defined && !(tag->flags & SF_COMPILER)) {
         alert_report(262, tag->name.c_str());
@@ -773,12 +880,14 @@ static ParseSymbol *decl_struct(int kind) {
     }
     const bool save_struct = g_in_struct;
     g_in_struct = true;
+    std::unordered_set<std::string> listed;
     int32_t offset = 0;
     ParseSymbol *last = nullptr;
     int index = 0;
     if (!redefined) {
         tag->first_member = nullptr;
         tag->members.clear();
+        tag->member_index.clear();
     }
     for (;;) {
         t = next_token();
@@ -817,12 +926,8 @@ static ParseSymbol *decl_struct(int kind) {
                 if (type_is_function(m->type)) alert_report(263);
                 m->flags |= SF_DEFINED;
                 if (!redefined) {
-                    if (!m->name.empty())
-                        for (ParseSymbol *x = tag->first_member; x && x != tag; x = x->link)
-                            if (x->name == m->name && x != m) {
-                                alert_report(261, m->name.c_str());
-                                break;
-                            }
+                    // the members of this list so far, besides the table's own check
+                    if (!m->name.empty() && !listed.insert(m->name).second) alert_report(261, m->name.c_str());
                     if (last) last->link = m;
                     else tag->first_member = m;
                     m->link = tag;
@@ -844,6 +949,9 @@ static ParseSymbol *decl_struct(int kind) {
                 if (!w || !expr_const_value(w, v)) alert_report(265);
                 // Fields are at most a byte wide: said here, at the member.
                 if (v > 8) alert_report(741, static_cast<int>(v));
+                // A width is at least 1; 0 only closes the unit an unnamed field fills.
+                else if (v < 0 || (v == 0 && m && !m->name.empty()))
+                    alert_report(3422, m ? m->name.c_str() : "", static_cast<long>(v));
                 if (m) {
                     m->flags |= SF_BITFIELD;
                     m->bit_width = static_cast<uint16_t>(v);
@@ -872,6 +980,13 @@ static ParseSymbol *decl_struct(int kind) {
         sym_define(tag);
         tag->flags &= ~SF_WRITTEN;
         if (!last) tag->first_member = nullptr;
+        // complete now: its depth and size are known once for all
+        int nest = 0;
+        for (ParseSymbol *m = tag->first_member; m && m != tag; m = m->link) nest = std::max(nest, type_depth(m->type));
+        tag->nest = nest + 1;
+        TypeDesc self = type_of(tag->kind == SK_UNION ? B_UNION : B_STRUCT);
+        self.tag = tag;
+        tag->size = type_sizeof(self);
     }
     return tag;
 }

@@ -304,7 +304,7 @@ void emit_var(ParseSymbol *s, Stream st) {
     }
     s->flags |= SF_WRITTEN;
     emit_type_deps(s->type, target);
-    if (s->rel) emit_var(s->rel, target);
+    if (s->overlay) emit_var(s->overlay, target);
     symbol_marker(s, target);
     IcVar v;
     v.name = sym_write_name(s);
@@ -343,7 +343,7 @@ void emit_var(ParseSymbol *s, Stream st) {
     if (s->flags & SF_ADDRESS) {
         v.absolute = true;
         v.address = s->address;
-        if (s->rel) v.rel_symbol = sym_write_name(s->rel);
+        if (s->overlay) v.rel_symbol = sym_write_name(s->overlay);
     }
     if ((s->flags & SF_NUMBERED) && !s->name.empty() && !tv.opt.shroud) v.source_name = s->name;
     icw_var(writer(target), v);
@@ -525,6 +525,34 @@ std::string proto_print_base(const TypeDesc &t0) {
     return out;
 }
 
+// An array bound as C text: names as the program spells them, constants in
+// decimal, sizeof of a type by its C spelling, conversions left out, other
+// operators in parentheses.
+std::string expr_write_c(const ParseNode *n) {
+    if (!n) return "";
+    switch (n->op) {
+    case T_IDENT: return n->symbol ? n->symbol->name : "";
+    case T_INTCONST: return std::to_string(n->value);
+    case T_CONV: return expr_write_c(n->left);
+    case T_SIZEOF:
+        if (n->left && n->left->op == T_TYPE) return "sizeof(" + proto_print_type(n->left->type) + ")";
+        return "sizeof(" + expr_write_c(n->left) + ")";
+    case T_NEG: return "(-" + expr_write_c(n->left) + ")";
+    case T_PLUSU: return "(+" + expr_write_c(n->left) + ")";
+    case T_NOT: return "(!" + expr_write_c(n->left) + ")";
+    case T_COMPL: return "(~" + expr_write_c(n->left) + ")";
+    case T_QUEST:
+        if (n->right && n->right->op == T_COLON)
+            return "(" + expr_write_c(n->left) + "?" + expr_write_c(n->right->left) + ":" +
+                   expr_write_c(n->right->right) + ")";
+        return "";
+    default: break;
+    }
+    if (n->op >= T_MUL && n->op <= T_LOR && n->right)
+        return "(" + expr_write_c(n->left) + op_name(n->op) + expr_write_c(n->right) + ")";
+    return "";
+}
+
 // The part after the name: closing parentheses, array bounds, parameter lists.
 std::string proto_print_suffix(const TypeDesc &t0) {
     std::string out;
@@ -534,7 +562,9 @@ std::string proto_print_suffix(const TypeDesc &t0) {
         if (inner && inner->ctor) out += ")";
         if (t->ctor == C_ARRAY) {
             out += "[";
-            if (t->count > 0) out += std::to_string(t->count);
+            // an open bound, written [], is the constant 0 and stays empty
+            const bool open = t->size_expr && t->size_expr->op == T_INTCONST && t->size_expr->value == 0;
+            if (t->size_expr && !open) out += expr_write_c(t->size_expr);
             out += "]";
         } else if (t->ctor == C_FUNC) {
             out += "(";

@@ -128,6 +128,32 @@ static bool is_bit_value(const TypeDesc &t) {
 
 ParseNode *convert_to_code(ParseNode *n, int code, bool flag);
 
+// A member selection that names a bit-field.
+bool is_bitfield(const ParseNode *n) {
+    return n && n->op == T_DOT && n->right && n->right->symbol && (n->right->symbol->flags & SF_BITFIELD);
+}
+
+// What sizeof can't measure: void, a function, a structure or union not
+// yet complete, an array whose bound is not given, a bit-field. Reported;
+// the size is then left to the passes after, which are not reached.
+void sizeof_check(const TypeDesc &t, const ParseNode *e) {
+    if (is_bitfield(e)) {
+        alert_report(3424, e->right->symbol->name.c_str());
+        return;
+    }
+    bool sized = true;
+    if (type_is_function(t)) sized = false;
+    else {
+        const TypeDesc &r = type_resolved(t);
+        if (r.ctor == C_ARRAY && !r.ptr && r.size_expr && r.size_expr->op == T_INTCONST && r.size_expr->value == 0)
+            sized = false;
+        else if (r.ctor == 0 && !r.ptr && r.base == B_VOID) sized = false;
+        else if (r.ctor == 0 && !r.ptr && (r.base == B_STRUCT || r.base == B_UNION) && r.tag && !r.tag->is_tag_defined)
+            sized = false;
+    }
+    if (!sized) alert_report(3423, type_describe(t).c_str());
+}
+
 ParseNode *decay_array(ParseNode *n) {
     if (!n || !type_is_array(n->type)) return n;
     TypeDesc t = type_resolved(n->type);
@@ -192,7 +218,42 @@ ParseNode *step_node(const TypeDesc &ptr, bool make_signed) {
     return sizeof_node(pointed_type(ptr), make_signed);
 }
 
-int index_code(const TypeDesc &, int code) { return (code & 1) ? B_INDEX + 1 : B_INDEX; }
+// The size a qualifier gives the pointers to what it qualifies (the far
+// qualifier's number), for a pointer of one level; 0 when none does.
+int qualified_pointer_size(const TypeDesc &ptr) {
+    const TypeDesc *p = &ptr;
+    for (int guard = 0; guard < 64 && !p->ptr && p->base == B_TYPEDEF && p->tdef && !p->ctor; ++guard)
+        p = &p->tdef->type;
+    if (p->ptr != 1 || p->ctor) return 0;
+    // the qualifiers of what it points to, through typedef references
+    uint32_t q = p->qual;
+    for (const TypeDesc *t = p; t->base == B_TYPEDEF && t->tdef && !t->tdef->type.ptr; t = &t->tdef->type)
+        q |= t->tdef->type.qual;
+    int size = 0;
+    for (size_t n = 0; n < qual_table.size() && n < 32; ++n)
+        if ((q & (1u << n)) && qual_table[n].mask == (1u << n))
+            size = std::max(size, static_cast<int>(qual_table[n].number));
+    return size;
+}
+
+// The integer type a pointer is indexed in: the index type, unless a
+// qualifier gives the pointer a size of its own, then the integer type of
+// that size; signed or not as `code` is.
+int index_code(const TypeDesc &ptr, int code) {
+    const int size = qualified_pointer_size(ptr);
+    if (size) {
+        for (int c : {B_CHAR, B_SHORT, B_INT, B_LONG})
+            if (type_size(c) == size) return c | (code & 1);
+        alert_report_once(293);
+    }
+    return (code & 1) ? B_INDEX + 1 : B_INDEX;
+}
+
+// The size of a pointer of one type: its qualified size, else the plain one.
+int pointer_size_class(const TypeDesc &ptr) {
+    const int size = qualified_pointer_size(ptr);
+    return size ? size : type_size(B_POINTER);
+}
 
 ParseNode *scale(ParseNode *ptr, ParseNode *idx) {
     int ic = index_code(ptr->type, base_code(idx->type));
@@ -261,8 +322,11 @@ ParseNode *tree_copy(const ParseNode *n) {
 
 ParseNode *expr_convert(ParseNode *n, const TypeDesc &t) {
     if (!n) return n;
-    if (type_is_pointer(n->type) && type_is_pointer(t)) {
-        // size classes are equal unless qualifiers give pointers their own sizes
+    // size classes are equal unless qualifiers give pointers their own sizes
+    if (type_is_pointer(n->type) && type_is_pointer(t) && pointer_size_class(t) < pointer_size_class(n->type)) {
+        alert_report(354);
+        if (tv.opt.warn_level < 0)
+            std::fprintf(stderr, "%s -> %s\n", type_describe(n->type).c_str(), type_describe(t).c_str());
     }
     if (type_same(n->type, t, false) && n->type.qual == t.qual) return n;
     // A structure or union is copied whatever the qualifiers of the source
@@ -343,6 +407,14 @@ bool fold_integer(const ParseNode *n, int64_t &out) {
         if (!fold_integer(n->left, a)) return false;
         out = fold_reduce(n->op == T_NEG ? -a : n->op == T_PLUSU ? a : n->op == T_COMPL ? ~a : a == 0, size, sg);
         return true;
+    case T_QUEST: {
+        // c ? x : y, the alternatives below a ":" node
+        const ParseNode *alt = n->right;
+        if (!alt || alt->op != T_COLON || !fold_integer(n->left, a)) return false;
+        if (!fold_integer(a ? alt->left : alt->right, b)) return false;
+        out = fold_reduce(b, size, sg);
+        return true;
+    }
     case T_MUL: case T_AND: case T_SUB: case T_ADD: case T_DIV: case T_MOD: case T_SHR: case T_SHL: case T_LT:
     case T_GT: case T_LE: case T_GE: case T_EQ: case T_NE: case T_XOR: case T_OR: case T_LAND: case T_LOR: {
         if (!fold_integer(n->left, a) || !fold_integer(n->right, b)) return false;
@@ -588,7 +660,8 @@ namespace {
 bool is_const_expr(const ParseNode *n) {
     if (!n) return false;
     switch (n->op) {
-    case T_INTCONST: case T_FLOAT: case T_STRING: case T_TYPE: case T_SIZEOF: case T_MEMBER: return true;
+    case T_INTCONST: case T_FLOAT: case T_STRING: case T_TYPE: case T_SIZEOF: case T_ITTYPE: case T_MEMBER:
+        return true;
     case T_IDENT:
         if (!n->symbol) return false;
         if (n->symbol->kind == SK_ENUMCONST) return true;
@@ -634,7 +707,7 @@ bool expr_const_value(const ParseNode *n, int32_t &out) {
         return false;
     case T_ADDR:
         if (n->left && n->left->op == T_IDENT && n->left->symbol && (n->left->symbol->flags & SF_ADDRESS) &&
-            !n->left->symbol->rel) {
+            !n->left->symbol->overlay) {
             out = static_cast<int32_t>(n->left->symbol->address);
             return true;
         }
@@ -645,7 +718,10 @@ bool expr_const_value(const ParseNode *n, int32_t &out) {
         if (!expr_const_value(n->left, a)) return false;
         out = n->op == T_NEG ? s(0u - u(a)) : n->op == T_PLUSU ? a : n->op == T_NOT ? !a : s(~u(a));
         return true;
-    case T_MUL: case T_AND: case T_SUB: case T_ADD: case T_DIV: case T_SHR: case T_SHL: case T_LT: case T_GT:
+    case T_QUEST:
+        if (!n->right || n->right->op != T_COLON || !expr_const_value(n->left, a)) return false;
+        return expr_const_value(a ? n->right->left : n->right->right, out);
+    case T_MUL: case T_AND: case T_SUB: case T_ADD: case T_DIV: case T_MOD: case T_SHR: case T_SHL: case T_LT: case T_GT:
     case T_LE: case T_GE: case T_EQ: case T_NE: case T_XOR: case T_OR: case T_LAND: case T_LOR:
         if (!expr_const_value(n->left, a) || !expr_const_value(n->right, b)) return false;
         switch (n->op) {
@@ -655,15 +731,22 @@ bool expr_const_value(const ParseNode *n, int32_t &out) {
         case T_ADD: out = s(u(a) + u(b)); return true;
         case T_DIV:
             if (b == 0) {
-                alert_report(3400);
+                alert_report_once(3400);
                 return false;
             }
             if (a == INT32_MIN && b == -1) {
-                alert_report(3401);
+                alert_report_once(3401);
                 out = INT32_MIN;
                 return true;
             }
             out = a / b;
+            return true;
+        case T_MOD:
+            if (b == 0) {
+                alert_report_once(3400);
+                return false;
+            }
+            out = (a == INT32_MIN && b == -1) ? 0 : a % b;
             return true;
         case T_SHR: out = a >> (u(b) % 32u); return true;
         case T_SHL: out = s(u(a) << (u(b) % 32u)); return true;
@@ -694,6 +777,7 @@ ParseNode *expr_build(int op, ParseNode *l, ParseNode *r) {
         l = expr_convert(l, type_of(B_INT));
     if (op == T_COMPL && tv.opt.bit_types && base_code(l->type) == B_BIT) op = T_NOT, ck = info(T_NOT).check;
     if (op == T_ADDR && l->op == T_IDENT && l->symbol && (l->symbol->flags & SF_REGISTER)) alert_report(200);
+    if (op == T_ADDR && is_bitfield(l)) alert_report(3424, l->right->symbol->name.c_str());
     if (!(ck & 0x0100)) l = decay_array(l);
     if (is_binary(op) && !(ck & 0x0800)) r = decay_array(r);
     if (op == T_CALL) {
@@ -1217,6 +1301,26 @@ ParseNode *parse_postfix(ParseNode *l) {
     }
 }
 
+// A bit placed in a variable, as the member of its view that it is: the
+// variable's address taken as a pointer to the view (with the variable's
+// qualifiers, so that a volatile one stays so) and the bit's field selected.
+ParseNode *placed_bit(ParseSymbol *s) {
+    ParseSymbol *var = s->overlay;
+    var->flags |= SF_USED;
+    ParseNode *v = expr_ident(var);
+    ParseNode *a = type_is_array(var->type) ? expr_build(T_START, v, nullptr) : expr_build(T_ADDR, v, nullptr);
+    if (!a) return fail();
+    TypeDesc view = type_of(B_STRUCT);
+    view.tag = s->bit_view;
+    view.qual = var->type.qual | type_resolved(var->type).qual;
+    type_add_pointer(view);
+    ParseNode *d = expr_build(T_DEREF, expr_convert(a, view), nullptr);
+    ParseNode *name = node_new(T_IDENT);
+    name->float_text = s->name;
+    ParseNode *field = d ? expr_build(T_DOT, d, name) : nullptr;
+    return field ? field : fail();
+}
+
 ParseNode *parse_primary() {
     int t = next_token();
     switch (t) {
@@ -1248,6 +1352,7 @@ ParseNode *parse_primary() {
             return fail();
         }
         s->flags |= SF_USED;
+        if (s->bit_view) return placed_bit(s);
         ParseNode *n = node_new(T_IDENT);
         n->symbol = s;
         n->type = s->type;
@@ -1262,6 +1367,12 @@ ParseNode *parse_primary() {
         return n;
     }
     case T_STRING: {
+        // strings are numbered, and their lengths kept, in 16 bits
+        if (tv.next_string == INT16_MAX) alert_report(3432, static_cast<int>(INT16_MAX));
+        if (token_text.size() > static_cast<size_t>(INT16_MAX)) {
+            alert_report(3433, static_cast<unsigned long>(token_text.size()), static_cast<int>(INT16_MAX));
+            token_text.resize(INT16_MAX);
+        }
         ParseNode *n = node_new(T_STRING);
         n->string_number = ++tv.next_string;
         n->string_length = static_cast<int16_t>(token_text.size());
@@ -1313,6 +1424,37 @@ ParseNode *parse_unary() {
         if (!o) return nullptr;
         return expr_build(t == T_INC ? T_ADDA : T_SUBA, o, node_int(1, B_INT));
     }
+    case T_ITTYPE: {
+        // __builtin_ittype: a type name in parentheses or an expression,
+        // written as the unary "#T" of it (a size of the size type)
+        ParseNode *operand = nullptr;
+        int n = next_token();
+        if (n == T_LPAREN) {
+            int m = next_token();
+            push_back(m);
+            if (starts_type_name(m)) {
+                TypeDesc ty;
+                if (!decl_type_name(ty)) return fail();
+                int c = next_token();
+                if (c != T_RPAREN) {
+                    alert_report(194);
+                    push_back(c);
+                }
+                operand = node_type_leaf(ty);
+            } else {
+                operand = parse_primary_paren();
+                if (operand) operand = parse_postfix(operand);
+            }
+        } else {
+            push_back(n);
+            operand = parse_unary();
+        }
+        if (!operand) return nullptr;
+        ParseNode *it = node_new(T_ITTYPE);
+        it->left = operand;
+        it->type = type_of(size_type_code());
+        return it;
+    }
     case T_SIZEOF: {
         int n = next_token();
         if (n == T_LPAREN) {
@@ -1326,6 +1468,7 @@ ParseNode *parse_unary() {
                     alert_report(194);
                     push_back(c);
                 }
+                sizeof_check(ty, nullptr);
                 ParseNode *s = node_new(T_SIZEOF);
                 s->left = node_type_leaf(ty);
                 s->type = type_of(size_type_code());
@@ -1395,6 +1538,7 @@ ParseNode *parse_primary_paren() {
 
 ParseNode *sizeof_of(ParseNode *e) {
     if (e->op == T_STRING) return node_int(e->string_length + 1, size_type_code());
+    sizeof_check(e->type, e);
     // The code generator gives what the address of an array points to the
     // type of the array's innermost element, so an array reached through
     // "*" (a row of a two-dimensional array, *grid) is measured as its count
@@ -1420,6 +1564,9 @@ ParseNode *parse_call(ParseNode *callee) {
     callee = expr_build(T_START, callee, nullptr) ? callee : callee;
     TypeDesc ct = callee->type;
     if (!type_is_function(ct) && !(type_is_pointer(ct) && type_is_function(pointed_type(ct)))) alert_report(183);
+    // An interrupt function is entered by the hardware alone.
+    else if (role_interrupt && ct.ctor != C_FUNC && !ct.ptr && ct.base == B_TYPEDEF && (ct.qual & role_interrupt))
+        alert_report(184);
     ParseSymbol *fs = (callee->op == T_IDENT) ? callee->symbol : nullptr;
     if (fs) write_fi_record(fs->name.c_str());
     ParamList *L = type_params(type_is_pointer(ct) ? pointed_type(ct) : ct);
@@ -1476,7 +1623,16 @@ ParseNode *parse_call(ParseNode *callee) {
                     else if (code == 12 && !(bc == B_LONG && !at.ptr) && !(bc == B_LONG + 1 && !at.ptr)) alert_report(326);
                     else if (code == 14 && !((bc & ~1) == B_LONGLONG && !at.ptr)) alert_report(327);
                     else if (code == 20 && !(bc == B_DOUBLE && !at.ptr)) alert_report(329);
-                    else if (code == 127) have_format = false;
+                    else if (code == 132 || code == 134 || code == 136) {
+                        // %s, %hn, %n: one pointer level to that type, of either sign
+                        const int want = code == 132 ? B_CHAR : code == 134 ? B_SHORT : B_INT;
+                        const TypeDesc &pt = type_resolved(a->type);  // an array has decayed
+                        if (pt.ptr != 1 || pt.ctor || (pt.base & ~1) != want)
+                            alert_report(330, want == B_CHAR ? "char" : want == B_SHORT ? "short" : "int");
+                    } else if (code == 127) {
+                        alert_report(325);
+                        have_format = false;
+                    }
                     if (have_format) pending = printf_check_format(nullptr);
                 }
             }

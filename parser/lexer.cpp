@@ -2,6 +2,7 @@
 // source-line echo, the -S source-line queue and the type-size table.
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "alert.h"
 #include "format.h"
@@ -62,6 +63,14 @@ inline bool is_ident_start(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &
 inline bool is_ident(int c) { return is_ident_start(c) || is_digit(c); }
 inline bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 8; }
 
+// A character C has no use for (a control character, a NUL byte, one
+// above 0x7E): reported with its code, and shown as itself only when it
+// can be printed.
+void report_illegal(int c) {
+    const char shown = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    alert_report(228, shown, c);
+}
+
 std::string base_name(const char *f) {
     const char *s = std::strrchr(f, '/');
     if (!s) s = std::strrchr(f, '\\');
@@ -107,8 +116,12 @@ void update_ptrs() {
     g_cursor_ptr = g_line.c_str() + g_token_start;
 }
 
+bool g_text_only = false;  // reading a text handed over (a pragma's), not the input
+unsigned long g_lines_read = 0;  // lines read from the input, as a line's identity
+
 // Reads the next line; false at the end of input.
 bool read_line() {
+    if (g_text_only) return false;
     queue_source_line();
     g_line_queued = false;
     g_line_echoed = false;
@@ -121,7 +134,6 @@ bool read_line() {
     }
     int c;
     while ((c = std::getc(g_in)) != EOF) {
-        if (c == 0) c = ' ';  // a NUL byte would cut the line short
         g_line.push_back(static_cast<char>(c));
         if (c == '\n') break;
     }
@@ -132,6 +144,7 @@ bool read_line() {
     }
     if (g_line.back() != '\n') g_line.push_back('\n');
     ++src_line;
+    ++g_lines_read;
     g_token_start = 1;
     update_ptrs();
     if (tv.opt.list_lines) {
@@ -316,6 +329,7 @@ int lex_char_const() {
         token_type = B_INT;
         return T_INTCONST;
     }
+    if (c == 0) report_illegal(c);
     v = c == '\\' ? lex_escape(next_char()) : c;
     c = next_char();
     if (c != '\'') {
@@ -367,6 +381,7 @@ int lex_string() {
                 continue;
             }
             if (c == '"') break;
+            if (c == 0) report_illegal(c);  // kept, but never silently
             if (c == '\\') {
                 int d = next_char();
                 if (d == '\r') d = next_char();
@@ -381,7 +396,7 @@ int lex_string() {
             if (lex_pragma_jis && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF))) second = true;
             else if (!lex_pragma_jis && c > 0x7E && !warned) {
                 warned = true;
-                alert_report(228, static_cast<char>(c), c);
+                report_illegal(c);
             }
             bytes.push_back(static_cast<char>(c));
         }
@@ -520,12 +535,19 @@ bool keyword(const std::string &n, int &tok) {
 
 int lex_attribute();
 
+// The first spelling met of each name cut to the significant length (or
+// written at that length), by its significant part: two names that differ
+// only beyond it are one name to the program, which is reported.
+std::unordered_map<std::string, std::string> g_spellings;
+
 int lex_identifier(int c) {
     name_buf.clear();
     bool cut = false;
+    std::string whole;
     while (is_ident(c)) {
         if (static_cast<int>(name_buf.size()) < tv.opt.name_limit) name_buf.push_back(static_cast<char>(c));
         else cut = true;
+        whole.push_back(static_cast<char>(c));
         c = next_char();
     }
     unget_char(c);
@@ -576,7 +598,13 @@ int lex_identifier(int c) {
         token_value = static_cast<int32_t>(q);
         return T_QUAL;
     }
-    if (cut && !sym_find(name_buf.c_str())) alert_report(1390);
+    if (cut || static_cast<int>(name_buf.size()) == tv.opt.name_limit) {
+        const ParseSymbol *known = sym_find(name_buf.c_str());
+        if (cut && !known) alert_report(1390);
+        auto [it, first] = g_spellings.emplace(name_buf, whole);
+        if (!first && it->second != whole && known && known->kind != SK_NONE)
+            alert_report(3428, it->second.c_str(), whole.c_str(), tv.opt.name_limit);
+    }
     token_symbol = sym_enter(name_buf.c_str());
     return T_IDENT;
 }
@@ -633,6 +661,64 @@ int lex_attribute() {
 
 }  // namespace
 
+namespace {
+std::vector<SavedToken> g_pushed;
+}
+
+// Reads a text as a constant expression of its own: the state of the input
+// line and of the token reader is set aside and put back afterwards, so a
+// pragma met in the middle of a line leaves the reading of that line as it
+// was. The first word after the expression, if any, is `left_over`.
+bool lex_const_text(const std::string &text, int32_t &value, std::string &left_over) {
+    struct Saved {
+        std::string line;
+        size_t pos, token_start;
+        int char_pushback;
+        bool eof, line_queued, line_echoed, text_only;
+        std::vector<SavedToken> pushed;
+        SavedToken token;
+        int token_pushback, last_token;
+    } saved{g_line, g_pos, g_token_start, g_char_pushback, g_eof, g_line_queued, g_line_echoed, g_text_only,
+            g_pushed, save_token(0), token_pushback, last_token};
+    g_line = text + ";\n";
+    ++g_lines_read;  // another line for the caret's column
+    g_pos = 0;
+    g_token_start = 0;
+    g_char_pushback = 0;
+    g_text_only = true;
+    g_line_queued = g_line_echoed = true;  // neither queued for -S nor echoed as a source line
+    g_pushed.clear();
+    token_pushback = 0;
+    update_ptrs();
+    ParseNode *e = expr_parse_const(0, nullptr);
+    const bool ok = e && expr_const_value(e, value);
+    left_over.clear();
+    if (next_token() != T_SEMI) {
+        size_t p = g_token_start ? g_token_start - 1 : 0;
+        while (p < g_line.size() && !std::strchr(" \t;\r\n", g_line[p])) left_over.push_back(g_line[p++]);
+    }
+    g_line = saved.line;
+    ++g_lines_read;
+    g_pos = saved.pos;
+    g_token_start = saved.token_start;
+    g_char_pushback = saved.char_pushback;
+    g_eof = saved.eof;
+    g_line_queued = saved.line_queued;
+    g_line_echoed = saved.line_echoed;
+    g_text_only = saved.text_only;
+    g_pushed = saved.pushed;
+    token_value = saved.token.value;
+    token_type = saved.token.type;
+    token_symbol = saved.token.symbol;
+    token_text = saved.token.text;
+    name_buf = saved.token.name;
+    string_byte_count = saved.token.count;
+    token_pushback = saved.token_pushback;
+    last_token = saved.last_token;
+    update_ptrs();
+    return ok;
+}
+
 const char *const *lex_line_start_ref() { return &g_line_start_ptr; }
 const char *const *lex_cursor_ref() { return &g_cursor_ptr; }
 const char *lex_line_start() { return g_line.c_str(); }
@@ -641,10 +727,6 @@ void lex_set_input(FILE *f) { g_in = f; }
 void lex_init() {
     g_line.reserve(10240);
     update_ptrs();
-}
-
-namespace {
-std::vector<SavedToken> g_pushed;
 }
 
 SavedToken save_token(int tok) {
@@ -758,7 +840,7 @@ int lex_token() {
         case '"': return lex_string();
         case '\'': return lex_char_const();
         case '#': do_hash_line(); continue;
-        default: alert_report(228, static_cast<char>(c), c); continue;
+        default: report_illegal(c); continue;
         }
     }
 }
@@ -892,9 +974,23 @@ int int_type_for_value(int32_t v) {
 bool tov_echo_hook(unsigned, int, const char *text) {
     if (g_line.empty() || g_token_start == 0 || g_token_start > g_line.size()) return false;
     print_source_line();
-    int column = 0;
-    for (size_t i = 0; i + 1 < g_token_start && i < g_line.size(); ++i)
+    // The column of the caret, counted on from where the last report of
+    // the same line stood: many reports on one long line cost its length
+    // once, not once each.
+    static unsigned long counted_line = 0;
+    static size_t counted_to = 0;
+    static int counted_column = 0;
+    if (counted_line != g_lines_read || counted_to > g_token_start) {
+        counted_line = g_lines_read;
+        counted_to = 0;
+        counted_column = 0;
+    }
+    int column = counted_column;
+    size_t i = counted_to;
+    for (; i + 1 < g_token_start && i < g_line.size(); ++i)
         column = g_line[i] == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    counted_to = i;
+    counted_column = column;
     std::string t = text;
     // A column past what an output line holds gets no caret: the padding
     // would push the message itself off the end of the line.

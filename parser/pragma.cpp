@@ -361,15 +361,15 @@ void pragma_line(const char *text_in) {
                 if (ParseSymbol *s = sym_find(name.c_str())) apply_function_pragma(s);
             return;
         } else if (g_fastcall16 && ieq(word, "abs_address")) {
+            // a constant expression up to the end of the line
             std::string rest = w.rest();
-            char *end = nullptr;
-            unsigned long v = std::strtoul(rest.c_str(), &end, 0);
-            if (end == rest.c_str()) alert_report(236);
-            else {
-                pragma_abs_address = static_cast<uint32_t>(v);
-                while (*end == ' ' || *end == '\t' || *end == ';') ++end;
-                if (*end && *end != '\r' && *end != '\n') alert_report(1345, end);
-            }
+            rest = rest.substr(0, rest.find_first_of("\r\n"));
+            rest.erase(0, rest.find_first_not_of(" \t:"));
+            int32_t v = 0;
+            std::string left_over;
+            if (!lex_const_text(rest, v, left_over)) alert_report(236);
+            else pragma_abs_address = static_cast<uint32_t>(v);
+            if (!left_over.empty()) alert_report(1345, left_over.c_str());
             return;
         } else if (g_fastcall16 && ieq(word, "end_abs_address")) {
             pragma_abs_address = 0;

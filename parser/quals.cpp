@@ -25,9 +25,13 @@ struct TypeMod {
 };
 std::vector<TypeMod> g_mods;
 
-// Printf checker state.
+// Printf checker state: the format, the place reached in it, and the
+// conversion being read there. A conversion that asks for an argument in
+// the middle ("*" for a width or a precision) goes on at the next call.
 std::string g_fmt;
 size_t g_fmt_pos = 0;
+int g_fmt_state = 0;
+int g_fmt_mod = 0;  // 0 none, 1 h, 2 hh, 3 l, 4 ll
 
 enum PrintfBit : uint32_t {
     PF_SPCSIGN = 1u << 0, PF_MANSIGN = 1u << 1, PF_FILL = 1u << 2, PF_LEFT = 1u << 3, PF_LONG = 1u << 4,
@@ -276,11 +280,14 @@ int printf_check_format(const char *fmt) {
     if (fmt) {
         g_fmt = fmt;
         g_fmt_pos = 0;
+        g_fmt_state = 0;
+        g_fmt_mod = 0;
     }
-    int state = 0;
-    int mod = 0;  // 0 none, 1 h, 2 hh, 3 l, 4 ll
+    int &state = g_fmt_state;
+    int &mod = g_fmt_mod;
     auto error = [&](unsigned n) {
         alert_report(n);
+        state = 0;
         return 127;
     };
     while (g_fmt_pos <= g_fmt.size()) {

@@ -36,6 +36,19 @@ bool byte_case_fits(const TypeDesc &t, int32_t val) {
     return true;
 }
 
+// A case value as the switch compares it: converted to the type switched
+// on (case 65536L: in a switch on a 16-bit int is case 0:).
+int32_t case_value_as(const TypeDesc &t, int32_t val) {
+    const TypeDesc &r = type_resolved(t);
+    if (r.ptr || r.ctor || !type_is_integral(r) || r.base == B_ENUM) return val;
+    const int size = type_size(r.base);
+    if (size < 1 || size >= 4) return val;
+    const uint32_t mask = (1u << (8 * size)) - 1;
+    uint32_t v = static_cast<uint32_t>(val) & mask;
+    if (!(r.base & 1) && (v & (1u << (8 * size - 1)))) v |= ~mask;
+    return static_cast<int32_t>(v);
+}
+
 struct SwitchCtx {
     ParseNode *expr = nullptr;
     std::vector<std::pair<ParseNode *, unsigned>> cases;
@@ -244,6 +257,7 @@ int statement_inner(unsigned cont, unsigned brk, SwitchCtx *sw, bool *break_seen
                     v = nullptr;
                     known = false;
                 }
+                if (known && sw->expr) val = case_value_as(sw->expr->type, val);
                 if (known)
                     for (size_t i = 0; i < sw->values.size(); ++i)
                         if (sw->has_value[i] && sw->values[i] == val) {
@@ -712,6 +726,9 @@ int init_scalar(const TypeDesc &type) {
     if (!e) return -1;
     e = expr_build(T_START, e, nullptr);
     if (!e) return -1;
+    // A string gives its characters to an array of char, its address to a
+    // pointer, and nothing else.
+    if (e->op == T_STRING && !type_is_pointer(type)) alert_report(3427);
     e = expr_assign_convert(e, type, 1);
     // Initial values live in the image (an automatic aggregate is copied
     // from a static one), so each must be known when the program is built.
@@ -934,6 +951,133 @@ void close_param_scope() {
     g_last_params.clear();
 }
 
+// A constant expression read in a mode; false (after message 236) when it
+// is not one whose value is known here.
+bool constant_value(int mode, int32_t &v) {
+    ParseNode *e = expr_parse_const(mode, nullptr);
+    if (e && expr_const_value(e, v)) return true;
+    alert_report(236);
+    return false;
+}
+
+// The structure through which a bit placed in a variable is read and
+// written: bit-fields in units of the variable's storage, the units before
+// its bit passed over by an array, the bits before it by an unnamed field,
+// and the bit itself a field of width 1 named as the bit variable. Its uses
+// are then those of any bit-field.
+ParseSymbol *bit_view_of(ParseSymbol *s, int32_t bit) {
+    const int unit = tv.opt.bitfield_mode ? B_CHAR + 1 : B_INT + 1;
+    const int unit_bits = 8 * type_size(unit);
+    const int32_t skip = bit / unit_bits, before = bit % unit_bits;
+    ParseSymbol *tag = sym_anonymous();
+    tag->kind = SK_STRUCT;
+    tag->flags &= ~SF_NUMBERED;
+    tag->number = static_cast<uint16_t>(sym_next_number());
+    ParseSymbol *last = nullptr;
+    int index = 0;
+    auto add = [&](const std::string &name, const TypeDesc &t, int width) {
+        ParseSymbol *m = sym_new(name.c_str());
+        m->kind = SK_MEMBER;
+        m->type = t;
+        m->flags |= SF_DEFINED | (width ? SF_BITFIELD : 0) | (name.empty() ? SF_COMPILER : 0);
+        m->bit_width = static_cast<uint16_t>(width);
+        m->index = static_cast<int16_t>(index++);
+        m->offset = width ? skip * type_size(unit) : 0;
+        if (last) last->link = m;
+        else tag->first_member = m;
+        last = m;
+        if (!name.empty()) {
+            tag->members.push_back(m);
+            tag->member_index.emplace(name, m);
+        }
+    };
+    if (skip) {
+        TypeDesc units = type_of(unit);
+        units.ctor = C_ARRAY;
+        units.size_expr = expr_convert(node_int(skip, B_INT), type_of(B_INDEX));
+        units.count = skip;
+        add("", units, 0);
+    }
+    if (before) add("", type_of(unit), before);
+    add(s->name, type_of(unit), 1);
+    last->link = tag;
+    tag->is_tag_defined = true;
+    tag->nest = 1;
+    TypeDesc self = type_of(B_STRUCT);
+    self.tag = tag;
+    tag->size = type_sizeof(self);
+    return tag;
+}
+
+// Gives an object the address written after "@" (or after "=" for one
+// qualified as a special function register): a constant, or for a bit
+// variable a bit of another variable ("bit b @ flags ^ 3"); the register
+// forms are checked against the ranges their kinds have, and a bit of a
+// register is numbered in the bit space (bit-addressable RAM from 32 to 47,
+// registers from 128 to 248 on multiples of 8).
+void place_object(ParseSymbol *s) {
+    const TypeDesc &r = type_resolved(s->type);
+    const bool is_bit = r.base == B_BIT && !r.ptr && !r.ctor;
+    const bool sfr = role_sfr && (s->type.qual & role_sfr);
+    int t = next_token();
+    if (is_bit && t == T_IDENT && token_symbol &&
+        (token_symbol->kind == SK_EXTERN || token_symbol->kind == SK_STATIC) && !type_is_function(token_symbol->type)) {
+        ParseSymbol *var = token_symbol;
+        var->flags |= SF_USED;
+        t = next_token();
+        if (t != T_XOR) {
+            alert_report(236);
+            push_back(t);
+            return;
+        }
+        int32_t n = 0;
+        if (!constant_value(126, n)) return;
+        if (n < 0 || n >= 8 * type_sizeof(var->type)) alert_report(1280, "bit");
+        if ((s->flags & SF_ADDRESS) && (s->overlay != var || s->address != static_cast<uint32_t>(n))) {
+            sym_report_previous(s);
+            return;
+        }
+        s->overlay = var;
+        s->address = static_cast<uint32_t>(n);
+        s->flags |= SF_ADDRESS;
+        s->bit_view = bit_view_of(s, n);
+        return;
+    }
+    push_back(t);
+    int32_t v = 0;
+    if (!constant_value(is_bit && sfr ? 5 : 126, v)) return;
+    if ((s->flags & SF_ADDRESS) && (s->overlay || s->address != static_cast<uint32_t>(v))) {
+        sym_report_previous(s);
+        return;
+    }
+    if (sfr) {
+        const char *kind = nullptr;
+        if (is_bit) kind = v < 0 || v > 255 ? "bit" : nullptr;
+        else if (r.base == B_CHAR + 1 && !r.ptr && !r.ctor) kind = v < 128 || v > 255 ? "sfr" : nullptr;
+        else if (r.base == B_INT + 1 && !r.ptr && !r.ctor) kind = v < 128 || v > 254 ? "sfr16" : nullptr;
+        if (kind) alert_report(1280, kind);
+    }
+    t = next_token();
+    if (t == T_XOR) {
+        int32_t b = 0;
+        if (constant_value(126, b)) {
+            if (b < 0 || b > 7) alert_report(842);
+            if (v >= 32 && v <= 47) {
+                v = 8 * v + b - 256;
+            } else if (v >= 128 && v <= 248) {
+                if (v % 8) alert_report(1280, "bit");
+                v += b;
+            } else {
+                alert_report(1280, "bit");
+            }
+        }
+    } else {
+        push_back(t);
+    }
+    s->address = static_cast<uint32_t>(v);
+    s->flags |= SF_ADDRESS;
+}
+
 void external_declaration() {
     DeclSpec ds;
     cur_default_storage = 0;
@@ -947,7 +1091,9 @@ void external_declaration() {
         g_param_scope_open = false;
         int ctx = ds.storage;
         if (ctx == K_AUTO) ctx = SK_EXTERN;
+        sym_declare_without_storage = !ds.storage_given;
         ParseSymbol *s = decl_declarator(ctx, ds.type, ds.register_kw ? unsigned(SF_REGISTER) : 0u, nullptr, 0);
+        sym_declare_without_storage = false;
         t = next_token();
         if (s) {
             if (pending_attr_address) {
@@ -1013,7 +1159,13 @@ void external_declaration() {
                                                       rt.base == B_TYPEDEF);
                     if ((rr.base == B_STRUCT || rr.base == B_UNION) && !rr.ptr && rr.tag && !rr.tag->is_tag_defined)
                         alert_report(198, rr.tag->name.c_str());
-                    if (sym_define(s)) sym_report_previous(s);
+                    // where the body given before stands, for the report
+                    const unsigned first_line = s->line;
+                    const char *first_file = s->file;
+                    if (sym_define(s)) {
+                        alert_report(237, s->name.c_str());
+                        alert_report(1098, s->name.c_str(), first_file ? first_file : "", first_line);
+                    }
                     s->flags &= ~SF_WRITTEN;
                     emit_var(s, S_CODE);
                     tv.function = s;
@@ -1025,20 +1177,14 @@ void external_declaration() {
                 if (s->kind != SK_EXTERN) emit_var(s, S_NONE);
             } else {
                 if (t == T_AT || (t == T_ASSIGN && role_sfr && (s->type.qual & role_sfr))) {
-                    ParseNode *e = expr_parse_const(126, nullptr);
-                    int32_t v = 0;
-                    if (!e || !expr_const_value(e, v)) alert_report(236);
-                    else if ((s->flags & SF_ADDRESS) && s->address != static_cast<uint32_t>(v)) sym_report_previous(s);
-                    else {
-                        s->address = static_cast<uint32_t>(v);
-                        s->flags |= SF_ADDRESS;
-                    }
+                    place_object(s);
                     t = next_token();
                 }
                 if (t == T_ASSIGN) {
                     if (ds.extern_kw) alert_report(339);
                     if (ds.storage == K_TYPEDEF) alert_report(238);
-                    if (s->flags & SF_INIT) sym_report_previous(s);
+                    if (s->flags & SF_INIT)
+                        alert_report(3513, s->name.c_str(), s->file ? s->file : "", s->line);
                     s->flags |= SF_INIT;
                     // an open array takes its size from the initializer, so
                     // its declaration is written after it

@@ -8,6 +8,7 @@
 #include "tov.h"
 
 int sym_level = 0;
+bool sym_declare_without_storage = false;
 bool ns_tag = false, ns_member = false, ns_label = false;
 
 namespace {
@@ -43,12 +44,10 @@ void link_head(ParseSymbol *s) {
 }
 
 void member_enter(ParseSymbol *p, ParseSymbol *s, const std::string &name) {
-    for (ParseSymbol *m : p->members)
-        if (m->name == name) {
-            alert_report(261, name.c_str());
-            return;
-        }
-    (void)s;
+    if (!p->member_index.emplace(name, s).second) {
+        alert_report(261, name.c_str());
+        return;
+    }
     p->members.push_back(s);
 }
 }  // namespace
@@ -71,6 +70,9 @@ ParseSymbol *sym_new(const char *name) {
         s = &g_store.back();
     }
     s->level = sym_level;
+    // Names are numbered in 16 bits ("F%d", "E%d"): a source that would
+    // need more is refused rather than given two names alike.
+    if (g_sequence == UINT16_MAX) alert_report(309);
     s->sequence = ++g_sequence;
     if (name) s->name = name;
     if (g_level_bound < sym_level + 1) g_level_bound = sym_level + 1;
@@ -129,13 +131,18 @@ ParseSymbol *anon_typedef(const TypeDesc &t) {
     ParseSymbol *s = sym_anonymous();
     s->kind = SK_TYPEDEF;
     s->type = t;
+    s->nest = type_depth(t) + 1;
     s->line = src_line;
     s->file = src_file;
     function_rules(s, SK_TYPEDEF);
     return s;
 }
 
-unsigned sym_next_number() { return ++g_numbers; }
+unsigned sym_next_number() {
+    // labels and structure tags share one 16-bit numbering
+    if (g_numbers == UINT16_MAX) alert_report(3429);
+    return ++g_numbers;
+}
 
 void sym_report_previous(ParseSymbol *s) {
     alert_report(1098, s->name.c_str(), s->file ? s->file : "", s->line);
@@ -144,8 +151,7 @@ void sym_report_previous(ParseSymbol *s) {
 bool sym_is_main(ParseSymbol *s) { return s && s->level == 0 && s->kind == SK_EXTERN && s->name == "main"; }
 
 ParseSymbol *sym_member(ParseSymbol *tag, const std::string &name) {
-    for (ParseSymbol *m : tag->members)
-        if (m->name == name) return m;
+    if (auto it = tag->member_index.find(name); it != tag->member_index.end()) return it->second;
     for (ParseSymbol *m : tag->members)
         if (m->flags & SF_UNNAMED) {
             const TypeDesc &mt = type_resolved(m->type);
@@ -178,6 +184,11 @@ ParseSymbol *sym_declare(ParseSymbol *S, int k, const TypeDesc *t, ParseSymbol *
     if (g_level_bound < sym_level + 1) g_level_bound = sym_level + 1;
     TypeDesc T;
     if (t) {
+        // A type nested deeper than the walks over types go is refused.
+        if (type_depth(*t) > kMaxTypeDepth) {
+            alert_report(3430, kMaxTypeDepth);
+            return nullptr;
+        }
         T = *t;
         type_flatten(T);
         if (T.ctor == C_ARRAY) {
@@ -193,13 +204,27 @@ ParseSymbol *sym_declare(ParseSymbol *S, int k, const TypeDesc *t, ParseSymbol *
             if (k == SK_STATIC && S->kind == SK_EXTERN) {
                 alert_report(367);
             } else if (k == SK_EXTERN && S->kind == SK_STATIC) {
-                // an extern declaration of a static: keeps static
+                // An extern declaration of a static keeps it static, and so
+                // does a function declared or defined without a storage
+                // class; an object given none would be a second, external
+                // one of the same name.
+                if (sym_declare_without_storage && S->level == 0 && !(t && type_is_function(*t)))
+                    conflict = alert_report(983, S->name.c_str()) != 0;
             } else if (k == SK_AUTO) {
                 conflict = true;
                 if (S->kind != SK_PARAM) conflict = alert_report(983, S->name.c_str()) != 0;
+                else alert_report(3421, S->name.c_str());  // a local named as a parameter
             } else {
                 conflict = alert_report(983, S->name.c_str()) != 0;
             }
+        } else if (S->level > 0 && (k == SK_AUTO || k == SK_STATIC)) {
+            // an object without linkage declared twice in one block
+            conflict = alert_report(3421, S->name.c_str()) != 0;
+        }
+        if (k == SK_TYPEDEF && S->kind == SK_TYPEDEF && t && S->type.base != B_NONE &&
+            (!type_same(T, S->type, false) || T.qual != S->type.qual)) {
+            // a typedef name given another type
+            conflict |= alert_report(984) != 0;
         }
         if (S->flags & SF_OWNTYPE && t) {
             if (k == SK_EXTERN || k == SK_STATIC) apply_function_pragma(S);
@@ -234,7 +259,7 @@ ParseSymbol *sym_declare(ParseSymbol *S, int k, const TypeDesc *t, ParseSymbol *
                     }
                 }
             }
-        } else if (t) {
+        } else if (t && S->kind != SK_TYPEDEF) {
             S->type = T;
             S->flags |= SF_OWNTYPE;
         }
@@ -292,6 +317,7 @@ ParseSymbol *sym_declare(ParseSymbol *S, int k, const TypeDesc *t, ParseSymbol *
         break;
     case SK_TYPEDEF:
         S->type = T;
+        S->nest = type_depth(T) + 1;
         function_rules(S, k);
         break;
     default:

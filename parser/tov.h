@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "alert.h"
@@ -82,8 +83,8 @@ struct ParseSymbol {
     std::string name;
     ParseSymbol *next = nullptr;
     ParseSymbol *link = nullptr;
-    ParseSymbol *overlay = nullptr;
-    ParseSymbol *rel = nullptr;  // placed relative to this symbol
+    ParseSymbol *overlay = nullptr;   // a bit placed in a variable: that variable
+    ParseSymbol *bit_view = nullptr;  // ... and the structure whose one-bit field is it
     uint32_t address = 0;
     TypeDesc type;
     uint16_t number = 0;
@@ -100,7 +101,10 @@ struct ParseSymbol {
     int level = 0;
     uint32_t printf_mask = 0;
     std::vector<ParseSymbol *> members;  // member table (named members, in order)
+    std::unordered_map<std::string, ParseSymbol *> member_index;  // the same by name
     int32_t offset = 0;
+    int nest = 0;          // a typedef or a tag: the levels of type below it
+    long size = -1;        // a structure or union once complete: its size
     bool is_tag_defined = false;
     ParseSymbol *first_member = nullptr;  // member ring start (tags)
 };
@@ -212,6 +216,7 @@ const char *const *lex_line_start_ref();
 const char *const *lex_cursor_ref();
 bool tov_echo_hook(unsigned number, int kind, const char *text);
 void lex_set_input(FILE *f);
+bool lex_const_text(const std::string &text, int32_t &value, std::string &left_over);
 
 // ---- Qualifiers (quals.cpp) -------------------------------------------------
 struct QualRow {
@@ -258,10 +263,18 @@ void type_deref(TypeDesc &t);
 void type_add_pointer(TypeDesc &t);
 long type_sizeof(const TypeDesc &t);
 const TypeDesc &type_resolved(const TypeDesc &t);  // follows plain references
+// The levels of typedef and tag a type reaches through (its own parameters'
+// types included), and the most a type may have: the walks over types recurse
+// by level.
+int type_depth(const TypeDesc &t);
+constexpr int kMaxTypeDepth = 200;
 std::string type_describe(const TypeDesc &t);
 int size_type_code();
 
 extern int sym_level;
+// Set around the declaration of a file-level declarator written without a
+// storage class (an object so declared after a static one is another one).
+extern bool sym_declare_without_storage;
 extern bool ns_tag, ns_member, ns_label;
 void sym_reset();
 ParseSymbol *sym_new(const char *name);

@@ -345,9 +345,9 @@ int tov_main(int argc, char **argv) {
         html_close();
     }
     lex_init();
-    alert_set_position(src_file, &src_line, lex_line_start_ref(), lex_cursor_ref());
-    alert_set_pre_hook([] { alert_set_position(src_file, &src_line, lex_line_start_ref(), lex_cursor_ref()); });
-    if (tv.opt.format_number == 0) alert_set_echo_hook(tov_echo_hook);
+    // A report made before the input is read (a bad option, a file that
+    // can't be opened) has no position in it.
+    alert_set_position(nullptr, nullptr, nullptr, nullptr);
     if (tv.opt.strict) tv.opt.bit_types = false;
     sym_reset();
     const int files = argc - i;
@@ -402,6 +402,9 @@ int tov_main(int argc, char **argv) {
     }
     emit_open_streams();
     emit_header(stdout);
+    alert_set_position(src_file, &src_line, lex_line_start_ref(), lex_cursor_ref());
+    alert_set_pre_hook([] { alert_set_position(src_file, &src_line, lex_line_start_ref(), lex_cursor_ref()); });
+    if (tv.opt.format_number == 0) alert_set_echo_hook(tov_echo_hook);
     top_level();
     std::fclose(tv.code);
     tv.code = nullptr;

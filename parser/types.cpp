@@ -105,6 +105,15 @@ bool type_is_function(const TypeDesc &t) {
 
 bool type_is_array(const TypeDesc &t) { return type_resolved(t).ctor == C_ARRAY; }
 
+int type_depth(const TypeDesc &t) {
+    int d = 0;
+    if (t.base == B_TYPEDEF && t.tdef) d = t.tdef->nest;
+    else if ((t.base == B_STRUCT || t.base == B_UNION || t.base == B_ENUM) && t.tag) d = t.tag->nest;
+    if (t.ctor == C_FUNC && t.params)
+        for (const TypeDesc &p : t.params->e) d = std::max(d, type_depth(p));
+    return d;
+}
+
 void type_copy(const TypeDesc &src, TypeDesc &dst) {
     dst = src;
     if (type_resolved(dst).ctor == C_ARRAY) {
@@ -298,6 +307,7 @@ long sizeof_walk(const TypeDesc &t, std::vector<const ParseSymbol *> &open_tags)
             // A tag met again inside its own members (a damaged declaration
             // that made a structure contain itself, already reported) adds
             // nothing.
+            if (p->tag && p->tag->size >= 0) return mult * p->tag->size;  // complete: measured once
             if (!p->tag || std::find(open_tags.begin(), open_tags.end(), p->tag) != open_tags.end()) return 0;
             open_tags.push_back(p->tag);
             long size = 0;

@@ -241,7 +241,7 @@ void main_loop() {
                 for (Unit t : g_number) out_unit(t);
                 end = g_number_end;
             } else if (cls == kClassLetter) {
-                for (Unit t : token_text())
+                for (Unit t : token_whole_text())
                     if (t != kNoExpand) out_unit(t);
                 end = token_end_changes();
             } else if (cls == kClassQuote) {

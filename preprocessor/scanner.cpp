@@ -22,6 +22,7 @@ bool g_comment_copy = false;
 bool g_in_comment = false;  // inside a block comment (which may run past the end of a file)
 std::vector<Unit> g_token(32);
 size_t g_token_len = 0;
+std::u16string g_token_whole;  // the identifier as written, past the limit too
 uint32_t g_token_end = 0;
 int g_token_limit = 31;
 
@@ -329,12 +330,16 @@ void token_buffer_init(int limit) {
 
 std::u16string_view token_text() { return {g_token.data(), g_token_len}; }
 
+std::u16string_view token_whole_text() { return g_token_whole; }
+
 uint32_t token_end_changes() { return g_token_end; }
 
 void read_identifier(Unit u) {
     g_token_len = 0;
+    g_token_whole.clear();
     for (;;) {
         if (g_token_len < static_cast<size_t>(g_token_limit)) g_token[g_token_len++] = u;
+        g_token_whole.push_back(static_cast<char16_t>(u));
         g_token_end = stream_changes();
         u = next_unit();
         int cls = char_class(u);

@@ -21,6 +21,9 @@ void scanner_set_comment_copy(bool on);
 // limit of units. Sized by token_buffer_init once the limit is known.
 void token_buffer_init(int limit);
 std::u16string_view token_text();
+// The identifier last read as written: its units past the identifier length
+// too, which macro names do not look at but the parser does.
+std::u16string_view token_whole_text();
 
 // Reads the identifier starting with u into the token buffer; the unit
 // after it is pushed back.

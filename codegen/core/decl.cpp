@@ -465,8 +465,10 @@ void readVarRecord(PcodeReader &r) {
         return;
     }
     // File-level objects join the data layout; their region may follow from
-    // their kind or address.
-    if ((result->storage == 4 || result->storage == 5) && !isFunction(result->type)) {
+    // their kind or address. One placed in another object ("@name+offset")
+    // has no storage of its own: the parser reaches it through that object.
+    if (n->placeBase != nullptr) result->placeBase = n->placeBase;
+    if ((result->storage == 4 || result->storage == 5) && !isFunction(result->type) && result->placeBase == nullptr) {
         setVarRegion(result);
         addGlobalObject(result);
     }

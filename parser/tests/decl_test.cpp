@@ -197,3 +197,31 @@ TEST(TovDecl, DeepDeclaratorsGiveAMessage) {
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.empty());
 }
+
+// Objects placed by the program: a bit of another variable, registers and
+// their bits, and the addresses the pragma hands out in turn.
+TEST(TovDecl, PlacedObjects) {
+    struct Case {
+        std::string source;
+        std::vector<std::string> options;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"unsigned char v;\nbit b @ v ^ 3;\nbit c @ 0x13;\nbit d @ 0x13 ^ 2;\n",
+         {"-B"},
+         {"[v _b `b 1 e@_v+3 ]", "[v _c `b 1 e@19 ]", "[v _d `b 1 e@17 ]"}},
+        {"sbit b1 @ 0x22 ^ 3;\nsbit b2 @ 0x88 ^ 1;\nsfr p = 0x90;\nsfr16 t = 0xFE;\n",
+         {"-QQ,__sfr"},
+         {"[v _b1 `Qb 1 e@19 ]", "[v _b2 `Qb 1 e@137 ]", "[v _p `Quc 1 e@144 ]", "[v _t `Qui 1 e@254 ]"}},
+        {"#pragma abs_address 0x20+4\nint a;\nchar b[3];\nlong c;\n#pragma end_abs_address\nint d;\n",
+         {"-QF,__fastcall16"},
+         {"[v _a `i 1 e@36 ]", "[v _b `c -> -> 3 `i `x e@38 ]", "[v _c `l 1 e@41 ]", "[v _d `i 1 e ]"}},
+        // an automatic pointer or parameter carries the qualifiers -A allows there
+        {"void f(int *q) { int *p; p = q; }\n", {"-QX,bank1", "-Abank1"}, {"[v _q `X*i 1 r1 ]", "[v _p `X*i 1 a ]"}},
+        {"int a = __builtin_ittype(int);\nint b = __builtin_ittype a;\n", {"-Ri"}, {"-> #T `i `i", "-> #T _a `i"}},
+    };
+    for (const Case &c : cases) {
+        TovRun r = run_tov(c.source, c.options);
+        EXPECT_EQ(r.status, 0) << c.source << "\n" << r.err;
+        for (const std::string &rec : c.records) EXPECT_TRUE(contains(records(r.out), rec)) << rec << "\n" << r.out;
+    }
+}

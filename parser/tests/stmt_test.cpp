@@ -167,6 +167,35 @@ TEST(TovStmt, PrintfCheckRecordsTheFeatures) {
     EXPECT_TRUE(contains(bad.err, "(969)")) << bad.err;
 }
 
+// A "*" in a conversion takes an argument of its own, and the conversion
+// goes on at the next argument: each argument is checked against its place.
+TEST(TovStmt, PrintfStarTakesAnArgumentOfItsOwn) {
+    const std::string head = "#pragma printf_check printf\nint printf(const char *, ...);\n";
+    TovRun good = run_tov(head + "void f(int w, char *s) { printf(\"%*d|%.*s|%-*.*x\", w, 3, w, s, w, 2, 7u); }\n",
+                          {"-fp"});
+    ASSERT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.err, "");
+    // STAR WIDTH TEN PRECISION STRING LEFT HEXLOWCASE CUSTOM_PRINTF
+    unsigned long mask =
+        (1u << 17) | (1u << 15) | (1u << 7) | (1u << 16) | (1u << 18) | (1u << 3) | (1u << 22) | (1u << 23);
+    EXPECT_TRUE(contains(good.out, "[p f _printf " + std::to_string(mask) + " ]")) << good.out;
+    struct Case {
+        const char *call;
+        const char *message;
+    } cases[] = {
+        {"printf(\"%*d\", w);", "(331)"},         // the value is missing
+        {"printf(\"%*d\", w, 3, 4);", "(324)"},   // one too many
+        {"printf(\"%*d\", 3L, 4);", "(328)"},     // the width is an int
+        {"printf(\"%.*s\", w, w);", "(330)"},     // %s takes a pointer to char
+        {"printf(\"%n\", s);", "(330)"},          // %n one to int
+        {"printf(\"%q%d\", w, w);", "(325)"},     // no conversion: the checking ends
+    };
+    for (const Case &c : cases) {
+        TovRun r = run_tov(head + "void f(int w, char *s) { " + c.call + " }\n");
+        EXPECT_TRUE(contains(r.err, c.message)) << c.call << "\n" << r.err;
+    }
+}
+
 // Functions returning pointers are definitions like any other, and the
 // prototype file declares every defined function in C that a C compiler reads.
 TEST(TovStmt, PrototypeFileOfPointerAndFunctionTypes) {
@@ -181,6 +210,8 @@ TEST(TovStmt, PrototypeFileOfPointerAndFunctionTypes) {
                         "int (*getf(int k))(char) { return 0; }\n"
                         "void h(handler hh, struct s *ps, const char *fmt, ...) { }\n"
                         "float fl(double d, unsigned u) { return d; }\n"
+                        "enum { N = 4 };\n"
+                        "void m(int a[][N + 1], char (*b)[sizeof(long)], int c[2][3]) { }\n"
                         "int main(void) { return *p() + g() + (getf(1) == 0); }\n");
     qeltest::RunOptions ro;
     ro.cwd = dir.path();
@@ -194,9 +225,10 @@ TEST(TovStmt, PrototypeFileOfPointerAndFunctionTypes) {
               "extern signed int (* getf(signed int))(signed char);\n"
               "extern void h(signed int (*)(signed char), struct s *, signed char const *, ...);\n"
               "extern float fl(double, unsigned int);\n"
+              "extern void m(signed int (*)[(N+1)], signed char (*)[sizeof(signed long)], signed int (*)[3]);\n"
               "extern signed int main(void);\n");
     if (std::system("command -v gcc >/dev/null 2>&1") == 0) {
-        qeltest::write_file(dir / "check.c", "struct s { int a; };\n" + proto);
+        qeltest::write_file(dir / "check.c", "struct s { int a; };\nenum { N = 4 };\n" + proto);
         EXPECT_EQ(std::system(("gcc -fsyntax-only -x c '" + (dir / "check.c").string() + "'").c_str()), 0);
     }
 }

@@ -61,19 +61,21 @@ TEST(PrexelOutput, CommentsBecomeBlanksOrAreCopied) {
               "\n# 1 \"t.c\"\n// top\nx = 1;// c\ny/* z */\n");
 }
 
-TEST(PrexelOutput, IdentifiersAreCutToTheLengthLimit) {
+// Macro names are significant to the length limit; the text passes every
+// identifier on whole, for the parser to cut and report.
+TEST(PrexelOutput, MacroNamesAreCutToTheLengthLimitTextIsNot) {
     PrexelRun p;
-    const std::string id40(40, 'q');
+    const std::string id40(40, 'q'), other40 = std::string(35, 'q') + "zzzzz";
     struct Case {
         std::vector<std::string> options;
-        size_t kept;
-    } cases[] = {{{}, 31}, {{"-N20"}, 31}, {{"-N40"}, 40}, {{"-n35x"}, 35}};
+        bool same;  // the two names are one macro
+    } cases[] = {{{}, true}, {{"-N20"}, true}, {{"-N40"}, false}, {{"-n35x"}, true}, {{"-N36"}, false}};
     for (const Case &c : cases) {
-        RunResult r = p.text(id40 + " 1\n", c.options);
-        EXPECT_EQ(r.out, "\n# 1 \"t.c\"\n" + std::string(c.kept, 'q') + " 1\n");
+        RunResult r = p.text("#define " + id40 + " 1\n" + other40 + " " + id40 + "\n", c.options);
+        EXPECT_EQ(r.out, "\n# 1 \"t.c\"\n\n" + std::string(c.same ? "1" : other40) + " 1\n") << c.options.size();
     }
     const std::string id300(300, 'q');
-    EXPECT_EQ(p.text(id300 + "\n", {"-N300"}).out, "\n# 1 \"t.c\"\n" + std::string(255, 'q') + "\n");
+    EXPECT_EQ(p.text(id300 + "\n", {"-N300"}).out, "\n# 1 \"t.c\"\n" + id300 + "\n");
 }
 
 TEST(PrexelOutput, IncludedFilesGetMarkersWithTheirNames) {

@@ -31,6 +31,9 @@
 //                                usual one of its family (a chip with a part
 //                                the usual one lacks)
 //   options=<opt>,<opt>          further korrin options (--double=32)
+//   setoption=<pass>:<file>      korrin's --setoption=<pass>,<file> with an
+//                                option-set file of programs/ (arguments
+//                                such as a qualifier put before the pass's)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +74,7 @@ struct Directives {
     bool object_clib = false;
     std::string chip;
     std::vector<std::string> options;
+    std::string setoption;  // <pass>:<file>
 };
 
 Directives read_directives(const std::string &text) {
@@ -115,6 +119,8 @@ Directives read_directives(const std::string &text) {
             d.object_clib = value == "object";
         } else if (key == "chip") {
             d.chip = value;
+        } else if (key == "setoption") {
+            d.setoption = value;
         }
     }
     return d;
@@ -255,6 +261,11 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     }
     if (!c.optimise) args.insert(args.begin() + 1, "--opt=none");
     args.insert(args.begin() + 1, d.options.begin(), d.options.end());
+    if (const size_t colon = d.setoption.find(':'); colon != std::string::npos) {
+        const std::string file = d.setoption.substr(colon + 1);
+        fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / file, dir / file);
+        args.insert(args.begin() + 1, "--setoption=" + d.setoption.substr(0, colon) + "," + file);
+    }
     if (d.object_clib) {
         // The driver's object scan may reorder the library's modules in place.
         const char *library = "zvqel--c.lib";
@@ -426,6 +437,7 @@ TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
     EXPECT_EQ(read_directives("/* e2e: chip=QL12E25 */").chip, "QL12E25");
     EXPECT_EQ(read_directives("/* e2e: options=--double=32,--float=32 */").options,
               (std::vector<std::string>{"--double=32", "--float=32"}));
+    EXPECT_EQ(read_directives("/* e2e: setoption=tov:q.opt */").setoption, "tov:q.opt");
     EXPECT_EQ(family_of_chip("QL12E25"), "qel12");
     EXPECT_EQ(family_of_chip("QL14EC13"), "qel14e");
     EXPECT_EQ(family_of_chip("QL14C80"), "qel14");
