@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "alloc.h"
 
@@ -192,6 +193,8 @@ void OutFile::discard() {
 }
 
 bool same_file(const char *a, const char *b) {
+    if (!a || !b) return false;
+    if (std::strcmp(a, b) == 0) return true;
     struct stat sa, sb;
     if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

@@ -53,7 +53,8 @@ private:
     OutFilePending *pending_ = nullptr;  // the temporary's entry in the list removed at exit
 };
 
-// True when both names lead to one existing file (same device and inode).
+// True when both names are the same text or lead to one existing file (same
+// device and inode): an output of that name would be written over the other.
 bool same_file(const char *a, const char *b);
 
 // Removes every temporary file of an uncommitted output; async-signal-safe

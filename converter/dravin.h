@@ -23,6 +23,9 @@ struct DravinRun {
     int forced_row = 0;           // -i
     std::vector<OutputEntry> outputs;
     std::vector<std::string> inputs;
+    // Every file read: the inputs and the files they lead to (each module's
+    // symbolic-debug file); no output is written over one of them.
+    std::vector<std::string> files_read;
     bool strip_underscore = false;  // -m
     bool strip_extensions_option = false;  // -e
     std::string processor;          // first -p name

@@ -130,6 +130,17 @@ void set_warning_level(const std::string &arg) {
 void read_options(const std::vector<std::string> &args) {
     DravinRun &r = run();
     bool output_seen = false;
+    // The inputs, known before the options are taken: the names before the
+    // first -o ("-o" alone takes the next word as its key).
+    std::vector<std::string> input_words;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg.empty() || arg[0] != '-') {
+            input_words.push_back(arg);
+        } else if (arg.size() > 1 && std::tolower(static_cast<unsigned char>(arg[1])) == 'o') {
+            break;
+        }
+    }
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (arg.empty() || arg[0] != '-') {
@@ -175,6 +186,12 @@ void read_options(const std::vector<std::string> &args) {
             } else if (rest.size() == 1 && std::isdigit(static_cast<unsigned char>(rest[0]))) {
                 alert_use_formats(rest[0] - '0');
             } else {
+                // Messages are appended there from now on: never to an input.
+                for (const std::string &in : input_words)
+                    if (same_file(in.c_str(), rest.c_str())) {
+                        alert_report(3606, rest);
+                        program_exit(1);
+                    }
                 std::fflush(stderr);
                 // The diagnostics go on to the old stream when the file cannot be opened.
                 if (FILE *f = std::fopen(rest.c_str(), "a")) {
@@ -233,12 +250,8 @@ bool read_input(const std::string &path, InputFile &in) {
     if (!f) return false;
     in.path = path;
     in.bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    run().files_read.push_back(path);
     return !f.bad();
-}
-
-bool same_file(const std::string &a, const std::string &b) {
-    std::error_code ec;
-    return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
 }
 
 // Puts a finished output under its name (through a temporary file beside a
@@ -329,8 +342,10 @@ int dravin_main(const std::vector<std::string> &args) {
         std::string name = cut || last.find('.') == std::string::npos ? base + "." + f->extension : base;
         previous = name;
         bool clash = false;
+        for (const std::string &in : r.files_read)
+            if (same_file(in.c_str(), name.c_str())) clash = true;
         for (const std::string &in : r.inputs)
-            if (same_file(in, name)) clash = true;
+            if (same_file(in.c_str(), name.c_str())) clash = true;
         if (clash) {
             alert_report(3606, name);
             continue;

@@ -597,6 +597,7 @@ DebugSymbol *sdb_read(const std::string &module_path) {
     if (std::filesystem::is_regular_file(debug_name, ec)) in.open(debug_name, std::ios::binary);
     DebugSymbol *module = nullptr;
     if (in.is_open() && in) {
+        run().files_read.push_back(debug_name);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Tokens t(std::move(text), debug_name);
         std::string header = t.first_line();

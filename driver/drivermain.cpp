@@ -1,5 +1,6 @@
 #include "drivermain.h"
 
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -83,6 +84,23 @@ void scan_objects() {
 }
 
 // ---- Small helpers ------------------------------------------------------------------
+
+// A directory of this build's own beside the temporary files, made at its
+// first use (a failure is fatal, as for a temporary file) and removed with
+// its contents by the exit hook (kept under --nodel).
+const char *private_dir() {
+    DriverState &d = driver_state;
+    if (d.private_dir) return d.private_dir;
+    char *temp = os_temp_name();
+    const char *dir = sc_printf("%s.d", temp);
+    std::free(temp);
+    if (::mkdir(dir, 0700) != 0) {
+        alert_report(141, "temp", dir);
+        program_exit(1);
+    }
+    d.private_dir = dir;
+    return dir;
+}
 
 std::vector<const char *> codegen_inputs() {
     std::vector<const char *> inputs = driver_state.tov_files;
@@ -281,8 +299,14 @@ void generate_code() {
             add_printf_macros(mask);
             const char *printf_source = install_path(INSTALL_LIB, "doprnt.c");
             if (!printf_source) printf_source = "doprnt.c";
-            classify_input(printf_source);
-            go = compile_source(printf_source);
+            // The printf source's listing, preprocessed text and intermediate
+            // code are this build's own: in the private directory, never over
+            // a user's doprnt.* files nor another build's.
+            const char *stem = sc_printf("%s/doprnt.", private_dir());
+            d.c_sources.push_back(sc_intern(printf_source));
+            d.tov_files.push_back(sc_printf("%stov", stem));
+            ++d.input_count;
+            go = compile_source(printf_source, stem);
         }
     }
     check_interrupt();
@@ -349,6 +373,8 @@ void print_summaries() {
 bool link_step() {
     const DriverOptions &o = driver_options;
     DriverState &d = driver_state;
+    // "l.obj", "funclist" and the start-up module are this build's until it ends.
+    lock_build_directories(check_interrupt);
     d.symbol_file = o.symbol_file ? o.symbol_file : output_name("sym");
     if (o.ide == IDE_TORVIK) set_torvik_formats(false);
     if (o.map_file) {
@@ -384,7 +410,10 @@ void compilation_sequence() {
     const DriverOptions &o = driver_options;
     DriverState &d = driver_state;
     if (d.system_include) driver_options.preprocessor_options.push_back(d.system_include);
-    if (o.html) html_pages();
+    if (o.html) {
+        lock_build_directories(check_interrupt);
+        html_pages();
+    }
 
     const bool echo_names = !o.quiet && !o.formatted && d.c_sources.size() + d.asm_sources.size() > 1;
     for (const char *source : d.c_sources) {
@@ -411,6 +440,39 @@ void compilation_sequence() {
     if (!failed_so_far() && !o.asm_only && !o.compile_only && !o.scandep && !library && !link_step()) return;
     if (library && !failed_so_far()) build_library(false);
     html_index_close();
+}
+
+// A file the build writes that is one of the input words would be lost
+// (a map named like the C source, a HEX file named like a HEX input that
+// the image merges, an object given as "l.obj", which the link writes and
+// the build deletes): message 3712 for each, and nothing runs.
+void refuse_outputs_over_inputs(const std::vector<const char *> &inputs) {
+    const DriverOptions &o = driver_options;
+    struct Output {
+        const char *what;
+        const char *name;
+    };
+    std::vector<Output> outputs = {{"map", o.map_file}, {"symbol", o.symbol_file}, {"cross-reference", o.cr_listing}};
+    for (const char *file : pass_settings.optset_file)
+        if (o.getoption) outputs.push_back({"option-set", file});
+    const uint32_t output = static_cast<uint32_t>(o.output);
+    const bool links = !o.asm_only && !o.compile_only && !o.scandep && !(output & (OUTPUT_LIB | OUTPUT_LPP));
+    if (links) {
+        outputs.push_back({"linked object", "l.obj"});
+        if (o.output_name) outputs.push_back({"HEX", output_name("hex")});
+        const uint32_t runtime = static_cast<uint32_t>(o.runtime);
+        if ((runtime & RUNTIME_KEEP) && !(runtime & RUNTIME_NO_STARTUP))
+            for (const char *extension : {"as", "obj", "lst"})
+                outputs.push_back({"start-up", object_name("startup", extension)});
+    }
+    for (const Output &out : outputs) {
+        if (!out.name) continue;
+        for (const char *input : inputs)
+            if (same_file(input, out.name)) {
+                alert_report(3712, out.what, out.name);
+                break;
+            }
+    }
 }
 
 // Everything between the options and the passes: the checks, the input
@@ -464,8 +526,13 @@ void after_parsing() {
             alert_report(836);
     }
 
-    if (o.cross_ref)
+    refuse_outputs_over_inputs(words);
+    if (failed_so_far()) end_run();
+    if (o.cross_ref) {
+        // Every parser run of the build adds to the one record file.
+        lock_build_directories(check_interrupt);
         if (std::FILE *f = std::fopen("morvid.tmp", "w")) std::fclose(f);
+    }
     redirect_stderr();
     if (o.formatted) {
         static char out_buffer[512], err_buffer[512];
@@ -522,9 +589,9 @@ void add_input_word(const char *word) {
     if (word) driver_state.input_words.push_back(sc_intern(word));
 }
 
-bool compile_source(const char *path) {
+bool compile_source(const char *path, const char *stem) {
     const DriverOptions &o = driver_options;
-    const char *stem = object_name(path, "");
+    if (!stem) stem = object_name(path, "");
     const char *source = path;
     if (sc_iends_with(path, ".usb")) {
         if (!usb_compile(path, driver_state.temp1)) return false;
@@ -579,6 +646,10 @@ void exitHook(int status) {
         for (const char *temp : {d.temp0, d.temp1, d.temp2}) remove_file(temp);
         if (d.map_is_temp) remove_file(d.map_file);
         for (const char *file : d.delete_at_exit) remove_file(file);
+        if (d.private_dir && !driver_options.nodel) {
+            std::error_code ec;
+            std::filesystem::remove_all(d.private_dir, ec);
+        }
     }
     // Output that could not be written (a full disk, a closed pipe) fails
     // the run; the report goes to standard error, as standard output is

@@ -45,6 +45,7 @@ struct DriverState {
     const char *temp1 = nullptr;
     const char *temp2 = nullptr;
     std::vector<const char *> delete_at_exit;  // further files removed at exit
+    const char *private_dir = nullptr;         // this build's own directory, removed at exit
 
     const char *system_include = nullptr;  // "-I" and the installation's include directory
     std::string version;                   // "%d.%02d" of the version numbers
@@ -67,8 +68,9 @@ void classify_input(const char *word);
 void add_input_word(const char *word);
 
 // Listing, preprocessing and parsing of one C source (or USB descriptor
-// file). False when a step failed or the compilation stops after it.
-bool compile_source(const char *path);
+// file), its files named after `stem` (null: the source's stem in the object
+// directory). False when a step failed or the compilation stops after it.
+bool compile_source(const char *path, const char *stem = nullptr);
 
 // Stage timing (--time): the named stage becomes the running one (null: none
 // runs); stage_report prints the table of stage times.

@@ -430,18 +430,27 @@ bool build_hex_convert(const char *output, uint32_t bits, const char *image) {
         bits |= OUTPUT_INTEL;
         driver_options.output |= OUTPUT_INTEL;
     }
+    // An image that the HEX editor rewrites is converted into a temporary
+    // file: the output's name only ever holds the edited image.
+    const bool edited = (bits & (OUTPUT_INTEL | OUTPUT_INHX032)) != 0;
+    const char *converted = output;
+    if (edited) {
+        char *temp = os_temp_name();
+        converted = sc_intern(temp);
+        std::free(temp);
+    }
     ArgList *list = arglist_new(TOOL_FENDREL);
     arglist_add_text(list, kind);
     if (bits & (OUTPUT_INTEL | OUTPUT_AAHEX | OUTPUT_MOTOROLA | OUTPUT_INHX032)) arglist_add_text(list, "-16,2");
     fill_option(list, bits);
     // Another image kind holds the bytes of the edited HEX file, not only the linked object's.
-    if (image && !(bits & (OUTPUT_INTEL | OUTPUT_INHX032))) arglist_addf(list, "--image=%s", image);
+    if (image && !edited) arglist_addf(list, "--image=%s", image);
     arglist_add_text(list, kLinkedObject);
-    arglist_add_text(list, output);
+    arglist_add_text(list, converted);
     if (!run_pass(list)) return false;
-    if (opts().html && !build_listing(html_page(output), output, true)) return false;
-    if (bits & (OUTPUT_INTEL | OUTPUT_INHX032)) return build_hex_edit(output, bits);
-    return true;
+    if (edited && !build_hex_edit(converted, output, bits)) return false;
+    // The page shows the file the build leaves.
+    return !opts().html || build_listing(html_page(output), output, true);
 }
 
 namespace {
@@ -463,12 +472,12 @@ void hex_fill_options(ArgList *list) {
 
 }  // namespace
 
-bool build_hex_edit(const char *hex, uint32_t bits) {
-    if (!hex) return true;
+bool build_hex_edit(const char *image, const char *hex, uint32_t bits) {
+    if (!image || !hex) return true;
     stage_start(kStageConversion);
     const DriverOptions &o = opts();
     ArgList *list = arglist_new(TOOL_MOSKEL);
-    arglist_add_text(list, hex);
+    arglist_add_text(list, image);
     for (const char *input : driver_state.hex_files) arglist_add_text(list, input);
     formatted_option(list);
     arglist_addf(list, "-O%s", hex);

@@ -60,10 +60,14 @@ bool build_assemble(const char *stem, const char *source, bool assembly_source, 
 // file; success without a run for a bit that is no debug format.
 bool build_debug_output(const char *hex, const char *symbols, uint32_t bit);
 // Object-to-HEX converter: "l.obj" into the output file for the image kind of
-// the bits; Intel HEX is then rewritten by the HEX editor. Another kind takes
-// its bytes from `image`, the edited HEX file, when one is given.
+// the bits. Intel HEX goes on to the HEX editor: the converter writes it under
+// a temporary name and the editor writes the output file, so that the file
+// appears under its name only with every edit done (an interrupted or failed
+// edit leaves the name as it was). Another kind takes its bytes from `image`,
+// the edited HEX file, when one is given.
 bool build_hex_convert(const char *output, uint32_t bits, const char *image = nullptr);
-bool build_hex_edit(const char *hex, uint32_t bits);
+// HEX editor: the image (with the user's HEX files) edited into `hex`.
+bool build_hex_edit(const char *image, const char *hex, uint32_t bits);
 // Librarian: the p-code library of the intermediate-code files, or the object
 // library of the object list, named after the output.
 bool build_library(bool pcode);

@@ -1,9 +1,12 @@
 #include "symt.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +15,7 @@
 #include "alert.h"
 #include "alloc.h"
 #include "osdep.h"
+#include "outfile.h"
 #include "symbolfile.h"
 
 namespace {
@@ -161,6 +165,55 @@ void assign_psects() {
     vec_free(psects);
 }
 
+// Decimal numbers, each followed by one blank but the last: the whole text.
+bool decimal_numbers(std::string_view text, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+        size_t digits = 0;
+        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+        if (digits == 0) return false;
+        text.remove_prefix(digits);
+        if (i + 1 < count) {
+            if (text.empty() || text.front() != ' ') return false;
+            text.remove_prefix(1);
+        }
+    }
+    return text.empty();
+}
+
+// The form this module writes: "name: class, start base size" lines, then
+// "Total: sum" without a line end.
+bool is_function_list(std::string_view text) {
+    const size_t last = text.rfind('\n');
+    std::string_view total = last == std::string_view::npos ? text : text.substr(last + 1);
+    if (!total.starts_with("Total: ") || !decimal_numbers(total.substr(7), 1)) return false;
+    if (last == std::string_view::npos) return true;
+    text = text.substr(0, last + 1);
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        const size_t colon = line.find(": "), comma = line.rfind(", ");
+        if (colon == std::string_view::npos || comma == std::string_view::npos || comma < colon ||
+            !decimal_numbers(line.substr(comma + 2), 3))
+            return false;
+    }
+    return true;
+}
+
+// "funclist" is written over nothing but an earlier function list: a user's
+// file of that name (or anything but a plain file) stays as it is.
+bool may_replace_function_list() {
+    constexpr off_t kLargest = 16 << 20;
+    struct stat st {};
+    if (::stat(kFuncListName, &st) != 0) return true;
+    if (!S_ISREG(st.st_mode) || st.st_size > kLargest) return false;
+    std::unique_ptr<FILE, decltype(&std::fclose)> f(std::fopen(kFuncListName, "rb"), &std::fclose);
+    if (!f) return false;
+    std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f.get()));
+    return text.size() <= static_cast<size_t>(st.st_size) && is_function_list(text);
+}
+
 void write_function_list() {
     uint32_t total = 0;
     std::string text;
@@ -174,10 +227,16 @@ void write_function_list() {
         text += fmt("%s: %s, %lu %lu %lu\n", fn->name, fn->klass ? fn->klass : "", fn->start, fn->base, fn->size);
     }
     text += fmt("Total: %lu", total);
-    FILE *f = std::fopen(kFuncListName, "w");
-    if (!f) return;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    if (!may_replace_function_list()) {
+        static bool told = false;
+        if (!told) alert_report(3711, kFuncListName);
+        told = true;
+        return;
+    }
+    OutFile out;
+    if (!out.open(kFuncListName, false)) return;
+    std::fwrite(text.data(), 1, text.size(), out.stream());
+    out.commit();
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 //
 // Every reading also writes the function list "funclist" in the current
 // directory: one line per function with its class, start, base and size,
-// then the total of the sizes.
+// then the total of the sizes. It replaces only a function list (of an
+// earlier build): a file of that name in any other form is left as it is
+// (warning 3711, once a run).
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,21 @@
 #include "util.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "alert.h"
 #include "chipopts.h"
@@ -68,6 +76,36 @@ int remove_file(const char *path) {
     if (driver_options.nodel || !path) return 0;
     if (driver_options.verbose) alert_print("del %s", path);
     return std::remove(path);
+}
+
+// ---- Build lock ------------------------------------------------------------------
+
+void lock_build_directories(void (*between_tries)()) {
+    static bool locked = false;
+    if (locked) return;
+    locked = true;
+    std::vector<std::string> dirs;
+    for (const char *dir : {".", driver_options.object_dir}) {
+        if (!dir) continue;
+        std::unique_ptr<char, decltype(&std::free)> path(os_abs_path(dir), std::free);
+        if (path && std::find(dirs.begin(), dirs.end(), path.get()) == dirs.end()) dirs.emplace_back(path.get());
+    }
+    std::sort(dirs.begin(), dirs.end());
+    bool told = false;
+    for (const std::string &dir : dirs) {
+        // Held until the process ends; not passed on to the passes.
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            if (!told) {
+                alert_report(3710, dir.c_str());
+                told = true;
+            }
+            if (between_tries) between_tries();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
 }
 
 // ---- Linker option merge --------------------------------------------------------

@@ -48,6 +48,16 @@ bool is_assembly_source(const char *name);
 // nothing was to be done).
 int remove_file(const char *path);
 
+// Builds run at once in one directory take turns at the files of fixed names
+// there ("l.obj", "funclist", the kept start-up module, "morvid.tmp", the
+// "html" pages): an exclusive lock on the current directory and on the object
+// directory, taken in the order of their absolute paths and held until the
+// driver ends (never by a pass). While another build holds one, message 3710
+// is shown once and `between_tries` runs every 50 ms (the driver's interrupt
+// test). A directory that cannot be locked (a file system without locks) is
+// used unlocked. Calls after the first do nothing.
+void lock_build_directories(void (*between_tries)());
+
 // The driver's linker option after the merge with the user's -L options that
 // begin with '-': the text itself, the text cut before the first of its psect or class names
 // that a user option of the same letter also names (ignoring case), or null

@@ -147,7 +147,9 @@ void position_hook() {
 // is ever truncated: message 398 for every input it equals.
 bool overwrites_input(const std::string &name) {
     bool hit = false;
-    for (const std::string &in : g_opt.inputs) {
+    std::vector<std::string> read = g_opt.inputs;
+    if (!g_opt.avmap_file.empty()) read.push_back(g_opt.avmap_file);
+    for (const std::string &in : read) {
         if (in == name || lk_same_file(in.c_str(), name.c_str())) {
             alert_report(398, in);
             hit = true;
@@ -369,6 +371,12 @@ int link_main(const std::vector<std::string> &argv) {
     alert_set_pre_hook(position_hook);
     options_parse(argv);
     options_check();
+    // An output that names an input ends the link before any output is
+    // opened (398), as an error file that names one does.
+    const bool map_file = g_opt.map && !g_opt.map_file.empty();
+    for (const std::string *out : {&g_opt.out_file, map_file ? &g_opt.map_file : nullptr, &g_opt.sym_file, &g_opt.udf_file})
+        if (out && !out->empty() && overwrites_input(*out)) g_opt.output_over_input = true;
+    if (g_opt.output_over_input) return 1;
     // The classes first: a class option without "=" ends the link before
     // any output is opened.
     for (const std::string &a : g_opt.class_ranges) class_range_option(a);

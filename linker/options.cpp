@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,17 @@ size_t opt_e(std::string_view rest) {
         return 1;
     }
     std::string name(rest);
+    // Messages are appended there from now on: never to an input (398).
+    bool refused = false;
+    for (const std::string &in : g_opt.inputs)
+        if (in == name || lk_same_file(in.c_str(), name.c_str())) {
+            alert_report(398, in);
+            refused = true;
+        }
+    if (refused) {
+        g_opt.output_over_input = true;
+        return all(rest);
+    }
     if (!lk_redirect(stderr, name.c_str(), "a")) {
         alert_report(141, "error", name);
         return all(rest);
@@ -415,14 +427,15 @@ void options_parse(const std::vector<std::string> &args) {
     g_opt = LinkOptions();
     g_parse = ParseState();
     g_opt.args = args;
-    size_t k = 1;
-    for (; k < args.size(); ++k) {
+    // The inputs first: an option that writes a file at once checks them.
+    size_t first_input = 1;
+    while (first_input < args.size() && !args[first_input].empty() && args[first_input][0] == '-') ++first_input;
+    g_opt.inputs.assign(args.begin() + static_cast<long>(std::min(first_input, args.size())), args.end());
+    for (size_t k = 1; k < first_input; ++k) {
         const std::string &a = args[k];
-        if (a.empty() || a[0] != '-') break;
         if (a.size() > 1 && a[1] == '-') long_option(a.substr(2));
         else letter_options(std::string_view(a).substr(1));
     }
-    for (; k < args.size(); ++k) g_opt.inputs.push_back(args[k]);
 }
 
 void options_check() {

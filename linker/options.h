@@ -28,6 +28,7 @@ enum SymFileForm : int {
 struct LinkOptions {
     // Messages and reports.
     std::string udf_file;                 // --udf
+    bool output_over_input = false;       // an option named an input as its output (398)
     int debug = 0;                        // -Debug, once per option
     bool warnings_are_errors = false;     // -W...!
 

@@ -1,6 +1,11 @@
 #include "library.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "alert.h"
 #include "objfmt.h"
@@ -89,6 +94,42 @@ LibStatus lib_read_directory(std::FILE *f, LibDirectory &dir) {
     }
     bytes.resize(got);
     return lib_parse_directory(bytes, static_cast<uint64_t>(size), dir);
+}
+
+LoadStatus lib_load(const char *path, ObjContent modules, std::vector<uint8_t> &bytes) {
+    bytes.clear();
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(path ? std::fopen(path, "rb") : nullptr, &std::fclose);
+    std::FILE *f = file.get();
+    struct stat st {};
+    if (!f || ::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) return LoadStatus::CannotOpen;
+    const bool plain = S_ISREG(st.st_mode);
+    auto append = [&](uint64_t n) {
+        const size_t at = bytes.size();
+        bytes.resize(at + static_cast<size_t>(n));
+        const size_t got = n ? std::fread(bytes.data() + at, 1, static_cast<size_t>(n), f) : 0;
+        bytes.resize(at + got);
+        return got;
+    };
+    // The head gives the directory's size, the directory the modules' lengths.
+    if (append(LIB_HEAD_SIZE) == LIB_HEAD_SIZE && append(le16(bytes.data())) == le16(bytes.data())) {
+        LibDirectory dir;
+        lib_parse_directory(bytes, UINT64_MAX, dir);
+        if (plain) {
+            // A directory entry that is not well formed ends the modules read.
+            uint64_t end = dir.modules_start();
+            for (const LibEntry &e : dir.entries) end = std::max(end, e.offset + e.length);
+            const uint64_t size = static_cast<uint64_t>(st.st_size);
+            if (size > bytes.size()) append(std::min(end, size) - bytes.size());
+        } else {
+            for (const LibEntry &e : dir.entries) {
+                const size_t at = bytes.size();
+                if (objf_load_content(f, modules, e.length, bytes) == LoadStatus::ReadError ||
+                    bytes.size() - at != e.length)
+                    break;
+            }
+        }
+    }
+    return std::ferror(f) ? LoadStatus::ReadError : LoadStatus::Ok;
 }
 
 void lib_report(LibStatus status, const LibDirectory &dir, const char *library, unsigned short_message) {

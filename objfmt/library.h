@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "objfmt.h"
+
 constexpr unsigned LIB_HEAD_SIZE = 4;
 constexpr unsigned LIB_ENTRY_FIXED = 12;   // sizes, length and the unused bytes before the name
 
@@ -65,6 +67,14 @@ LibStatus lib_read_directory(std::FILE *f, LibDirectory &dir);
 // Reports a directory fault: the short-file statuses with `short_message`
 // and the library name (the caller's own number), the others with the one
 // message of a malformed library (3800: library, module number).
+// A library read whole as far as its head and directory describe it, so
+// that a device or a pipe that never ends is no endless input: the head, the
+// directory, then each module of the entries well formed (a plain file up to
+// its size; any other file by the module's content as objf_load reads it,
+// stopping at the first module that ends before its length). What was read
+// is parsed as usual (lib_parse_directory reports what is missing).
+LoadStatus lib_load(const char *path, ObjContent modules, std::vector<uint8_t> &bytes);
+
 void lib_report(LibStatus status, const LibDirectory &dir, const char *library, unsigned short_message);
 
 // One member of a library to be written.

@@ -2,6 +2,7 @@
 
 #include "outfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -592,6 +593,75 @@ bool objf_load_file(const char *path, std::vector<uint8_t> &bytes) {
     bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
+}
+
+namespace {
+
+// Appends up to `n` bytes of the stream; the count appended.
+size_t append_bytes(std::FILE *f, std::vector<uint8_t> &bytes, size_t n) {
+    const size_t at = bytes.size();
+    bytes.resize(at + n);
+    const size_t got = n ? std::fread(bytes.data() + at, 1, n, f) : 0;
+    bytes.resize(at + got);
+    return got;
+}
+
+// Object records: up to and including END, or a header of no record type.
+LoadStatus load_records(std::FILE *f, uint64_t limit, std::vector<uint8_t> &bytes) {
+    for (uint64_t taken = 0;;) {
+        if (taken + REC_HEADER_SIZE > limit) return LoadStatus::TooLarge;
+        if (append_bytes(f, bytes, REC_HEADER_SIZE) != REC_HEADER_SIZE) break;
+        taken += REC_HEADER_SIZE;
+        const uint8_t *h = bytes.data() + bytes.size() - REC_HEADER_SIZE;
+        const uint32_t length = le16(h), type = h[2];
+        if (type == 0 || type > REC_LAST) break;
+        if (taken + length > limit) return LoadStatus::TooLarge;
+        const size_t got = append_bytes(f, bytes, length);
+        taken += got;
+        if (got != length || type == REC_END) break;
+    }
+    return std::ferror(f) ? LoadStatus::ReadError : LoadStatus::Ok;
+}
+
+// Text up to its first zero byte.
+LoadStatus load_text(std::FILE *f, uint64_t limit, std::vector<uint8_t> &bytes) {
+    for (uint64_t taken = 0;;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(4096, limit - taken));
+        if (want == 0) return LoadStatus::TooLarge;
+        const size_t at = bytes.size();
+        const size_t got = append_bytes(f, bytes, want);
+        taken += got;
+        if (got < want || std::memchr(bytes.data() + at, 0, got)) break;
+    }
+    return std::ferror(f) ? LoadStatus::ReadError : LoadStatus::Ok;
+}
+
+}  // namespace
+
+LoadStatus objf_load_content(std::FILE *f, ObjContent content, uint64_t limit, std::vector<uint8_t> &bytes) {
+    return content == ObjContent::Object ? load_records(f, limit, bytes) : load_text(f, limit, bytes);
+}
+
+LoadStatus objf_load(const char *path, ObjContent content, std::vector<uint8_t> &bytes) {
+    bytes.clear();
+    std::FILE *f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) return LoadStatus::CannotOpen;
+    struct stat st {};
+    LoadStatus status = LoadStatus::CannotOpen;
+    if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        status = LoadStatus::CannotOpen;
+    } else if (S_ISREG(st.st_mode)) {
+        // A file that grows while it is read is cut at the size it had.
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        status = size > OBJF_MAX_MODULE ? LoadStatus::TooLarge
+                 : append_bytes(f, bytes, static_cast<size_t>(size)) != size && std::ferror(f) ? LoadStatus::ReadError
+                                                                                             : LoadStatus::Ok;
+    } else {
+        status = objf_load_content(f, content, OBJF_MAX_MODULE, bytes);
+    }
+    std::fclose(f);
+    if (status != LoadStatus::Ok) bytes.clear();
+    return status;
 }
 
 int64_t objf_stream_size(std::FILE *f) {

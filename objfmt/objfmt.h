@@ -487,6 +487,29 @@ private:
 
 // The whole file; false when it cannot be opened or read.
 bool objf_load_file(const char *path, std::vector<uint8_t> &bytes);
+
+// The largest module a library directory can describe (its length is a
+// 32-bit number): no object file or module text read whole is larger.
+constexpr uint64_t OBJF_MAX_MODULE = 0xFFFFFFFFu;
+
+// What a file read whole by objf_load holds.
+enum class ObjContent {
+    Object,  // object records, up to END
+    Text,    // intermediate code (a p-code module), which holds no zero byte
+};
+enum class LoadStatus { Ok, CannotOpen, ReadError, TooLarge };
+
+// A file read whole, never past what its format can hold, so that a device
+// or a pipe that never ends is no endless input. A plain file is read as it
+// is, up to OBJF_MAX_MODULE bytes (TooLarge past that, nothing read). Any
+// other file is read as far as its content goes: object records up to and
+// including END, or up to a record header of no record type (kept, for the
+// reader to report); text up to its first zero byte (kept); either way at
+// most OBJF_MAX_MODULE bytes (TooLarge when more would follow).
+LoadStatus objf_load(const char *path, ObjContent content, std::vector<uint8_t> &bytes);
+// The content rule above on an open stream, from where it stands: appends at
+// most `limit` bytes (TooLarge when the content has not ended by then).
+LoadStatus objf_load_content(std::FILE *f, ObjContent content, uint64_t limit, std::vector<uint8_t> &bytes);
 // The size of an open stream (its position kept); -1 when unknown.
 int64_t objf_stream_size(std::FILE *f);
 // True when both names lead to one existing file.

@@ -29,10 +29,25 @@ namespace {
 // The intermediate code goes to standard output, made the output file's own
 // descriptor: the file appears under its name only after a run without error.
 OutFile g_output;
-bool g_html_open = false;
+// The input named on the command line, known before the options are read
+// (empty for standard input), and the information page (--udf), opened once
+// the outputs are checked.
+std::string g_input_word, g_udf_name;
 
-// The names are one file (or, for a file not there, one name).
-bool same_name_or_file(const char *a, const char *b) { return std::strcmp(a, b) == 0 || same_file(a, b); }
+// The cross-reference records' file when -c names none: the input's name
+// with the extension "crf".
+std::string default_xref_name(std::string name) {
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return name + ".crf";
+}
+
+// An output that names the input (3406).
+bool refused(const char *output, const char *input) {
+    if (!same_file(output, input)) return false;
+    alert_report(3406, output);
+    return true;
+}
 
 void close_temporaries() {
     if (tv.code) std::fclose(tv.code), tv.code = nullptr;
@@ -92,10 +107,7 @@ void long_option(const char *arg) {
     } else if (ieq_prefix(o, "edf=", &rest)) {
         if (!alert_load_msgfile(rest)) alert_print("Could not open error description file %s\n", rest);
     } else if (ieq_prefix(o, "udf=", &rest)) {
-        if (html_open(rest, "Parser information for", rest, "udf_styles.css")) {
-            html_frames(3);
-            g_html_open = true;
-        }
+        g_udf_name = rest;
     } else if (ieq_prefix(o, "disl=", &rest)) {
         std::string s = rest;
         size_t p = 0;
@@ -150,6 +162,8 @@ void short_option(const char *arg) {
             tv.opt.format_number = v[0] - '0';
             alert_use_formats(tv.opt.format_number);
         } else {
+            // Messages are appended there from now on: never to the input.
+            if (!g_input_word.empty() && refused(v, g_input_word.c_str())) program_exit(1);
             if (FILE *f = std::freopen(v, "a", stderr)) {
                 static char buf[512];
                 std::setvbuf(f, buf, _IOLBF, sizeof buf);
@@ -303,13 +317,29 @@ int tov_main(int argc, char **argv) {
     qual_init();
     getargs_main(argc, argv, "tov");
     int i = 1;
+    while (i < argc && argv[i][0] == '-') ++i;
+    if (i < argc) g_input_word = argv[i];
+    i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         const char *a = argv[i];
         if (a[1] == '-') long_option(a);
         else if (!a[1]) bad_option(a);
         else short_option(a);
     }
-    if (g_html_open) {
+    {
+        // Every output named on the command line is checked against the
+        // input before anything is opened: one that names it would destroy it.
+        const int files = argc - i;
+        std::string xref = tv.opt.xref_name;
+        if (tv.opt.xref && xref.empty() && files >= 1) xref = default_xref_name(argv[i]);
+        bool clash = false;
+        for (int k = 1; k < files && k < 3; ++k) clash = refused(argv[i + k], argv[i]) || clash;
+        for (const std::string &out : {tv.opt.proto_name, xref, g_udf_name})
+            if (files >= 1 && !out.empty()) clash = refused(out.c_str(), argv[i]) || clash;
+        if (clash) program_exit(1);
+    }
+    if (!g_udf_name.empty() && html_open(g_udf_name.c_str(), "Parser information for", g_udf_name.c_str(), "udf_styles.css")) {
+        html_frames(3);
         html_anchor("TOV");
         html_args(argv, argc, "TOV");
         html_close();
@@ -331,11 +361,6 @@ int tov_main(int argc, char **argv) {
         static char inbuf[4096];
         std::setvbuf(stdin, inbuf, _IOFBF, sizeof inbuf);
     }
-    for (int k = 1; k < files; ++k)
-        if (same_name_or_file(argv[i], argv[i + k])) {
-            alert_report(3406, argv[i + k]);
-            program_exit(1);
-        }
     if (files >= 2) {
         std::fflush(stdout);
         if (!g_output.open(argv[i + 1], false) || ::dup2(::fileno(g_output.stream()), STDOUT_FILENO) < 0) {
@@ -346,12 +371,7 @@ int tov_main(int argc, char **argv) {
     src_file = strdup(tv.input_name.c_str());
     if (tv.opt.xref) {
         std::string name = tv.opt.xref_name;
-        if (name.empty()) {
-            name = tv.input_name;
-            size_t dot = name.rfind('.');
-            if (dot != std::string::npos) name.resize(dot);
-            name += ".crf";
-        }
+        if (name.empty()) name = default_xref_name(tv.input_name);
         tv.xref = std::fopen(name.c_str(), "a");
         if (tv.xref) std::fprintf(tv.xref, "~%s\n", src_file);
         else alert_report(338, "xref", name.c_str());

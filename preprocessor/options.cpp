@@ -17,6 +17,7 @@
 #include "registry.h"
 #include "html.h"
 #include "macropage.h"
+#include "outfile.h"
 #include "prexel.h"
 #include "scanner.h"
 #include "stringcache.h"
@@ -80,7 +81,22 @@ void set_sizes(const std::string &arg, std::string_view value, bool pointers) {
     if (pos < value.size()) alert_report(167, std::string(value.substr(pos)));
 }
 
+// The input named on the command line (known before the options are read),
+// empty for standard input.
+std::string g_input_word;
+
+// A file that an option names and that is written at once (the error file,
+// the list file) must not be the input: 1440 ends the run before either is
+// touched.
+void refuse_input(const std::string &name) {
+    if (!g_input_word.empty() && same_file(host_path(name).c_str(), host_path(g_input_word).c_str())) {
+        alert_report(1440, name);
+        program_exit(1);
+    }
+}
+
 void set_error_file(const std::string &name) {
+    refuse_input(name);
     int fd = ::open(host_path(name).c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
     if (fd < 0) {
         alert_report(141, "error", name);
@@ -94,6 +110,7 @@ void set_error_file(const std::string &name) {
 }
 
 void set_list_file(const std::string &name, bool rule) {
+    refuse_input(name);
     if (pp.list_file && pp.list_file != pp.out) std::fclose(pp.list_file);
     pp.list_only = false;
     pp.rule_mode = rule;
@@ -227,6 +244,11 @@ const std::vector<std::string> &include_dirs() { return g_include_dirs; }
 int parse_options(std::vector<std::string> &args) {
     const std::vector<std::string> given = args;
     std::vector<std::string> files;
+    for (size_t i = 1; i < args.size(); ++i)
+        if (args[i].size() < 2 || args[i][0] != '-') {
+            if (args[i] != "-") g_input_word = args[i];
+            break;
+        }
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (arg.size() < 2 || arg[0] != '-') {

@@ -1,6 +1,5 @@
 // genmar: the command line and the order of phases.
 #include <unistd.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -34,16 +33,17 @@ const char *const kFlagNames[15] = {nullptr,       nullptr,     nullptr,      "G
 char g_stderr_buffer[512];
 // Outputs opened by name, removed again when the run fails.
 std::string g_asm_output;  // the -o name, until the output is opened
-// The symbolic-debug file named by -D, opened once the inputs are known.
+// Outputs named by options, opened once the inputs are known: the symbolic
+// debug file (-D) and the information page (--UDF).
 std::string g_sdb_request;
+std::string g_udf_request;
+// The inputs named on the command line, known before the options are read.
+std::vector<std::string> g_input_words;
 // The assembly output (standard output, made the file's own descriptor) and
 // the symbolic-debug file: each appears under its name only after a run
 // without error; a failed run leaves what the names held.
 OutFile g_asm_file;
 OutFile g_sdb_file;
-
-// The names are one file (or, for a file not there, one name).
-bool same_name_or_file(const char *a, const char *b) { return std::strcmp(a, b) == 0 || same_file(a, b); }
 
 void remove_failed_outputs() {
     std::fflush(stdout);
@@ -57,37 +57,32 @@ extern "C" void onInterrupt(int) {
     _exit(151);
 }
 
-// Opens the symbolic-debug file, unless it would be one of the inputs.
-void open_sdb(const std::vector<std::string> &inputs) {
-    const char *name = g_sdb_request.c_str();
-    for (const std::string &in : inputs) {
-        if (same_name_or_file(name, in.c_str())) {
-            alert_report(3503, name);
-            return;
-        }
-    }
-    if (g_sdb_file.open(name, false)) {
-        gen.sdbFile = g_sdb_file.stream();
-    } else {
-        gen.sdbFile = nullptr;
-        alert_report(461, "symbol (SDB)", name);
-    }
-}
-
 void assertFailed(const char *expr, const char *module, int line) {
     std::fprintf(stderr, "Assertion failed - %s (%s, line %d)\n", expr, module, line);
     alert_report(1058, module, line);
     program_exit(1);
 }
 
-// Opens the assembly output on a name, unless the name is one of the inputs.
-bool open_output(const char *name, const std::vector<std::string> &inputs) {
-    for (const std::string &in : inputs) {
-        if (same_name_or_file(name, in.c_str())) {
-            alert_report(3503, name);
-            return false;
+// Every output named on the command line against every input: an output
+// that names an input would destroy it, so the run ends (3503) before any
+// output is opened.
+void refuse_outputs_over_inputs(const std::vector<std::string> &outputs, const std::vector<std::string> &inputs) {
+    bool clash = false;
+    for (const std::string &out : outputs) {
+        if (out.empty()) continue;
+        for (const std::string &in : inputs) {
+            if (same_file(out.c_str(), in.c_str())) {
+                alert_report(3503, out.c_str());
+                clash = true;
+                break;
+            }
         }
     }
+    if (clash) program_exit(1);
+}
+
+// Opens the assembly output on a name.
+bool open_output(const char *name) {
     std::fflush(stdout);
     if (!g_asm_file.open(name, false) || ::dup2(::fileno(g_asm_file.stream()), STDOUT_FILENO) < 0) {
         g_asm_file.discard();
@@ -95,6 +90,23 @@ bool open_output(const char *name, const std::vector<std::string> &inputs) {
         return false;
     }
     return true;
+}
+
+// The outputs named by options.
+void open_named_outputs() {
+    if (!g_udf_request.empty() &&
+        html_open(g_udf_request.c_str(), "Code generator information for ", g_udf_request.c_str(), "udf_styles.css")) {
+        html_frames(3);
+        gen.udfPage = true;
+    }
+    if (!g_sdb_request.empty() && !gen.fnListMode) {
+        if (g_sdb_file.open(g_sdb_request, false)) {
+            gen.sdbFile = g_sdb_file.stream();
+        } else {
+            gen.sdbFile = nullptr;
+            alert_report(461, "symbol (SDB)", g_sdb_request.c_str());
+        }
+    }
 }
 
 uint8_t opt_number(const char *&p) {
@@ -210,10 +222,7 @@ bool long_option(const char *arg) {
             std::fprintf(stderr, "Could not open error description file %s\n", v);
         }
     } else if ((v = value("udf=")) != nullptr) {
-        if (html_open(v, "Code generator information for ", v, "udf_styles.css")) {
-            html_frames(3);
-            gen.udfPage = true;
-        }
+        g_udf_request = v;
     } else if ((v = value("msgdisable=")) != nullptr) {
         alert_disable_list(v);
     } else if ((v = value("addrqual=")) != nullptr) {
@@ -266,8 +275,16 @@ void setAddrQual(const char *keyword) {
 
 void gen_read_options(int argc, char **argv) {
     g_sdb_request.clear();
+    g_udf_request.clear();
     int i = 1;
-    std::vector<std::string> none;
+    // The inputs follow the options ("-A" alone takes the next word).
+    for (; i < argc && argv[i] != nullptr && argv[i][0] == '-'; ++i) {
+        if (std::toupper(static_cast<unsigned char>(argv[i][1])) == 'A' && argv[i][2] == '\0' && i + 1 < argc &&
+            argv[i + 1][0] != '\0' && argv[i + 1][0] != '-')
+            ++i;
+    }
+    g_input_words.assign(argv + i, argv + argc);
+    i = 1;
     for (; i < argc; ++i) {
         char *arg = argv[i];
         if (arg == nullptr || arg[0] != '-') {
@@ -327,6 +344,8 @@ void gen_read_options(int argc, char **argv) {
                 gen.msgFormat = static_cast<unsigned>(rest[0] - '0');
                 alert_use_formats(static_cast<int>(gen.msgFormat));
             } else {
+                // Messages are appended there from now on: never to an input.
+                refuse_outputs_over_inputs({rest}, g_input_words);
                 if (std::freopen(rest, "a", stderr) != nullptr) {
                     std::setvbuf(stderr, g_stderr_buffer, _IOLBF, sizeof g_stderr_buffer);
                 }
@@ -463,20 +482,26 @@ int genmar_main(int argc, char **argv) {
     };
     position();
     alert_set_pre_hook(position);
-    if (!g_sdb_request.empty() && !gen.fnListMode) open_sdb(gen.inputs);
     if (gen.haveAsmOption) {
+        refuse_outputs_over_inputs({pendingAsm, g_sdb_request, g_udf_request}, gen.inputs);
+        open_named_outputs();
         if (!pendingAsm.empty()) {
-            open_output(pendingAsm.c_str(), gen.inputs);
+            open_output(pendingAsm.c_str());
         }
     } else if (!gen.inputs.empty()) {
         std::string input = gen.inputs[0];
+        std::string output = gen.inputs.size() > 1 ? gen.inputs[1] : std::string();
+        refuse_outputs_over_inputs({output, g_sdb_request, g_udf_request}, {input});
+        open_named_outputs();
         bool opened = getargs_reopen_stdin(input.c_str());
         if (!opened) {
             alert_report(141, "input", input.c_str());
-        } else if (gen.inputs.size() > 1) {
-            open_output(gen.inputs[1].c_str(), {input});
+        } else if (!output.empty()) {
+            open_output(output.c_str());
         }
         gen.inputs.clear();
+    } else {
+        open_named_outputs();
     }
     if (gen.udfPage) {
         html_anchor("CGEN");

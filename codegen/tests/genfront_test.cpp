@@ -512,9 +512,16 @@ TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
 }
 
 // A run ended by a signal while it reads leaves neither its assembly nor
-// its symbolic-debug file behind. The input is a pipe that the test holds
-// open, so the run waits in the reader until the signal comes.
+// its symbolic-debug file behind, nor a temporary file of either. The input
+// is a pipe that the test holds open, so the run waits in the reader until
+// the signal comes.
 TEST(GenProgram, ASignalLeavesNoPartialOutputs) {
+    auto entries = [](const std::filesystem::path &dir) {
+        std::vector<std::string> names;
+        for (const auto &e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         qeltest::ScratchDir dir;
@@ -524,24 +531,28 @@ TEST(GenProgram, ASignalLeavesNoPartialOutputs) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            if (chdir(dir.path().c_str()) == 0)
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0 && chdir(dir.path().c_str()) == 0) {
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
                 execl(genmar.c_str(), "genmar", "-Aout.as", "-Dout.sdb", "in.tov", static_cast<char *>(nullptr));
+            }
             _exit(127);
         }
         // Opening the write end waits until the run opens the pipe to read:
-        // its outputs are open by then and its handlers installed.
+        // its outputs are open by then (under names of their own until the
+        // run ends well) and its handlers installed.
         int fd = open(fifo.c_str(), O_WRONLY);
         ASSERT_GE(fd, 0);
         ASSERT_GT(write(fd, "Version 3.2\n", 12), 0);
-        EXPECT_TRUE(std::filesystem::exists(dir / "out.as"));
-        EXPECT_TRUE(std::filesystem::exists(dir / "out.sdb"));
+        EXPECT_EQ(entries(dir.path()).size(), 3u);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.as"));
         kill(pid, sig);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         close(fd);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.as"));
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.sdb"));
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"in.tov"});
         std::filesystem::remove(fifo);
     }
 }

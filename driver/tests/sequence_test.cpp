@@ -156,10 +156,13 @@ TEST_F(Sequence, PassesGetTheFilesOfTheSequence) {
         EXPECT_EQ(std::count(brolk.begin(), brolk.end(), "-ol.obj"), link);
     }
     EXPECT_TRUE(has("startup.as"));
-    // HEX inputs are merged by the HEX editor.
+    // HEX inputs are merged by the HEX editor into the HEX file, from the
+    // image that the converter wrote under a temporary name.
     Strings moskel = args_of("moskel");
     moskel.resize(3);
-    EXPECT_EQ(moskel, (Strings{"main.hex", "data.hex", "-Omain.hex"}));
+    const Strings fendrel = args_of("fendrel");
+    EXPECT_EQ(moskel, (Strings{fendrel.back(), "data.hex", "-Omain.hex"}));
+    EXPECT_EQ(fs::path(fendrel.back()).parent_path(), temp_.path());
 }
 
 // A USB description (any case of the extension) becomes a C source in a
@@ -238,9 +241,10 @@ TEST_F(Sequence, NodelKeepsTemporaryAndIntermediateFiles) {
     EXPECT_TRUE(has("main.obj"));
     EXPECT_TRUE(has("l.obj"));
     // The code generator's scratch file, the parser's, the map file (and the
-    // name it was made from) stay; so does the USB source's.
+    // name it was made from) stay; so do the USB source's and the image
+    // that the HEX editor read.
     Strings temps = temp_files();
-    EXPECT_EQ(temps.size(), 5u) << shown(temps);
+    EXPECT_EQ(temps.size(), 6u) << shown(temps);
     EXPECT_EQ(std::count_if(temps.begin(), temps.end(), [](const std::string &f) { return f.ends_with(".map"); }), 1);
 }
 
@@ -255,9 +259,18 @@ TEST_F(Sequence, PrintfFeaturesCompileThePrintfSource) {
     EXPECT_EQ(pre.at(pre.size() - 2), printf_source);
     const Strings macros = {"-DPRINTF", "-DLONG", "-DEFMT"};
     EXPECT_NE(std::search(pre.begin(), pre.end(), macros.begin(), macros.end()), pre.end()) << shown(pre);
+    // The printf source's listing, preprocessed text and intermediate code
+    // are the build's own, in a directory of its own beside the temporary
+    // files: gone with them at the end, never in the working directory.
     Strings genmar = args_of("genmar", 1);
-    const Strings inputs = {"main.tov", "doprnt.tov"};
-    EXPECT_NE(std::search(genmar.begin(), genmar.end(), inputs.begin(), inputs.end()), genmar.end()) << shown(genmar);
+    const auto main_code = std::find(genmar.begin(), genmar.end(), "main.tov");
+    ASSERT_TRUE(main_code != genmar.end() && main_code + 1 != genmar.end()) << shown(genmar);
+    const fs::path printf_code = main_code[1];
+    EXPECT_EQ(printf_code.filename(), "doprnt.tov");
+    EXPECT_EQ(printf_code.parent_path().parent_path(), temp_.path());
+    EXPECT_EQ(pre.back(), (printf_code.parent_path() / "doprnt.pre").string());
+    for (const char *file : {"doprnt.lst", "doprnt.pre", "doprnt.tov"}) EXPECT_FALSE(has(file)) << file;
+    EXPECT_EQ(temp_files(), Strings{});
     // Two sources were compiled: the object file of the C code stays.
     EXPECT_TRUE(has("main.obj"));
 }
@@ -537,6 +550,34 @@ TEST_F(Interrupt, InterruptOfTheWholeGroupEndsWithStatus2) {
     EXPECT_EQ(passes(), kCompileC + Strings{"genmar"});
     EXPECT_FALSE(contains(output(), "(908)")) << output();
     EXPECT_EQ(temp_files(), Strings{});
+}
+
+// A build that edits its image, interrupted at each of its passes in turn:
+// the HEX file is there only once the editor has written it whole, never the
+// converter's unedited image under its name (which a make-style rebuild
+// would take for up to date). The debug file's pass comes after the editor.
+TEST_F(Interrupt, NoUneditedImageUnderItsNameAtAnyPass) {
+    const Strings sequence = kCompileC + Strings{"genmar", "genmar"} + kLinkToHex;
+    const size_t editor = std::find(sequence.begin(), sequence.end(), "moskel") - sequence.begin();
+    const Strings edits = {"--fill=3FFF", "--serial=1234@7FE", "--checksum=0-7FD@7FF,width=-2,code=34"};
+    for (size_t at = 0; at < sequence.size(); ++at) {
+        const std::string &pass = sequence[at];
+        const auto run = std::count(sequence.begin(), sequence.begin() + static_cast<long>(at) + 1, pass);
+        SCOPED_TRACE(pass + " run " + std::to_string(run));
+        reset();
+        fs::remove(tree_.root() / "standin.waiting");
+        fs::remove(tree_.root() / "standin.go");
+        tree_.control(pass, "wait=" + std::to_string(run));
+        pid_t pid = start(edits + Strings{"main.c"});
+        ASSERT_TRUE(pass_waiting());
+        kill(-pid, SIGINT);
+        EXPECT_EQ(wait_status(pid), 2) << output();
+        if (at > editor)
+            EXPECT_EQ(qeltest::read_file(work_ / "main.hex"), "moskel output\n");
+        else
+            EXPECT_FALSE(has("main.hex")) << shown(work_files());
+        EXPECT_EQ(temp_files(), Strings{});
+    }
 }
 
 TEST_F(Interrupt, NodelKeepsTheTemporaryFiles) {

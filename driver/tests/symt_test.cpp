@@ -115,6 +115,14 @@ TEST_F(SymbolFile, FunctionList) {
     symt_new();
     ASSERT_TRUE(read_text("_main 10\n"));
     EXPECT_EQ(funclist(), "Total: 0");
+    // A file of that name in any other form is the user's: it stays (3711).
+    for (const char *own : {"to do: review\n", "_f: CODE, 16 0 10\nTotal: 10\n", ""}) {
+        write_file(dir_ / "funclist", own);
+        symt_new();
+        std::string err;
+        ASSERT_TRUE(read(kFixture, &err));
+        EXPECT_EQ(funclist(), own);
+    }
 }
 
 TEST_F(SymbolFile, SecondReadingAddsToRenewedTables) {

@@ -18,6 +18,11 @@ FendrelState fs;
 
 namespace {
 
+// The input named on the command line ("l.obj" without one), known before
+// the options are read; an error file that names it is refused.
+std::string g_input_word;
+bool g_refused = false;
+
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -152,6 +157,12 @@ void letter_option(const char *arg) {
             o.e_number = n;
             o.e_number_given = true;
         } else {
+            // Messages are appended there from now on: never to the input.
+            if (same_file(rest, g_input_word.c_str())) {
+                alert_report(3305, rest);
+                g_refused = true;
+                return;
+            }
             FILE *f = std::fopen(rest, "a");
             if (!f) {
                 alert_report(403, rest);
@@ -322,12 +333,16 @@ void fendrel_exit_hook(int status) {
 
 int fendrel_main(int argc, char **argv) {
     int i = 1;
+    while (i < argc && argv[i][0] == '-') ++i;
+    g_input_word = i < argc ? argv[i] : "l.obj";
+    i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         if (argv[i][1] == '-')
             long_option(argv[i]);
         else
             letter_option(argv[i]);
     }
+    if (g_refused) return 1;
     alert_set_limit(fs.opt.error_limit);
     FendrelOptions &o = fs.opt;
     if (i < argc) o.input = argv[i++];

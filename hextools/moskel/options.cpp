@@ -290,7 +290,8 @@ int moskel_main(int argc, char **argv) {
         return 0;
     }
     inputs_read();
-    if (log_names_input()) ms.logfile.clear();
+    // A log over an input ends the run before anything is written.
+    if (log_names_input()) return 1;
     if (!ms.logfile.empty()) log_header();
     if (!ms.finds.empty()) finds_apply(log_stream());
     serials_apply();

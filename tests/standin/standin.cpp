@@ -14,9 +14,10 @@
 //     program name followed by words: a number (the exit status, 0 without
 //     one), "kill" (ends through SIGKILL), "nowrite" (no output files),
 //     "text=<text>" (what the output files hold, with the escapes above and
-//     "\s" for a blank; "<name> output\n" without it) or "wait" (before
-//     ending: creates <root>/standin.waiting, then waits until
-//     <root>/standin.go exists, at most a minute).
+//     "\s" for a blank; "<name> output\n" without it), "wait" (before
+//     writing its outputs: creates <root>/standin.waiting, then waits until
+//     <root>/standin.go exists, at most a minute) or "wait=<n>" (the same,
+//     but only in the n-th run under that name).
 #include <sys/auxv.h>
 
 #include <chrono>
@@ -114,6 +115,14 @@ int main(int argc, char **argv) {
         log << "end\n";
     }
 
+    // The runs under this name so far, this one included.
+    int run_number = 0;
+    {
+        std::ifstream log(root / "standin.log");
+        for (std::string line; std::getline(log, line);)
+            if (line == "run " + name) ++run_number;
+    }
+
     int status = 0;
     bool kill = false, write = true, wait = false;
     std::optional<std::string> text;
@@ -129,6 +138,8 @@ int main(int argc, char **argv) {
                 write = false;
             else if (word == "wait")
                 wait = true;
+            else if (word.rfind("wait=", 0) == 0)
+                wait = wait || std::atoi(word.c_str() + 5) == run_number;
             else if (word.rfind("text=", 0) == 0)
                 text = qeltest::standin_unescape(word.substr(5));
             else

@@ -35,7 +35,9 @@ public:
     void add_program(const fs::path &program);
 
     // Tells a stand-in how to end: "3" (exit status), "kill" (SIGKILL),
-    // "nowrite" (no output files); several words may be given.
+    // "nowrite" (no output files), "wait" or "wait=<n>" (stop until
+    // standin.go exists, in every run or in the n-th; standin.cpp); several
+    // words may be given.
     void control(const std::string &program, const std::string &words);
 
     // The runs logged so far, oldest first.

@@ -5,6 +5,7 @@
 
 #include "alert.h"
 #include "dump.h"
+#include "library.h"
 #include "objfmt.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr unsigned kMsgWrite = 3202;
 constexpr unsigned kMsgOutputIsInput = 3203;
 constexpr unsigned kMsgOption = 3204;
 constexpr unsigned kMsgNoInput = 3205;
+constexpr unsigned kMsgFileTooLarge = 3220;
 
 struct KasvelRun {
     std::vector<std::string> inputs;
@@ -53,13 +55,18 @@ bool read_options(KasvelRun &run, const std::vector<std::string> &args) {
 
 void dump_one(KasvelRun &run, const std::string &name) {
     std::vector<uint8_t> bytes;
-    if (!objf_load_file(name.c_str(), bytes)) {
-        alert_report(kMsgOpen, name.c_str());
+    const bool library = run.as_library || ends_in_lib(name);
+    const LoadStatus status = library ? lib_load(name.c_str(), ObjContent::Object, bytes)
+                                      : objf_load(name.c_str(), ObjContent::Object, bytes);
+    if (status != LoadStatus::Ok) {
+        if (status == LoadStatus::TooLarge)
+            alert_report(kMsgFileTooLarge, name.c_str(), OBJF_MAX_MODULE);
+        else
+            alert_report(kMsgOpen, name.c_str());
         run.failed = true;
         return;
     }
     std::string text;
-    bool library = run.as_library || ends_in_lib(name);
     bool ok = library ? objf_dump_library(bytes, text) : objf_dump_object(bytes, text);
     if (run.inputs.size() > 1) run.text += name + ":\n";
     run.text += text;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "alert.h"
+#include "outfile.h"
 #include "check.h"
 #include "getargs.h"
 #include "registry.h"
@@ -54,6 +55,15 @@ int main(int argc, char **argv) {
     vessik::Options opt;
     bool bad = false;
     std::vector<std::string> inputs;
+    // The files the run reads, known before the options are taken.
+    std::vector<std::string> read_files;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a.size() < 2 || a[0] != '-')
+            read_files.emplace_back(a);
+        else if (a[1] == 'C' && a.size() > 2)
+            read_files.emplace_back(a.substr(2));
+    }
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a.size() < 2 || a[0] != '-') {
@@ -109,7 +119,14 @@ int main(int argc, char **argv) {
             if (rest.empty()) alert_use_formats(1);
             else if (rest.size() == 1 && std::isdigit(static_cast<unsigned char>(rest[0]))) alert_use_formats(rest[0] - '0');
             else {
+                // Messages are appended there from now on: never to a file
+                // the run reads (the inputs and the chip file).
                 std::string f(rest);
+                for (const std::string &in : read_files)
+                    if (same_file(f.c_str(), in.c_str())) {
+                        alert_report(vessik::M_SAME_FILE, f);
+                        program_exit(1);
+                    }
                 if (!std::freopen(f.c_str(), "a", stderr)) {
                     alert_report(vessik::M_OPTION, std::string(a));
                     bad = true;

@@ -2,8 +2,6 @@
 // the list fix-up file. Every output is written whole at the end, under a
 // temporary name renamed when complete, so a failed run never leaves a
 // half-written file.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,17 +11,12 @@
 
 #include "chipconfig.h"
 #include "objfmt.h"
+#include "outfile.h"
 #include "report.h"
 
 namespace vessik {
 
 namespace {
-
-bool same_file(const std::string &a, const std::string &b) {
-    struct stat sa {}, sb {};
-    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 // Writes `bytes` to `path` whole (objf_replace_file: through a temporary file
 // renamed over a regular file, in place into a device).
@@ -114,10 +107,13 @@ int Assembler::run() {
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
         opt.object = base + ".obj";
     }
+    // No output over a file the run reads: the source or the chip file.
     for (const std::string *out : {&opt.object, &opt.listing}) {
-        if (!out->empty() && (*out == opt.source || same_file(*out, opt.source))) {
-            alert_report(M_SAME_FILE, *out);
-            return 1;
+        for (const std::string *in : {&opt.source, &opt.chip_file}) {
+            if (!out->empty() && !in->empty() && same_file(out->c_str(), in->c_str())) {
+                alert_report(M_SAME_FILE, *out);
+                return 1;
+            }
         }
     }
     if (!read_source()) return 1;
@@ -379,7 +375,7 @@ std::string Assembler::fixup_name() const {
 
 bool Assembler::write_listing() {
     if (opt.listing.empty()) return true;
-    if (same_file(fixup_name(), opt.source)) {
+    if (same_file(fixup_name().c_str(), opt.source.c_str())) {
         alert_report(M_SAME_FILE, fixup_name());
         return false;
     }

@@ -24,6 +24,7 @@ constexpr unsigned kMsgWrite = 3216;
 constexpr unsigned kMsgTooLarge = 3217;
 constexpr unsigned kMsgNotPcode = 3218;
 constexpr unsigned kMsgExtractOverLibrary = 3219;
+constexpr unsigned kMsgFileTooLarge = 3220;
 
 struct ZemlorRun {
     char command = 0;
@@ -78,7 +79,7 @@ bool read_options(ZemlorRun &run, const std::vector<std::string> &args) {
 // `may_be_new`.
 bool load_library(ZemlorRun &run, bool may_be_new) {
     std::vector<uint8_t> bytes;
-    if (!objf_load_file(run.library.c_str(), bytes)) {
+    if (lib_load(run.library.c_str(), run.pcode ? ObjContent::Text : ObjContent::Object, bytes) != LoadStatus::Ok) {
         if (may_be_new && !os_exists(run.library.c_str())) return true;
         alert_report(kMsgOpen, run.library.c_str());
         return false;
@@ -134,9 +135,10 @@ bool all_members(ZemlorRun &run) {
 // A member made from a file: checked, its directory names found, stored.
 bool member_of_file(const ZemlorRun &run, const std::string &file, LibMember &m) {
     std::vector<uint8_t> bytes;
-    if (!objf_load_file(file.c_str(), bytes)) {
-        alert_report(kMsgOpen, file.c_str());
-        return false;
+    switch (objf_load(file.c_str(), run.pcode ? ObjContent::Text : ObjContent::Object, bytes)) {
+    case LoadStatus::Ok: break;
+    case LoadStatus::TooLarge: alert_report(kMsgFileTooLarge, file.c_str(), OBJF_MAX_MODULE); return false;
+    default: alert_report(kMsgOpen, file.c_str()); return false;
     }
     m.name = base_name(file);
     if (run.pcode) {

@@ -46,6 +46,7 @@ struct MorvidRun {
     std::vector<std::string> name_prefixes;
     std::string output;
     std::vector<std::string> inputs;
+    std::vector<std::string> stop_lists;  // -S files, read like the inputs
 
     std::unordered_map<std::string, std::unique_ptr<std::string>> files;
     std::unordered_map<std::string, Symbol> symbols;
@@ -278,7 +279,10 @@ int morvid_main(const std::vector<std::string> &args) {
         case 'L': run.page_length = std::clamp(number_of(a), 0L, 1000000L); break;
         case 'P': run.page_width = std::clamp(number_of(a), 0L, kMaxPageWidth); break;
         case 'O': run.output = value; break;
-        case 'S': read_stop_list(run, value.c_str()); break;
+        case 'S':
+            run.stop_lists.push_back(value);
+            read_stop_list(run, value.c_str());
+            break;
         case 'X':
             if (run.name_prefixes.size() < kMaxExcludes) run.name_prefixes.push_back(value);
             break;
@@ -294,7 +298,9 @@ int morvid_main(const std::vector<std::string> &args) {
 
     OutFile out;
     if (!run.output.empty()) {
-        for (const std::string &in : run.inputs) {
+        std::vector<std::string> read = run.inputs;
+        read.insert(read.end(), run.stop_lists.begin(), run.stop_lists.end());
+        for (const std::string &in : read) {
             if (same_file(in.c_str(), run.output.c_str())) {
                 alert_report(kMsgOutputIsInput, run.output.c_str());
                 return 1;

@@ -148,7 +148,7 @@ int wexlar_main(const std::vector<std::string> &args) {
     if (files.empty()) files.emplace_back("l.obj");
     for (const std::string &file : files) {
         std::vector<uint8_t> in, out;
-        if (!objf_load_file(file.c_str(), in)) {
+        if (objf_load(file.c_str(), ObjContent::Object, in) != LoadStatus::Ok) {
             alert_report(kMsgOpen, "input", file.c_str());
             continue;
         }

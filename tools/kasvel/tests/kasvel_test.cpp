@@ -2,6 +2,14 @@
 // and the inputs it refuses.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include "objbuilder.h"
 #include "testsupport.h"
 
@@ -49,6 +57,22 @@ ObjModule fixture() {
         .psectbound("text", 0x80, 0x10, 0x20)
         .end();
     return m;
+}
+
+// Writes `bytes` into the named pipe once a reader has opened it, then zero
+// bytes for as long as the reader takes them (at most 64 MiB).
+void feed_pipe(const fs::path &fifo, const std::vector<unsigned char> &bytes) {
+    int fd = -1;
+    for (int i = 0; i < 3000 && fd < 0; ++i) {
+        fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, 0);
+    bool open = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const std::vector<unsigned char> zeros(1 << 16, 0);
+    for (int i = 0; open && i < 1024; ++i) open = ::write(fd, zeros.data(), zeros.size()) > 0;
+    ::close(fd);
 }
 
 struct KasvelTest : ::testing::Test {
@@ -121,4 +145,28 @@ TEST_F(KasvelTest, BadInputsFailWithTheirMessage) {
     // A cut file still shows what it holds up to the break.
     auto r = run({"cut.obj"});
     EXPECT_NE(r.out.find("FRAMING truncated body"), std::string::npos);
+}
+
+// A device or a pipe is read only as far as its content goes: an endless
+// run of zero bytes is no object, nor more than an empty library; a library
+// in a pipe that goes on past it dumps as the same library in a file does.
+TEST_F(KasvelTest, EndlessInputsAreReadAsFarAsTheirFormatGoes) {
+    std::signal(SIGPIPE, SIG_IGN);
+    fs::create_symlink("/dev/zero", dir / "zero.obj");
+    auto r = run({"zero.obj"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(qeltest::message_numbers(r.err), std::vector<unsigned>{3201}) << r.err;
+    r = run({"-l", "zero.obj"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "LIBRARY directory=0 modules=0\n");
+
+    ObjLibrary().add("fix.obj", fixture()).write(dir / "x.lib");
+    const auto plain = run({"x.lib"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(::mkfifo((dir / "pipe.lib").c_str(), 0600), 0);
+    std::thread writer(feed_pipe, dir / "pipe.lib", qeltest::read_bytes(dir / "x.lib"));
+    r = run({"pipe.lib"});
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, plain.out);
 }

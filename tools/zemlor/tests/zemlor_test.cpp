@@ -180,6 +180,34 @@ TEST_F(Zemlor, BadInputsChangeNothing) {
     EXPECT_NE((r.out + r.err).find("(3219)"), std::string::npos);
 }
 
+// A device given as a library or a member is read only as far as its
+// format goes (an endless run of zero bytes is an empty library, and no
+// object or intermediate code): no endless read, no abort.
+TEST_F(Zemlor, EndlessInputsAreReadAsFarAsTheirFormatGoes) {
+    for (const char *name : {"zero.lib", "zero.lpp", "zero.obj", "zero.tov"}) fs::create_symlink("/dev/zero", dir / name);
+    module("_a").write(dir / "a.obj");
+    ASSERT_EQ(zemlor({"r", "x.lib", "a.obj"}).status, 0);
+    const auto library = qeltest::read_bytes(dir / "x.lib");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<unsigned> messages;
+    } cases[] = {
+        {{"t", "zero.lib"}, 0, {}},
+        {{"t", "zero.lpp"}, 0, {}},
+        {{"r", "x.lib", "zero.obj"}, 1, {3212}},
+        {{"r", "v.lpp", "zero.tov"}, 1, {3218}},
+    };
+    for (const Case &c : cases) {
+        auto r = zemlor(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << r.err;
+        EXPECT_EQ(qeltest::message_numbers(r.out + r.err), c.messages) << c.args[1] << r.out << r.err;
+        EXPECT_EQ(r.out, "") << c.args[1];
+    }
+    EXPECT_EQ(qeltest::read_bytes(dir / "x.lib"), library);
+    EXPECT_FALSE(fs::exists(dir / "v.lpp"));
+}
+
 // Objects written by our assembler make a library that the linker pulls
 // from: the member that defines a needed name joins the link, the other not.
 TEST_F(Zemlor, LibraryOfAssembledObjectsLinks) {
