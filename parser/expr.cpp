@@ -1103,6 +1103,19 @@ namespace {
 ParseNode *parse_comma();
 ParseNode *parse_assign();
 ParseNode *parse_cond();
+
+// The type name of "(type)" after its opening parenthesis, and the closing
+// one (194 when it is missing). False when no type name could be read.
+bool type_name_in_parens(TypeDesc &ty) {
+    if (!decl_type_name(ty)) return false;
+    int c = next_token();
+    if (c != T_RPAREN) {
+        alert_report(194);
+        push_back(c);
+    }
+    return true;
+}
+
 ParseNode *parse_unary();
 
 struct DepthGuard {
@@ -1434,12 +1447,7 @@ ParseNode *parse_unary() {
             push_back(m);
             if (starts_type_name(m)) {
                 TypeDesc ty;
-                if (!decl_type_name(ty)) return fail();
-                int c = next_token();
-                if (c != T_RPAREN) {
-                    alert_report(194);
-                    push_back(c);
-                }
+                if (!type_name_in_parens(ty)) return fail();
                 operand = node_type_leaf(ty);
             } else {
                 operand = parse_primary_paren();
@@ -1462,12 +1470,7 @@ ParseNode *parse_unary() {
             push_back(m);
             if (starts_type_name(m)) {
                 TypeDesc ty;
-                if (!decl_type_name(ty)) return fail();
-                int c = next_token();
-                if (c != T_RPAREN) {
-                    alert_report(194);
-                    push_back(c);
-                }
+                if (!type_name_in_parens(ty)) return fail();
                 sizeof_check(ty, nullptr);
                 ParseNode *s = node_new(T_SIZEOF);
                 s->left = node_type_leaf(ty);
