@@ -264,7 +264,7 @@ TEST_F(DravinProgram, FormatsNotWrittenOrNotListedAreRefused) {
 // type key's old cut, function types and structures nested deeply, each at
 // the size that used to overflow the stack. Chains within the limits are
 // written; a longer chain, or structures nested past the writers' depth, are
-// refused with a message and no output file.
+// refused with a message, and a run that failed leaves no output file.
 TEST_F(DravinProgram, DeeplyNestedTypesAreWrittenOrRefused) {
     auto module = [&](const std::string &name, const std::string &body) {
         qeltest::write_file(dir_ / (name + ".sdb"), "[p GLOBOPT QEL14 ]\n\"1 " + name + ".c\n" + body);
@@ -298,9 +298,8 @@ TEST_F(DravinProgram, DeeplyNestedTypesAreWrittenOrRefused) {
         qeltest::RunResult r = dravin({edf(), "-pQL14C80", "a.hex", std::string(c.module) + ".sym", c.format, "out.x"});
         EXPECT_FALSE(r.signalled) << where;
         EXPECT_EQ(r.status, c.messages.empty() ? 0 : 1) << where << r.err;
-        // The reader's refusal of a type leaves the rest written; the writers' refuse the file.
         EXPECT_EQ(qeltest::message_numbers(r.err), c.messages) << where << r.err;
-        EXPECT_EQ(fs::exists(dir_ / "out.x"), c.messages != std::vector<unsigned>{3651}) << where;
+        EXPECT_EQ(fs::exists(dir_ / "out.x"), c.messages.empty()) << where;
     }
 }
 
