@@ -99,6 +99,11 @@ private:
     std::string path_;
     std::map<uint32_t, BitRecord> bits_;
     bool have_source_ = false;
+    // The file of the last ".file" entry and the entry it was known by before:
+    // an entry dropped (a file with nothing in it) gives its file back the
+    // entry its line numbers point to.
+    ModuleFile *last_file_ = nullptr;
+    uint32_t last_file_before_ = 0;
 };
 
 void store16(uint8_t *p, uint32_t v) { put16(p, v); }
@@ -167,7 +172,11 @@ bool Writer::entry_addr(const std::string &name, DebugSymbol *s, bool by_file, u
 
 void Writer::file(const std::string &name) {
     size_t e = add(".file", 0, 0, 0, C_FILE, 1);
-    if (ModuleFile *f = db_file(name)) f->file_entry = static_cast<uint32_t>(e);
+    last_file_ = db_file(name);
+    if (last_file_) {
+        last_file_before_ = last_file_->file_entry;
+        last_file_->file_entry = static_cast<uint32_t>(e);
+    }
     std::string shown = pathspec_apply(name);
     std::replace(shown.begin(), shown.end(), '/', '\\');
     size_t a = add_aux();
@@ -275,9 +284,10 @@ void Writer::scope(DebugSymbol *s, const Location *fn) {
         switch (e->kind) {
         case SK_FILENAME:
             if (have_source_) {
-                if (entries_.size() >= 2 && klass_at(entries_.size() - 2) == C_FILE)
+                if (entries_.size() >= 2 && klass_at(entries_.size() - 2) == C_FILE) {
                     entries_.resize(entries_.size() - 2);
-                else
+                    if (last_file_) last_file_->file_entry = last_file_before_;
+                } else
                     eof();
             }
             have_source_ = true;

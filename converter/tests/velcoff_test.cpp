@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -67,14 +68,15 @@ protected:
         return in;
     }
     // Reads a family's HEX and symbol files (and so its debug file) as the driver does.
-    void load(const std::string &name, bool strip = true) {
+    // From `from`, a copy of the family's files, where one is given.
+    void load(const std::string &name, bool strip = true, const std::filesystem::path &from = {}) {
         Family f = family(name);
         run().strip_underscore = strip;
         run().processor = f.processor;
         run().processor_list = f.rest;
         run().sections = f.sections;
         run().fake_blocks = true;
-        qeltest::CurrentDir cd(std::string(QEL_TEST_DATA) + "/" + f.dir);
+        qeltest::CurrentDir cd(from.empty() ? std::string(QEL_TEST_DATA) + "/" + f.dir : from.string());
         ihex_read(file("main.hex"));
         sym_read(file("main.sym"));
         db_finish();
@@ -284,6 +286,25 @@ TEST_F(DravinCoff, ASourceFileWithoutEntriesLeavesNoFileEntry) {
         if (s.name == ".file" || s.name == ".eof" || s.name == "_x") seq.push_back(s.name);
     // a.c has no entries before b.h: its .file goes; b.h holds _x; a.c again has none before c.h.
     EXPECT_EQ(seq, (std::vector<std::string>{".file", "_x", ".eof", ".file", ".eof"}));
+}
+
+// A debug file names a source again after its functions, with nothing under
+// it before the next source (the C library's list of the declarations it
+// holds): the line numbers keep to the source of their function.
+TEST_F(DravinCoff, LinesKeepTheirFileWhenTheFileIsNamedAgainEmpty) {
+    for (const char *name : {"main.hex", "main.sym", "main.sdb"})
+        std::filesystem::copy_file(std::string(QEL_TEST_DATA) + "/qel14/" + name, dir_ / name);
+    qeltest::write_file(dir_ / "main.sdb", qeltest::read_file(dir_ / "main.sdb") + "\"1 other.h\n\"20 main.c\n\"3 other.c\n");
+    load("qel14", false, dir_.path());
+    const std::string cof = write();
+    db_reset();
+    captured_messages().clear();
+    InputFile in = input(std::vector<uint8_t>(cof.begin(), cof.end()), "main.cof");
+    EXPECT_EQ(velcoff_read(in), 1);
+    db_finish();
+    std::set<std::string> files;
+    for (auto &l : db().lines) files.insert(db_file_at(l->file) ? db_file_at(l->file)->name : "");
+    EXPECT_EQ(files, std::set<std::string>{"main.c"});
 }
 
 class DravinCoffDamage : public DravinCoff {
