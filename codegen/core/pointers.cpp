@@ -270,8 +270,12 @@ void settleLateCopy(Symbol *copy, Symbol *member, const std::vector<MemberCopyGr
         if (from != nullptr && from != cr) cr->targets.insert(from->targets.begin(), from->targets.end());
     };
     take(member->ptrInfo);
+    // A group of another structure type holds at this place a member of its
+    // own type (a function pointer where this one points to data): only a
+    // member of the same type shares the targets.
     for (MemberCopyGroup *g : groups)
-        if (index < g->copies.size()) take(g->copies[index]->ptrInfo);
+        if (index < g->copies.size() && typesEqual(g->copies[index]->type, copy->type))
+            take(g->copies[index]->ptrInfo);
     if (Symbol *object = enclosingObject(copy)) take(object->ptrInfo);
     cr->hasTargets = !cr->targets.empty();
     uint32_t largest = 0;
