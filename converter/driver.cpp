@@ -268,8 +268,6 @@ void put_output(const std::string &name, const std::string &bytes, bool binary) 
 
 }  // namespace
 
-void dravin_exit_hook(int) {}
-
 int dravin_main(const std::vector<std::string> &args) {
     DravinRun &r = run();
     db();

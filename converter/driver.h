@@ -7,4 +7,3 @@
 // Runs the converter on an argument vector (argument 0 is the program name);
 // the exit status.
 int dravin_main(const std::vector<std::string> &args);
-void dravin_exit_hook(int status);

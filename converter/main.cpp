@@ -9,7 +9,6 @@
 
 int main(int argc, char **argv) {
     alert_set_component("converter");
-    set_exit_hook(dravin_exit_hook);
     getargs_main(argc, argv, "dravin");
     std::vector<std::string> args(argv, argv + argc);
     program_exit(dravin_main(args));

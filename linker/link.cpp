@@ -150,7 +150,7 @@ bool overwrites_input(const std::string &name) {
     std::vector<std::string> read = g_opt.inputs;
     if (!g_opt.avmap_file.empty()) read.push_back(g_opt.avmap_file);
     for (const std::string &in : read) {
-        if (in == name || lk_same_file(in.c_str(), name.c_str())) {
+        if (same_file(in.c_str(), name.c_str())) {
             alert_report(398, in);
             hit = true;
         }

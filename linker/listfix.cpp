@@ -63,7 +63,7 @@ std::string directory_of(const char *path) {
 // input or an output of the link.
 bool listing_clashes(const std::string &listing, const std::string &fixup) {
     auto same = [&](const std::string &other) {
-        return !other.empty() && (other == listing || lk_same_file(other.c_str(), listing.c_str()));
+        return !other.empty() && same_file(other.c_str(), listing.c_str());
     };
     bool clash = same(fixup) || same(g_opt.out_file) || same(g_opt.sym_file) || same(g_opt.avmap_file) ||
                  same(g_opt.udf_file) || (g_opt.map && same(g_opt.map_file));

@@ -1,6 +1,5 @@
 #include "lkhost.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 bool lk_redirect(FILE *stream, const char *name, const char *mode) {
@@ -16,8 +15,3 @@ bool lk_redirect_stream(FILE *stream, FILE *to) {
     return ::dup2(::fileno(to), ::fileno(stream)) >= 0;
 }
 
-bool lk_same_file(const char *a, const char *b) {
-    struct stat sa, sb;
-    if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}

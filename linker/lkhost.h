@@ -1,7 +1,6 @@
 // Services the linker needs that the support library does not offer yet:
-// pointing a standard stream at a file and the file-identity test.
-// Each is kept behind one small function so that the library's own version
-// can replace it.
+// pointing a standard stream at a file. Each is kept behind one small
+// function so that the library's own version can replace it.
 #pragma once
 
 #include <cstdio>
@@ -12,5 +11,3 @@ bool lk_redirect(FILE *stream, const char *name, const char *mode);
 // Makes a standard stream write where the open stream `to` writes.
 bool lk_redirect_stream(FILE *stream, FILE *to);
 
-// True when both names lead to one existing file.
-bool lk_same_file(const char *a, const char *b);

@@ -10,6 +10,7 @@
 #include "alert.h"
 #include "check.h"
 #include "lkhost.h"
+#include "outfile.h"
 #include "rangetext.h"
 #include "registry.h"
 #include "registry.h"
@@ -124,7 +125,7 @@ size_t opt_e(std::string_view rest) {
     // Messages are appended there from now on: never to an input (398).
     bool refused = false;
     for (const std::string &in : g_opt.inputs)
-        if (in == name || lk_same_file(in.c_str(), name.c_str())) {
+        if (same_file(in.c_str(), name.c_str())) {
             alert_report(398, in);
             refused = true;
         }

@@ -1,7 +1,6 @@
 // tov's main program: options, files, the exit hook and signals, and the
 // assembly of the output from the head stream, the code temporary and the
 // string constants.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
