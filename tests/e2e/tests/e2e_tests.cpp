@@ -34,6 +34,9 @@
 //   setoption=<pass>:<file>      korrin's --setoption=<pass>,<file> with an
 //                                option-set file of programs/ (arguments
 //                                such as a qualifier put before the pass's)
+//
+// With QEL_E2E_ASMOPT=off in the environment the optimised builds leave out
+// the assembler's optimisation (korrin --opt=default,-asm).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -260,6 +263,7 @@ TEST_P(EndToEnd, ProgramChecksItself) {
         args.push_back(input);
     }
     if (!c.optimise) args.insert(args.begin() + 1, "--opt=none");
+    else for (const std::string &o : e2e_optimised_options()) args.insert(args.begin() + 1, o);
     args.insert(args.begin() + 1, d.options.begin(), d.options.end());
     if (const size_t colon = d.setoption.find(':'); colon != std::string::npos) {
         const std::string file = d.setoption.substr(colon + 1);
@@ -284,6 +288,7 @@ TEST_P(EndToEnd, ProgramChecksItself) {
         fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / input, dir / input);
         std::vector<std::string> alone = {"--chip=" + chip_name, "-c", input};
         if (!c.optimise) alone.insert(alone.begin() + 1, "--opt=none");
+        else for (const std::string &o : e2e_optimised_options()) alone.insert(alone.begin() + 1, o);
         const RunResult compiled = run_program(stage_program("korrin"), alone, options);
         ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
         args.push_back(fs::path(input).filename().replace_extension(".obj").string());
