@@ -330,6 +330,7 @@ size_t Assembler::optimise_source() {
 
     // ---- Operands ----
     std::unordered_map<std::string, int> interned;
+    size_t unique = 0;
     auto intern = [&](std::string_view s) {
         auto [it, fresh] = interned.emplace(squeeze(s), static_cast<int>(interned.size()));
         return it->second;
@@ -361,12 +362,15 @@ size_t Assembler::optimise_source() {
             v = fold(e);
             absolute = v.known && v.absolute();
         }
+        // `$` of a relocatable psect is another address at every use: such
+        // a selection is equal to no other.
+        const int sym = absolute ? -1 : text.find('$') != std::string::npos ? -2 - static_cast<int>(++unique) : intern(text);
         auto put = [&](int rbit, int abit) {
             Bit b;
             if (absolute) b.kind = ((v.k >> abit) & 1) ? Bit::One : Bit::Zero;
             else {
                 b.kind = Bit::Sym;
-                b.sym = intern(text);
+                b.sym = sym;
                 b.abit = abit;
             }
             out.push_back({rbit, b});

@@ -70,6 +70,8 @@ const Case kCases[] = {
     {"a write of pclath reads the page bits", "QL14C80", "\tpagesel\t$\n\tmovwf\t2\n\tfcall\tfar\n", {}},
     {"repeated pagesel", "QL14C80", "\tpagesel\tfar\n\tmovlw\t1\n\tpagesel\tfar\n\tgoto\tfar\n",
      {"\tpagesel\tfar"}},
+    {"pagesel $ is another page at every place: only the overwritten one goes", "QL14C80",
+     "\tpagesel\t$\n\tmovlw\t1\n\tpagesel\t$\n\tgoto\tfar\n", {"\tpagesel\t$"}},
     {"pagesel repeated across a call", "QL14C80", "\tpagesel\tfar\n\tcall\tfar\n\tpagesel\tfar\n\tgoto\tfar\n", {}},
     // Bank selections.
     {"repeated banksel", "QL14C80", "\tbanksel\t_x\n\tmovf\t_x&07fh,w\n\tbanksel\t_x\n\tmovwf\t_y&07fh\n\treturn\n",
