@@ -1,7 +1,8 @@
 // Configuration words and ID locations set from C through qel.h: for a chip
 // of each family the words reach the HEX file at the chip's addresses (read
 // back by srec_cat) and the memory summary counts them; a word the chip does
-// not have, a value wider than its words, and a setting by name are refused.
+// not have, a value wider than its words, a word set twice and a setting by
+// name are refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,6 +78,12 @@ const Placed kPlaced[] = {
       {"part.c", "#include <qel.h>\n__CONFIG(WDTDIS & INTIO);\nunsigned char part;\n"}},
      0x8007, {0x3FE4, 0x1DFF}, 0x8000, {0x0, 0x0, 0x4, 0x2},
      "Configuration bits   used     2h (     2) of     2h words"},
+    // Five words, the first and the last set; the others stay unprogrammed.
+    {"QL14EF32",
+     {{"main.c", "#include <qel.h>\n__CONFIG5(0x1234);\n__CONFIG(WDTDIS);\n__IDLOC7(1, 2, 3, 4);\n"
+                 "void main(void) { for (;;) ; }\n"}},
+     0x8007, {0x3FE7, -1, -1, -1, 0x1234}, 0x8000, {1, 2, 3, 4},
+     "Configuration bits   used     2h (     2) of     5h words"},
 };
 
 TEST(ConfigWords, ReachTheHexAtTheChipsAddressesAndTheSummary) {
@@ -125,6 +132,8 @@ const Refused kRefused[] = {
     {"QL14C80", "__CONFIG(-1);", "(284)"},
     {"QL14C80", "__IDLOC(12345);", "(284)"},         // five digits
     {"QL14C80", "__IDLOC7(0x80, 0, 0, 0);", "(284)"},
+    {"QL14EC13", "__CONFIG(WDTDIS);\n__CONFIG(HS);", "(498)"},   // a word set twice
+    {"QL14C80", "__IDLOC(1234);\n__IDLOC(5678);", "(1346)"},
     {"QL14C80", "__config(\"FOSC=HS & WDTE=OFF\");", "(3575)"},
     {"QL14C80", "#pragma config WDTE=OFF", "(3575)"},
 };
