@@ -54,13 +54,14 @@ extern void eeprom_write(unsigned char address, unsigned char value);
    names: plain numbers and the operators & | ^ ~ << >> + - only (no U or L
    suffixes). A word the chip does not have, or a value wider than the chip's
    words (or than a location's digit or 7 bits), stops the compilation at the
-   macro's line with an invalid dimension of the array named below; a word or
+   macro's line with an invalid dimension of an array named for the word and
+   the fault (__CONFIG2_no_such_word, __CONFIG1_value_too_wide, ...); a word or
    the ID locations set twice stop the link (the psect does not fit). */
 #define ___QSTR1(x) #x
 #define ___QSTR(x) ___QSTR1(x)
 #define ___CONFIG_WORD(n, psect, x) \
-    extern char __CONFIG_no_such_word[(n) <= _CONFIG_WORDS ? 1 : -1]; \
-    extern char __CONFIG_value_too_wide[((x) & ~(long)_CONFIG_MASK) == 0 ? 1 : -1]; \
+    extern char __CONFIG##n##_no_such_word[(n) <= _CONFIG_WORDS ? 1 : -1]; \
+    extern char __CONFIG##n##_value_too_wide[((x) & ~(long)_CONFIG_MASK) == 0 ? 1 : -1]; \
     asm("\tpsect " psect ",class=CONFIG,delta=2,limit=" ___QSTR(_CONFIG_ADDR) "+" #n); \
     asm("\tdw\t" ___QSTR(x))
 #define __CONFIG(x) ___CONFIG_WORD(1, "config", x)
