@@ -40,7 +40,8 @@
 // memory and the EEPROM keep their contents, and execution begins again at
 // the reset vector. An image that leaves the word out runs without the
 // watchdog (as a debugger runs it), so programs that never set their
-// configuration are not reset.
+// configuration are not reset. The period is fixed: no prescaler (OPTION_REG)
+// stretches it, and `sleep` ends the run rather than waiting for a time-out.
 //
 // Data addresses are the "traditional" ones of the chip file: bank * bank
 // size + offset. A run also stops on a breakpoint address, a cycle limit,
