@@ -34,6 +34,9 @@
 //   setoption=<pass>:<file>      korrin's --setoption=<pass>,<file> with an
 //                                option-set file of programs/ (arguments
 //                                such as a qualifier put before the pass's)
+//   watchdog=<n>                 the run resets by the watchdog n times
+//                                (default 0; the watchdog runs only when the
+//                                program's configuration word leaves it on)
 //
 // With QEL_E2E_ASMOPT=off in the environment the optimised builds leave out
 // the assembler's optimisation (korrin --opt=default,-asm).
@@ -78,6 +81,7 @@ struct Directives {
     std::string chip;
     std::vector<std::string> options;
     std::string setoption;  // <pass>:<file>
+    unsigned watchdog_resets = 0;
 };
 
 Directives read_directives(const std::string &text) {
@@ -124,6 +128,8 @@ Directives read_directives(const std::string &text) {
             d.chip = value;
         } else if (key == "setoption") {
             d.setoption = value;
+        } else if (key == "watchdog") {
+            d.watchdog_resets = static_cast<unsigned>(std::stoul(value));
         }
     }
     return d;
@@ -376,6 +382,7 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     if (d.interrupt_after) {
         EXPECT_GE(m.interrupts_taken(), 1u);
     }
+    EXPECT_EQ(m.watchdog_resets(), d.watchdog_resets) << "resets by the watchdog";
     // The run never went deeper into the return stack than the code
     // generator said it could.
     if (d.object_clib) {
