@@ -280,7 +280,6 @@ l948:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	entry__pick
-	pagesel	$
 	movf	(?_pick+0),w
 	movwf	_main$643
 ;funcs.c: 48: total += scale(pick(j), 3);
@@ -308,7 +307,6 @@ l954:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	entry__first
-	pagesel	$
 	movf	(?_first+0),w
 	movwf	btemp+0
 	clrf	btemp+1
@@ -319,7 +317,6 @@ l954:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
-	pagesel	$
 	movf	(?_first+0),w
 	movwf	btemp+0
 	clrf	btemp+1

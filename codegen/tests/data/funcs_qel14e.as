@@ -448,7 +448,6 @@ l965:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	_pick
-	pagesel	$
 	movwf	_main$649
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
@@ -473,13 +472,11 @@ l971:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	_first
-	pagesel	$
 	movwf	_main$650
 	clrf	_main$650+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
-	pagesel	$
 	movwf	(??_main+0)
 	movwf	(??_main+1)
 	clrf	(??_main+2)
