@@ -65,6 +65,10 @@ TEST(GenmarMalformed, IsRefusedWithTheRecordNamed) {
         {"an assignment to a function", f + kMain + "[e = _f -> 1 `uc ]\n[e :UE 1 ]\n}\n", 3535},
         {"a compound assignment to a function", f + kMain + "[e =+ _f -> 1 `uc ]\n[e :UE 1 ]\n}\n", 3535},
         {"an increment of a function", f + kMain + "[e ++ _f -> 1 `uc ]\n[e :UE 1 ]\n}\n", 3535},
+        // A parameter or automatic variable outside any body: no frame
+        // holds it, and its name was left undefined.
+        {"a parameter at file level", "[v _vi `Vuc 1 r1 ]\n" + kMain + "[e = _vi -> 1 `Vuc ]\n[e :UE 1 ]\n}\n", 3536},
+        {"an automatic variable at file level", "[v _va `uc 1 a ]\n" + kMain + "[e :UE 1 ]\n}\n", 3536},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
