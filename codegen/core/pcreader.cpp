@@ -27,6 +27,7 @@ constexpr unsigned kMsgEndInBody = 3515, kMsgEndInBlock = 3516, kMsgStrayClose =
 constexpr unsigned kMsgNoSuchLabel = 3518, kMsgLabelTwice = 3519, kMsgNoSuchString = 3580, kMsgStringTwice = 3581,
                    kMsgUndeclared = 3582;
 constexpr unsigned kMsgForeignEntry = 3533, kMsgEntryTwice = 3534, kMsgStoreIntoFunction = 3535;
+constexpr unsigned kMsgConfigSetting = 3575;
 
 IcToken g_tok;
 
@@ -749,8 +750,8 @@ void readPragma(PcodeReader &r) {
         case 'v':
             gen.phases.regList(nullptr, nextWord(r).c_str());
             break;
-        case 'x':  // config setting: one token
-            nextWord(r);
+        case 'x':  // config setting (name=value): one token, never honoured
+            alert_report(kMsgConfigSetting, nextWord(r).c_str());
             break;
         case 'L':  // variable location: two tokens
             nextWord(r);
