@@ -440,7 +440,7 @@ bool Assembler::write_listing() {
         std::snprintf(num, sizeof num, "%6u ", l.line);
         put(num);
         if (!l.has_addr || l.psect < 0) {
-            put(std::string(22, ' ') + l.text + "\n");
+            put(std::string(22, ' ') + std::string(l.text) + "\n");
             continue;
         }
         Psect &p = psects[l.psect];
@@ -483,7 +483,7 @@ bool Assembler::write_listing() {
                 else put(hex(v, word ? 4 : 2));
             }
             put(std::string((per_row - used) * (word ? 5 : 3) + 2, ' '));
-            put(row == 0 ? l.text + "\n" : std::string("\n"));
+            put(row == 0 ? std::string(l.text) + "\n" : std::string("\n"));
         }
     }
     flush_piece();

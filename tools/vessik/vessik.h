@@ -110,7 +110,7 @@ struct Psect {
 
 struct ListLine {
     unsigned line = 0;
-    std::string text;
+    std::string_view text;     // in the assembler's source text
     int psect = -1;
     int64_t loc = 0;           // start (units)
     uint32_t first_byte = 0;   // byte offset of its first data byte
@@ -121,8 +121,11 @@ struct ListLine {
 
 // ---- The assembler ------------------------------------------------------
 
+// A line of the source: a piece of the assembler's one source text (a line
+// costs a few words, however many blank lines the source holds).
 struct SourceLine {
-    std::string text;
+    size_t start = 0;
+    uint32_t size = 0;
     unsigned line = 0;
 };
 
@@ -173,6 +176,7 @@ public:
     int cur_psect = -1;
     std::unordered_map<std::string, Symbol> symbols;
     std::map<std::string, Macro> macros;
+    std::unordered_map<std::string, int> psect_index;   // psect name -> index in `psects`
 
     // Expressions
     ExprP parse_expr(std::string_view &s);
@@ -227,6 +231,7 @@ public:
     bool line_skip = false;       // the current line was a skip: a pagesel before it still counts
 
 private:
+    std::string source_;                   // the text of every line, one after another
     std::vector<SourceLine> lines_;
     std::vector<CondState> cond_;
     std::vector<std::string> expanding_;   // active macro names
@@ -236,6 +241,7 @@ private:
     bool no_chip_reported_ = false;
     ListLine *cur_list_ = nullptr;
 
+    std::string_view text_of(const SourceLine &l) const { return std::string_view(source_).substr(l.start, l.size); }
     bool read_source();
     void run_pass(int p);
     void process_lines(const std::vector<SourceLine> &lines, size_t &i, bool in_macro);
