@@ -59,7 +59,7 @@ for kind in "${kinds[@]}"; do
           for (k = 0; k < n; k++) printf "\tpsect p%d,class=CODE,delta=2\nf%d:\treturn\n", k, k }' > "$d/t.as"
         measure "vessik psects" "$n" "${vessik[@]}" "-o$d/t.obj" "$d/t.as" ;;
       blank)
-        { printf '\tprocessor %s\n' "$chip"; yes '' | head -n "$n"; printf '\tend\n'; } > "$d/t.as"
+        awk -v n="$n" -v chip="$chip" 'BEGIN { print "\tprocessor " chip; for (k = 0; k < n; k++) print ""; print "\tend" }' > "$d/t.as"
         measure "vessik blank" "$n" "${vessik[@]}" "-o$d/t.obj" "$d/t.as" ;;
       members)
         printf '\tprocessor %s\n\tglobal _g\n\tpsect text,class=CODE,delta=2\n_g:\treturn\n' "$chip" > "$d/m.as"
