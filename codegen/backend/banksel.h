@@ -51,6 +51,7 @@ struct EntryFacts {
     RegisterSet *(*usedRegs)(Symbol *) = nullptr;          // null: no registers
     void (*coTargets)(Symbol *, std::vector<Symbol *> &) = nullptr;  // none
     bool (*interruptCallTree)() = nullptr;                 // the walk is an interrupt level's: curLevelMask > 1
+    bool (*calledFromOutside)(const Symbol *) = nullptr;   // another module calls it (by a hardware call): false
     Symbol *(*autoArea)(Symbol *) = nullptr;               // funcAutoSym
     Symbol *(*paramArea)(Symbol *) = nullptr;              // funcParamSym
     // Data objects (missing: read from the symbol's own fields).

@@ -307,6 +307,10 @@ void storeWArg(ExprNode *node) {
     out("\tmovwf\t(%s+%d)", asmNameOf(p), offset);
     if (b != -1 && b != 0) bankSuffix(b, family() == kQel12);
     out("\n");
+    // The store is the last thing before the jump into the callee in the
+    // bank it selected, not in the one the call was noted in before the
+    // template.
+    bankAtCall(node);
 }
 
 }  // namespace
@@ -522,6 +526,8 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
         Symbol *f = calledFunction(node);
         PsectSubject subject;
         subject.asmName = f ? asmNameOf(f) : nullptr;
+        // The functions called through pointers share one table.
+        subject.calledThroughPointer = f && (f->locFlags & LF_ADDRESS_TAKEN);
         selectPsect(&subject, &psectTable[kRowJmpTab]);
         flushPsect(false);
         break;

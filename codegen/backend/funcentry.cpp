@@ -20,6 +20,7 @@
 namespace {
 
 constexpr unsigned kMsgRestartStack = 1393;
+constexpr unsigned kMsgKeptStack = 3525;
 constexpr unsigned kMsgQel12Interrupt = 691;
 constexpr unsigned kMsgSecondInterrupt = 1375;
 
@@ -140,11 +141,17 @@ void emitFuncEntry(Symbol *fn) {
     // is what its callees leave below it, not what its whole call needs.
     long below = f.levelsBelow ? f.levelsBelow(fn) : 0;
 
-    // With jump-table returns allowed the calls that would go deeper return
-    // through their tables instead: the chip's levels suffice.
-    if (restart && !dry() && (!m.stackJumpReturns || st.pointerCallTooDeep) &&
-        required > static_cast<long>(m.hwStackDepth))
-        alert_report_once(kMsgRestartStack, static_cast<unsigned>(required));
+    // The main line shares the stack with what an interrupt takes on top of
+    // it. With jump-table returns allowed the calls that would go deeper
+    // return through their tables instead and the chip's levels suffice,
+    // unless a function that another module calls had to keep its level.
+    if (restart && !dry()) {
+        long needed = required + static_cast<long>(st.interruptLevels);
+        if (needed > static_cast<long>(m.hwStackDepth)) {
+            if (!m.stackJumpReturns) alert_report_once(kMsgRestartStack, static_cast<unsigned>(needed));
+            else if (st.keptTooDeep) alert_report_once(kMsgKeptStack, static_cast<unsigned>(needed));
+        }
+    }
     long d = static_cast<long>(m.hwStackDepth) - depth - below;
     if (d == 0 && (fn->locFlags & LF_STRING_LEVEL)) {
         asmPrintf(";; using string table level\n");
@@ -371,16 +378,17 @@ void checkHwStack(Symbol *fn) {
     mk.jumpReturnLevel = 0;
     mk.ownLevels = ((fn->locFlags & LF_STRING_LEVEL) && below == 0) ? 1 : 0;
     if (fn->flags & SF_RESTART) return;
-    if (static_cast<long>(below) >= levels && m.stackJumpReturns) {
-        // The calls through function pointers go through the function-pointer
-        // table with a hardware call, which has no way to pass a return
-        // index: such a function keeps its level, and main's check reports
-        // the stack that is still too deep.
-        if (fn->locFlags & LF_ADDRESS_TAKEN) st.pointerCallTooDeep = true;
-        else mk.jumpTableReturn = true;
-    }
     std::vector<Symbol *> co;
     if (f.coTargets) f.coTargets(fn, co);
+    if (static_cast<long>(below) >= levels && m.stackJumpReturns) {
+        // Another module calls some functions with a hardware call, which
+        // passes no return index: such a function (and the others its
+        // pointer calls may reach) keeps its level, and main's check reports
+        // the stack that is still too deep.
+        auto outside = [&f](const Symbol *s) { return f.calledFromOutside && f.calledFromOutside(s); };
+        if (outside(fn) || std::any_of(co.begin(), co.end(), outside)) st.keptTooDeep = true;
+        else mk.jumpTableReturn = true;
+    }
     for (Symbol *c : co)
         if (hwStackMarks(c).jumpTableReturn) mk.jumpTableReturn = true;
     if (mk.jumpTableReturn) mk.jumpReturnLevel = 1;

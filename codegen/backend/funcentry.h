@@ -39,7 +39,7 @@ struct EntryState {
     std::vector<Symbol *> newJumpReturns;  // marked since the layout pass took them last
     std::map<const Symbol *, unsigned> hwLevels;  // levels a call of the function occupies
     unsigned interruptLevels = 0;                 // the most that an interrupt occupies
-    bool pointerCallTooDeep = false;       // a function called through pointers kept a level it lacks
+    bool keptTooDeep = false;              // a function another module calls kept a level it lacks
     std::map<const Symbol *, int> savedContext;  // context bytes an interrupt function saves
     // Psect equates of objects in linear memory: [0] data, [1] bss.
     std::vector<std::pair<std::string, uint32_t>> absPsectEquates[2];

@@ -2,6 +2,7 @@
 // return, the hardware-stack check, data definitions and pointer classes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <list>
@@ -585,6 +586,76 @@ TEST_F(FuncTest, JumpTableReturnsFromTheHardwareStackCheck) {
     EXPECT_EQ(take(), "\tbsf\tstatus, 5\t;RP0=1, select bank1\n\tbcf\tstatus, 6\t;RP1=0, select bank1\n"
                       "\tmovlw\thigh __pjmp_tab__g\n\tmovwf pclath\n\tmovf\t(?_g+1)^080h,w\n\tmovwf\tpc\n"
                       "\topt stack 0\n");
+}
+
+TEST_F(FuncTest, PointerTargetsReturnThroughTheSharedTable) {
+    chip(kQel14E, 13, 8192, 16);
+    targetmodel().stackJumpReturns = 1;
+    Symbol *p = func("_p"), *q = func("_q"), *r = func("_r");
+    static std::vector<Symbol *> co;
+    co = {p, q};
+    entryfacts().coTargets = [](Symbol *s, std::vector<Symbol *> &out) {
+        for (Symbol *c : co)
+            if (c != s && std::find(co.begin(), co.end(), s) != co.end()) out.push_back(c);
+    };
+    static const Symbol *outside;
+    outside = r;
+    entryfacts().calledFromOutside = [](const Symbol *s) { return s == outside; };
+    // Called through a pointer, too deep: the mark, shared with the other
+    // target, and the return through the one table of all such functions.
+    p->locFlags = q->locFlags = r->locFlags = 0x100;
+    funcFacts()[p].below = 16;
+    checkHwStack(p);
+    EXPECT_TRUE(hwStackMarks(p).jumpTableReturn);
+    EXPECT_TRUE(hwStackMarks(q).jumpTableReturn);
+    EXPECT_TRUE(q->locFlags & 0x8000000);
+    EXPECT_FALSE(entrystate().keptTooDeep);
+    place(paramArea(q), 0);
+    funcFacts()[q].warg = 3;
+    emitFuncEntry(q);
+    EXPECT_EQ(take(), "\topt\tstack 16\n; Regs used in _q: []\n");  // the caller stored the index
+    emitFuncReturn(q);
+    EXPECT_EQ(take(), "\tmovlb 0\t; select bank0\n\tmovlp\thigh __pjmp_tab\n\tmovf\t(?_q+3),w\n\tmovwf\tpc\n\topt stack 0\n");
+    // Another module calls r with a hardware call: it keeps its level.
+    funcFacts()[r].below = 16;
+    checkHwStack(r);
+    EXPECT_FALSE(hwStackMarks(r).jumpTableReturn);
+    EXPECT_EQ(hwStackMarks(r).ownLevels, 1u);
+    EXPECT_TRUE(entrystate().keptTooDeep);
+}
+
+// main's warning counts what an interrupt takes on top of the main line,
+// and names the option that makes the program run, or what keeps it from
+// running with the option.
+TEST_F(FuncTest, MainLineStackWarning) {
+    chip(kQel14, 4, 2048, 8);
+    Symbol *m = func("_main");
+    m->flags |= SF_RESTART;
+    funcFacts()[m].required = 7;
+    struct Case {
+        unsigned interruptLevels;
+        bool jumpReturns, kept;
+        std::vector<unsigned> messages;
+    };
+    const Case cases[] = {
+        {1, false, false, {}},
+        {2, false, false, {1393}},
+        {2, true, false, {}},
+        {2, true, true, {3525}},
+    };
+    for (const Case &c : cases) {
+        entrystate().interruptLevels = c.interruptLevels;
+        entrystate().keptTooDeep = c.kept;
+        targetmodel().stackJumpReturns = c.jumpReturns;
+        testing::internal::CaptureStderr();
+        emitFuncEntry(m);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(qeltest::message_numbers(err), c.messages) << c.interruptLevels << c.jumpReturns << c.kept << err;
+        if (!c.messages.empty()) {
+            EXPECT_NE(err.find(" 9 "), std::string::npos) << err;
+        }
+        take();
+    }
 }
 
 // ---- data definitions ----

@@ -94,10 +94,23 @@ void installPhaseHooks() {
     e.frameBytes = [](const Symbol *f) -> uint32_t { return f->autoSize + f->tempSize; };
     e.wArgOffset = [](const Symbol *f) -> int { return f->wArgOffset; };
     e.usedRegs = [](Symbol *f) -> RegisterSet * { return f->usedRegs; };
+    // A function of this program passed to another module, or a library
+    // module's function that other modules call by name: called there with
+    // a hardware call.
+    e.calledFromOutside = [](const Symbol *f) {
+        const auto has = [f](const std::vector<Symbol *> &v) { return std::find(v.begin(), v.end(), f) != v.end(); };
+        return has(wpp().passedOut) || has(wpp().libraryRoots);
+    };
     // The functions that one call through a pointer may reach together with
-    // f: the other targets of every pointer node that reaches f (not f's own
+    // f: the functions that share f's parameter area for such calls, and the
+    // other targets of every pointer node that reaches f (not f's own
     // callees, which would hand a jump-table return down the whole chain).
     e.coTargets = [](Symbol *f, std::vector<Symbol *> &out) {
+        for (Symbol *m : f->paramGroup) {
+            if (m != f && !(m->locFlags & LF_UNREACHED) && std::find(out.begin(), out.end(), m) == out.end()) {
+                out.push_back(m);
+            }
+        }
         if (f->cgNode == nullptr) {
             return;
         }

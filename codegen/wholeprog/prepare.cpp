@@ -941,6 +941,22 @@ void prepareFunctions(std::vector<Symbol *> &funcs, bool early) {
         f->argSize = std::max(f->argSize, f->callArgBytes);
         if (f->locFlags & LF_ARG_IN_W) f->wArgOffset = static_cast<int32_t>(f->argSize++);
     }
+    // The functions one pointer call reaches share their parameter area, and
+    // the caller stores the return index once for all of them: they keep it
+    // at the same offset, after the largest member's arguments and result.
+    for (Symbol *f : funcs) {
+        if ((f->locFlags & (LF_ARG_IN_W | LF_ADDRESS_TAKEN)) != (LF_ARG_IN_W | LF_ADDRESS_TAKEN)) continue;
+        int32_t offset = f->wArgOffset;
+        for (Symbol *m : f->paramGroup)
+            if (m->locFlags & LF_ARG_IN_W) offset = std::max(offset, m->wArgOffset);
+        for (Symbol *m : f->paramGroup) {
+            if (!(m->locFlags & LF_ARG_IN_W) && m != f) continue;
+            m->wArgOffset = offset;
+            m->argSize = std::max(m->argSize, static_cast<uint32_t>(offset) + 1);
+        }
+        f->wArgOffset = offset;
+        f->argSize = std::max(f->argSize, static_cast<uint32_t>(offset) + 1);
+    }
     noteFrameUses(funcs);
     for (const auto &[name, ref] : gen.objRefTable) {
         if (Symbol *s = symFind(name.c_str())) s->useCount += ref.count;

@@ -3,7 +3,8 @@
    from the interrupt function: each level's copy of the chain returns
    through its own jump tables where the chip's levels run out (an
    interrupt's tree has one level fewer, the interrupt's own), and the
-   interrupts land at every depth of main's calls. */
+   interrupts land at every depth of main's calls. The interrupt function
+   enters the chain through a table of function pointers. */
 #include "e2e.h"
 
 volatile unsigned char INTCON @ 0x0B;
@@ -31,9 +32,15 @@ static unsigned int d3(unsigned char x) { return d4(x) + 3; }
 static unsigned int d2(unsigned char x) { return d3(x) + 2; }
 static unsigned int d1(unsigned char x) { return d2(x) + 1; }
 
+/* The interrupt enters the chain through a pointer to one of two
+   functions that both give d1(x). */
+static unsigned int via1(unsigned char x) { return d1(x); }
+static unsigned int via2(unsigned char x) { return d2(x) + 1; }
+static unsigned int (*const entries[2])(unsigned char) = {via1, via2};
+
 void interrupt isr(void)
 {
-    isrsum += d1(ticks);
+    isrsum += entries[ticks & 1](ticks);
     ticks++;
 }
 

@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::ValuesIn(all_cases()), cas
 // chip's return stack: a program that fits builds to the same image with
 // and without them, on every family and optimisation setting.
 TEST(EndToEndStackCall, ProgramsThatFitTheStackBuildTheSameImage) {
-    const char *const programs[] = {"argframes", "bitfunc", "arith16"};
+    const char *const programs[] = {"argframes", "bitfunc", "arith16", "funcptr"};
     for (size_t p = 0; p < std::size(programs); ++p) {
         const char *program = programs[p];
         for (size_t k = 0; k < std::size(kChips); ++k) {

@@ -1,0 +1,17 @@
+; Byte sum, written by hand for QL14C80.
+	global	_bytesum,_bytes,_bsum,btemp
+	psect	text,class=CODE,delta=2
+_bytesum:
+	movlw	8
+	movwf	btemp+0		; count
+	movlw	low(_bytes)
+	movwf	4		; fsr
+	bcf	3,7
+	clrw
+sumloop:
+	addwf	0,w		; indf
+	incf	4,f
+	decfsz	btemp+0,f
+	goto	sumloop
+	movwf	_bsum&07fh
+	return

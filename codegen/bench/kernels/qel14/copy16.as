@@ -1,0 +1,39 @@
+; 16-byte copy from a table in program memory, written by hand for
+; QL14C80 (the table lies within one 256-word block).
+	global	_copy16,_to16,btemp
+	psect	text,class=CODE,delta=2
+_copy16:
+	movlw	high(table)
+	movwf	10		; pclath
+	movlw	low(_to16)
+	movwf	4		; fsr
+	bcf	3,7
+	clrf	btemp+0		; index
+copyloop:
+	movf	btemp+0,w
+	call	table
+	movwf	0		; indf
+	incf	4,f
+	incf	btemp+0,f
+	btfss	btemp+0,4	; 16 copied
+	goto	copyloop
+	return
+table:
+	addwf	2,f		; pcl
+;;data
+	retlw	1
+	retlw	2
+	retlw	3
+	retlw	4
+	retlw	5
+	retlw	6
+	retlw	7
+	retlw	8
+	retlw	9
+	retlw	10
+	retlw	11
+	retlw	12
+	retlw	13
+	retlw	14
+	retlw	15
+	retlw	16

@@ -1,0 +1,21 @@
+; 8x8 multiply to 16 bits, written by hand for QL14C80: a arrives in W, b in
+; mul88@b; shift right and add, eight rounds.
+	global	_mul88,mul88@b,_prod,btemp
+	psect	text,class=CODE,delta=2
+_mul88:
+	movwf	btemp+0		; a
+	movf	mul88@b,w
+	movwf	_prod&07fh	; low byte: b, shifted out as the product comes in
+	clrf	(_prod+1)&07fh
+	movlw	8
+	movwf	btemp+1
+	movf	btemp+0,w
+	rrf	_prod&07fh,f
+mulloop:
+	btfsc	3,0
+	addwf	(_prod+1)&07fh,f
+	rrf	(_prod+1)&07fh,f
+	rrf	_prod&07fh,f
+	decfsz	btemp+1,f
+	goto	mulloop
+	return
