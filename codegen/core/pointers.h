@@ -7,7 +7,6 @@
 // (gen.pointGraphCompleted) and every pointer gets its size from its targets.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -45,10 +44,6 @@ struct PointerInfo {
     // Stand-ins for the function pointers called through this record, by
     // level (see callTargetSym).
     std::vector<Symbol *> calledThrough;
-    // The largest target as an offset into it sees it (an object of unknown
-    // size counts as 0xffff), for the number of targets it was worked out at.
-    mutable uint32_t largestTarget = 0;
-    mutable std::size_t largestTargetCount = SIZE_MAX;
 };
 
 // One recorded pointer assignment. Source level 0: the source record itself

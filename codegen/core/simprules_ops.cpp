@@ -1761,18 +1761,11 @@ TypeNode *offsetTypeFor(const ExprNode *ptr, uint8_t cls) {
     if (!gen.pointGraphCompleted || info == nullptr || info->targets.empty()) return basicTypeFor(psize, c);
     // The largest target: an object of unknown size (an array declared
     // without its length, a record without a symbol) may be any size.
-    // Kept with the record while its targets stay as they are (a set that
-    // only grows: its size tells whether it changed).
-    if (info->largestTargetCount != info->targets.size()) {
-        uint32_t largest = 0;
-        for (const PointerInfo *t : info->targets) {
-            uint32_t size = t->sym != nullptr ? typeSize(t->sym->type) : 0;
-            largest = std::max(largest, size == 0 ? 0xffffu : size);
-        }
-        info->largestTarget = largest;
-        info->largestTargetCount = info->targets.size();
+    uint32_t largest = 0;
+    for (const PointerInfo *t : info->targets) {
+        uint32_t size = t->sym != nullptr ? typeSize(t->sym->type) : 0;
+        largest = std::max(largest, size == 0 ? 0xffffu : size);
     }
-    const uint32_t largest = info->largestTarget;
     // A signed offset reaches back as far as forward.
     uint64_t span = c == AC_SIGNED ? uint64_t{largest} * 2 : largest;
     uint32_t bytes = 1;
