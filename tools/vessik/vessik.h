@@ -127,6 +127,8 @@ struct SourceLine {
     size_t start = 0;
     uint32_t size = 0;
     unsigned line = 0;
+    bool removed = false;   // the optimiser removes it
+    bool paged = false;     // a goto/call whose target's page the optimiser knows to be selected
 };
 
 struct Macro {
@@ -157,6 +159,7 @@ struct Options {
     uint32_t rom = 0;      // -R
     bool rom_given = false;
     bool assembly_out = false;  // -a: the output is the assembly text, checked, not an object
+    bool optimise = false;      // -o: lines whose instruction changes nothing are removed
 };
 
 class Assembler {
@@ -229,6 +232,7 @@ public:
     bool pagesel_just_before = false;
     bool line_pagesel = false;    // the current line was a pagesel
     bool line_skip = false;       // the current line was a skip: a pagesel before it still counts
+    bool line_paged = false;      // the current line's page is known selected (the optimiser removed its pagesel)
 
 private:
     std::string source_;                   // the text of every line, one after another
@@ -243,6 +247,12 @@ private:
 
     std::string_view text_of(const SourceLine &l) const { return std::string_view(source_).substr(l.start, l.size); }
     bool read_source();
+    // The optimiser (optimise.cpp): marks the lines of the source that it
+    // removes, from what the first pass found; the number of them.
+    struct OptOperand;
+    OptOperand opt_operand(std::string_view text);
+    size_t optimise_source();
+    void reset_for_pass1();
     void run_pass(int p);
     void process_lines(const std::vector<SourceLine> &lines, size_t &i, bool in_macro);
     void process_line(const std::vector<SourceLine> &lines, size_t &i);
