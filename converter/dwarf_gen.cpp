@@ -782,6 +782,9 @@ void Generator::line_program() {
             looked_up = true;
         }
         if (!found) continue;
+        // A row that repeats the line of the row before it in the same file
+        // ends a sequence; the same line number in another file is a row.
+        const bool same_file = found == file;
         if (found != file) {
             u8(4);
             uleb(found);
@@ -791,7 +794,7 @@ void Generator::line_program() {
         range(start, start);
         const uint32_t advance = start - address;
         const int64_t line_advance = static_cast<int64_t>(r->line) - line;
-        if (line_advance == 0) {
+        if (line_advance == 0 && same_file) {
             u8(2);
             uleb(advance);
             u8(0);
