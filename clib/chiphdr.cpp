@@ -34,9 +34,19 @@ struct Bit {
     uint32_t number = 0;
 };
 
+// A configuration setting: a macro holding the whole word with the setting's
+// bits as it wants them and every other bit 1, so settings of one word
+// combine with "&".
+struct Setting {
+    std::string family, name;
+    uint32_t word = 0;  // 1 for the first configuration word
+    uint32_t value = 0;
+};
+
 struct Table {
     std::vector<Register> regs;
     std::vector<Bit> bits;
+    std::vector<Setting> settings;
 };
 
 struct Run {
@@ -93,6 +103,13 @@ bool read_table(const char *path, Table *table) {
             b.reg = w[3];
             good = read_number(w[4], &b.number) && b.number < 8;
             if (good) table->bits.push_back(b);
+        } else if (w[0] == "cfg" && w.size() == 5 && family_known(w[1])) {
+            Setting c;
+            c.family = w[1];
+            c.name = w[3];
+            const uint32_t width = c.family == "QEL12" ? 0xFFF : 0x3FFF;
+            good = read_number(w[2], &c.word) && c.word >= 1 && read_number(w[4], &c.value) && c.value <= width;
+            if (good) table->settings.push_back(c);
         }
         if (!good) {
             alert_report(kMsgLine, path, number);
@@ -131,6 +148,55 @@ std::string hex(uint32_t v) {
     return buf;
 }
 
+// Where the chip keeps its configuration words and ID locations: the chip
+// file's CONFIG and IDLOC ranges, else the family's (as the driver lays the
+// chip out).
+struct Words {
+    uint32_t address = 0, count = 0;
+};
+
+Words config_words(const ChipInfo *chip) {
+    if (chip->config.low || chip->config.high) return {chip->config.low, chip->config.high - chip->config.low + 1};
+    switch (chip->arch) {
+    case CHIP_ARCH_QEL12: return {0xFFF, 1};
+    case CHIP_ARCH_QEL14: return {0x2007, 1};
+    case CHIP_ARCH_QEL14E: return {0x8007, 2};
+    default: return {};
+    }
+}
+
+Words id_words(const ChipInfo *chip) {
+    if (chip->idloc.low || chip->idloc.high) return {chip->idloc.low, chip->idloc.high - chip->idloc.low + 1};
+    switch (chip->arch) {
+    case CHIP_ARCH_QEL12: return {(chip->romsize + 0x1FF) & ~0x1FFu, 4};
+    case CHIP_ARCH_QEL14: return {0x2000, 4};
+    case CHIP_ARCH_QEL14E: return {0x8000, 4};
+    default: return {};
+    }
+}
+
+// The configuration part of a chip header: where the words are, how wide
+// they are, and the named settings of the words the chip has.
+std::string config_part(const Run &run, const ChipInfo *chip, const std::string &family) {
+    const Words config = config_words(chip), id = id_words(chip);
+    std::string t = "/* Configuration words and ID locations (see __CONFIG and __IDLOC in qel.h). */\n";
+    t += "#define _CONFIG_ADDR " + hex(config.address) + "\n";
+    t += "#define _CONFIG_WORDS " + std::to_string(config.count) + "\n";
+    t += "#define _IDLOC_ADDR " + hex(id.address) + "\n";
+    t += "#define _IDLOC_WORDS " + std::to_string(id.count) + "\n";
+    t += std::string("#define _CONFIG_MASK ") + (family == "QEL12" ? "0xFFF" : "0x3FFF") + "\n";
+    uint32_t word = 0;
+    for (const Setting &c : run.table.settings) {
+        if (c.family != family || c.word > config.count) continue;
+        if (c.word != word) {
+            word = c.word;
+            t += "/* Word " + std::to_string(word) + ": combine its settings with &. */\n";
+        }
+        t += "#define " + c.name + " " + hex(c.value) + "\n";
+    }
+    return t;
+}
+
 // One chip's header.
 int chip_header(void *argument, ChipInfo *chip) {
     Run *run = static_cast<Run *>(argument);
@@ -166,6 +232,7 @@ int chip_header(void *argument, ChipInfo *chip) {
             break;
         }
     }
+    t += "\n" + config_part(*run, chip, family);
     t += "\n#endif\n";
     write_file(run, name + ".h", t);
     return run->failed ? 1 : 0;

@@ -481,6 +481,15 @@ void finish_sfr(const ChipInfo *chip) {
 
 }  // namespace
 
+uint32_t config_word_count(uint32_t *first) {
+    MemSpace *space = ms_find(memory_spaces, "config");
+    const MemClass *mc = space ? ms_find_class(space, "CONFIG") : nullptr;
+    const MemRange *r = mc ? mc->lists[MC_RANGES] : nullptr;
+    if (!r) return 0;
+    if (first) *first = r->lo;
+    return r->hi - r->lo + 1;
+}
+
 void layout_finish() {
     DriverOptions &o = driver_options;
     if (o.debugger == 0) o.debugger = DEBUGGER_NONE;

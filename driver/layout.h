@@ -30,6 +30,9 @@ extern MemSpace *data_space;
 // bits (with the runtime keyword resetbits) and a copy of the --opt mask.
 extern uint32_t config_word_address;
 extern uint32_t idloc_address;
+// The first configuration word's address and the number of words (the first
+// range of class CONFIG; 0 words before the layout is finished).
+uint32_t config_word_count(uint32_t *first = nullptr);
 extern uint32_t resetbits_address;
 extern uint32_t layout_opt_mask;
 // False when a Qel14 chip without COMMON RAM has a bank with no RAM at the

@@ -36,6 +36,15 @@ void space_options(ArgList *list, const char *space, const char *psect, const ch
     arglist_addf(list, "-D%s=2", cls);
 }
 
+// On a chip with several configuration words, psect config holds the first
+// and config<n> (qel.h's __CONFIG<n>, declared by the start-up module) word
+// n, each at its own address.
+void config_word_options(ArgList *list) {
+    uint32_t first = 0;
+    const uint32_t count = config_word_count(&first);
+    for (uint32_t n = 2; n <= count; ++n) merge_linker_optionf(list, "-pconfig%u=0%lXh", n, first + n - 1);
+}
+
 // The reset vector and the interrupt entry.
 void reset_vector_options(ArgList *list) {
     if (arch() == CHIP_ARCH_QEL12) {
@@ -59,6 +68,7 @@ void placement_options(ArgList *list) {
     merge_linker_option(list, "-ppowerup=CODE");
     merge_linker_option(list, arch() == CHIP_ARCH_QEL12 ? "-pfunctab=ENTRY" : "-pfunctab=CODE");
     space_options(list, "config", "config", "CONFIG");
+    config_word_options(list);
     space_options(list, "idloc", "idloc", "IDLOC");
     // A Qel12 chip's EEPROM has no place in the HEX image (no EEDATA class).
     if (has_eeprom() && arch() != CHIP_ARCH_QEL12) space_options(list, "eedata", "eeprom_data", "EEDATA");

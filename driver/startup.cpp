@@ -199,8 +199,10 @@ void Writer::qel14e() {
 
 void Writer::body() {
     putf("\tprocessor\t%s\n\n", s.chip->chip_name);
-    lines({"\tglobal\t_main,start,_exit,reset_vec", "\tfnroot\t_main", "\tpsect\tconfig,class=CONFIG,delta=2",
-           "\tpsect\tidloc,class=IDLOC,delta=2", "\tpsect\tcode,class=CODE,delta=2",
+    lines({"\tglobal\t_main,start,_exit,reset_vec", "\tfnroot\t_main", "\tpsect\tconfig,class=CONFIG,delta=2"});
+    // The psects of further configuration words, placed by the linker options.
+    for (uint32_t n = 2; n <= s.config_words; ++n) putf("\tpsect\tconfig%u,class=CONFIG,delta=2\n", n);
+    lines({"\tpsect\tidloc,class=IDLOC,delta=2", "\tpsect\tcode,class=CODE,delta=2",
            "\tpsect\tpowerup,class=CODE,delta=2", "\tpsect\treset_vec,class=CODE,delta=2",
            "\tpsect\tmaintext,class=CODE,delta=2", "\tC\tset\t0", "\tZ\tset\t2", "\tPCL\tset\t2", "\tINDF\tset\t0",
            ""});
@@ -298,6 +300,7 @@ StartupSettings startup_settings() {
     s.serial = o.serial != nullptr;
     s.resetbits_addr = resetbits_address;
     s.data_space = data_space;
+    s.config_words = config_word_count();
     return s;
 }
 

@@ -26,6 +26,7 @@ struct StartupSettings {
     bool serial;                     // --serial given
     uint32_t resetbits_addr;         // where the reset status bits are saved
     const MemSpace *data_space;      // null: no data space
+    uint32_t config_words;           // configuration words of the chip (psects config, config2, ...)
 };
 
 // The driver's command line (without the program name) for the module's

@@ -76,19 +76,24 @@ generated() {
         echo "-"
         return
     fi
-    n=$(words "$d/$4.as" "$5" "$2" "$3")
+    own=$(words "$d/$4.as" "$5" "$2" "$3")
+    n=$own
     if [ "$5" = _isr ]; then n=$((n + $(words "$d/$4.as" interrupt_function "$2" "$3" all))); fi
     # The same count, from the assembler: a difference means that the
-    # counting above no longer fits the text.
-    if ! (cd "$d" && "$bin/korrin" --chip="$1" ${KORRIN_OPTS:-} --output=intel "$4.c") >"$d/$4.link.log" 2>&1 ||
-        [ ! -f "$d/$4.sym" ]; then
+    # counting above no longer fits the text. (The whole build goes into a
+    # directory of its own: it leaves the code generator's text, before the
+    # assembler optimised it, under the kernel's name.)
+    w="$d/whole-$4"
+    mkdir -p "$w"
+    cp "$here/kernels/$4.c" "$w/"
+    if ! (cd "$w" && "$bin/korrin" --chip="$1" ${KORRIN_OPTS:-} --output=intel "$4.c") >"$w/$4.link.log" 2>&1 ||
+        [ ! -f "$w/$4.sym" ]; then
         echo "run.sh: $1 $4: the whole build failed" >&2
         touch "$work/mismatch"
         echo "$n"
         return
     fi
-    size=$(awk -v s="__size_of_${5#_}" '$1 == s { print $2 }' "$d/$4.sym")
-    own=$(words "$d/$4.as" "$5" "$2" "$3")
+    size=$(awk -v s="__size_of_${5#_}" '$1 == s { print $2 }' "$w/$4.sym")
     if [ -n "$size" ] && [ "$((0x$size))" -ne "$own" ]; then
         echo "run.sh: $1 $4: counted $own words, the assembler made $((0x$size))" >&2
         touch "$work/mismatch"
@@ -101,7 +106,7 @@ generated() {
         for r in $todo; do
             case $seen in *" $r "*) continue ;; esac
             seen="$seen$r "
-            rs=$(awk -v s="__size_of_${r#_}" '$1 == s { print $2 }' "$d/$4.sym")
+            rs=$(awk -v s="__size_of_${r#_}" '$1 == s { print $2 }' "$w/$4.sym")
             [ -n "$rs" ] || continue
             n=$((n + 0x$rs))
             next="$next $(callees "$d/$4.as" "$r")"

@@ -26,6 +26,7 @@ namespace {
 constexpr unsigned kMsgEndInBody = 3515, kMsgEndInBlock = 3516, kMsgStrayClose = 3517;
 constexpr unsigned kMsgNoSuchLabel = 3518, kMsgLabelTwice = 3519, kMsgNoSuchString = 3580, kMsgStringTwice = 3581,
                    kMsgUndeclared = 3582;
+constexpr unsigned kMsgConfigSetting = 3575;
 
 IcToken g_tok;
 
@@ -748,8 +749,8 @@ void readPragma(PcodeReader &r) {
         case 'v':
             gen.phases.regList(nullptr, nextWord(r).c_str());
             break;
-        case 'x':  // config setting: one token
-            nextWord(r);
+        case 'x':  // config setting (name=value): one token, never honoured
+            alert_report(kMsgConfigSetting, nextWord(r).c_str());
             break;
         case 'L':  // variable location: two tokens
             nextWord(r);

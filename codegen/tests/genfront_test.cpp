@@ -260,6 +260,8 @@ TEST(GenReader, PragmasAndLevels) {
     for (const char *n : {"(1372)", "(737)", "(738)", "(715)", "(736)", "(735)", "(733)"}) {
         EXPECT_NE(m.find(n), std::string::npos) << n;
     }
+    // A configuration setting by name is refused, not dropped, and reading goes on.
+    EXPECT_NE(m.find("(3575) configuration setting \"CP=OFF\""), std::string::npos) << m;
     EXPECT_EQ(gen.pendingLevelMask & (1u << 9), 1u << 9);
     EXPECT_EQ(gen.pendingSwitch, 1);
     EXPECT_TRUE(gen.mainExit);

@@ -149,6 +149,9 @@ bool Machine::load(const Image &image, std::string &error) {
         else if (chip_.family == Family::Qel14 && chip_.osccal)
             program_[last] = 0x3400 | kFactoryCalibration;
     }
+    // The watchdog runs when the image's first configuration word leaves it on.
+    const auto config = image.extra.find(chip_.config_address);
+    watchdog_on_ = chip_.watchdog_off != 0 && config != image.extra.end() && (config->second & chip_.watchdog_off) != 0;
     reset();
     return true;
 }
@@ -164,6 +167,23 @@ uint8_t Machine::initial_fill(uint32_t address) const { return static_cast<uint8
 
 void Machine::reset() {
     for (uint32_t a = 0; a < ram_.size(); ++a) ram_[a] = initial_fill(a);
+    reset_registers();
+    cycles_ = 0;
+    interrupts_taken_ = 0;
+    max_stack_ = 0;
+    watchdog_cleared_ = 0;
+    watchdog_resets_ = 0;
+}
+
+// A reset by the watchdog: data memory keeps its contents, STATUS says why.
+void Machine::watchdog_reset() {
+    reset_registers();
+    status_ = kStatusPD;
+    watchdog_cleared_ = cycles_;
+    ++watchdog_resets_;
+}
+
+void Machine::reset_registers() {
     w_ = 0;
     status_ = kStatusTO | kStatusPD;
     fsr_ = 0;
@@ -182,10 +202,7 @@ void Machine::reset() {
     ee_busy_ = false;
     ee_fault_ = nullptr;
     stack_.clear();
-    cycles_ = 0;
     pending_ = false;
-    interrupts_taken_ = 0;
-    max_stack_ = 0;
     changes_ = 0;
     last_jump_target_ = -1;
     stop_ = Stop::None;
@@ -666,6 +683,10 @@ void Machine::retfie() {
 Stop Machine::step() {
     if (stop_ != Stop::None && stop_ != Stop::Breakpoint && stop_ != Stop::CycleLimit) return stop_;
     stop_ = Stop::None;
+    if (watchdog_on_ && cycles_ - watchdog_cleared_ >= chip_.watchdog_cycles) {
+        watchdog_reset();
+        return stop_;
+    }
     eeprom_tick();
     while (!triggers_.empty() && triggers_.back() <= cycles_) {
         triggers_.pop_back();
@@ -840,8 +861,8 @@ void Machine::exec12(uint16_t word) {
     switch (word) {
     case 0x000: return;
     case 0x002: option_ = w_; return;
-    case 0x003: set_flag(4, true); set_flag(3, false); fault(Stop::Sleep, insn_pc_); return;
-    case 0x004: set_flag(4, true); set_flag(3, true); return;
+    case 0x003: set_flag(4, true); set_flag(3, false); watchdog_cleared_ = cycles_; fault(Stop::Sleep, insn_pc_); return;
+    case 0x004: set_flag(4, true); set_flag(3, true); watchdog_cleared_ = cycles_; return;
     case 0x005:
     case 0x006:
     case 0x007: tris_[word - 5] = w_; return;
@@ -896,8 +917,8 @@ void Machine::exec14(uint16_t word) {
         case 0x0008: pc_ = pop(); insn_cycles_ = 2; return;
         case 0x0009: retfie(); return;
         case 0x0062: option_ = w_; return;
-        case 0x0063: set_flag(4, true); set_flag(3, false); fault(Stop::Sleep, insn_pc_); return;
-        case 0x0064: set_flag(4, true); set_flag(3, true); return;
+        case 0x0063: set_flag(4, true); set_flag(3, false); watchdog_cleared_ = cycles_; fault(Stop::Sleep, insn_pc_); return;
+        case 0x0064: set_flag(4, true); set_flag(3, true); watchdog_cleared_ = cycles_; return;
         case 0x0065:
         case 0x0066:
         case 0x0067: tris_[word - 0x65] = w_; return;

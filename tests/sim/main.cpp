@@ -165,8 +165,8 @@ int main(int argc, char **argv) {
     for (uint64_t c : r.interrupts) m.interrupt_at(c);
     const qelsim::Stop stop = m.run(r.limits);
     std::printf("%s\n", m.describe_stop().c_str());
-    std::printf("w=0x%02X status=0x%02X cycles=%llu interrupts=%u\n", m.w(), m.status(),
-                static_cast<unsigned long long>(m.cycles()), m.interrupts_taken());
+    std::printf("w=0x%02X status=0x%02X cycles=%llu interrupts=%u watchdog resets=%u\n", m.w(), m.status(),
+                static_cast<unsigned long long>(m.cycles()), m.interrupts_taken(), m.watchdog_resets());
     int status = stop == qelsim::Stop::SelfLoop || stop == qelsim::Stop::Breakpoint ? 0 : 1;
     if (status) std::fprintf(stderr, "qel_sim: %s\n", m.describe_stop().c_str());
     for (const Run::Global &g : r.globals) {

@@ -32,6 +32,17 @@
 // writes. Registers with behaviour of their own (INDF, PCL, STATUS, FSR, the
 // bank select, INTCON, the EEPROM access registers) keep it.
 //
+// The watchdog: when the image programs the chip's first configuration word
+// and that word leaves the watchdog on (the chip header's WDTDIS names the
+// bits that are all 0 when it is off), a timer counts instruction cycles and,
+// after `watchdog_cycles` of them without a `clrwdt` (or `sleep`), resets the
+// chip: the registers take their reset values with TO clear (PD set), data
+// memory and the EEPROM keep their contents, and execution begins again at
+// the reset vector. An image that leaves the word out runs without the
+// watchdog (as a debugger runs it), so programs that never set their
+// configuration are not reset. The period is fixed: no prescaler (OPTION_REG)
+// stretches it, and `sleep` ends the run rather than waiting for a time-out.
+//
 // Data addresses are the "traditional" ones of the chip file: bank * bank
 // size + offset. A run also stops on a breakpoint address, a cycle limit,
 // `sleep`, and an idle loop (a jump back to where the last jump went without
@@ -62,6 +73,9 @@ struct AddrRange {
 // yet short enough that a loop over the whole EEPROM runs quickly.
 constexpr uint32_t kEepromWriteCycles = 1000;
 
+// Instruction cycles of the watchdog's period: 18 ms at 1 us per cycle.
+constexpr uint32_t kWatchdogCycles = 18000;
+
 // A special function register of a chip header: name and traditional address.
 struct NamedRegister {
     std::string name;
@@ -91,6 +105,9 @@ struct ChipModel {
     uint32_t eeprom_bank = 0;            // bank of the EEPROM access registers (DATABANK)
     uint32_t eeprom_write_cycles = kEepromWriteCycles;
     std::vector<NamedRegister> registers;  // special function registers of the chip header
+    uint32_t config_address = 0;         // word address of the first configuration word
+    uint16_t watchdog_off = 0;           // bits of that word all 0 when the watchdog is off (0: no watchdog)
+    uint32_t watchdog_cycles = kWatchdogCycles;
 };
 
 // Offsets of the EEPROM access registers in their bank, per family.
@@ -128,6 +145,9 @@ bool load_hex(const std::string &path, const ChipModel &chip, Image &out, std::s
 
 // The byte registers of a chip header text ("volatile unsigned char NAME @ 0xADDR;").
 std::vector<NamedRegister> parse_chip_header(std::string_view text);
+// The watchdog's off bits from a chip header text: the 0 bits of the value of
+// "#define WDTDIS <value>" within "#define _CONFIG_MASK <mask>"; 0 without them.
+uint16_t parse_watchdog_off(std::string_view text);
 
 enum class Stop : uint8_t {
     None,           // still running (step) / never ran
@@ -200,6 +220,9 @@ public:
     // Starts that record afresh from the levels in use now.
     void restart_stack_record() { max_stack_ = static_cast<unsigned>(stack_.size()); }
     unsigned interrupts_taken() const { return interrupts_taken_; }
+    // Whether the loaded image leaves the watchdog on; the resets it made.
+    bool watchdog_on() const { return watchdog_on_; }
+    unsigned watchdog_resets() const { return watchdog_resets_; }
     bool carry() const { return status_ & 1; }
     bool digit_carry() const { return status_ & 2; }
     bool zero() const { return status_ & 4; }
@@ -267,6 +290,8 @@ private:
     void take_interrupt();
     void retfie();
     uint8_t initial_fill(uint32_t address) const;
+    void reset_registers();
+    void watchdog_reset();
 
     ChipModel chip_;
     uint32_t bank_size_;
@@ -317,6 +342,10 @@ private:
     bool pending_ = false;
     unsigned interrupts_taken_ = 0;
     unsigned max_stack_ = 0;
+
+    bool watchdog_on_ = false;
+    uint64_t watchdog_cleared_ = 0;  // cycle of the last clrwdt, sleep or reset
+    unsigned watchdog_resets_ = 0;
 
     uint64_t changes_ = 0;
     uint64_t last_jump_changes_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 
@@ -64,6 +65,22 @@ std::vector<NamedRegister> parse_chip_header(std::string_view text) {
     return regs;
 }
 
+uint16_t parse_watchdog_off(std::string_view text) {
+    auto value = [&](std::string_view name) -> std::optional<unsigned long> {
+        const std::string lead = "#define " + std::string(name) + " ";
+        const size_t at = text.find(lead);
+        if (at == std::string_view::npos || (at != 0 && text[at - 1] != '\n')) return std::nullopt;
+        const size_t start = at + lead.size();
+        const std::string number(text.substr(start, text.find('\n', start) - start));
+        char *stop = nullptr;
+        const unsigned long v = std::strtoul(number.c_str(), &stop, 0);
+        if (number.empty() || *stop != '\0' || v > 0xFFFF) return std::nullopt;
+        return v;
+    };
+    const auto off = value("WDTDIS"), mask = value("_CONFIG_MASK");
+    return off && mask ? static_cast<uint16_t>(~*off & *mask) : 0;
+}
+
 bool load_chip(const std::string &ini_path, const std::string &name, ChipModel &out, std::string &error) {
     {
         std::ifstream probe(ini_path);
@@ -104,6 +121,10 @@ bool load_chip(const std::string &ini_path, const std::string &name, ChipModel &
         if (info->mirror[a] > a && info->mirror[a] < 32) c.mirror_of[info->mirror[a]] = static_cast<int8_t>(a);
     c.osccal = info->osccal;
     // Words a HEX image may hold beyond program memory.
+    c.config_address = has(info->config) ? info->config.low
+                       : c.family == Family::Qel12 ? 0xFFF
+                       : c.family == Family::Qel14 ? 0x2007
+                                                   : 0x8007;
     if (has(info->config))
         c.image_extra.push_back({info->config.low, info->config.high});
     else if (c.family == Family::Qel12)
@@ -133,6 +154,7 @@ bool load_chip(const std::string &ini_path, const std::string &name, ChipModel &
         std::ostringstream text;
         text << in.rdbuf();
         c.registers = parse_chip_header(text.str());
+        c.watchdog_off = parse_watchdog_off(text.str());
     }
     out = std::move(c);
     return true;

@@ -17,24 +17,6 @@ constexpr size_t kMaxLine = 4096;
 constexpr size_t kMaxMacroDepth = 64;
 constexpr int64_t kMaxUnits = 0x1000000;   // largest offset inside a psect, in its units
 
-// The text before a ';' that is not inside quotes.
-std::string_view strip_comment(std::string_view s) {
-    char quote = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"') {
-            quote = c;
-        } else if (c == '\'' && i + 2 < s.size() && s[i + 2] == '\'') {
-            i += 2;
-        } else if (c == ';') {
-            return s.substr(0, i);
-        }
-    }
-    return s;
-}
-
 std::string_view next_word(std::string_view s, size_t &len) {
     s = trim(s);
     len = 0;
@@ -804,6 +786,7 @@ void Assembler::process_lines(const std::vector<SourceLine> &lines, size_t &i, b
     for (; i < lines.size() && !ended_; ++i) {
         line_pagesel = false;
         line_skip = false;
+        line_paged = !in_macro && lines[i].paged;
         bool top = !in_macro && pass == 2;
         const bool active_before = cond_.empty() || cond_.back().active;
         if (top) {

@@ -447,7 +447,7 @@ bool Assembler::assemble_instruction(const std::string &mnem, std::string_view o
     case Form::Call:
     case Form::Goto: {
         if (!c.count(ops, 1, 1)) break;
-        bool paged = pagesel_just_before && last_pagesel == std::string(trim(ops[0]));
+        bool paged = line_paged || (pagesel_just_before && last_pagesel == std::string(trim(ops[0])));
         emit_word(op | c.target(ops[0], row->form == Form::Call, paged));
         break;
     }

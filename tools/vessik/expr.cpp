@@ -27,6 +27,23 @@ bool is_ident_char(char c) {
     return is_ident_start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
 }
 
+std::string_view strip_comment(std::string_view s) {
+    char quote = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"') {
+            quote = c;
+        } else if (c == '\'' && i + 2 < s.size() && s[i + 2] == '\'') {
+            i += 2;
+        } else if (c == ';') {
+            return s.substr(0, i);
+        }
+    }
+    return s;
+}
+
 std::vector<std::string_view> split_operands(std::string_view s) {
     std::vector<std::string_view> out;
     s = trim(s);

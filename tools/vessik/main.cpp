@@ -39,7 +39,7 @@ bool signed_number(std::string_view s, long &out) {
 
 // Options that are accepted and change nothing in the output.
 bool ignored_option(std::string_view a) {
-    static const char *const kExact[] = {"-v", "-x", "-I", "-o", "-ostik", "-no_split", "-no_bankop",
+    static const char *const kExact[] = {"-v", "-x", "-I", "-ostik", "-no_split", "-no_bankop",
                                          "-no_gotobits"};
     for (const char *e : kExact)
         if (a == e) return true;
@@ -73,6 +73,10 @@ int main(int argc, char **argv) {
         if (ignored_option(a)) continue;
         if (a == "-a") {
             opt.assembly_out = true;
+            continue;
+        }
+        if (a == "-o") {
+            opt.optimise = true;
             continue;
         }
         if (istarts(a, "--chip=")) {

@@ -119,14 +119,31 @@ int Assembler::run() {
     if (!read_source()) return 1;
     alert_set_position(file_name.c_str(), &cur_line, nullptr, nullptr);
     run_pass(1);
+    size_t removed = 0;
+    if (opt.optimise && (removed = optimise_source()) != 0) {
+        // The first pass again over what remains, so that labels take
+        // their new places.
+        std::erase_if(lines_, [](const SourceLine &l) { return l.removed; });
+        reset_for_pass1();
+        run_pass(1);
+    }
     run_pass(2);
     cur_line = 0;
     if (alert_failed()) return 1;
     alert_set_position(nullptr, nullptr, nullptr, nullptr);
     if (!write_listing()) return 1;
+    if (opt.assembly_out && removed != 0) {
+        // The optimised source, as assembled.
+        std::string text;
+        for (const SourceLine &l : lines_) text += l.text + "\n";
+        if (!write_whole(opt.object, std::vector<uint8_t>(text.begin(), text.end()))) {
+            alert_report(M_WRITE, opt.object);
+            return 1;
+        }
+        return 0;
+    }
     if (opt.assembly_out) {
-        // The source assembled without a message is the output: there is no
-        // optimiser to rewrite it.
+        // The source assembled without a message, unchanged, is the output.
         std::ifstream in(opt.source, std::ios::binary);
         std::vector<uint8_t> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof()) {

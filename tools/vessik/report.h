@@ -19,6 +19,8 @@ std::string to_lower(std::string_view s);
 std::string_view trim(std::string_view s);
 bool is_ident_start(char c);
 bool is_ident_char(char c);
+// The text before a ';' that is not inside quotes.
+std::string_view strip_comment(std::string_view s);
 // Splits operands at top-level commas (outside parentheses, brackets and quotes).
 std::vector<std::string_view> split_operands(std::string_view s);
 

@@ -124,6 +124,8 @@ struct ListLine {
 struct SourceLine {
     std::string text;
     unsigned line = 0;
+    bool removed = false;   // the optimiser removes it
+    bool paged = false;     // a goto/call whose target's page the optimiser knows to be selected
 };
 
 struct Macro {
@@ -154,6 +156,7 @@ struct Options {
     uint32_t rom = 0;      // -R
     bool rom_given = false;
     bool assembly_out = false;  // -a: the output is the assembly text, checked, not an object
+    bool optimise = false;      // -o: lines whose instruction changes nothing are removed
 };
 
 class Assembler {
@@ -225,6 +228,7 @@ public:
     bool pagesel_just_before = false;
     bool line_pagesel = false;    // the current line was a pagesel
     bool line_skip = false;       // the current line was a skip: a pagesel before it still counts
+    bool line_paged = false;      // the current line's page is known selected (the optimiser removed its pagesel)
 
 private:
     std::vector<SourceLine> lines_;
@@ -237,6 +241,12 @@ private:
     ListLine *cur_list_ = nullptr;
 
     bool read_source();
+    // The optimiser (optimise.cpp): marks the lines of the source that it
+    // removes, from what the first pass found; the number of them.
+    struct OptOperand;
+    OptOperand opt_operand(std::string_view text);
+    size_t optimise_source();
+    void reset_for_pass1();
     void run_pass(int p);
     void process_lines(const std::vector<SourceLine> &lines, size_t &i, bool in_macro);
     void process_line(const std::vector<SourceLine> &lines, size_t &i);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #ifndef QEL_E2E_BUILD_ONLY
@@ -24,6 +27,16 @@ constexpr bool kE2eBuildOnly = QEL_E2E_BUILD_ONLY != 0;
 inline std::vector<bool> e2e_optimisations(std::size_t program, std::size_t family) {
     if (!kE2eBuildOnly) return {false, true};
     return {(program + family) % 2 == 1};
+}
+
+// The korrin options of an optimised build: none (the driver's default,
+// which lets the assembler optimise the generated code), or, when the
+// environment variable QEL_E2E_ASMOPT is "off", the default without the
+// assembler's optimisation, so that the matrix can be run both ways.
+inline std::vector<std::string> e2e_optimised_options() {
+    const char *v = std::getenv("QEL_E2E_ASMOPT");
+    if (v && std::strcmp(v, "off") == 0) return {"--opt=default,-asm"};
+    return {};
 }
 
 }  // namespace qeltest

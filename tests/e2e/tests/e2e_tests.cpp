@@ -34,6 +34,12 @@
 //   setoption=<pass>:<file>      korrin's --setoption=<pass>,<file> with an
 //                                option-set file of programs/ (arguments
 //                                such as a qualifier put before the pass's)
+//   watchdog=<n>                 the run resets by the watchdog n times
+//                                (default 0; the watchdog runs only when the
+//                                program's configuration word leaves it on)
+//
+// With QEL_E2E_ASMOPT=off in the environment the optimised builds leave out
+// the assembler's optimisation (korrin --opt=default,-asm).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +81,7 @@ struct Directives {
     std::string chip;
     std::vector<std::string> options;
     std::string setoption;  // <pass>:<file>
+    unsigned watchdog_resets = 0;
 };
 
 Directives read_directives(const std::string &text) {
@@ -121,6 +128,8 @@ Directives read_directives(const std::string &text) {
             d.chip = value;
         } else if (key == "setoption") {
             d.setoption = value;
+        } else if (key == "watchdog") {
+            d.watchdog_resets = static_cast<unsigned>(std::stoul(value));
         }
     }
     return d;
@@ -260,6 +269,7 @@ TEST_P(EndToEnd, ProgramChecksItself) {
         args.push_back(input);
     }
     if (!c.optimise) args.insert(args.begin() + 1, "--opt=none");
+    else for (const std::string &o : e2e_optimised_options()) args.insert(args.begin() + 1, o);
     args.insert(args.begin() + 1, d.options.begin(), d.options.end());
     if (const size_t colon = d.setoption.find(':'); colon != std::string::npos) {
         const std::string file = d.setoption.substr(colon + 1);
@@ -284,6 +294,7 @@ TEST_P(EndToEnd, ProgramChecksItself) {
         fs::copy_file(fs::path(QEL_E2E_PROGRAMS) / input, dir / input);
         std::vector<std::string> alone = {"--chip=" + chip_name, "-c", input};
         if (!c.optimise) alone.insert(alone.begin() + 1, "--opt=none");
+        else for (const std::string &o : e2e_optimised_options()) alone.insert(alone.begin() + 1, o);
         const RunResult compiled = run_program(stage_program("korrin"), alone, options);
         ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
         args.push_back(fs::path(input).filename().replace_extension(".obj").string());
@@ -371,6 +382,7 @@ TEST_P(EndToEnd, ProgramChecksItself) {
     if (d.interrupt_after) {
         EXPECT_GE(m.interrupts_taken(), 1u);
     }
+    EXPECT_EQ(m.watchdog_resets(), d.watchdog_resets) << "resets by the watchdog";
     // The run never went deeper into the return stack than the code
     // generator said it could.
     if (d.object_clib) {

@@ -1011,4 +1011,52 @@ TEST(SimFrontEnd, RunsAnImageAndChecksGlobalsBySymbol) {
     EXPECT_NE(usage.err.find("bad cycle count"), std::string::npos);
 }
 
+// ------------------------------------------------------------ watchdog
+
+TEST(SimWatchdog, TheChipHeaderNamesTheBitsThatTurnItOff) {
+    EXPECT_EQ(parse_watchdog_off("#define _CONFIG_MASK 0x3FFF\n#define WDTDIS 0x3FE7\n"), 0x18);
+    EXPECT_EQ(parse_watchdog_off("#define _CONFIG_MASK 0xFFF\n#define WDTDIS 0xFFB\n"), 0x4);
+    EXPECT_EQ(parse_watchdog_off("#define WDTDIS 0x3FFB\n"), 0);  // no width
+    EXPECT_EQ(parse_watchdog_off("#define _CONFIG_MASK 0x3FFF\n#define WDTDISX 0x3FFB\n"), 0);
+}
+
+// A loop that counts in a byte, with or without clrwdt in it, under a first
+// configuration word that leaves the watchdog on or turns it off.
+TEST(SimWatchdog, ResetsAChipThatDoesNotClearItInTime) {
+    struct Case {
+        bool configured, on, clears;
+        unsigned resets;  // within two periods
+    } cases[] = {{false, false, false, 0}, {true, false, false, 0}, {true, true, true, 0}, {true, true, false, 1}};
+    for (Family fam : kFamilies) {
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(family_name(fam)) + (k.configured ? " configured" : "") + (k.on ? " on" : "") +
+                         (k.clears ? " clears" : ""));
+            ChipModel c = make_chip(fam, 0x800, 4);
+            c.config_address = fam == Family::Qel12 ? 0xFFF : 0x2007;
+            c.watchdog_off = fam == Family::Qel14E ? 0x18 : 0x04;
+            const uint16_t mask = fam == Family::Qel12 ? 0xFFF : 0x3FFF;
+            const unsigned reg = gpr(fam), kept = reg + 1;
+            const uint16_t clrwdt = fam == Family::Qel12 ? 0x004 : 0x0064;
+            // incf reg,f; clrwdt or nop; goto 0
+            Image image;
+            image.words = {static_cast<int32_t>(fop(fam, "incf", reg, true)), k.clears ? clrwdt : nop(),
+                           goto_(fam, 0)};
+            if (k.configured) image.extra[c.config_address] = k.on ? mask : (mask & ~c.watchdog_off);
+            Machine m(c);
+            std::string error;
+            ASSERT_TRUE(m.load(image, error)) << error;
+            EXPECT_EQ(m.watchdog_on(), k.on);
+            ASSERT_TRUE(m.poke(kept, 0x77));
+            EXPECT_EQ(m.run(limit(kWatchdogCycles - 8)), Stop::CycleLimit);
+            EXPECT_EQ(m.watchdog_resets(), 0u);
+            EXPECT_EQ(m.run(limit(2 * kWatchdogCycles - 8)), Stop::CycleLimit);
+            EXPECT_EQ(m.watchdog_resets(), k.resets);
+            // TO tells a time-out from a power-on start; data memory is kept.
+            EXPECT_EQ((m.status() & 0x10) == 0, k.resets != 0);
+            EXPECT_EQ(m.status() & 0x08, 0x08);
+            EXPECT_EQ(m.peek(kept), 0x77);
+        }
+    }
+}
+
 }  // namespace

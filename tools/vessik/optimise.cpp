@@ -1,0 +1,679 @@
+// The optimiser (-o): between the first pass and the passes that build the
+// output, source lines whose instruction changes nothing are removed:
+//   - a page selection whose bits are overwritten (by an fcall, ljmp or
+//     another pagesel) before anything reads them, and one that repeats the
+//     selection already made;
+//   - a bank or indirect-bank selection (banksel, movlb, bcf/bsf of a bank
+//     bit) that repeats the known state;
+//   - a goto or bra to the instruction that follows it;
+//   - `movf x,w` right after `movwf x`, x a RAM byte, when the Z flag it sets
+//     is not read before it is set again, or already tells whether W is 0.
+// The facts hold only along straight-line code: a label that something
+// refers to, a call, a return, a jump, a psect or conditional directive, a
+// macro of more than one line and data all end them. An instruction that
+// follows a skip is never removed (the skip would then skip another), and
+// what a skipped instruction may change is forgotten after it. A source that
+// computes addresses relative to `$` (other than `goto $` and `pagesel $`)
+// is left as it is, as are the instructions after a computed jump up to the
+// next psect directive (jump tables).
+//
+// Removed lines are gone from both passes that follow: the listing shows
+// what was assembled, labels take the addresses of the code that remains,
+// and a `line` record goes to the next instruction that remains.
+#include <array>
+#include <cctype>
+#include <set>
+#include <unordered_map>
+
+#include "report.h"
+
+namespace vessik {
+
+namespace {
+
+// At most this many code lines are looked at ahead of a candidate, which
+// keeps the optimiser linear in its input; further means "still needed".
+constexpr size_t kLookAhead = 64;
+
+enum class Kind : uint8_t { Neutral, Code, Barrier };
+
+struct Line {
+    Kind kind = Kind::Neutral;
+    bool join = false;           // a label that something refers to stands on it
+    bool own = false;            // a line of the source itself (not a macro's): it may be removed
+    bool psect = false;          // a psect directive
+    std::string mnem;            // lower case; a one-line macro's instruction
+    std::vector<std::string> ops;
+    std::vector<std::string> labels;
+};
+
+std::string squeeze(std::string_view s) {
+    std::string r;
+    for (char c : s)
+        if (!std::isspace(static_cast<unsigned char>(c))) r += c;
+    return r;
+}
+
+bool is_skip(const std::string &m) { return m == "btfsc" || m == "btfss" || m == "decfsz" || m == "incfsz"; }
+
+bool is_fd(const std::string &m) {
+    static const std::set<std::string> k = {"addwf", "andwf", "comf", "decf", "decfsz", "incf", "incfsz",
+                                            "iorwf", "movf", "rlf", "rrf", "subwf", "swapf", "xorwf",
+                                            "addwfc", "subwfb", "lslf", "lsrf", "asrf"};
+    return k.count(m) != 0;
+}
+
+// Instructions whose Z flag tells whether their result is 0.
+bool sets_z(const std::string &m) {
+    static const std::set<std::string> k = {"addwf", "andwf", "comf", "decf", "incf", "iorwf", "movf",
+                                            "subwf", "xorwf", "addwfc", "subwfb", "lslf", "lsrf", "asrf",
+                                            "addlw", "andlw", "iorlw", "sublw", "xorlw", "clrw", "moviw"};
+    return k.count(m) != 0;
+}
+
+bool ends_block(const std::string &m) {
+    static const std::set<std::string> k = {"goto", "bra", "ljmp", "brw", "return", "retlw", "retfie", "reset",
+                                            "call", "fcall", "callw"};
+    return k.count(m) != 0;
+}
+
+// Directives that make no code and change nothing the optimiser tracks.
+bool neutral_directive(const std::string &w) {
+    static const std::set<std::string> k = {"global", "extern", "opt", "title", "subtitle", "list", "nolist",
+                                            "page", "file", "line", "signat", "dabs", "fncall", "fnarg",
+                                            "fnindir", "fnindarg", "fnaddr", "fnsize", "fnroot", "fnsetlink",
+                                            "fnlevelroot", "fnconf", "fngroup", "processor"};
+    return k.count(w) != 0;
+}
+
+// "$+n" or "$-n": an address relative to the place.
+bool relative_dollar(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '$' || (i > 0 && (std::isalnum(static_cast<unsigned char>(s[i - 1])) || s[i - 1] == '_' ||
+                                      s[i - 1] == '?' || s[i - 1] == '@' || s[i - 1] == '$')))
+            continue;
+        size_t j = i + 1;
+        if (j < s.size() && is_ident_char(s[j])) continue;   // part of a name
+        while (j < s.size() && std::isspace(static_cast<unsigned char>(s[j]))) ++j;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) return true;
+    }
+    return false;
+}
+
+// One tracked bit of a selection register.
+struct Bit {
+    enum : uint8_t { Unknown, Zero, One, Sym } kind = Unknown;
+    int sym = -1;     // the selection's operand (interned)
+    int abit = 0;     // the bit of its address
+    bool operator==(const Bit &o) const = default;
+};
+
+// The two selection registers the optimiser follows: the data bank (with
+// the indirect bank bit on Qel14) and the program page.
+struct State {
+    std::array<Bit, 8> bank{};
+    std::array<Bit, 8> page{};
+    bool zw = false;   // the Z flag tells whether W is 0
+    void forget() { *this = State{}; }
+    void forget_selects() {
+        bank = {};
+        page = {};
+    }
+};
+
+State meet(const State &a, const State &b) {
+    State r;
+    for (size_t i = 0; i < 8; ++i) {
+        if (a.bank[i] == b.bank[i]) r.bank[i] = a.bank[i];
+        if (a.page[i] == b.page[i]) r.page[i] = a.page[i];
+    }
+    r.zw = a.zw && b.zw;
+    return r;
+}
+
+}  // namespace
+
+// What the optimiser knows of an operand: a register by its offset in the
+// bank, a byte of RAM placed by the linker, or nothing.
+struct Assembler::OptOperand {
+    enum : uint8_t { Unknown, Reg, Ram } kind = Unknown;
+    uint32_t reg = 0;
+    Value value;
+};
+
+Assembler::OptOperand Assembler::opt_operand(std::string_view text) {
+    OptOperand r;
+    std::string_view s = text;
+    ExprP e = parse_expr(s);
+    if (!e || !trim(s).empty()) return r;
+    Value v = fold(e);
+    // A mask that strips the bank bits leaves the place as it is.
+    if (v.known && v.complex && e->op == Op::And) {
+        Value m = fold(e->b);
+        if (m.known && m.absolute()) v = fold(e->a);
+    }
+    if (!v.known || v.complex) return r;
+    if (v.absolute()) {
+        r.kind = OptOperand::Reg;
+        r.reg = static_cast<uint32_t>(v.k) & (chip.family == FAM_QEL12 ? 0x1Fu : 0x7Fu);
+        r.value = v;
+        return r;
+    }
+    if (v.terms.size() == 1 && v.terms[0].first.is_psect && v.terms[0].second == 1 &&
+        psects[v.terms[0].first.psect].attrs.delta == 1) {
+        r.kind = OptOperand::Ram;
+        r.value = v;
+    }
+    return r;
+}
+
+void Assembler::reset_for_pass1() {
+    symbols.clear();
+    macros.clear();
+    psects.clear();
+    forward_lines_.clear();
+    cur_psect = -1;
+    have_start = false;
+    start_expr = nullptr;
+}
+
+size_t Assembler::optimise_source() {
+    const Family fam = chip.family;
+    if (fam == FAM_NONE) return 0;
+    const bool q12 = fam == FAM_QEL12, q14e = fam == FAM_QEL14E;
+    const uint32_t page_words = q12 ? 512 : 2048;
+    const uint32_t pages = ((chip.rom ? chip.rom : page_words) + page_words - 1) / page_words;
+    const uint32_t banks = chip.banks;
+    // The registers and bits that hold the bank and the page.
+    const uint32_t kStatus = 3, kPclath = 10;
+    const uint32_t bank_reg = q12 ? 4 : q14e ? 8 : kStatus;
+    const uint32_t page_reg = q12 ? kStatus : kPclath;
+    // The bits of the bank and page registers that the state follows.
+    const uint32_t bank_mask = q12 ? 0xE0 : q14e ? 0x1F : 0xE0;
+    const uint32_t page_mask = q12 ? 0xE0 : q14e ? 0x7F : 0x18;
+
+    // ---- Read the lines ----
+    std::vector<Line> lines(lines_.size());
+    std::unordered_map<std::string, Line> one_line_macros;
+    std::set<std::string> multi_line_macros;
+    std::set<std::string> referred;   // every name that an operand uses
+    bool cannot = false;
+    auto note_names = [&](std::string_view s) {
+        for (size_t i = 0; i < s.size();) {
+            if (is_ident_start(s[i])) {
+                size_t j = i;
+                while (j < s.size() && is_ident_char(s[j])) ++j;
+                referred.emplace(s.substr(i, j - i));
+                i = j;
+            } else if (std::isdigit(static_cast<unsigned char>(s[i]))) {
+                while (i < s.size() && std::isalnum(static_cast<unsigned char>(s[i]))) ++i;
+            } else if (s[i] == '\'' || s[i] == '"') {
+                char q = s[i++];
+                while (i < s.size() && s[i] != q) ++i;
+                ++i;
+            } else {
+                ++i;
+            }
+        }
+    };
+    // Splits one line into labels, word and operands (as the passes read it).
+    auto split = [&](std::string_view text, Line &l, std::string &word, std::string &rest) {
+        std::string_view s = strip_comment(text);
+        bool col0 = !s.empty() && !std::isspace(static_cast<unsigned char>(s[0]));
+        for (;;) {
+            std::string_view t = trim(s);
+            size_t len = 0;
+            while (len < t.size() && is_ident_char(t[len])) ++len;
+            if (len == 0 || !is_ident_start(t[0]) || len >= t.size() || t[len] != ':') break;
+            l.labels.emplace_back(t.substr(0, len));
+            s = t.substr(len + 1);
+            col0 = false;
+        }
+        std::string_view t = trim(s);
+        size_t len = 0;
+        while (len < t.size() && is_ident_char(t[len])) ++len;
+        word = std::string(t.substr(0, len));
+        rest = std::string(trim(t.substr(len)));
+        if (word.empty()) return;
+        std::string lw = to_lower(word);
+        std::string second;
+        {
+            size_t k = 0;
+            while (k < rest.size() && is_ident_char(rest[k])) ++k;
+            second = to_lower(std::string_view(rest).substr(0, k));
+        }
+        if (second == "equ" || second == "set" || second == "macro") return;
+        bool known = one_line_macros.count(word) || multi_line_macros.count(word) || is_mnemonic(lw) ||
+                     neutral_directive(lw) || lw == "psect" || lw == "org" || lw == "end" || lw == "db" ||
+                     lw == "dw" || lw == "ds" || lw == "fcf" || lw == "if" || lw == "elsif" || lw == "else" ||
+                     lw == "endif" || lw == "endm";
+        if (!known && col0) {
+            l.labels.push_back(word);
+            std::string_view r = trim(std::string_view(rest));
+            size_t k = 0;
+            while (k < r.size() && is_ident_char(r[k])) ++k;
+            word = std::string(r.substr(0, k));
+            rest = std::string(trim(r.substr(k)));
+        }
+    };
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        Line &l = lines[i];
+        std::string word, rest;
+        split(lines_[i].text, l, word, rest);
+        std::string lw = to_lower(word);
+        std::string second;
+        {
+            size_t k = 0;
+            while (k < rest.size() && is_ident_char(rest[k])) ++k;
+            second = to_lower(std::string_view(rest).substr(0, k));
+        }
+        if (second == "macro") {
+            // The body up to endm: one instruction line stands for that
+            // instruction; anything longer is opaque.
+            Line body;
+            int count = 0;
+            size_t j = i + 1;
+            for (; j < lines_.size(); ++j) {
+                std::string w2, r2;
+                Line inner;
+                split(lines_[j].text, inner, w2, r2);
+                if (to_lower(w2) == "endm") break;
+                note_names(strip_comment(lines_[j].text));
+                if (!inner.labels.empty()) count += 2;
+                if (w2.empty()) continue;
+                ++count;
+                inner.mnem = to_lower(w2);
+                for (auto op : split_operands(r2)) inner.ops.emplace_back(op);
+                body = inner;
+            }
+            if (count == 1 && is_mnemonic(body.mnem) && body.mnem != "pagesel" && body.mnem != "banksel")
+                one_line_macros[word] = body;
+            else
+                multi_line_macros.insert(word);
+            for (size_t k = i; k <= j && k < lines_.size(); ++k) lines[k].kind = Kind::Barrier;
+            i = j;
+            continue;
+        }
+        if (second == "equ" || second == "set") {
+            note_names(rest.substr(second.size()));
+            if (rest.find('$') != std::string::npos) l.kind = Kind::Barrier;   // an address by another name
+            continue;
+        }
+        if (lw == "global" || lw == "extern" || lw == "end") note_names(rest);
+        if (word.empty()) continue;
+        if (lw != "pagesel" && lw != "banksel" && relative_dollar(rest)) cannot = true;
+        if (neutral_directive(lw)) continue;
+        auto mac = one_line_macros.find(word);
+        if (mac != one_line_macros.end()) {
+            l.kind = Kind::Code;
+            l.mnem = mac->second.mnem;
+            l.ops = mac->second.ops;
+            continue;
+        }
+        if (!is_mnemonic(lw)) {
+            l.kind = Kind::Barrier;
+            l.psect = lw == "psect";
+            note_names(rest);
+            continue;
+        }
+        note_names(rest);
+        l.kind = Kind::Code;
+        l.own = true;
+        l.mnem = lw;
+        for (auto op : split_operands(rest)) l.ops.emplace_back(op);
+    }
+    if (cannot) return 0;
+    for (Line &l : lines)
+        for (const std::string &name : l.labels)
+            if (auto it = symbols.find(name); referred.count(name) || (it != symbols.end() && it->second.global))
+                l.join = true;
+
+    // ---- Operands ----
+    std::unordered_map<std::string, int> interned;
+    size_t unique = 0;
+    auto intern = [&](std::string_view s) {
+        auto [it, fresh] = interned.emplace(squeeze(s), static_cast<int>(interned.size()));
+        return it->second;
+    };
+    auto operand = [&](const Line &l, size_t k) {
+        return k < l.ops.size() ? opt_operand(l.ops[k]) : OptOperand{};
+    };
+    auto dest_is_f = [](const Line &l) {
+        if (l.ops.size() < 2) return true;
+        std::string d = to_lower(trim(l.ops[1]));
+        return !(d == "w" || d == "0");
+    };
+    auto bit_number = [&](const Line &l) -> int {
+        if (l.ops.size() < 2) return -1;
+        std::string_view s = l.ops[1];
+        ExprP e = parse_expr(s);
+        if (!e || !trim(s).empty()) return -1;
+        Value v = fold(e);
+        return v.known && v.absolute() && v.k >= 0 && v.k <= 7 ? static_cast<int>(v.k) : -1;
+    };
+    // The bits a pagesel or banksel of `text` writes: (register bit, value).
+    auto select_bits = [&](bool page, const std::string &text) {
+        std::vector<std::pair<int, Bit>> out;
+        std::string_view s = text;
+        ExprP e = parse_expr(s);
+        Value v;
+        bool absolute = false;
+        if (e && trim(s).empty()) {
+            v = fold(e);
+            absolute = v.known && v.absolute();
+        }
+        // `$` of a relocatable psect is another address at every use: such
+        // a selection is equal to no other.
+        const int sym = absolute ? -1 : text.find('$') != std::string::npos ? -2 - static_cast<int>(++unique) : intern(text);
+        auto put = [&](int rbit, int abit) {
+            Bit b;
+            if (absolute) b.kind = ((v.k >> abit) & 1) ? Bit::One : Bit::Zero;
+            else {
+                b.kind = Bit::Sym;
+                b.sym = sym;
+                b.abit = abit;
+            }
+            out.push_back({rbit, b});
+        };
+        if (page) {
+            if (q12) {
+                if (pages > 1) put(5, 9);
+                if (pages > 2) put(6, 10);
+                if (pages > 4) put(7, 11);
+            } else if (!q14e) {
+                if (pages > 1) put(3, 11);
+                if (pages > 2) put(4, 12);
+            } else if (pages > 1) {
+                for (int i = 0; i < 7; ++i) put(i, 8 + i);
+            }
+        } else {
+            if (q12) {
+                if (banks > 1) put(5, 5);
+                if (banks > 2) put(6, 6);
+                if (banks > 4) put(7, 7);
+            } else if (!q14e) {
+                if (banks > 1) put(5, 7);
+                if (banks > 2) put(6, 8);
+            } else if (banks > 1) {
+                for (int i = 0; i < 5; ++i) put(i, 7 + i);
+            }
+        }
+        return out;
+    };
+    auto constant_bits = [](uint32_t value, int count) {
+        std::vector<std::pair<int, Bit>> out;
+        for (int i = 0; i < count; ++i) {
+            Bit b;
+            b.kind = ((value >> i) & 1) ? Bit::One : Bit::Zero;
+            out.push_back({i, b});
+        }
+        return out;
+    };
+    auto literal = [&](const Line &l, uint32_t &out) {
+        if (l.ops.empty()) return false;
+        std::string_view s = l.ops[0];
+        ExprP e = parse_expr(s);
+        if (!e || !trim(s).empty()) return false;
+        Value v = fold(e);
+        if (!v.known || !v.absolute()) return false;
+        out = static_cast<uint32_t>(v.k);
+        return true;
+    };
+    // The bits the line writes of the bank (page = false) or page register,
+    // when it writes them and nothing else of it.
+    auto writes = [&](const Line &l, bool page, std::vector<std::pair<int, Bit>> &out) {
+        const std::string &m = l.mnem;
+        if ((m == "pagesel" && page) || (m == "banksel" && !page)) {
+            if (l.ops.size() != 1) return false;
+            out = select_bits(page, l.ops[0]);
+            return true;
+        }
+        uint32_t k = 0;
+        if (q14e && ((m == "movlb" && !page) || (m == "movlp" && page))) {
+            if (!literal(l, k)) return false;
+            out = constant_bits(k, page ? 7 : 5);
+            return true;
+        }
+        if (m == "bcf" || m == "bsf") {
+            OptOperand f = operand(l, 0);
+            int b = bit_number(l);
+            if (f.kind != OptOperand::Reg || b < 0 || f.reg != (page ? page_reg : bank_reg) ||
+                !((page ? page_mask : bank_mask) & (1u << b)))
+                return false;
+            Bit v;
+            v.kind = m == "bsf" ? Bit::One : Bit::Zero;
+            out = {{b, v}};
+            return true;
+        }
+        return false;
+    };
+    auto tracked = [&](const std::array<Bit, 8> &reg, const std::vector<std::pair<int, Bit>> &bits) {
+        if (bits.empty()) return false;
+        for (auto &[i, b] : bits)
+            if (reg[i].kind == Bit::Unknown || !(reg[i] == b)) return false;
+        return true;
+    };
+
+    auto indirect = [&](uint32_t reg) { return reg == 0 || (q14e && reg == 1); };
+    auto has_file = [](const std::string &m) {
+        return is_fd(m) || m == "movwf" || m == "clrf" || m == "bcf" || m == "bsf" || m == "btfsc" || m == "btfss";
+    };
+    auto bit_op = [](const std::string &m) { return m == "bcf" || m == "bsf" || m == "btfsc" || m == "btfss"; };
+
+    // The effect of one code line on the state.
+    auto apply = [&](const Line &l, State &st) {
+        const std::string &m = l.mnem;
+        std::vector<std::pair<int, Bit>> bits;
+        if (writes(l, false, bits)) {
+            for (auto &[i, b] : bits) st.bank[i] = b;
+            return;
+        }
+        bits.clear();
+        if (writes(l, true, bits)) {
+            for (auto &[i, b] : bits) st.page[i] = b;
+            return;
+        }
+        if (ends_block(m) || m == "sleep") {
+            st.forget();
+            return;
+        }
+        if (m == "movwi") {   // a write through FSR may reach any register
+            st.forget_selects();
+            st.zw = false;
+            return;
+        }
+        if (m == "movlw") st.zw = false;
+        if (sets_z(m) && !is_fd(m)) st.zw = true;   // literal forms, clrw, moviw
+        if (!has_file(m) || m == "btfsc" || m == "btfss") return;
+        OptOperand f = operand(l, 0);
+        const bool to_f = m == "movwf" || m == "clrf" || m == "bcf" || m == "bsf" || (is_fd(m) && dest_is_f(l));
+        if (is_fd(m)) {
+            if (!dest_is_f(l)) st.zw = sets_z(m);
+            else if (sets_z(m)) st.zw = false;
+        }
+        if (m == "clrf") st.zw = false;
+        if (!to_f || f.kind == OptOperand::Ram) return;
+        if (f.kind == OptOperand::Unknown || indirect(f.reg)) {
+            st.forget_selects();
+            st.zw = false;
+            return;
+        }
+        const int b = m == "bcf" || m == "bsf" ? bit_number(l) : -1;
+        if (f.reg == kStatus && (b < 0 || b == 2)) st.zw = false;
+        auto clobber = [&](std::array<Bit, 8> &reg, uint32_t mask) {
+            if (m == "bcf" || m == "bsf") {
+                if (b < 0) reg = {};
+                else if (mask & (1u << b)) reg[b] = Bit{};
+                return;
+            }
+            reg = {};
+            if (m == "clrf")
+                for (Bit &x : reg) x.kind = Bit::Zero;
+        };
+        if (f.reg == bank_reg) clobber(st.bank, bank_mask);
+        if (f.reg == page_reg) clobber(st.page, page_mask);
+    };
+
+    // Whether the line may read the register `reg` (the bits in `mask`).
+    auto reads_reg = [&](const Line &l, uint32_t reg, uint32_t mask) {
+        const std::string &m = l.mnem;
+        if (l.ops.empty() || !has_file(m)) return false;
+        OptOperand f = operand(l, 0);
+        if (f.kind == OptOperand::Ram) return false;
+        if (f.kind == OptOperand::Unknown || indirect(f.reg)) return true;
+        if (f.reg != reg) return false;
+        if (bit_op(m)) {
+            int b = bit_number(l);
+            return b < 0 || (mask & (1u << b)) != 0;
+        }
+        return true;
+    };
+    auto writes_pc = [&](const Line &l) {
+        const std::string &m = l.mnem;
+        if (m == "brw" || m == "callw") return true;
+        if (!(m == "movwf" || (is_fd(m) && dest_is_f(l)))) return false;
+        OptOperand f = operand(l, 0);
+        return f.kind == OptOperand::Reg && f.reg == 2;
+    };
+
+    // The next code line after `i` within straight-line code: its index, or
+    // lines.size() when a join or a barrier comes first.
+    auto next_code = [&](size_t i) {
+        for (size_t j = i + 1; j < lines.size(); ++j) {
+            if (lines[j].kind == Kind::Barrier || lines[j].join) return lines.size();
+            if (lines[j].kind == Kind::Code) return j;
+        }
+        return lines.size();
+    };
+
+    // Whether the page selection of line `i` is overwritten before anything
+    // reads it.
+    auto page_dead = [&](size_t i) {
+        bool after_skip = is_skip(lines[i].mnem);
+        size_t j = i;
+        for (size_t n = 0; n < kLookAhead; ++n) {
+            j = next_code(j);
+            if (j >= lines.size()) return false;
+            const Line &l = lines[j];
+            const std::string &m = l.mnem;
+            if (!after_skip && (m == "fcall" || m == "ljmp" || m == "pagesel")) return true;
+            if (m == "goto" || m == "call" || m == "nop2" || ends_block(m) || writes_pc(l)) return false;
+            if (reads_reg(l, page_reg, page_mask) || m == "movwi") return false;
+            after_skip = is_skip(m);
+        }
+        return false;
+    };
+    // Whether the Z flag is set again before anything reads it, after line `i`.
+    auto z_dead = [&](size_t i) {
+        bool after_skip = false;
+        size_t j = i;
+        for (size_t n = 0; n < kLookAhead; ++n) {
+            j = next_code(j);
+            if (j >= lines.size()) return false;
+            const Line &l = lines[j];
+            const std::string &m = l.mnem;
+            if (ends_block(m) || m == "nop2" || m == "movwi" || writes_pc(l)) return false;
+            if (reads_reg(l, kStatus, 1u << 2)) {
+                OptOperand f = operand(l, 0);
+                const bool status = f.kind == OptOperand::Reg && f.reg == kStatus;
+                // Z set alone, or the whole register written, without a read.
+                const bool sets = status && ((m == "bcf" || m == "bsf") ? bit_number(l) == 2 : m == "movwf");
+                return sets && !after_skip;
+            }
+            if ((sets_z(m) || m == "clrf") && !after_skip) return true;
+            after_skip = is_skip(m);
+        }
+        return false;
+    };
+
+    // ---- One walk over the lines ----
+    size_t removed = 0;
+    State st;
+    bool after_skip = false;
+    bool table = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Line &l = lines[i];
+        if (l.join || l.kind == Kind::Barrier) {
+            st.forget();
+            after_skip = false;
+        }
+        if (l.kind == Kind::Barrier) {
+            if (l.psect) table = false;
+            continue;
+        }
+        if (l.kind != Kind::Code) continue;
+        const std::string &m = l.mnem;
+        bool drop = false;
+        if (l.own && !after_skip && !table) {
+            std::vector<std::pair<int, Bit>> bits;
+            if (m == "pagesel" && l.ops.size() == 1) {
+                bits = select_bits(true, l.ops[0]);
+                if (!bits.empty() && (page_dead(i) || tracked(st.page, bits))) drop = true;
+                if (drop) {
+                    // A goto or call right after it (or after skips) still
+                    // has its page selected.
+                    size_t j = next_code(i);
+                    while (j < lines.size() && is_skip(lines[j].mnem)) j = next_code(j);
+                    if (j < lines.size() && (lines[j].mnem == "goto" || lines[j].mnem == "call") &&
+                        lines[j].ops.size() == 1 && squeeze(lines[j].ops[0]) == squeeze(l.ops[0]))
+                        lines_[j].paged = true;
+                }
+            } else if (writes(l, false, bits)) {
+                drop = tracked(st.bank, bits);
+            } else if ((m == "goto" || m == "bra") && l.ops.size() == 1) {
+                std::string target = squeeze(l.ops[0]);
+                for (size_t j = i + 1; j < lines.size(); ++j) {
+                    bool has = false;
+                    for (const std::string &name : lines[j].labels) has = has || name == target;
+                    if (has) {
+                        drop = lines[j].kind != Kind::Barrier;
+                        break;
+                    }
+                    if (lines[j].kind != Kind::Neutral) break;
+                }
+            } else if (m == "movf" && !dest_is_f(l)) {
+                // Right after `movwf` of the same RAM byte, which no skip guards.
+                size_t p = i;
+                while (p > 0) {
+                    --p;
+                    if (lines[p].kind == Kind::Code || lines[p].kind == Kind::Barrier || lines[p].join) break;
+                }
+                bool prev_ok = p < i && lines[p].kind == Kind::Code && lines[p].mnem == "movwf" && !l.join &&
+                               lines[p].ops.size() == 1;
+                if (prev_ok) {
+                    // A skip before the movwf may leave W other than x.
+                    bool guarded = false;
+                    for (size_t q = p; q > 0;) {
+                        --q;
+                        if (lines[q].kind == Kind::Neutral) continue;
+                        guarded = lines[q].kind == Kind::Code && is_skip(lines[q].mnem);
+                        break;
+                    }
+                    OptOperand a = operand(lines[p], 0), b = operand(l, 0);
+                    bool same = a.kind == b.kind && a.kind != OptOperand::Unknown && a.value.k == b.value.k &&
+                                a.value.terms == b.value.terms;
+                    bool ram = a.kind == OptOperand::Ram ||
+                               (a.kind == OptOperand::Reg && (q12 ? (a.value.k & 0x1F) >= 0x10 : (a.value.k & 0x7F) >= 0x20));
+                    if (!guarded && same && ram && (st.zw || z_dead(i))) drop = true;
+                }
+            }
+        }
+        if (drop) {
+            lines_[i].removed = true;
+            ++removed;
+            continue;   // the state stays as it was
+        }
+        if (after_skip) {
+            State taken = st;
+            apply(l, taken);
+            st = meet(st, taken);
+        } else {
+            apply(l, st);
+        }
+        if (writes_pc(l)) table = true;
+        after_skip = is_skip(m);
+    }
+    return removed;
+}
+
+}  // namespace vessik
