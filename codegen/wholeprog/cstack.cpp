@@ -6,6 +6,7 @@
 // the same time never share a byte, and all others may.
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "alert.h"
@@ -159,8 +160,12 @@ void checkOwnGroupCall(Symbol *f) {
         if (hasF && (hasCalled || pointer == nullptr)) pointer = pointerInfoName(info);
         if (hasF && hasCalled) break;
     }
+    // A table of pointers is named as the program names it, not by the
+    // record of the element called.
+    std::string pointerName = pointer != nullptr ? pointer : "?";
+    if (size_t cut = pointerName.find("$called"); cut != std::string::npos) pointerName.resize(cut);
     SourceAtDeclaration at(f->srcFile, f->srcLine);
-    alert_report_once(kMsgOwnGroupCall, sourceNameOf(f), pointer != nullptr ? pointer : "?", sourceNameOf(called),
+    alert_report_once(kMsgOwnGroupCall, sourceNameOf(f), pointerName.c_str(), sourceNameOf(called),
                       sourceNameOf(f));
 }
 
