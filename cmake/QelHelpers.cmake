@@ -57,12 +57,15 @@ function(qel_test_executable target)
   endif()
 endfunction()
 
-# qel_unit_tests(<name> [SLOW <gtest filter>] DEPS <libs>...): every .cpp in
-# the calling directory's tests/ subdirectory becomes one GoogleTest
-# executable. The tests that SLOW matches carry the label "slow", which
-# `ctest -LE slow` leaves out.
+# qel_unit_tests(<name> [SLOW <gtest filter>] [GROUPED <gtest filter>]
+#                DEPS <libs>...): every .cpp in the calling directory's tests/
+# subdirectory becomes one GoogleTest executable. The tests that SLOW matches
+# carry the label "slow", which `ctest -LE slow` leaves out. The tests that
+# GROUPED matches (a part of SLOW's) are one ctest case for each name
+# without its trailing chip and optimisation (cmake/GTestGroups.cmake): a
+# program's builds on every chip run in one process, not one process each.
 function(qel_unit_tests name)
-  cmake_parse_arguments(ARG "" "SLOW" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SLOW;GROUPED" "DEPS" ${ARGN})
   if(NOT QEL_BUILD_TESTS)
     return()
   endif()
@@ -85,8 +88,26 @@ function(qel_unit_tests name)
   set(properties TIMEOUT 300 FIXTURES_REQUIRED qel_files
     ENVIRONMENT "QOR_ERR_FILE=${QEL_STAGE_DIR}/dat/en_msgs.txt"
     ENVIRONMENT_MODIFICATION "TMPDIR=set:${QEL_TEST_TMP}")
+  if(ARG_GROUPED)
+    set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake")
+    add_custom_command(TARGET ${name} POST_BUILD
+      BYPRODUCTS "${ctest_file}"
+      COMMAND "${CMAKE_COMMAND}" "-DTEST_EXECUTABLE=$<TARGET_FILE:${name}>"
+              "-DTEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" "-DTEST_FILTER=${ARG_GROUPED}"
+              "-DTEST_PROPERTIES=${properties};LABELS;slow" "-DCTEST_FILE=${ctest_file}"
+              -P "${CMAKE_SOURCE_DIR}/cmake/GTestGroups.cmake"
+      VERBATIM)
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_groups_include.cmake")
+    file(WRITE "${include_file}"
+      "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nelse()\n"
+      "  add_test(${name}_groups_NOT_BUILT ${name}_groups_NOT_BUILT)\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+    set(slow_discovered "${ARG_SLOW}-${ARG_GROUPED}")
+  else()
+    set(slow_discovered "${ARG_SLOW}")
+  endif()
   if(ARG_SLOW)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SLOW}" PROPERTIES ${properties} LABELS slow)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow_discovered}" PROPERTIES ${properties} LABELS slow)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_SLOW}" PROPERTIES ${properties})
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})

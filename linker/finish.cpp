@@ -1,7 +1,9 @@
 #include "finish.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -155,19 +157,32 @@ void write_segments() {
     }
 }
 
-// Segments of one space whose load addresses overlap.
+// Segments of one space whose load addresses overlap, each pair reported
+// once in the order of the segments. Sorted by space and load address, a
+// segment is compared only with those that start before its end, each of
+// which overlaps it.
 void check_overlaps() {
     const std::vector<Segment> &all = segments();
-    for (size_t i = 0; i < all.size(); ++i) {
-        const Segment &a = all[i];
-        if (a.size == 0) continue;
-        for (size_t j = i + 1; j < all.size(); ++j) {
-            const Segment &b = all[j];
-            if (b.size == 0 || b.space != a.space) continue;
-            const uint64_t a_end = uint64_t{a.load} + a.size, b_end = uint64_t{b.load} + b.size;
-            if (a.load < b_end && b.load < a_end)
-                alert_report(596, a.name, a.load, a.load + a.size - 1, b.name, b.load, b.load + b.size - 1);
+    std::vector<size_t> order;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].size != 0) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&all](size_t x, size_t y) {
+        return std::tie(all[x].space, all[x].load, x) < std::tie(all[y].space, all[y].load, y);
+    });
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const Segment &a = all[order[k]];
+        const uint64_t a_end = uint64_t{a.load} + a.size;
+        for (size_t n = k + 1; n < order.size(); ++n) {
+            const Segment &b = all[order[n]];
+            if (b.space != a.space || b.load >= a_end) break;
+            pairs.emplace_back(std::min(order[k], order[n]), std::max(order[k], order[n]));
         }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    for (auto [i, j] : pairs) {
+        const Segment &a = all[i], &b = all[j];
+        alert_report(596, a.name, a.load, a.load + a.size - 1, b.name, b.load, b.load + b.size - 1);
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 
 #include "alert.h"
 #include "classes.h"
@@ -18,6 +21,58 @@ namespace {
 std::vector<Segment> &segs() {
     static std::vector<Segment> s;
     return s;
+}
+
+// The segments a psect may join, by space, delta, class and the load
+// address just past their end: each key holds its segments in their order,
+// so the first of them is the one a search from the front would find.
+// Placement grows only the last segment besides the joins made here, so
+// bringing the index up to date looks at the segments from the last one it
+// saw onwards.
+struct JoinKey {
+    uint8_t space;
+    uint8_t delta;
+    std::string cls;
+    uint32_t end;
+    bool operator==(const JoinKey &) const = default;
+};
+struct JoinKeyHash {
+    size_t operator()(const JoinKey &k) const {
+        return std::hash<std::string>()(k.cls) ^ (std::hash<uint64_t>()((uint64_t{k.end} << 16) | (k.space << 8) | k.delta) * 31);
+    }
+};
+struct JoinIndex {
+    std::unordered_map<JoinKey, std::set<size_t>, JoinKeyHash> by_key;
+    std::vector<std::optional<JoinKey>> key_of;   // the key each segment is filed under
+};
+JoinIndex &join_index() {
+    static JoinIndex j;
+    return j;
+}
+
+JoinKey join_key(const Segment &s) {
+    return {s.space, s.delta, s.class_name, static_cast<uint32_t>(s.load + s.size)};
+}
+
+// Files segment i again under its present key when that changed.
+void refile(size_t i) {
+    JoinIndex &j = join_index();
+    JoinKey now = join_key(segs()[i]);
+    if (j.key_of[i] && *j.key_of[i] == now) return;
+    if (j.key_of[i]) {
+        auto it = j.by_key.find(*j.key_of[i]);
+        it->second.erase(i);
+        if (it->second.empty()) j.by_key.erase(it);
+    }
+    j.by_key[now].insert(i);
+    j.key_of[i] = std::move(now);
+}
+
+void sync_join_index() {
+    JoinIndex &j = join_index();
+    const size_t seen = j.key_of.size();
+    j.key_of.resize(segs().size());
+    for (size_t i = seen ? seen - 1 : 0; i < segs().size(); ++i) refile(i);
 }
 
 uint32_t units_of(const PsectRecord *r) { return (r->size + r->scale - 1) / (r->scale ? r->scale : 1); }
@@ -69,7 +124,10 @@ LinkSymbol *define_linker_symbol(const std::string &name, uint32_t value, LinkSy
 
 }  // namespace
 
-void segments_init() { segs().clear(); }
+void segments_init() {
+    segs().clear();
+    join_index() = JoinIndex{};
+}
 
 std::vector<Segment> &segments() { return segs(); }
 
@@ -121,18 +179,19 @@ void make_segments(PsectRecord *r) {
         r->placement_state = 3;
         const uint32_t units = units_of(r);
         const unsigned space = placement_space_of(r);
-        const char *cls = class_name_of(r);
-        Segment *joined = nullptr;
-        for (Segment &s : segs()) {
-            if (s.space == space && s.delta == delta_of(r) && std::strcmp(s.class_name, cls) == 0 &&
-                s.load + s.size == r->load) {
-                joined = &s;
-                break;
-            }
-        }
-        if (joined) {
-            joined->size += units;
-            r->selector = joined->selector;
+        const uint32_t delta = delta_of(r);
+        sync_join_index();
+        const auto &by_key = join_index().by_key;
+        auto found = space <= UINT8_MAX && delta <= UINT8_MAX
+                         ? by_key.find(JoinKey{static_cast<uint8_t>(space), static_cast<uint8_t>(delta),
+                                               class_name_of(r), r->load})
+                         : by_key.end();
+        if (found != by_key.end()) {
+            const size_t at = *found->second.begin();
+            Segment &joined = segs()[at];
+            joined.size += units;
+            r->selector = joined.selector;
+            refile(at);
         } else {
             segment_open(r, units, r->load, r->link);
         }

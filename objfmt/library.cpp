@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "alert.h"
 #include "objfmt.h"
@@ -176,13 +178,11 @@ bool lib_module_symbols(std::span<const uint8_t> module, std::vector<LibSymbol> 
     RecStatus st = rec_parse_all(module, records, true);
     ByteOrder order = kLittleEndian;
     bool ident_seen = false;
-    auto note = [&symbols](std::string name, bool defined) {
-        for (LibSymbol &s : symbols) {
-            if (s.name != name) continue;
-            if (defined) s.defined = true;
-            return;
-        }
-        symbols.push_back({std::move(name), defined});
+    std::unordered_map<std::string, size_t> index;   // name -> place in `symbols`
+    auto note = [&symbols, &index](std::string name, bool defined) {
+        auto [at, added] = index.emplace(name, symbols.size());
+        if (added) symbols.push_back({std::move(name), defined});
+        else if (defined) symbols[at->second].defined = true;
     };
     for (const ObjRecord &r : records) {
         if (r.type == REC_IDENT && !ident_seen) {

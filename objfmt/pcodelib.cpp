@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 const std::array<uint8_t, 32> kPcodeScrambleTable = {
     0x5A, 0x17, 0xC3, 0x8E, 0x21, 0xF4, 0x6B, 0x39, 0xD0, 0x4C, 0xA7, 0x12, 0x9F, 0x75, 0x0E, 0xB8,
@@ -43,13 +44,11 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 std::vector<LibSymbol> pcode_module_symbols(std::span<const uint8_t> plain) {
     const std::string_view text(reinterpret_cast<const char *>(plain.data()), plain.size());
     std::vector<LibSymbol> symbols;
-    auto note = [&symbols](std::string_view name, bool defined) {
-        for (LibSymbol &s : symbols) {
-            if (s.name != name) continue;
-            if (defined) s.defined = true;
-            return;
-        }
-        symbols.push_back({std::string(name), defined});
+    std::unordered_map<std::string_view, size_t> index;   // name (in `plain`) -> place in `symbols`
+    auto note = [&symbols, &index](std::string_view name, bool defined) {
+        auto [at, added] = index.emplace(name, symbols.size());
+        if (added) symbols.push_back({std::string(name), defined});
+        else if (defined) symbols[at->second].defined = true;
     };
     size_t pos = pcode_plain_length(plain);
     auto next_token = [&]() -> std::string_view {

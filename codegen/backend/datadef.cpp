@@ -69,13 +69,23 @@ Symbol *ptrSymbolOf(PointerInfo *p) {
     return f.ptrSymbol ? f.ptrSymbol(p) : p->sym;
 }
 
-std::vector<Symbol *> ptrTargetsOf(PointerInfo *p) {
+void ptrTargetsInto(PointerInfo *p, std::vector<Symbol *> &out) {
+    out.clear();
     EntryFacts &f = entryfacts();
-    if (!f.ptrTargets) return pointerTargetSyms(p);
+    if (f.ptrTargets) {
+        f.ptrTargets(p, out);
+        return;
+    }
+    for (PointerInfo *t : p->targets)
+        if (t->sym) out.push_back(t->sym);
+}
+
+std::vector<Symbol *> ptrTargetsOf(PointerInfo *p) {
     std::vector<Symbol *> out;
-    f.ptrTargets(p, out);
+    ptrTargetsInto(p, out);
     return out;
 }
+
 
 uint32_t ptrLargestOf(PointerInfo *p) {
     EntryFacts &f = entryfacts();
@@ -110,7 +120,9 @@ PsectSubject subjectOf(const Symbol *s) {
     return p;
 }
 
-bool isPlaceholder(const Symbol *s, const char *name) { return s && s->name && std::strcmp(s->name, name) == 0; }
+bool isPlaceholder(const Symbol *s, const char *name) {
+    return s && s->name && s->name[0] == name[0] && std::strcmp(s->name, name) == 0;
+}
 
 }  // namespace
 
@@ -327,7 +339,17 @@ uint32_t pointerSize(PointerInfo *info, TypeNode *pointerType) {
     }
     Symbol *ps = ptrSymbolOf(info);
     if (ps && pointsToFunction(ps->type)) return 1;
-    PointerClass pc = classifyPointer(ps, ptrTargetsOf(info), ptrLargestOf(info));
+    // One list reused: a pointer asked about at every statement that may
+    // reach thousands of objects costs no allocation per question.
+    static std::vector<Symbol *> shared;
+    static bool sharedBusy = false;
+    std::vector<Symbol *> own;
+    const bool useShared = !sharedBusy;
+    std::vector<Symbol *> &targets = useShared ? shared : own;
+    sharedBusy = true;
+    ptrTargetsInto(info, targets);
+    PointerClass pc = classifyPointer(ps, targets, ptrLargestOf(info));
+    if (useShared) sharedBusy = false;
     ptrStoreOf(info, pc.flags, pc.largest);
     return pc.size;
 }

@@ -2,10 +2,12 @@
 #include "emit.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "alert.h"
 #include "asmwriter.h"
@@ -1109,15 +1111,44 @@ void emitChild(ExprNode *child) {
 }
 
 // Emits two arms so that the bank knowledge after them is what both agree on.
-void emitJoined(ExprNode *first, ExprNode *second, bool resetTemps) {
+// With sameTemps the second arm takes the temporaries the first took (only
+// one of them runs); the bytes either arm holds stay taken after both.
+void emitJoined(ExprNode *first, ExprNode *second, bool sameTemps) {
     BankTracker before = banktracker();
-    uint16_t cursor = regmodel().tempCursor;
+    RegModel &rm = regmodel();
+    std::vector<uint8_t> busyBefore;
+    if (sameTemps) busyBefore = rm.tempBusy;
     emitChild(first);
     BankTracker afterFirst = banktracker();
     banktracker() = before;
-    if (resetTemps) regmodel().tempCursor = cursor;
+    std::vector<uint8_t> busyFirst;
+    if (sameTemps) {
+        busyFirst = std::move(rm.tempBusy);
+        rm.tempBusy = std::move(busyBefore);
+    }
     emitChild(second);
+    if (sameTemps) {
+        if (rm.tempBusy.size() < busyFirst.size()) rm.tempBusy.resize(busyFirst.size(), 0);
+        for (size_t b = 0; b < busyFirst.size(); ++b) rm.tempBusy[b] |= busyFirst[b];
+    }
     banktracker() = joinBanks(afterFirst, banktracker());
+}
+
+// Whether the node's value, once its code is written, is held in the result
+// register of its top rule alone: then the temporaries of its operands (and
+// of its lower rules) hold nothing any more that the statement reads. A rule
+// whose value is (also) its operand's, or any second text of the node (its
+// parent writes it later, and it may read them), keeps them.
+bool valueInTopResult(const ExprNode *node) {
+    if (node->ruleCount <= 0 || node->ruleCount > 9) return false;
+    for (int i = 0; i < node->ruleCount; ++i) {
+        const char *t = secondText(static_cast<unsigned>(node->ruleNums[i]));
+        if (t && *t) return false;
+    }
+    const uint32_t f = row(static_cast<unsigned>(node->ruleNums[node->ruleCount - 1])).w[kFlags];
+    constexpr uint32_t kKindMask = 7, kKindResult = 3, kResX = 0x2000;
+    constexpr uint32_t kOtherPlaces = 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x4000;
+    return (f & kKindMask) == kKindResult && (f & kResX) && !(f & kOtherPlaces);
 }
 
 void writeSecondTexts(ExprNode *child) {
@@ -1135,6 +1166,8 @@ void writeSecondTexts(ExprNode *child) {
 void emitTree(ExprNode *node) {
     if (!node) return;
     EmitState &st = emitstate();
+    const size_t tempMark = regmodel().tempLog.size();
+    size_t topTemp = SIZE_MAX;  // the log index of the top rule's temporary
     bool nests = ic_op_props(static_cast<int>(node->op)) & kPropTests;
     if (nests) ++st.nestLevel;
     bool isCall = node->op == OP_CALL;
@@ -1175,6 +1208,7 @@ void emitTree(ExprNode *node) {
         if (node->ruleRegs[i] > 43) {
             unsigned t = allocTempReg(static_cast<unsigned>(node->ruleRegs[i]), nodeSize(node),
                                       node->type ? typeUnqual(node->type)->alignMask : 0);
+            if (i == node->ruleCount - 1) topTemp = regmodel().tempLog.size() - 1;
             if (!dry()) node->ruleRegs[i] = static_cast<int32_t>(t);
         }
         if (node->ruleOperandRegs[i] > 43) {
@@ -1210,6 +1244,9 @@ void emitTree(ExprNode *node) {
     } else if (node->left) {
         writeSecondTexts(node->left);
     }
+    // Temporaries whose values the node has consumed are taken again by the
+    // rest of the statement.
+    if (valueInTopResult(node)) releaseTempsSince(tempMark, topTemp);
     if (nests) --st.nestLevel;
 }
 
@@ -1217,7 +1254,7 @@ void emitStatement(ExprNode *tree) {
     if (!tree) return;
     EmitState &st = emitstate();
     RegModel &rm = regmodel();
-    rm.tempCursor = 0;
+    resetTemps();
     if (!dry()) {
         flushPsect(st.asmLineCopied && tree->op != OP_ASM);
         st.asmLineCopied = false;
@@ -1239,7 +1276,7 @@ void emitStatement(ExprNode *tree) {
     }
     emitTree(tree);
     if (rm.tempCursor > rm.maxTempUse) rm.maxTempUse = rm.tempCursor;
-    rm.tempCursor = 0;
+    resetTemps();
     if (tree->op == OP_LABEL && tree->left && tree->left->op == OP_ID && tree->left->sym) tree->left->sym->flags |= 1;
     if (tree->usedRegs) {
         if (!rm.funcUsedRegs) rm.funcUsedRegs = regset_new();

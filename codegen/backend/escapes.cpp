@@ -29,6 +29,8 @@ enum : unsigned { kMsgUnknownEscape = 679, kMsgUncovered = 712, kMsgDelayTooLong
 constexpr uint32_t kOuterPass = 197122;
 // The longest delay three 8-bit counters give.
 constexpr uint32_t kMaxDelay = 256 * kOuterPass + 11;
+// The predicate IS_VOLAT.
+constexpr unsigned kPredVolatile = 15;
 
 bool dry() { return gen.dryRun || asmwriter().dryRun; }
 
@@ -130,6 +132,129 @@ void shiftInPlace(ExprNode *node) {
         step("rrf");
         break;
     }
+}
+
+// ---- escape 93: a constant added, subtracted or combined in place ----
+// x op= k on 2 to 4 bytes, byte by byte. The bytes below the lowest byte
+// that k changes are left alone (adding zero carries nothing), and the
+// carry (borrow) runs on through the bytes above it without a jump: Qel14E
+// adds it with addwfc/subwfb; the other families fold it into the next
+// byte's constant (movlw k; skipnc; movlw k+1) or, where k+1 would wrap or
+// the byte is the last, into one skipped instruction. A subtraction is done
+// as the addition of the negated constant where that is shorter. A logical
+// operator leaves the bytes it does not change alone and clears, sets or
+// complements whole bytes directly. W is loaded only when it does not hold
+// the constant already. A volatile object is read and written whole.
+std::string carryChain(unsigned n, uint32_t k, bool add, bool whole, bool withCarry) {
+    std::string text;
+    int w = -1;  // the constant W holds, -1 when unknown
+    auto load = [&](unsigned b) {
+        if (w != static_cast<int>(b)) text += fmt("movlw %u\n", b);
+        w = static_cast<int>(b);
+    };
+    const char *op = add ? "addwf" : "subwf";
+    const char *opc = add ? "addwfc" : "subwfb";
+    // The instruction that skips when the carry into the byte is nothing:
+    // no carry for an addition, no borrow (carry set) for a subtraction.
+    const char *noCarry = add ? "skipnc" : "skipc";
+    const char *carry = add ? "skipc" : "skipnc";
+    bool started = false;
+    for (unsigned i = 0; i < n; ++i) {
+        const unsigned b = (k >> (8 * i)) & 0xff;
+        const std::string d = fmt("~%u/%uL", i, n);
+        if (!started) {
+            if (b == 0 && !whole) continue;
+            load(b);
+            text += fmt("%s %s,f\n", op, d.c_str());
+            started = true;
+            continue;
+        }
+        if (withCarry) {
+            load(b);
+            text += fmt("%s %s,f\n", opc, d.c_str());
+            continue;
+        }
+        const bool last = i + 1 == n;
+        if (last && b == 0) {
+            text += fmt("%s\n%s %s,f\n", noCarry, add ? "incf" : "decf", d.c_str());
+        } else if (last && b == 255) {
+            text += fmt("%s\n%s %s,f\n", carry, add ? "decf" : "incf", d.c_str());
+        } else if (b == 0) {
+            load(1);
+            text += fmt("%s\n%s %s,f\n", noCarry, op, d.c_str());
+        } else if (b == 255) {
+            load(255);
+            text += fmt("%s\n%s %s,f\n", carry, op, d.c_str());
+        } else {
+            load(b);
+            text += fmt("%s\nmovlw %u\n%s %s,f\n", noCarry, b + 1, op, d.c_str());
+            w = -1;
+        }
+    }
+    return text;
+}
+
+std::string logicalBytes(unsigned n, uint32_t k, unsigned op, bool whole) {
+    std::string text;
+    int w = -1;
+    auto load = [&](unsigned b) {
+        if (w != static_cast<int>(b)) text += fmt("movlw %u\n", b);
+        w = static_cast<int>(b);
+    };
+    const char *mnem = op == OP_ASG_AND ? "andwf" : op == OP_ASG_OR ? "iorwf" : "xorwf";
+    for (unsigned i = 0; i < n; ++i) {
+        const unsigned b = (k >> (8 * i)) & 0xff;
+        const std::string d = fmt("~%u/%uL", i, n);
+        if (!whole) {
+            const bool same = op == OP_ASG_AND ? b == 255 : b == 0;
+            if (same) continue;
+            if (op == OP_ASG_AND && b == 0) {
+                text += fmt("clrf %s\n", d.c_str());
+                continue;
+            }
+            if (op == OP_ASG_XOR && b == 255) {
+                text += fmt("comf %s,f\n", d.c_str());
+                continue;
+            }
+            if (op == OP_ASG_OR && b == 255) {
+                load(255);
+                text += fmt("movwf %s\n", d.c_str());
+                continue;
+            }
+        }
+        load(b);
+        text += fmt("%s %s,f\n", mnem, d.c_str());
+    }
+    return text;
+}
+
+size_t lineCount(const std::string &text) {
+    size_t n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+void constantInPlace(ExprNode *node) {
+    ExprNode *k = node ? node->right : nullptr;
+    const unsigned n = node && node->left ? nodeSize(node->left) : 0;
+    if (!k || n < 1 || n > 4) return;
+    const uint32_t mask = n == 4 ? 0xffffffffu : (1u << (8 * n)) - 1;
+    const uint32_t v = static_cast<uint32_t>(k->value) & mask;
+    const bool whole = evalPredicate(node, kPredVolatile) != 0;
+    std::string text;
+    if (node->op == OP_ASG_ADD || node->op == OP_ASG_SUB) {
+        const bool withCarry = family() == kQel14E;
+        const uint32_t neg = (0u - v) & mask;
+        const bool add = node->op == OP_ASG_ADD;
+        // The operator's own form, and the other with the negated constant.
+        std::string own = carryChain(n, v, add, whole, withCarry);
+        std::string other = carryChain(n, neg, !add, whole, withCarry);
+        text = lineCount(other) < lineCount(own) ? other : own;
+    } else {
+        text = logicalBytes(n, v, static_cast<unsigned>(node->op), whole);
+    }
+    if (!text.empty()) text.pop_back();
+    tmpl(node, text);
 }
 
 // ---- escape 19: equality of a wide operand with a constant ----
@@ -438,6 +563,9 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
         break;
     case 19:
         if (node) wideEquality(node);
+        return 0;
+    case 93:
+        if (node) constantInPlace(node);
         return 0;
     case 20: case 21: case 22: case 23:
     case 24: case 25: case 26: case 27: {

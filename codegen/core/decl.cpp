@@ -57,6 +57,7 @@ bool skipToClose(PcodeReader &r) {
 // macro N), else message 721 (value 1 then). `arrayForm` is set when the
 // constant asks for an array.
 constexpr uint32_t kMaxDimension = 0xFFFF;
+constexpr unsigned kMsgLocalOutsideBody = 3536;
 
 uint32_t readDimension(PcodeReader &r, bool &arrayForm) {
     ExprNode *tree = readExpr(r);
@@ -327,6 +328,13 @@ void readVarRecord(PcodeReader &r) {
     default:
         alert_report(267);
         break;
+    }
+    // A parameter or automatic variable belongs to the body being read: one
+    // outside any body has no frame to live in.
+    if ((n->storage == 1 || n->storage == 2) && (gen.curFunc == nullptr || gen.blockLevel <= gen.moduleFloor)) {
+        alert_report(kMsgLocalOutsideBody, name.c_str());
+        if (!closed) skipToClose(r);
+        return;
     }
     if (n->owner != nullptr) {
         n->locFlags |= n->owner->locFlags & 0x4000;

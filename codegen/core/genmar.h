@@ -158,6 +158,7 @@ struct GenState {
     std::vector<LabelRef> recordRefs;
     std::vector<LabelRef> funcJumps;
     std::map<uint32_t, LabelRef> funcLabels;
+    bool entryLabelSeen = false;  // the function being read has given its entry label
     std::vector<LabelRef> stringUses;
     // Names used by records before any declaration gave them a kind: the
     // first use of each, by serial number.

@@ -26,6 +26,7 @@ namespace {
 constexpr unsigned kMsgEndInBody = 3515, kMsgEndInBlock = 3516, kMsgStrayClose = 3517;
 constexpr unsigned kMsgNoSuchLabel = 3518, kMsgLabelTwice = 3519, kMsgNoSuchString = 3580, kMsgStringTwice = 3581,
                    kMsgUndeclared = 3582;
+constexpr unsigned kMsgForeignEntry = 3533, kMsgEntryTwice = 3534, kMsgStoreIntoFunction = 3535;
 constexpr unsigned kMsgConfigSetting = 3575;
 
 IcToken g_tok;
@@ -922,8 +923,48 @@ void takeStatementRefs() {
     gen.recordRefs.clear();
 }
 
+// A label given by a name is the entry of the function whose body holds it,
+// given once: another function's or an object's name, or the entry given
+// again, would be a symbol defined twice in the assembly.
+bool checkEntryLabel(Vector *seq) {
+    const uint32_t op = seqTopOp(seq);
+    if ((op != OP_LABEL && op != OP_LABEL_END) || vec_size(seq) < 2) return true;
+    const auto *operand = static_cast<const ExprNode *>(vec_get(seq, 1));
+    if (operand->op != OP_ID || operand->sym == nullptr) return true;
+    if (operand->sym != gen.curFunc) {
+        alert_report(kMsgForeignEntry, funcName(operand->sym), funcName(gen.curFunc));
+        return false;
+    }
+    if (gen.entryLabelSeen) {
+        alert_report(kMsgEntryTwice, funcName(gen.curFunc));
+        return false;
+    }
+    gen.entryLabelSeen = true;
+    return true;
+}
+
+// No operator stores into a function: its code is no object to write.
+bool checkStores(Vector *seq) {
+    for (size_t i = 0; i + 1 < vec_size(seq); ++i) {
+        const auto *n = static_cast<const ExprNode *>(vec_get(seq, i));
+        const uint32_t props = ic_op_props(static_cast<int>(n->op));
+        if ((props & OPP_ARITY) != OPP_BINARY || (props & OPP_SIDE_EFFECT) == 0 || (props & OPP_WALK_FLAG) != 0)
+            continue;
+        // The destination follows its operator in prefix order.
+        const auto *dest = static_cast<const ExprNode *>(vec_get(seq, i + 1));
+        if (dest->op != OP_ID || dest->sym == nullptr) continue;
+        const TypeNode *t = typeUnqual(dest->sym->type);
+        if (t != nullptr && t->kind == TK_FUNCTION) {
+            alert_report(kMsgStoreIntoFunction, funcName(dest->sym));
+            return false;
+        }
+    }
+    return true;
+}
+
 // At the end of a body: every jump goes to a label of the same function.
 void checkFunctionLabels() {
+    gen.entryLabelSeen = false;
     for (const LabelRef &ref : gen.funcJumps) {
         if (gen.funcLabels.count(ref.mapped) == 0) {
             SourceAtDeclaration at(ref.file, ref.line);
@@ -952,6 +993,12 @@ void readStatement(PcodeReader &r) {
         }
         gen.curFuncInfo = gen.phases.newFunc(gen.curFunc);
         gen.inFunction = true;
+    }
+    if (!checkEntryLabel(seq) || !checkStores(seq)) {
+        seqFree(seq);
+        gen.recordRefs.clear();
+        expectChar(r, ']');
+        return;
     }
     takeStatementRefs();
     gen.phases.addStatement(gen.curFuncInfo, seq);

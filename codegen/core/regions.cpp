@@ -309,7 +309,8 @@ void requestRuntimeNames() {
     static const char *const kFloat[] = {"___%sadd", "___%sdiv", "___%smul", "___%ssub", "___%stol",
                                          "___%sneg", "___lbto%s", "___abto%s", "___awto%s", "___lwto%s",
                                          "___alto%s", "___llto%s", "___ltto%s", "___atto%s", "___%sge"};
-    static const char *const kInteger[] = {"___lmul",  "___tmul",  "___wmul",  "___bmul",  "___lbmod", "___lbdiv",
+    static const char *const kInteger[] = {"___lmul",  "___tmul",  "___wmul",  "___bmul",  "___bwmul", "___abwmul",
+                                           "___lbmod", "___lbdiv",
                                            "___abmod", "___abdiv", "___lwmod", "___lwdiv", "___awmod", "___awdiv",
                                            "___aldiv", "___almod", "___llmod", "___lldiv", "___ltdiv", "___atdiv",
                                            "___atmod", "___ltmod", "_eecpymem", "_memcpyee", "___scopy",

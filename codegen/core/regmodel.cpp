@@ -283,9 +283,43 @@ unsigned allocTempReg(unsigned n, unsigned node_size, unsigned node_align_mask) 
         mask = 0;  // no basic type of this target needs alignment
     }
     RegModel &m = regmodel();
-    unsigned at = (m.tempCursor + mask) & ~mask;
-    m.tempCursor = static_cast<uint16_t>(at + size);
+    unsigned at = 0;
+    for (;; at = (at + 1 + mask) & ~mask) {
+        bool fits = true;
+        for (unsigned b = at; b < at + size && fits; ++b) fits = b >= m.tempBusy.size() || !m.tempBusy[b];
+        if (fits) break;
+    }
+    if (m.tempBusy.size() < at + size) m.tempBusy.resize(at + size, 0);
+    for (unsigned b = at; b < at + size; ++b) m.tempBusy[b] = 1;
+    m.tempLog.push_back({static_cast<uint16_t>(at), static_cast<uint16_t>(size)});
+    if (at + size > m.tempCursor) m.tempCursor = static_cast<uint16_t>(at + size);
     return kFirstPseudo + at;
+}
+
+void resetTemps() {
+    RegModel &m = regmodel();
+    m.tempCursor = 0;
+    m.tempBusy.clear();
+    m.tempLog.clear();
+}
+
+void releaseTempsSince(size_t mark, size_t keep) {
+    RegModel &m = regmodel();
+    if (mark >= m.tempLog.size()) return;
+    const bool keeping = keep >= mark && keep < m.tempLog.size();
+    const RegModel::TempSpan kept = keeping ? m.tempLog[keep] : RegModel::TempSpan{0, 0};
+    for (size_t i = mark; i < m.tempLog.size(); ++i) {
+        if (keeping && i == keep) continue;
+        const RegModel::TempSpan s = m.tempLog[i];
+        for (unsigned b = s.at; b < unsigned{s.at} + s.size && b < m.tempBusy.size(); ++b) m.tempBusy[b] = 0;
+    }
+    m.tempLog.resize(mark);
+    if (keeping) {
+        // A span freed above may have shared bytes with the kept one (the
+        // arms of a conditional value take the same bytes).
+        for (unsigned b = kept.at; b < unsigned{kept.at} + kept.size; ++b) m.tempBusy[b] = 1;
+        m.tempLog.push_back(kept);
+    }
 }
 
 const char *regName(unsigned long n) {

@@ -4,7 +4,9 @@
 // printed names, and the register sets of code generation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "set.h"
 #include "targetnames.h"
@@ -18,8 +20,16 @@ struct RegModel {
     RegisterSet *reservedBtempRegs = nullptr;  // btemp bytes allocation leaves alone (target memory set-up)
     RegisterSet *funcUsedRegs = nullptr;   // registers the current function's code uses
     RegisterSet *missingRegs = nullptr;    // registers whose lack made matches fail
-    uint16_t tempCursor = 0;               // next free offset of the statement's temporaries
+    uint16_t tempCursor = 0;               // end of the statement's temporaries used so far (high-water mark)
     uint16_t maxTempUse = 0;               // largest temporary area of a statement of the function
+    // The statement's temporaries: which bytes hold a live value, and the
+    // spans handed out and not yet released, in the order they were taken.
+    struct TempSpan {
+        uint16_t at;
+        uint16_t size;
+    };
+    std::vector<uint8_t> tempBusy;
+    std::vector<TempSpan> tempLog;
 };
 RegModel &regmodel();
 
@@ -48,7 +58,14 @@ void addRegParts(RegisterSet *set, unsigned n);
 RegisterSet *parseRegList(const char *text);
 // A pseudo register for a temporary: n = 44 takes the node's size (1 when 0)
 // and alignment mask, 45..49 a temporary of n - 44 bytes.
+// The lowest free span that fits is taken (a temporary released earlier in
+// the statement is taken again), and logged until it is released.
 unsigned allocTempReg(unsigned n, unsigned node_size, unsigned node_align_mask);
+// Forgets every temporary: the start of a statement.
+void resetTemps();
+// Releases the spans logged from `mark` on, except the one at log index
+// `keep` (none when keep < mark), which moves down to `mark`.
+void releaseTempsSince(size_t mark, size_t keep);
 
 // Texts in static buffers, valid until the next call.
 const char *regName(unsigned long n);

@@ -134,3 +134,22 @@ TEST_F(RegModelTest, TemporariesFollowTheCursor) {
     EXPECT_EQ(allocTempReg(44, 0, 0), 47u);
     EXPECT_EQ(regmodel().tempCursor, 4u);
 }
+
+// Spans released once their values are dead are taken again, first fit; the
+// one kept stays taken, and the high-water mark is what the frame reserves.
+TEST_F(RegModelTest, ReleasedTemporariesAreTakenAgain) {
+    resetTemps();
+    const size_t mark = regmodel().tempLog.size();
+    EXPECT_EQ(allocTempReg(44, 2, 0), 44u);  // an operand's value, bytes 0-1
+    EXPECT_EQ(allocTempReg(44, 2, 0), 46u);  // the other operand's, bytes 2-3
+    EXPECT_EQ(allocTempReg(44, 2, 0), 48u);  // the node's own result, bytes 4-5
+    releaseTempsSince(mark, mark + 2);       // the operands are consumed
+    EXPECT_EQ(allocTempReg(44, 4, 0), 44u);  // four free bytes below the result
+    EXPECT_EQ(allocTempReg(45, 0, 0), 50u);  // a byte: above the result
+    EXPECT_EQ(regmodel().tempCursor, 7u);
+    releaseTempsSince(mark, mark - 1);       // nothing kept
+    EXPECT_EQ(allocTempReg(44, 6, 0), 44u);
+    resetTemps();
+    EXPECT_EQ(regmodel().tempCursor, 0u);
+    EXPECT_EQ(allocTempReg(45, 0, 0), 44u);
+}

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <unordered_set>
 #include <random>
 #include <string>
 #include <vector>
@@ -337,4 +339,40 @@ TEST(CompiledStack, MemoryParametersKeepTheirPlaces) {
         allocCompiledStacks();
         EXPECT_TRUE(wpp().allocQueue.empty()) << "round " << round;
     }
+}
+
+// The functions a change reaches, depth first: a local's function before
+// the functions that use the variable, users before dependents, each once;
+// a chain of users far longer than the process stack could follow by
+// recursion is walked all the same.
+TEST(Dependents, DepthFirstOnceEachAndLongChains) {
+    std::vector<std::unique_ptr<Symbol>> store;
+    FuncInfo *body = reinterpret_cast<FuncInfo *>(&store);   // only ever compared with null
+    auto make = [&](bool function) {
+        store.push_back(std::make_unique<Symbol>());
+        Symbol *s = store.back().get();
+        if (function) s->funcInfo = body;
+        return s;
+    };
+    Symbol *owner = make(true), *a = make(true), *b = make(true), *c = make(true), *noBody = make(false);
+    Symbol *local = make(false);
+    local->storage = 1;
+    local->owner = owner;
+    local->users = {a, b};
+    local->dependents = {c, a};
+    a->users = {noBody};
+    noBody->users = {c, b};
+    std::vector<Symbol *> redo;
+    addDependents(redo, local);
+    EXPECT_EQ(redo, (std::vector<Symbol *>{owner, a, c, b}));
+    addDependents(redo, b);   // already there: nothing more
+    EXPECT_EQ(redo.size(), 4u);
+
+    std::vector<Symbol *> chain;
+    for (int i = 0; i < 50000; ++i) chain.push_back(make(true));
+    for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->users = {chain[i + 1]};
+    redo.clear();
+    std::unordered_set<Symbol *> in;
+    addDependents(redo, in, chain.front());
+    EXPECT_EQ(redo, chain);
 }

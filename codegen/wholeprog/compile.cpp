@@ -645,7 +645,7 @@ void compileFunction(Symbol *f) {
 
     publishBlocks(fi, flow);
     regmodel().maxTempUse = 0;
-    regmodel().tempCursor = 0;
+    resetTemps();
     genFunctionCode(fi, 2);
     settleBankState(fi);
     if (f->locFlags & LF_REENTRANT) f->stackInc = 0;

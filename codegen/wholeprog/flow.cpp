@@ -202,6 +202,9 @@ bool isTrackedCandidate(Symbol *sym) {
 
 void noteUser(Symbol *sym, Symbol *func) {
     if (!sym || !func) return;
+    // The uses of a variable come function by function: the last user is
+    // the one asked about nearly always.
+    if (!sym->users.empty() && sym->users.back() == func) return;
     if (std::find(sym->users.begin(), sym->users.end(), func) != sym->users.end()) return;
     sym->users.push_back(func);
     if (std::find(sym->dependents.begin(), sym->dependents.end(), func) == sym->dependents.end())

@@ -801,7 +801,7 @@ void emitFunction(Symbol *f, int) {
         writeScopeRecords(f);
     }
     regmodel().maxTempUse = 0;
-    regmodel().tempCursor = 0;
+    resetTemps();
     // The function's text is held back until it is complete: one larger
     // than a page is then cut into pieces that each fit a page.
     std::string text;

@@ -76,8 +76,10 @@ void installPhaseHooks() {
         if (info == nullptr) {
             return nullptr;
         }
-        std::vector<Symbol *> t = pointerTargetSyms(info);
-        return t.empty() ? nullptr : t.front();
+        // the first target that is a symbol, without listing them all
+        for (PointerInfo *t : info->targets)
+            if (t->sym != nullptr) return t->sym;
+        return nullptr;
     };
     p.treeEqual = treeEqual;
     p.operandsOverlap = [](const ExprNode *n) { return operandsOverlap(const_cast<ExprNode *>(n)); };

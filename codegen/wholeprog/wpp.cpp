@@ -206,21 +206,54 @@ void queueForAlloc(Symbol *sym) {
 }
 
 void addDependents(std::vector<Symbol *> &redo, Symbol *sym) {
+    std::unordered_set<Symbol *> inRedo(redo.begin(), redo.end());
+    addDependents(redo, inRedo, sym);
+}
+
+void addDependents(std::vector<Symbol *> &redo, std::unordered_set<Symbol *> &inRedo, Symbol *sym) {
+    // Depth first, with a stack of our own (a chain of callers is as long as
+    // the program makes it): a function joins the list before the functions
+    // that depend on it, the owner of a local first, then its users and
+    // the symbols that depend on it.
     if (sym == nullptr) {
         return;
     }
-    auto inRedo = [&](Symbol *s) { return std::find(redo.begin(), redo.end(), s) != redo.end(); };
-    if (sym->funcInfo != nullptr && !inRedo(sym)) {
-        redo.push_back(sym);
-    }
-    if ((sym->storage == 1 || sym->storage == 2) && sym->owner != nullptr && !inRedo(sym->owner)) {
-        addDependents(redo, sym->owner);
-    }
-    for (auto *list : {&sym->users, &sym->dependents}) {
-        for (Symbol *f : *list) {
-            if (!inRedo(f)) {
-                addDependents(redo, f);
+    struct Frame {
+        Symbol *sym;
+        int step;     // -1 its owner, 0 its users, 1 the symbols that depend on it
+        size_t next;  // next place in that list
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](Symbol *s) {
+        if (s->funcInfo != nullptr && inRedo.insert(s).second) {
+            redo.push_back(s);
+        }
+        stack.push_back({s, -1, 0});
+    };
+    enter(sym);
+    while (!stack.empty()) {
+        Frame &f = stack.back();
+        Symbol *s = f.sym;
+        if (f.step < 0) {
+            f.step = 0;
+            if ((s->storage == 1 || s->storage == 2) && s->owner != nullptr && !inRedo.count(s->owner)) {
+                enter(s->owner);
             }
+            continue;
+        }
+        const std::vector<Symbol *> &list = f.step == 0 ? s->users : s->dependents;
+        if (f.next >= list.size()) {
+            if (f.step == 0) {
+                f.step = 1;
+                f.next = 0;
+            } else {
+                stack.pop_back();
+            }
+            continue;
+        }
+        Symbol *next = list[f.next++];
+        if (!inRedo.count(next)) {
+            enter(next);
         }
     }
 }
@@ -790,22 +823,23 @@ void genProgram() {
             queueForAlloc(static_cast<Symbol *>(vec_get(queue, i)));
         }
         vec_free(queue);
+        std::unordered_set<Symbol *> inRedo(w.redoList.begin(), w.redoList.end());
         for (Symbol *s : resizePointers()) {
-            addDependents(w.redoList, s);
+            addDependents(w.redoList, inRedo, s);
         }
         for (Symbol *s : reclassifiedPointers(w.pointerClasses)) {
-            addDependents(w.redoList, s);
+            addDependents(w.redoList, inRedo, s);
         }
         for (Symbol *s : w.allocQueue) {
-            addDependents(w.redoList, s);
+            addDependents(w.redoList, inRedo, s);
         }
         w.allocQueue.clear();
         // A function that now returns through its jump table takes its
         // arguments and gives its result through its parameter area, and
         // its callers enter it by a jump: both are compiled again.
         for (Symbol *f : std::exchange(entrystate().newJumpReturns, {})) {
-            addDependents(w.redoList, f);
-            addDependents(w.redoList, funcParamSym(f));
+            addDependents(w.redoList, inRedo, f);
+            addDependents(w.redoList, inRedo, funcParamSym(f));
         }
     } while (!w.redoList.empty());
 

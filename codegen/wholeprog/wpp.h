@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "callgraph.h"
@@ -123,5 +124,8 @@ void targetsNoteUse(PointerInfo *targets, int n);
 
 // Puts into the redo list the functions a symbol's change can affect.
 void addDependents(std::vector<Symbol *> &redo, Symbol *sym);
+// The same with the set of what the list holds kept beside it, for a run of
+// symbols added one after another.
+void addDependents(std::vector<Symbol *> &redo, std::unordered_set<Symbol *> &inRedo, Symbol *sym);
 // Joins the allocation queue (once).
 void queueForAlloc(Symbol *sym);

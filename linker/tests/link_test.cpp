@@ -354,6 +354,34 @@ TEST(Link, MessagesOfFieldsNameTheSourceLine) {
     EXPECT_NE(r.err.find("main.c: 13: (1357) fixup overflow: value 0x100"), std::string::npos) << r.err;
 }
 
+// Every overlapping pair of segments once, in the order of the segments
+// (not of their addresses), and none for segments that only touch.
+TEST(Link, OverlapsReportedOncePerPairInSegmentOrder) {
+    ScratchDir dir;
+    ObjModule m = v3();
+    m.psect("c", F_GLOBAL)
+        .psect("a", F_GLOBAL)
+        .psect("b", F_GLOBAL)
+        .psect("d", F_GLOBAL)
+        .text(0, "c", Bytes(2, 0))
+        .text(0, "a", Bytes(8, 0))
+        .text(0, "b", Bytes(4, 0))
+        .text(0, "d", Bytes(2, 0))
+        .start(0, "a")
+        .end();
+    m.write(dir / "m.obj");
+    RunResult r = run_brolk(dir, {"-Pc=105h", "-Pa=100h", "-Pb=104h", "-Pd=108h", "m.obj"});
+    EXPECT_EQ(message_numbers(r.err), (std::vector<unsigned>{596, 596, 596})) << r.err;
+    const size_t ca = r.err.find("segment c (0x105-0x106) overlaps segment a (0x100-0x107)");
+    const size_t cb = r.err.find("segment c (0x105-0x106) overlaps segment b (0x104-0x107)");
+    const size_t ab = r.err.find("segment a (0x100-0x107) overlaps segment b (0x104-0x107)");
+    ASSERT_NE(ca, std::string::npos) << r.err;
+    ASSERT_NE(cb, std::string::npos) << r.err;
+    ASSERT_NE(ab, std::string::npos) << r.err;
+    EXPECT_LT(ca, cb);
+    EXPECT_LT(cb, ab);
+}
+
 TEST(Link, SegmentsWithASelectorExpressionAndOverlaps) {
     ScratchDir dir;
     ObjModule m = v3();

@@ -66,8 +66,9 @@ bool Assembler::read_source() {
             alert_set_position(nullptr, nullptr, nullptr, nullptr);
             text.resize(kMaxLine);
         }
-        if (text.find('\0') != std::string::npos) text = text.substr(0, text.find('\0'));
-        lines_.push_back({std::move(text), n});
+        if (text.find('\0') != std::string::npos) text.resize(text.find('\0'));
+        lines_.push_back({source_.size(), static_cast<uint32_t>(text.size()), n});
+        source_ += text;
     }
     return true;
 }
@@ -285,9 +286,9 @@ void Assembler::do_psect(std::string_view rest) {
             ok = false;
         }
     }
-    for (size_t i = 0; i < psects.size(); ++i) {
-        if (psects[i].name != name) continue;
-        cur_psect = static_cast<int>(i);
+    if (auto known = psect_index.find(name); known != psect_index.end()) {
+        const int i = known->second;
+        cur_psect = i;
         if (ops.size() > 1 && ok) {
             if (!psects[i].flags_given) {
                 psects[i].attrs = a;
@@ -298,6 +299,7 @@ void Assembler::do_psect(std::string_view rest) {
         }
         return;
     }
+    psect_index.emplace(name, static_cast<int>(psects.size()));
     Psect p;
     p.name = name;
     p.attrs = a;
@@ -660,7 +662,7 @@ bool Assembler::directive(const std::string &w, std::string_view rest, const std
 void Assembler::process_line(const std::vector<SourceLine> &lines, size_t &i) {
     const SourceLine &sl = lines[i];
     cur_line = sl.line;
-    std::string_view s = strip_comment(sl.text);
+    std::string_view s = strip_comment(text_of(sl));
     bool col0 = !s.empty() && !std::isspace(static_cast<unsigned char>(s[0]));
     bool active = cond_.empty() || cond_.back().active;
 
@@ -722,7 +724,7 @@ void Assembler::process_line(const std::vector<SourceLine> &lines, size_t &i) {
         size_t j = i + 1;
         for (; j < lines.size(); ++j) {
             size_t l3;
-            std::string first = to_lower(next_word(strip_comment(lines[j].text), l3));
+            std::string first = to_lower(next_word(strip_comment(text_of(lines[j])), l3));
             if (first == "endm") break;
             m.body.push_back(lines[j]);
         }
@@ -787,13 +789,14 @@ void Assembler::process_lines(const std::vector<SourceLine> &lines, size_t &i, b
         line_pagesel = false;
         line_skip = false;
         line_paged = !in_macro && lines[i].paged;
-        bool top = !in_macro && pass == 2;
+        // the listing's lines are kept only when a listing is written
+        bool top = !in_macro && pass == 2 && !opt.listing.empty();
         const bool active_before = cond_.empty() || cond_.back().active;
         if (top) {
             listing_.push_back({});
             ListLine &l = listing_.back();
             l.line = lines[i].line;
-            l.text = lines[i].text;
+            l.text = text_of(lines[i]);
             l.psect = cur_psect;
             l.loc = cur_psect >= 0 ? psects[cur_psect].loc : 0;
             cur_list_ = &l;

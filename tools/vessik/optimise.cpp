@@ -171,6 +171,7 @@ void Assembler::reset_for_pass1() {
     symbols.clear();
     macros.clear();
     psects.clear();
+    psect_index.clear();
     forward_lines_.clear();
     cur_psect = -1;
     have_start = false;
@@ -259,7 +260,7 @@ size_t Assembler::optimise_source() {
     for (size_t i = 0; i < lines_.size(); ++i) {
         Line &l = lines[i];
         std::string word, rest;
-        split(lines_[i].text, l, word, rest);
+        split(text_of(lines_[i]), l, word, rest);
         std::string lw = to_lower(word);
         std::string second;
         {
@@ -276,9 +277,9 @@ size_t Assembler::optimise_source() {
             for (; j < lines_.size(); ++j) {
                 std::string w2, r2;
                 Line inner;
-                split(lines_[j].text, inner, w2, r2);
+                split(text_of(lines_[j]), inner, w2, r2);
                 if (to_lower(w2) == "endm") break;
-                note_names(strip_comment(lines_[j].text));
+                note_names(strip_comment(text_of(lines_[j])));
                 if (!inner.labels.empty()) count += 2;
                 if (w2.empty()) continue;
                 ++count;

@@ -135,7 +135,7 @@ int Assembler::run() {
     if (opt.assembly_out && removed != 0) {
         // The optimised source, as assembled.
         std::string text;
-        for (const SourceLine &l : lines_) text += l.text + "\n";
+        for (const SourceLine &l : lines_) text.append(text_of(l)).append("\n");
         if (!write_whole(opt.object, std::vector<uint8_t>(text.begin(), text.end()))) {
             alert_report(M_WRITE, opt.object);
             return 1;
@@ -457,7 +457,7 @@ bool Assembler::write_listing() {
         std::snprintf(num, sizeof num, "%6u ", l.line);
         put(num);
         if (!l.has_addr || l.psect < 0) {
-            put(std::string(22, ' ') + l.text + "\n");
+            put(std::string(22, ' ') + std::string(l.text) + "\n");
             continue;
         }
         Psect &p = psects[l.psect];
@@ -500,7 +500,7 @@ bool Assembler::write_listing() {
                 else put(hex(v, word ? 4 : 2));
             }
             put(std::string((per_row - used) * (word ? 5 : 3) + 2, ' '));
-            put(row == 0 ? l.text + "\n" : std::string("\n"));
+            put(row == 0 ? std::string(l.text) + "\n" : std::string("\n"));
         }
     }
     flush_piece();

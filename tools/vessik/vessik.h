@@ -110,7 +110,7 @@ struct Psect {
 
 struct ListLine {
     unsigned line = 0;
-    std::string text;
+    std::string_view text;     // in the assembler's source text
     int psect = -1;
     int64_t loc = 0;           // start (units)
     uint32_t first_byte = 0;   // byte offset of its first data byte
@@ -121,8 +121,11 @@ struct ListLine {
 
 // ---- The assembler ------------------------------------------------------
 
+// A line of the source: a piece of the assembler's one source text (a line
+// costs a few words, however many blank lines the source holds).
 struct SourceLine {
-    std::string text;
+    size_t start = 0;
+    uint32_t size = 0;
     unsigned line = 0;
     bool removed = false;   // the optimiser removes it
     bool paged = false;     // a goto/call whose target's page the optimiser knows to be selected
@@ -176,6 +179,7 @@ public:
     int cur_psect = -1;
     std::unordered_map<std::string, Symbol> symbols;
     std::map<std::string, Macro> macros;
+    std::unordered_map<std::string, int> psect_index;   // psect name -> index in `psects`
 
     // Expressions
     ExprP parse_expr(std::string_view &s);
@@ -231,6 +235,7 @@ public:
     bool line_paged = false;      // the current line's page is known selected (the optimiser removed its pagesel)
 
 private:
+    std::string source_;                   // the text of every line, one after another
     std::vector<SourceLine> lines_;
     std::vector<CondState> cond_;
     std::vector<std::string> expanding_;   // active macro names
@@ -240,6 +245,7 @@ private:
     bool no_chip_reported_ = false;
     ListLine *cur_list_ = nullptr;
 
+    std::string_view text_of(const SourceLine &l) const { return std::string_view(source_).substr(l.start, l.size); }
     bool read_source();
     // The optimiser (optimise.cpp): marks the lines of the source that it
     // removes, from what the first pass found; the number of them.

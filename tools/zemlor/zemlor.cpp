@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstdio>
+#include <deque>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "alert.h"
 #include "library.h"
@@ -114,17 +117,21 @@ bool write_library(const ZemlorRun &run) {
     return true;
 }
 
-LibMember *find_member(ZemlorRun &run, const std::string &name) {
-    for (LibMember &m : run.members)
-        if (m.name == name) return &m;
-    return nullptr;
+// The members by name: the first member of each name, as a library read
+// with two members of one name is searched front to back.
+std::unordered_map<std::string_view, size_t> member_index(const std::vector<LibMember> &members) {
+    std::unordered_map<std::string_view, size_t> index;
+    index.reserve(members.size());
+    for (size_t i = 0; i < members.size(); ++i) index.emplace(members[i].name, i);
+    return index;
 }
 
 // Every name must be a member; reported otherwise.
 bool all_members(ZemlorRun &run) {
     bool ok = true;
+    const auto index = member_index(run.members);
     for (const std::string &n : run.names) {
-        if (!find_member(run, n)) {
+        if (!index.count(n)) {
             alert_report(kMsgNoMember, run.library.c_str(), n.c_str());
             ok = false;
         }
@@ -177,31 +184,44 @@ int replace(ZemlorRun &run) {
         fresh.push_back(std::move(m));
     }
     if (!ok) return 1;
+    std::unordered_map<std::string, size_t> index;
+    index.reserve(run.members.size() + fresh.size());
+    for (size_t i = 0; i < run.members.size(); ++i) index.emplace(run.members[i].name, i);
     for (LibMember &m : fresh) {
-        if (LibMember *old = find_member(run, m.name)) *old = std::move(m);
-        else run.members.push_back(std::move(m));
+        auto [at, added] = index.emplace(m.name, run.members.size());
+        if (added) run.members.push_back(std::move(m));
+        else run.members[at->second] = std::move(m);
     }
     return write_library(run) ? 0 : 1;
 }
 
 int remove_members(ZemlorRun &run) {
     if (!load_library(run, false) || !all_members(run)) return 1;
-    std::erase_if(run.members, [&](const LibMember &m) {
-        return std::find(run.names.begin(), run.names.end(), m.name) != run.names.end();
-    });
+    const std::unordered_set<std::string_view> gone(run.names.begin(), run.names.end());
+    std::erase_if(run.members, [&](const LibMember &m) { return gone.count(m.name) != 0; });
     return write_library(run) ? 0 : 1;
 }
 
 int order(ZemlorRun &run) {
     if (!load_library(run, false) || !all_members(run)) return 1;
+    // Each mention takes the first member of its name not taken yet (a name
+    // given twice is placed at its first mention, unless the library holds
+    // two members of that name).
+    std::unordered_map<std::string_view, std::deque<size_t>> by_name;
+    for (size_t i = 0; i < run.members.size(); ++i) by_name[run.members[i].name].push_back(i);
+    std::vector<bool> taken(run.members.size(), false);
     std::vector<LibMember> ordered;
+    ordered.reserve(run.members.size());
     for (const std::string &n : run.names) {
-        auto it = std::find_if(run.members.begin(), run.members.end(), [&](const LibMember &m) { return m.name == n; });
-        if (it == run.members.end()) continue;  // named twice: placed at its first mention
-        ordered.push_back(std::move(*it));
-        run.members.erase(it);
+        auto it = by_name.find(n);
+        if (it == by_name.end() || it->second.empty()) continue;
+        const size_t i = it->second.front();
+        it->second.pop_front();
+        taken[i] = true;
+        ordered.push_back(std::move(run.members[i]));
     }
-    for (LibMember &m : run.members) ordered.push_back(std::move(m));
+    for (size_t i = 0; i < run.members.size(); ++i)
+        if (!taken[i]) ordered.push_back(std::move(run.members[i]));
     run.members = std::move(ordered);
     return write_library(run) ? 0 : 1;
 }
@@ -209,8 +229,9 @@ int order(ZemlorRun &run) {
 int extract(ZemlorRun &run) {
     if (!load_library(run, false) || !all_members(run)) return 1;
     bool ok = true;
+    const std::unordered_set<std::string_view> wanted(run.names.begin(), run.names.end());
     for (const LibMember &m : run.members) {
-        if (!run.names.empty() && std::find(run.names.begin(), run.names.end(), m.name) == run.names.end()) continue;
+        if (!wanted.empty() && !wanted.count(m.name)) continue;
         // A member name is a file name in the current directory, never a path.
         const std::string file = base_name(m.name);
         if (file.empty() || file == "." || file == ".." || file == run.library ||

@@ -121,11 +121,11 @@ scale@i:	; 1 bytes @ 0x7
 	ds	1
 	global	??_main
 ??_main:	; 0 bytes @ 0x8
-	global	_main$625
-_main$625:	; 2 bytes @ 0x8
+	global	_main$644
+_main$644:	; 2 bytes @ 0x8
 	ds	2
-	global	_main$624
-_main$624:	; 1 bytes @ 0xA
+	global	_main$643
+_main$643:	; 1 bytes @ 0xA
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0xB
@@ -268,26 +268,25 @@ psect	maintext
 _main:
 	opt	stack 1
 ; Regs used in _main: [allreg]
-l928:
+l944:
 	line	47
-l930:
+l946:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l936
+	goto	l952
 	line	48
-l932:
+l948:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	entry__pick
-	pagesel	$
 	movf	(?_pick+0),w
-	movwf	_main$624
+	movwf	_main$643
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	clrf	?_scale+1
-	movf	_main$624,w
+	movf	_main$643,w
 	fcall	entry__scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -296,30 +295,28 @@ l932:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l934:
+l950:
 	incf	main@j,f
-l936:
+l952:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l932
+	goto	l948
 	line	49
-l938:
+l954:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	entry__first
-	pagesel	$
 	movf	(?_first+0),w
 	movwf	btemp+0
 	clrf	btemp+1
 	movf	btemp+0,w
-	movwf	_main$625
+	movwf	_main$644
 	movf	btemp+1,w
-	movwf	_main$625+1
+	movwf	_main$644+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
-	pagesel	$
 	movf	(?_first+0),w
 	movwf	btemp+0
 	clrf	btemp+1
@@ -327,11 +324,11 @@ l938:
 	movwf	btemp+0
 	movf	btemp+1,w
 	movwf	btemp+1
-	movf	_main$625,w
+	movf	_main$644,w
 	addwf	btemp+0,f
 	skipnc
 	incf	btemp+1,f
-	movf	_main$625+1,w
+	movf	_main$644+1,w
 	addwf	btemp+1,f
 	movf	btemp+0,w
 	addwf	_total,f
@@ -402,9 +399,9 @@ entry__scale:
 psect	text44
 ;scale@n stored from wreg
 	movwf	scale@n
-l886:
+l902:
 	line	15
-l888:
+l904:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -412,9 +409,9 @@ l888:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l894
+	goto	l910
 	line	18
-l890:
+l906:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -422,15 +419,15 @@ l890:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l892:
+l908:
 	incf	scale@i,f
-l894:
+l910:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l890
+	goto	l906
 	line	19
-l896:
+l912:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -494,30 +491,30 @@ entry__pick:
 psect	text46
 ;pick@c stored from wreg
 	movwf	pick@c
-l900:
+l916:
 ;funcs.c: 24: switch (c) {
-	goto	l920
+	goto	l936
 	line	25
-l902:
+l918:
 	movlw	0Ah
 	movwf	?_pick
 	goto	l17
 	line	26
-l906:
+l922:
 	movlw	014h
 	movwf	?_pick
 	goto	l17
 	line	27
-l910:
+l926:
 	movlw	032h
 	movwf	?_pick
 	goto	l17
 	line	28
-l914:
+l930:
 	clrf	?_pick
 	goto	l17
 	line	29
-l920:
+l936:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -528,14 +525,14 @@ l920:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l902
+	goto	l918
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l906
+	goto	l922
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l910
-	goto	l914
+	goto	l926
+	goto	l930
 	line	30
 l17:
 	retlw 0
@@ -595,9 +592,9 @@ entry__first:
 psect	text48
 ;first@p stored from wreg
 	movwf	first@p
-l922:
+l938:
 	line	34
-l924:
+l940:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w

@@ -127,11 +127,11 @@ __pcstackBANK0:
 	global	??_main
 ??_main:	; 5 bytes @ 0x0
 	ds	5
-	global	_main$631
-_main$631:	; 2 bytes @ 0x5
+	global	_main$650
+_main$650:	; 2 bytes @ 0x5
 	ds	2
-	global	_main$630
-_main$630:	; 1 bytes @ 0x7
+	global	_main$649
+_main$649:	; 1 bytes @ 0x7
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0x8
@@ -312,25 +312,24 @@ psect	maintext
 _main:
 	opt	stack 6
 ; Regs used in _main: [allreg]
-l945:
+l961:
 	line	47
-l947:
+l963:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l953
+	goto	l969
 	line	48
-l949:
+l965:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	_pick
-	pagesel	$
-	movwf	_main$630
+	movwf	_main$649
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	clrf	?_scale+1
-	movf	_main$630,w
+	movf	_main$649,w
 	fcall	_scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -339,36 +338,34 @@ l949:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l951:
+l967:
 	incf	main@j,f
-l953:
+l969:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l949
+	goto	l965
 	line	49
-l955:
+l971:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	_first
-	pagesel	$
-	movwf	_main$631
-	clrf	_main$631+1
+	movwf	_main$650
+	clrf	_main$650+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
-	pagesel	$
 	movwf	(??_main+0)
 	movwf	(??_main+1)
 	clrf	(??_main+2)
 	movwf	(??_main+3)
 	movf	(??_main+2),w
 	movwf	(??_main+4)
-	movf	_main$631,w
+	movf	_main$650,w
 	addwf	(??_main+3),f
 	skipnc
 	incf	(??_main+4),f
-	movf	_main$631+1,w
+	movf	_main$650+1,w
 	addwf	(??_main+4),f
 	movf	(??_main+3),w
 	addwf	_total,f
@@ -377,7 +374,7 @@ l955:
 	movf	(??_main+4),w
 	addwf	_total+1,f
 	line	51
-l957:
+l973:
 ;funcs.c: 51: INTCON |= 0x80;
 	bsf	11,7
 	line	54
@@ -436,9 +433,9 @@ _scale:
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
-l899:
+l915:
 	line	15
-l901:
+l917:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -446,9 +443,9 @@ l901:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l907
+	goto	l923
 	line	18
-l903:
+l919:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -456,15 +453,15 @@ l903:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l905:
+l921:
 	incf	scale@i,f
-l907:
+l923:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l903
+	goto	l919
 	line	19
-l909:
+l925:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -523,27 +520,27 @@ _pick:
 ; Regs used in _pick: [wreg-fsr0h+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
-l913:
+l929:
 ;funcs.c: 24: switch (c) {
-	goto	l933
+	goto	l949
 	line	25
-l915:
+l931:
 	movlw	0Ah
 	goto	l19
 	line	26
-l919:
+l935:
 	movlw	014h
 	goto	l19
 	line	27
-l923:
+l939:
 	movlw	032h
 	goto	l19
 	line	28
-l927:
+l943:
 	movlw	0
 	goto	l19
 	line	29
-l933:
+l949:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -555,14 +552,14 @@ l933:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l915
+	goto	l931
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l919
+	goto	l935
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l923
-	goto	l927
+	goto	l939
+	goto	l943
 	line	30
 l19:
 	return
@@ -617,9 +614,9 @@ _first:
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
 	movwf	first@p
-l935:
+l951:
 	line	34
-l937:
+l953:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w
@@ -687,9 +684,9 @@ interrupt_function:
 	movwf	(??_isr+1)
 	ljmp	_isr
 psect	text55
-i1l941:
+i1l957:
 	line	40
-i1l943:
+i1l959:
 ;funcs.c: 40: ticks++;
 	bcf	status, 5	;RP0=0, select bank0
 	bcf	status, 6	;RP1=0, select bank0

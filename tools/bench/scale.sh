@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Growth benchmark of the assembler and the librarian: inputs that grow by
+# 1x, 4x and 16x in one direction each; for every run it prints the
+# processor time (user + system) and the peak memory, measured with
+# /usr/bin/time.
+#
+#   tools/bench/scale.sh [kind...]
+#
+# kinds (sizes in brackets):
+#   psects   vessik: N psects of one instruction each        [2000 8000 32000]
+#   blank    vessik: N blank lines (1 byte each)              [400000 1600000 6400000]
+#   members  zemlor: a library of N members replaced whole,
+#            then ordered back to front                       [100 400 1600]
+#
+# The programs come from the release build by default (set BUILD to another
+# build directory): cmake --preset release && cmake --build --preset release
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${BUILD:-$root/build/release}"
+stage="$build/stage"
+chip="${CHIP:-QL14EF32}"
+[ -x "$stage/bin/vessik" ] || { echo "no vessik at $stage/bin (build the release preset first)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "this benchmark needs /usr/bin/time" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+vessik=("$stage/bin/vessik" "-C$stage/dat/korrin.ini" "--chip=$chip")
+
+measure() {   # label n command...
+  local label="$1" n="$2"
+  shift 2
+  local status=ok
+  /usr/bin/time -o "$work/time.txt" -f '%U %S %M' "$@" > "$work/out.txt" 2>&1 || status="failed: $(head -c 200 "$work/out.txt")"
+  read -r u s m < "$work/time.txt"
+  printf '%-16s %8s %9s %11s %s\n' "$label" "$n" "$(awk "BEGIN { printf \"%.2f\", $u + $s }")" "$m" "$status"
+}
+
+sizes() {
+  case "$1" in
+    psects) echo 2000 8000 32000 ;;
+    blank) echo 400000 1600000 6400000 ;;
+    members) echo 100 400 1600 ;;
+    *) echo "unknown kind $1" >&2; exit 2 ;;
+  esac
+}
+
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(psects blank members)
+printf '%-16s %8s %9s %11s %s\n' run N cpu-s peak-KiB status
+for kind in "${kinds[@]}"; do
+  for n in $(sizes "$kind"); do
+    d="$work/$kind$n"
+    mkdir -p "$d"
+    case "$kind" in
+      psects)
+        awk -v n="$n" 'BEGIN { print "\tprocessor '"$chip"'"
+          for (k = 0; k < n; k++) printf "\tpsect p%d,class=CODE,delta=2\nf%d:\treturn\n", k, k }' > "$d/t.as"
+        measure "vessik psects" "$n" "${vessik[@]}" "-o$d/t.obj" "$d/t.as" ;;
+      blank)
+        awk -v n="$n" -v chip="$chip" 'BEGIN { print "\tprocessor " chip; for (k = 0; k < n; k++) print ""; print "\tend" }' > "$d/t.as"
+        measure "vessik blank" "$n" "${vessik[@]}" "-o$d/t.obj" "$d/t.as" ;;
+      members)
+        printf '\tprocessor %s\n\tglobal _g\n\tpsect text,class=CODE,delta=2\n_g:\treturn\n' "$chip" > "$d/m.as"
+        "${vessik[@]}" "-o$d/m.obj" "$d/m.as"
+        files=()
+        for ((k = 0; k < n; k++)); do cp "$d/m.obj" "$d/m$k.obj"; files+=("m$k.obj"); done
+        (cd "$d" && "$stage/bin/zemlor" r l.lib "${files[@]}")
+        cd "$d"
+        measure "zemlor replace" "$n" "$stage/bin/zemlor" r l.lib "${files[@]}"
+        reversed=()
+        for ((k = n - 1; k >= 0; k--)); do reversed+=("m$k.obj"); done
+        measure "zemlor order" "$n" "$stage/bin/zemlor" o l.lib "${reversed[@]}"
+        cd - > /dev/null ;;
+    esac
+  done
+done
