@@ -580,6 +580,8 @@ bool switchReentrant(Symbol *s) {
 
 }  // namespace
 
+bool callGraphReaches(Symbol *a, Symbol *b) { return reachHolds(a, b); }
+
 std::pair<Symbol *, Symbol *> relatedCallPair() { return cgs().relatedPair; }
 
 bool buildCallGraph() {

@@ -76,6 +76,8 @@ bool addCallEdge(Symbol *caller, Symbol *callee, bool nested);
 // Adds an edge (no duplicate of the same target and label); true when new.
 bool cgAddEdge(CallGraphNode *from, CallGraphNode *to, uint8_t label);
 bool buildCallGraph();
+// b is among the functions a reaches over calls, as the last call graph found.
+bool callGraphReaches(Symbol *a, Symbol *b);
 // Every node, in creation order.
 const std::vector<CallGraphNode *> &callGraphNodes();
 

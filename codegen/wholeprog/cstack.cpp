@@ -6,6 +6,7 @@
 // the same time never share a byte, and all others may.
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "alert.h"
@@ -15,6 +16,7 @@
 #include "funcentry.h"
 #include "funcsyms.h"
 #include "genmar.h"
+#include "pointers.h"
 #include "regions.h"
 #include "symtypes.h"
 #include "wpp.h"
@@ -128,6 +130,45 @@ void resetFrameSlots(Symbol *f, int) {
     f->calleeStackNeed = wpp().levelStackTotal;
 }
 
+constexpr unsigned kMsgOwnGroupCall = 3526;
+
+const char *sourceNameOf(const Symbol *s) {
+    const char *n = s->name != nullptr ? s->name : asmNameOf(s);
+    return n[0] == '_' ? n + 1 : n;
+}
+
+// The functions one pointer may reach (and those of every pointer sharing
+// a target with it) share one parameter area and lie at one place in the
+// compiled stack. One of them that calls another, however deep, would have
+// its parameters, its autos and (returning through the jump table) its
+// return index overwritten by that call: the program is refused.
+void checkOwnGroupCall(Symbol *f) {
+    if (!(f->locFlags & LF_ADDRESS_TAKEN) || isReentrant(f)) return;
+    Symbol *called = nullptr;
+    for (Symbol *m : f->paramGroup) {
+        if (m != f && !(m->locFlags & LF_UNREACHED) && callGraphReaches(f, m)) {
+            called = m;
+            break;
+        }
+    }
+    if (called == nullptr) return;
+    const char *pointer = nullptr;
+    for (PointerInfo *info : allPointerInfos()) {
+        std::vector<Symbol *> targets = pointerTargetSyms(info);
+        bool hasF = std::find(targets.begin(), targets.end(), f) != targets.end();
+        bool hasCalled = std::find(targets.begin(), targets.end(), called) != targets.end();
+        if (hasF && (hasCalled || pointer == nullptr)) pointer = pointerInfoName(info);
+        if (hasF && hasCalled) break;
+    }
+    // A table of pointers is named as the program names it, not by the
+    // record of the element called.
+    std::string pointerName = pointer != nullptr ? pointer : "?";
+    if (size_t cut = pointerName.find("$called"); cut != std::string::npos) pointerName.resize(cut);
+    SourceAtDeclaration at(f->srcFile, f->srcLine);
+    alert_report_once(kMsgOwnGroupCall, sourceNameOf(f), pointerName.c_str(), sourceNameOf(called),
+                      sourceNameOf(f));
+}
+
 void computeStackFigures(Symbol *f, int) {
     f->calleeStackNeed = wpp().levelStackTotal;
     f->stackBase = wpp().levelStackTotal;
@@ -144,6 +185,7 @@ void computeStackFigures(Symbol *f, int) {
         f->calleeStackNeed = std::max(f->calleeStackNeed, c->stackUse + c->calleeStackNeed);
     }
     checkHwStack(f);
+    checkOwnGroupCall(f);
     HwStackMarks marks = hwStackMarks(f);
     noteHwStackLevels(f, directCallees(f));
     f->stackInc = marks.ownLevels;
