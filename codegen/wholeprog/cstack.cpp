@@ -141,7 +141,8 @@ const char *sourceNameOf(const Symbol *s) {
 // a target with it) share one parameter area and lie at one place in the
 // compiled stack. One of them that calls another, however deep, would have
 // its parameters, its autos and (returning through the jump table) its
-// return index overwritten by that call: the program is refused.
+// return index overwritten by that call: the compiler warns (the program
+// is right only when the outer function reads none of them after the call).
 void checkOwnGroupCall(Symbol *f) {
     if (!(f->locFlags & LF_ADDRESS_TAKEN) || isReentrant(f)) return;
     Symbol *called = nullptr;

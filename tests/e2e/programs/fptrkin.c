@@ -1,10 +1,11 @@
-/* e2e: runs=always error=3526
+/* e2e: runs=always warning=3526 families=qel14,qel14e
    Functions one pointer may reach share one parameter area and one place
    in memory; here some of them call others of their kind, directly, through
    a function in between and through a second pointer to some of the same
    targets, and read their own parameters (one, two and four bytes) after
-   that inner call. The inner call would overwrite them: the program is
-   refused. (Built, it computed wrong results.) */
+   that inner call. The inner call overwrites them: the compiler warns, and
+   the program, which computes wrong results, is not run. (Qel12 chips have
+   no room for its frames once the warning lets the build go on.) */
 #include "e2e.h"
 
 typedef unsigned char u8;
