@@ -104,6 +104,8 @@ generated() {
     while [ -n "$todo" ]; do
         next=""
         for r in $todo; do
+            # A Qel12 call goes through the routine's entry jump.
+            r=${r#entry_}
             case $seen in *" $r "*) continue ;; esac
             seen="$seen$r "
             rs=$(awk -v s="__size_of_${r#_}" '$1 == s { print $2 }' "$w/$4.sym")

@@ -8,9 +8,19 @@
 //   - a goto or bra to the instruction that follows it;
 //   - `movf x,w` right after `movwf x`, x a RAM byte, when the Z flag it sets
 //     is not read before it is set again, or already tells whether W is 0.
-// The facts hold only along straight-line code: a label that something
-// refers to, a call, a return, a jump, a psect or conditional directive, a
-// macro of more than one line and data all end them. An instruction that
+// The selection facts (and whether Z tells W is 0) follow the function's
+// jumps too: a label that only goto, bra and ljmp lines of the source refer
+// to starts with what holds on every path into it (the meet of the state
+// where the code falls into it and of the states at those jumps). The facts
+// are found by walking the whole source again until no label's facts
+// change, optimistically at first (a loop head before its back jump has
+// been seen); after a few walks without an answer every label starts with
+// nothing known. A label that anything else refers to (a call, a computed
+// jump or a table, a data word, an expression, a global name reached from
+// outside) starts with nothing known, as do a call's return, a psect or
+// conditional directive, a macro of more than one line and data. The other
+// removals (a page selection that is overwritten, a reloaded value) look
+// along straight-line code only. An instruction that
 // follows a skip is never removed (the skip would then skip another), and
 // what a skipped instruction may change is forgotten after it. A source that
 // computes addresses relative to `$` (other than `goto $` and `pagesel $`)
@@ -113,15 +123,25 @@ struct Bit {
 struct State {
     std::array<Bit, 8> bank{};
     std::array<Bit, 8> page{};
-    bool zw = false;   // the Z flag tells whether W is 0
+    bool zw = false;     // the Z flag tells whether W is 0
+    bool none = false;   // no path reaches here (yet): the meet takes the other side
     void forget() { *this = State{}; }
     void forget_selects() {
         bank = {};
         page = {};
     }
+    bool operator==(const State &o) const = default;
 };
 
+State unreached() {
+    State r;
+    r.none = true;
+    return r;
+}
+
 State meet(const State &a, const State &b) {
+    if (a.none) return b;
+    if (b.none) return a;
     State r;
     for (size_t i = 0; i < 8; ++i) {
         if (a.bank[i] == b.bank[i]) r.bank[i] = a.bank[i];
@@ -198,13 +218,17 @@ size_t Assembler::optimise_source() {
     std::unordered_map<std::string, Line> one_line_macros;
     std::set<std::string> multi_line_macros;
     std::set<std::string> referred;   // every name that an operand uses
+    // How often each name is used anywhere (operands, directives), and how
+    // often as the whole operand of a jump of the source.
+    std::unordered_map<std::string, size_t> uses, jump_uses;
     bool cannot = false;
-    auto note_names = [&](std::string_view s) {
+    auto note_names = [&](std::string_view s, bool refer = true) {
         for (size_t i = 0; i < s.size();) {
             if (is_ident_start(s[i])) {
                 size_t j = i;
                 while (j < s.size() && is_ident_char(s[j])) ++j;
-                referred.emplace(s.substr(i, j - i));
+                if (refer) referred.emplace(s.substr(i, j - i));
+                ++uses[std::string(s.substr(i, j - i))];
                 i = j;
             } else if (std::isdigit(static_cast<unsigned char>(s[i]))) {
                 while (i < s.size() && std::isalnum(static_cast<unsigned char>(s[i]))) ++i;
@@ -303,7 +327,11 @@ size_t Assembler::optimise_source() {
         if (lw == "global" || lw == "extern" || lw == "end") note_names(rest);
         if (word.empty()) continue;
         if (lw != "pagesel" && lw != "banksel" && relative_dollar(rest)) cannot = true;
-        if (neutral_directive(lw)) continue;
+        if (neutral_directive(lw)) {
+            if (lw != "line" && lw != "file" && lw != "opt" && lw != "title" && lw != "subtitle")
+                note_names(rest, false);
+            continue;
+        }
         auto mac = one_line_macros.find(word);
         if (mac != one_line_macros.end()) {
             l.kind = Kind::Code;
@@ -587,25 +615,91 @@ size_t Assembler::optimise_source() {
         return false;
     };
 
+    // ---- Labels whose facts come from their jumps ----
+    // A line starts from its jumps' facts when every label on it is defined
+    // once, is no global name, and is used only as the operand of goto, bra
+    // or ljmp lines of the source outside a jump table.
+    auto is_jump = [](const std::string &m) { return m == "goto" || m == "bra" || m == "ljmp"; };
+    std::unordered_map<std::string, size_t> label_line;
+    std::set<std::string> twice;
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const std::string &name : lines[i].labels)
+            if (!label_line.emplace(name, i).second) twice.insert(name);
+    std::vector<size_t> target(lines.size(), lines.size());   // a jump's target line
+    {
+        bool in_table = false;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Line &l = lines[i];
+            if (l.kind == Kind::Barrier && l.psect) in_table = false;
+            if (l.kind != Kind::Code) continue;
+            if (l.own && !in_table && is_jump(l.mnem) && l.ops.size() == 1) {
+                auto it = label_line.find(squeeze(l.ops[0]));
+                if (it != label_line.end()) {
+                    ++jump_uses[it->first];
+                    target[i] = it->second;
+                }
+            }
+            if (writes_pc(l)) in_table = true;
+        }
+    }
+    std::vector<bool> flows(lines.size(), false);   // the line's facts come from its jumps
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line &l = lines[i];
+        if (!l.join || l.kind == Kind::Barrier) continue;
+        bool ok = true;
+        for (const std::string &name : l.labels) {
+            auto sym = symbols.find(name);
+            ok = ok && !twice.count(name) && !(sym != symbols.end() && sym->second.global) &&
+                 uses[name] == jump_uses[name];
+        }
+        flows[i] = ok;
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (target[i] < lines.size() && !flows[target[i]]) target[i] = lines.size();
+
     // ---- One walk over the lines ----
+    // `in` holds, for each line whose facts come from its jumps, the meet of
+    // the states at those jumps (nullptr: nothing is known at any label);
+    // `out` receives the same meet as this walk finds it. Only a walk that
+    // commits marks lines removed.
     size_t removed = 0;
+    auto walk = [&](const std::vector<State> *in, std::vector<State> &out, bool commit) {
+    out.assign(lines.size(), unreached());
     State st;
     bool after_skip = false;
     bool table = false;
+    bool falls = true;   // the line before lets the code fall into this one
+    auto jumped = [&](size_t i, const Line &l, const State &at) {
+        if (target[i] >= lines.size()) return;
+        State s = at;
+        if (l.mnem == "ljmp") s.page = {};
+        out[target[i]] = meet(out[target[i]], s);
+    };
     for (size_t i = 0; i < lines.size(); ++i) {
         Line &l = lines[i];
-        if (l.join || l.kind == Kind::Barrier) {
+        // A skip right before a label still skips the labelled instruction
+        // on the path that falls into it: after_skip stays.
+        if (l.join && in && flows[i] && l.kind != Kind::Barrier) {
+            st = meet(falls ? st : unreached(), (*in)[i]);
+            if (st.none) st.forget();
+            falls = true;
+        } else if (l.join || l.kind == Kind::Barrier || (!falls && l.kind == Kind::Code)) {
+            // Code after a jump that no label starts is reached in a way
+            // not followed here (a table entry): nothing is known.
             st.forget();
-            after_skip = false;
+            falls = true;
+            if (l.kind == Kind::Barrier) after_skip = false;
         }
         if (l.kind == Kind::Barrier) {
             if (l.psect) table = false;
+            falls = true;
             continue;
         }
         if (l.kind != Kind::Code) continue;
         const std::string &m = l.mnem;
         bool drop = false;
-        if (l.own && !after_skip && !table) {
+        // A line that carries a label stays (the label would go with it).
+        if (l.own && !after_skip && !table && l.labels.empty()) {
             std::vector<std::pair<int, Bit>> bits;
             if (m == "pagesel" && l.ops.size() == 1) {
                 bits = select_bits(true, l.ops[0]);
@@ -615,7 +709,7 @@ size_t Assembler::optimise_source() {
                     // has its page selected.
                     size_t j = next_code(i);
                     while (j < lines.size() && is_skip(lines[j].mnem)) j = next_code(j);
-                    if (j < lines.size() && (lines[j].mnem == "goto" || lines[j].mnem == "call") &&
+                    if (commit && j < lines.size() && (lines[j].mnem == "goto" || lines[j].mnem == "call") &&
                         lines[j].ops.size() == 1 && squeeze(lines[j].ops[0]) == squeeze(l.ops[0]))
                         lines_[j].paged = true;
                 }
@@ -660,11 +754,17 @@ size_t Assembler::optimise_source() {
             }
         }
         if (drop) {
-            lines_[i].removed = true;
-            ++removed;
+            if (commit) {
+                lines_[i].removed = true;
+                ++removed;
+            }
             continue;   // the state stays as it was
         }
-        if (after_skip) {
+        if (is_jump(m)) jumped(i, l, st);
+        const bool leaves = m == "goto" || m == "bra" || m == "return" || m == "retlw" || m == "retfie";
+        if (after_skip && leaves) {
+            // Skipped, the code goes on with the state as it was.
+        } else if (after_skip) {
             State taken = st;
             apply(l, taken);
             st = meet(st, taken);
@@ -672,8 +772,22 @@ size_t Assembler::optimise_source() {
             apply(l, st);
         }
         if (writes_pc(l)) table = true;
+        falls = after_skip || !(leaves || m == "ljmp" || m == "reset" || m == "brw");
         after_skip = is_skip(m);
     }
+    };
+
+    // Walk until the labels' facts no longer change; a bounded number of
+    // walks, each linear in the source.
+    constexpr int kMaxWalks = 6;
+    std::vector<State> in(lines.size(), unreached()), out;
+    bool settled = false;
+    for (int n = 0; n < kMaxWalks && !settled; ++n) {
+        walk(&in, out, false);
+        settled = out == in;
+        in.swap(out);
+    }
+    walk(settled ? &in : nullptr, out, true);
     return removed;
 }
 

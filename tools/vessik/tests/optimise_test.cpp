@@ -89,6 +89,31 @@ const Case kCases[] = {
      {"\tmovlb\t1", "\tbanksel\t_x"}},
     {"Qel12: a write of fsr changes the bank", "QL12B10",
      "\tbcf\t4,5\n\tmovwf\t4\n\tbcf\t4,5\n\tbcf\t4,5\n\tincf\t4,f\n\tbcf\t4,5\n\tretlw\t0\n", {"\tbcf\t4,5"}},
+    // Facts across jumps: a label that only jumps reach starts with what
+    // holds on every path into it.
+    {"a loop that leaves the bank and IRP alone: its head knows them", "QL14C80",
+     "\tbcf\t3,5\n\tbsf\t3,7\nl1:\n\tbcf\t3,5\n\tbsf\t3,7\n\tmovf\t0,w\n\tincf\t4,f\n\tdecfsz\t_y,f\n"
+     "\tgoto\tl1\n\treturn\n",
+     {"\tbcf\t3,5", "\tbsf\t3,7"}},
+    {"a loop that changes the bank: its head knows nothing", "QL14C80",
+     "\tbcf\t3,5\nl1:\n\tbcf\t3,5\n\tbsf\t3,5\n\tdecfsz\t_y,f\n\tgoto\tl1\n\treturn\n", {}},
+    {"both arms of an if select the same bank", "QL14EA4",
+     "\tmovlb\t1\n\tbtfsc\t_x,0\n\tgoto\tl1\n\tmovlw\t1\n\tgoto\tl2\nl1:\n\tmovlw\t2\nl2:\n\tmovlb\t1\n"
+     "\tmovwf\t_y\n\treturn\n",
+     {"\tmovlb\t1"}},
+    {"one arm selects another bank", "QL14EA4",
+     "\tmovlb\t1\n\tbtfsc\t_x,0\n\tgoto\tl1\n\tmovlb\t2\n\tgoto\tl2\nl1:\n\tmovlw\t2\nl2:\n\tmovlb\t1\n"
+     "\treturn\n",
+     {}},
+    {"a skipped goto leaves the state as it was; ljmp keeps the bank", "QL12B10",
+     "\tbcf\t4,5\n\tbtfsc\t_x,0\n\tgoto\tfar\n\tbcf\t4,5\n\tljmp\tl1\nl1:\n\tbcf\t4,5\n\tretlw\t0\n",
+     {"\tbcf\t4,5", "\tbcf\t4,5"}},
+    {"a label that a call reaches, or a global one, knows nothing", "QL14C80",
+     "\tbcf\t3,5\nl1:\n\tbcf\t3,5\n\tbcf\t3,6\nfar:\n\tbcf\t3,6\n\treturn\n\tcall\tl1\n\tgoto\tl1\n", {}},
+    {"a label used in an expression knows nothing", "QL14C80",
+     "\tbcf\t3,5\n\tbtfsc\t_x,0\n\tgoto\tl1\n\treturn\nl1:\n\tbcf\t3,5\n\tmovlw\tlow(l1)\n\treturn\n", {}},
+    {"a labelled line stays; a skip before a label still skips", "QL14C80",
+     "\tbcf\t3,5\nl1:\tbcf\t3,5\n\tbtfsc\t_x,0\nl2:\n\tbcf\t3,5\n\tdecfsz\t_y,f\n\tgoto\tl1\n\tgoto\tl2\n", {}},
     // Jumps to the next instruction.
     {"goto the next instruction", "QL14C80", "\tgoto\tl1\n;comment\n\tline\t4\nl2:\nl1:\n\treturn\n\tgoto\tl2\n",
      {"\tgoto\tl1"}},
