@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "alert.h"
 #include "link.h"
@@ -151,25 +152,41 @@ void prepare_psects() {
     }
 }
 
-// A chain of psects that leads back to itself is cut where it closes.
+// A chain of psects that leads back to itself is cut where it closes. The
+// walk keeps its own stack: a chain may be as long as the psects are many.
 void break_chain_cycles() {
     std::unordered_map<const PsectRecord *, int> color;  // 1 on the path, 2 done
-    auto visit = [&color](auto &self, PsectRecord *r) -> void {
-        color[r] = 1;
-        for (size_t i = 0; i < r->members.size();) {
-            PsectRecord *m = r->members[i];
-            if (color[m] == 1) {
-                alert_report(2107, name_of(m), name_of(r));
-                r->members.erase(r->members.begin() + static_cast<long>(i));
+    struct Step {
+        PsectRecord *r;
+        size_t next;   // the member to look at next
+    };
+    std::vector<Step> path;
+    for (PsectRecord *root : psect_all()) {
+        if (color[root] != 0) continue;
+        color[root] = 1;
+        path.push_back({root, 0});
+        while (!path.empty()) {
+            Step &top = path.back();
+            PsectRecord *r = top.r;
+            if (top.next == r->members.size()) {
+                color[r] = 2;
+                path.pop_back();
                 continue;
             }
-            if (color[m] == 0) self(self, m);
-            ++i;
+            PsectRecord *m = r->members[top.next];
+            int &c = color[m];
+            if (c == 1) {
+                alert_report(2107, name_of(m), name_of(r));
+                r->members.erase(r->members.begin() + static_cast<long>(top.next));
+                continue;
+            }
+            ++top.next;
+            if (c == 0) {
+                c = 1;
+                path.push_back({m, 0});   // top is not used past this point
+            }
         }
-        color[r] = 2;
-    };
-    for (PsectRecord *r : psect_all())
-        if (color[r] == 0) visit(visit, r);
+    }
 }
 
 // ---- Chains -------------------------------------------------------------------
@@ -190,15 +207,6 @@ void member_bounds(const PsectRecord *r, uint64_t b, uint32_t &lo, uint32_t &hi)
 
 void unroll_members(PsectRecord *r) {
     for (PsectRecord *m : r->members) unroll(m);
-}
-
-bool place_members(RangeList &ranges, PsectRecord *r, uint32_t lo, uint32_t hi, bool top, bool reverse) {
-    const size_t n = r->members.size();
-    for (size_t k = 0; k < n; ++k) {
-        PsectRecord *m = r->members[reverse ? n - 1 - k : k];
-        if (!place_chain(ranges, m->owner, lo, hi, top)) return false;
-    }
-    return true;
 }
 
 // Where a psect would go in one range, in the range's units; false when it
@@ -251,62 +259,215 @@ bool fit_in_range(const FreeRange &R, const PsectRecord *r, uint32_t t, uint64_t
            uint64_t(link) + t <= uint64_t(R.link) + room;
 }
 
-bool place_unplaced(RangeList &ranges, LinkSymbol *p, uint32_t lo, uint32_t hi, bool top, uint32_t &largest) {
-    PsectRecord *r = p->rec;
+// Places a psect and the psects chained below it. A chain may be as long as
+// the psects are many, so the placement of each psect is a frame of a stack
+// of its own rather than a call: a frame that places a member pushes the
+// member's frame and goes on with the member's result.
+class ChainPlacer {
+public:
+    bool run(RangeList &ranges, LinkSymbol *p, uint32_t lo, uint32_t hi, bool top) {
+        push(ranges, p, lo, hi, top, pl().depth);
+        int result = kNone;
+        while (!stack_.empty())
+            if (step(stack_.back(), result)) stack_.pop_back();
+        return result == 1;
+    }
+
+private:
+    enum class Stage : uint8_t { Start, PlacedMembers, NextRange, Members };
+    static constexpr int kNone = -1;   // no member's result is waiting: 0 or 1 when one is
+    struct Frame {
+        RangeList *ranges = nullptr;   // the free ranges this psect is placed in (its parent's)
+        LinkSymbol *p = nullptr;
+        PsectRecord *r = nullptr;
+        uint32_t lo = 0, hi = 0;
+        bool top = false;
+        int depth = 0;                 // indentation of the traces
+        Stage stage = Stage::Start;
+        bool ok = false;
+        uint32_t largest = 0;
+        uint32_t mlo = 0, mhi = kTop;  // the members' load bounds
+        size_t k = 0;                  // members placed so far
+        // An unplaced psect: the range being tried, where the psect goes in
+        // it, the order of its members, and the ranges and tops before it
+        // (tops), with it (taken) and with its members (snapshot).
+        size_t i = 0;
+        bool reverse = false;
+        uint32_t unit = 1, t = 0;
+        int64_t load = 0, link = 0;
+        RangeList snapshot, taken;
+        std::vector<SpaceTop> tops, taken_tops;
+    };
+
+    void push(RangeList &ranges, LinkSymbol *p, uint32_t lo, uint32_t hi, bool top, int depth) {
+        Frame &f = stack_.emplace_back();
+        f.ranges = &ranges;
+        f.p = p;
+        f.r = p->rec;
+        f.lo = lo;
+        f.hi = hi;
+        f.top = top;
+        f.depth = depth;
+    }
+    // Returns the frame's result; the frame is done.
+    static bool finish(Frame &f, int &result) {
+        pl().depth = f.depth;
+        pl().largest = f.largest;
+        result = f.ok ? 1 : 0;
+        return true;
+    }
+    void start(Frame &f);
+    void try_range(Frame &f);
+    // Runs the frame on top until it places a member (false) or ends (true).
+    bool step(Frame &f, int &result);
+
+    std::deque<Frame> stack_;   // a deque: a frame's ranges stay where its parent keeps them
+};
+
+void ChainPlacer::start(Frame &f) {
+    PsectRecord *r = f.r;
+    link_trace(1, "%*s%s(%s): chain: 0x%lX words (0x%lX withtotal) in %s, %d ranges, bounds %lX-%lX\n", f.depth, "",
+               f.p->name, class_of(r), units_of(r) / delta_of(r), r->chain_total / delta_of(r), class_of(r),
+               static_cast<int>(f.ranges->size()), f.lo, f.hi);
+    if (g_opt.debug >= 2 && !r->members.empty()) {
+        std::string line = fmt("%*s -> ", f.depth, "");
+        for (const PsectRecord *m : r->members) line += fmt("%s:%lu, ", name_of(m), m->size);
+        link_trace(2, "%s\n", line);
+    }
+    pl().depth = f.depth + 4;
+    if (r->placement_state != 0) {
+        link_trace(1, "%*s  %d:Already %s: %lX/%lX\n", f.depth, "", f.depth / 4, f.p->name, r->link, r->load);
+        const uint32_t units = units_of(r);
+        f.ok = r->load >= f.lo && int64_t(r->load) + units - 1 <= int64_t(f.hi);
+        if (f.ok) member_bounds(r, r->load / delta_of(r), f.mlo, f.mhi);
+        f.stage = Stage::PlacedMembers;
+        return;
+    }
+    f.ok = false;
+    if (uint64_t(f.lo) + units_of(r) > f.hi) {
+        f.i = f.ranges->size();   // no range to try
+    } else {
+        f.snapshot = *f.ranges;
+        f.tops = space_tops();
+    }
+    f.stage = Stage::NextRange;
+}
+
+// Looks for the next range the psect fits in from range i on and takes it;
+// i is past the end when there is none.
+void ChainPlacer::try_range(Frame &f) {
+    PsectRecord *r = f.r;
     const uint32_t units = units_of(r), delta = delta_of(r);
     const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
     const unsigned space = placement_space_of(r);
-    const int depth = pl().depth;
-    if (uint64_t(lo) + units > hi) return false;
-    RangeList snapshot = ranges;
-    const std::vector<SpaceTop> tops = space_tops();
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        const FreeRange R = ranges[i];
+    const int depth = f.depth + 4;
+    const RangeList &ranges = *f.ranges;
+    for (; f.i < ranges.size(); ++f.i) {
+        const FreeRange R = ranges[f.i];
         const uint32_t unit = delta_mode() ? delta_of(R.owner) : delta;
         const uint32_t t = (units + unit - 1) / unit;
-        const uint64_t L = lo / unit, H = (hi - lo) / unit + L;
-        if (R.owner == cls && R.length > largest) largest = R.length;
+        const uint64_t L = f.lo / unit, H = (f.hi - f.lo) / unit + L;
+        if (R.owner == cls && R.length > f.largest) f.largest = R.length;
         if (R.owner != cls) continue;
         link_trace(2, "%*s   Range: %s %lX-%lX-%lX/%lX space %d%s%s\n", depth, "", class_of(r), R.link,
                    R.link + R.length - 1, R.link + R.length + R.extension - 1, R.load, space,
-                   (R.flags & RANGE_TOP) ? " TOP" : "", top ? "TOP (forced)" : "");
+                   (R.flags & RANGE_TOP) ? " TOP" : "", f.top ? "TOP (forced)" : "");
         int64_t load = 0, link = 0;
-        if (!fit_in_range(R, r, t, L, H, top, load, link)) continue;
+        if (!fit_in_range(R, r, t, L, H, f.top, load, link)) continue;
 
         const uint32_t mul = delta_mode() ? unit : 1;
-        sub_range(snapshot, static_cast<uint32_t>(load * mul), static_cast<uint32_t>((load + t) * mul), space);
+        sub_range(f.snapshot, static_cast<uint32_t>(load * mul), static_cast<uint32_t>((load + t) * mul), space);
         space_top_raise(space, static_cast<uint32_t>(load + t));
         r->placement_state = 2;
-        link_trace(1, "%*s  %d:Alloced %s: %lX/%lX\n", depth, "", depth / 4, p->name, link, load);
-        uint32_t mlo = 0, mhi = kTop;
-        member_bounds(r, static_cast<uint64_t>(load), mlo, mhi);
+        link_trace(1, "%*s  %d:Alloced %s: %lX/%lX\n", depth, "", depth / 4, f.p->name, link, load);
+        f.mlo = 0;
+        f.mhi = kTop;
+        member_bounds(r, static_cast<uint64_t>(load), f.mlo, f.mhi);
+        f.unit = unit;
+        f.t = t;
+        f.load = load;
+        f.link = link;
         // Chained psects go forward first, then in reverse order, each time
         // into the room left after this psect.
-        const RangeList taken = snapshot;
-        const std::vector<SpaceTop> taken_tops = space_tops();
-        bool ok = place_members(snapshot, r, mlo, mhi, top, false);
-        if (!ok) {
+        f.taken = f.snapshot;
+        f.taken_tops = space_tops();
+        f.reverse = false;
+        f.k = 0;
+        return;
+    }
+}
+
+bool ChainPlacer::step(Frame &f, int &result) {
+    PsectRecord *r = f.r;
+    for (;;) {
+        switch (f.stage) {
+        case Stage::Start:
+            start(f);
+            break;
+        case Stage::PlacedMembers:
+            // A psect placed before: its members are placed within its bounds.
+            if (result != kNone) {
+                const bool placed = result == 1;
+                result = kNone;
+                if (!placed) {
+                    if (r->placement_state == 2) r->placement_state = 0;
+                    unroll_members(r);
+                    f.ok = false;
+                    return finish(f, result);
+                }
+                ++f.k;
+            }
+            if (!f.ok || f.k == r->members.size()) return finish(f, result);
+            push(*f.ranges, r->members[f.k]->owner, f.mlo, f.mhi, f.top, f.depth + 4);
+            return false;
+        case Stage::NextRange:
+            try_range(f);
+            if (f.i >= f.ranges->size()) return finish(f, result);
+            f.stage = Stage::Members;
+            break;
+        case Stage::Members: {
+            const size_t n = r->members.size();
+            bool placed = true;
+            if (result != kNone) {
+                placed = result == 1;
+                result = kNone;
+                if (placed) ++f.k;
+            }
+            if (placed && f.k < n) {
+                push(f.snapshot, r->members[f.reverse ? n - 1 - f.k : f.k]->owner, f.mlo, f.mhi, f.top, f.depth + 4);
+                return false;
+            }
+            // One member in reverse is the same order again: a chain that
+            // does not fit is not tried twice at every level of it.
+            if (!placed && !f.reverse && n > 1) {
+                r->placement_state = 0;
+                unroll_members(r);
+                r->placement_state = 2;
+                f.snapshot = f.taken;
+                space_tops() = f.taken_tops;
+                f.reverse = true;
+                f.k = 0;
+                break;
+            }
+            if (placed) {
+                r->load = static_cast<uint32_t>(f.unit * f.load);
+                r->allocated_length = f.t;
+                r->link = static_cast<uint32_t>(f.unit * f.link * r->scale);
+                *f.ranges = std::move(f.snapshot);
+                f.ok = true;
+                return finish(f, result);
+            }
+            link_trace(1, "%*s%s: UNROLL\n", f.depth + 4, "", f.p->name);
             r->placement_state = 0;
             unroll_members(r);
-            r->placement_state = 2;
-            snapshot = taken;
-            space_tops() = taken_tops;
-            ok = place_members(snapshot, r, mlo, mhi, top, true);
+            f.snapshot = *f.ranges;
+            space_tops() = f.tops;
+            ++f.i;
+            f.stage = Stage::NextRange;
+            break;
         }
-        if (ok) {
-            r->load = static_cast<uint32_t>(unit * load);
-            r->allocated_length = t;
-            r->link = static_cast<uint32_t>(unit * link * r->scale);
-            ranges = std::move(snapshot);
-            return true;
         }
-        link_trace(1, "%*s%s: UNROLL\n", depth, "", p->name);
-        r->placement_state = 0;
-        unroll_members(r);
-        snapshot = ranges;
-        space_tops() = tops;
     }
-    return false;
 }
 
 // ---- -P options ------------------------------------------------------------------
@@ -710,14 +871,31 @@ bool process_option(const std::string &option) {
 
 // ---- Automatic placement -------------------------------------------------------------
 
-uint32_t chain_total(PsectRecord *r) {
-    uint32_t total = r->size;
-    for (PsectRecord *m : r->members) {
-        m->member_flag = 1;
-        total += chain_total(m);
+// The size of a psect with everything chained below it (a psect chained to
+// two others counts in both), for every psect of R's chain that `done` does
+// not hold yet; the members are marked as members. Worked out once per psect,
+// from the bottom of the chain up, on a stack of its own; a total beyond 32
+// bits stays at the largest.
+void chain_totals(PsectRecord *r, std::unordered_set<const PsectRecord *> &done) {
+    struct Step {
+        PsectRecord *r;
+        size_t next;
+    };
+    if (!done.insert(r).second) return;
+    std::vector<Step> path{{r, 0}};
+    while (!path.empty()) {
+        Step &top = path.back();
+        if (top.next < top.r->members.size()) {
+            PsectRecord *m = top.r->members[top.next++];
+            m->member_flag = 1;
+            if (done.insert(m).second) path.push_back({m, 0});   // top is not used past this point
+            continue;
+        }
+        uint64_t total = top.r->size;
+        for (const PsectRecord *m : top.r->members) total += m->chain_total;
+        top.r->chain_total = static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
+        path.pop_back();
     }
-    r->chain_total = total;
-    return total;
 }
 
 // True when a goes before b.
@@ -748,7 +926,8 @@ void automatic_placement() {
             link_trace(1, "Add_alloc: %s %lX\n", s->name, r->size);
         }
     }
-    for (PsectRecord *r : list) chain_total(r);
+    std::unordered_set<const PsectRecord *> totalled;
+    for (PsectRecord *r : list) chain_totals(r, totalled);
     sort_allocation_list(list);
     for (PsectRecord *r : list) {
         if (!(r->placement_state == 0 || (!r->members.empty() && r->placement_state != 3))) continue;
@@ -858,48 +1037,16 @@ void place_init() {
 const std::vector<LinkSymbol *> &merged_psects() { return pl().merged; }
 
 void unroll(PsectRecord *r) {
-    if (r->placement_state == 2) {
-        link_trace(1, "Unroll %s\n", name_of(r));
-        r->placement_state = 0;
-    }
-    for (PsectRecord *m : r->members) unroll(m);
+    chain_preorder(r, [](PsectRecord *q) {
+        if (q->placement_state == 2) {
+            link_trace(1, "Unroll %s\n", name_of(q));
+            q->placement_state = 0;
+        }
+    });
 }
 
 bool place_chain(RangeList &ranges, LinkSymbol *p, uint32_t lo, uint32_t hi, bool top) {
-    PsectRecord *r = p->rec;
-    uint32_t largest = 0;
-    const int depth = pl().depth;
-    link_trace(1, "%*s%s(%s): chain: 0x%lX words (0x%lX withtotal) in %s, %d ranges, bounds %lX-%lX\n", depth, "",
-               p->name, class_of(r), units_of(r) / delta_of(r), r->chain_total / delta_of(r), class_of(r),
-               static_cast<int>(ranges.size()), lo, hi);
-    if (g_opt.debug >= 2 && !r->members.empty()) {
-        std::string line = fmt("%*s -> ", depth, "");
-        for (const PsectRecord *m : r->members) line += fmt("%s:%lu, ", name_of(m), m->size);
-        link_trace(2, "%s\n", line);
-    }
-    pl().depth += 4;
-    bool ok;
-    if (r->placement_state != 0) {
-        link_trace(1, "%*s  %d:Already %s: %lX/%lX\n", depth, "", depth / 4, p->name, r->link, r->load);
-        const uint32_t units = units_of(r);
-        ok = r->load >= lo && int64_t(r->load) + units - 1 <= int64_t(hi);
-        if (ok) {
-            uint32_t mlo = 0, mhi = kTop;
-            member_bounds(r, r->load / delta_of(r), mlo, mhi);
-            for (PsectRecord *m : r->members) {
-                if (place_chain(ranges, m->owner, mlo, mhi, top)) continue;
-                if (r->placement_state == 2) r->placement_state = 0;
-                unroll_members(r);
-                ok = false;
-                break;
-            }
-        }
-    } else {
-        ok = place_unplaced(ranges, p, lo, hi, top, largest);
-    }
-    pl().depth = depth;
-    pl().largest = largest;
-    return ok;
+    return ChainPlacer().run(ranges, p, lo, hi, top);
 }
 
 void def_cat(PsectRecord *r) {

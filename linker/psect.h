@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "classes.h"
@@ -47,6 +48,24 @@ struct PsectRecord {
     // hold its parts and are placed in its stead.
     std::vector<PsectRecord *> module_copies;
 };
+
+// Calls visit(r) for R and every psect chained below it, each once, parents
+// before their members and members in order. The walk keeps its own stack,
+// so a chain may be as long as the psects are many.
+template <class Visit>
+void chain_preorder(PsectRecord *r, Visit &&visit) {
+    visit(r);
+    if (r->members.empty()) return;
+    std::vector<PsectRecord *> todo(r->members.rbegin(), r->members.rend());
+    std::unordered_set<const PsectRecord *> seen{r};
+    while (!todo.empty()) {
+        PsectRecord *m = todo.back();
+        todo.pop_back();
+        if (!seen.insert(m).second) continue;
+        visit(m);
+        todo.insert(todo.end(), m->members.rbegin(), m->members.rend());
+    }
+}
 
 // A new record for a psect or class symbol (scale 8 for a bit psect),
 // appended to the list of all records.

@@ -163,7 +163,9 @@ Segment &segment_open(PsectRecord *r, uint32_t size, uint32_t load, uint32_t lin
     return segs().back();
 }
 
-void make_segments(PsectRecord *r) {
+namespace {
+
+void make_segment(PsectRecord *r) {
     if (r->placement_state == 2) {
         if (r->cls && r->cls->rec && r->allocated_length) {
             PsectRecord *c = r->cls->rec;
@@ -196,8 +198,11 @@ void make_segments(PsectRecord *r) {
             segment_open(r, units, r->load, r->link);
         }
     }
-    for (PsectRecord *m : r->members) make_segments(m);
 }
+
+}  // namespace
+
+void make_segments(PsectRecord *r) { chain_preorder(r, make_segment); }
 
 void psect_size_checks(PsectRecord *r) {
     const char *name = r->owner ? r->owner->name : "";

@@ -1,5 +1,6 @@
 // tov's symbol table: one set of hash chains shared by every name space,
 // scope levels, redeclaration rules, member tables and numbering.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -18,6 +19,9 @@ constexpr int kChains = 4096;
 ParseSymbol *g_heads[kChains];
 int g_low = kChains, g_high = 0;
 int g_level_bound = 0;
+// The chains that took a symbol at each level, so that closing a scope looks
+// only at those rather than at every chain in use.
+std::vector<std::vector<int>> g_touched;
 std::deque<ParseSymbol> g_store;
 std::vector<ParseSymbol *> g_free;
 uint16_t g_sequence = 0;
@@ -35,8 +39,15 @@ bool visible(const ParseSymbol *s) {
     return tag == ns_tag && (s->kind == SK_MEMBER) == ns_member && (s->kind == SK_LABEL) == ns_label;
 }
 
+void note_chain(unsigned b, int level) {
+    if (level < 0) return;
+    if (static_cast<size_t>(level) >= g_touched.size()) g_touched.resize(static_cast<size_t>(level) + 1);
+    g_touched[static_cast<size_t>(level)].push_back(static_cast<int>(b));
+}
+
 void link_head(ParseSymbol *s) {
     unsigned b = bucket(s->name.c_str());
+    note_chain(b, s->level);
     s->next = g_heads[b];
     g_heads[b] = s;
     if (static_cast<int>(b) < g_low) g_low = static_cast<int>(b);
@@ -54,6 +65,7 @@ void member_enter(ParseSymbol *p, ParseSymbol *s, const std::string &name) {
 
 void sym_reset() {
     for (auto &h : g_heads) h = nullptr;
+    g_touched.clear();
     g_low = kChains;
     g_high = 0;
     sym_level = 0;
@@ -112,6 +124,7 @@ void sym_relevel(ParseSymbol *s, int level) {
     sym_unlink(s);
     s->level = level;
     unsigned b = bucket(s->name.c_str());
+    note_chain(b, level);
     ParseSymbol **pp = &g_heads[b];
     while (*pp && (*pp)->level > level) pp = &(*pp)->next;
     s->next = *pp;
@@ -290,6 +303,7 @@ ParseSymbol *sym_declare(ParseSymbol *S, int k, const TypeDesc *t, ParseSymbol *
     }
     S->kind = k;
     S->level = sym_level;
+    note_chain(bucket(S->name.c_str()), sym_level);
     switch (k) {
     case SK_STRUCT:
     case SK_UNION: S->number = static_cast<uint16_t>(sym_next_number()); break;
@@ -353,7 +367,15 @@ void sym_open_scope() {
 void sym_check_scope() {
     const int L = sym_level;
     if (L >= g_level_bound) return;
-    for (int b = g_low; b < g_high; ++b) {
+    // The chains that took a symbol at this level or deeper, in chain order.
+    std::vector<int> chains;
+    for (size_t lv = static_cast<size_t>(std::max(L, 0)); lv < g_touched.size(); ++lv) {
+        chains.insert(chains.end(), g_touched[lv].begin(), g_touched[lv].end());
+        g_touched[lv].clear();
+    }
+    std::sort(chains.begin(), chains.end());
+    chains.erase(std::unique(chains.begin(), chains.end()), chains.end());
+    for (int b : chains) {
         while (g_heads[b] && g_heads[b]->level >= L) {
             ParseSymbol *s = g_heads[b];
             g_heads[b] = s->next;

@@ -311,6 +311,48 @@ TEST_F(Placement, OverlaidPsectWhoseAttributesComeFirst) {
     EXPECT_EQ(psect("ov")->link, 0x40u);
 }
 
+// A chain as long as a link can hold psects (each chained to the one before)
+// is placed in one pass, on the heap rather than the process stack, and in
+// time that grows with its length; so are its cycle check, chain totals,
+// segments and the undoing of a chain that does not fit. A chain cut by a
+// cycle deep down is reported once.
+TEST_F(Placement, LongChains) {
+    constexpr int n = 12000;
+    Mod mod;
+    mod.push_back({"p0", 2, F_GLOBAL, in_class("CODE")});
+    for (int i = 1; i < n; ++i)
+        mod.push_back({"p" + std::to_string(i), 2, F_GLOBAL, in_class("CODE", 0, "p" + std::to_string(i - 1))});
+    link_mods({mod}, {"-ACODE=0-0FFFFh"});
+    EXPECT_TRUE(messages.empty()) << err_;
+    for (int i : {0, 1, n / 2, n - 1}) {
+        const PsectRecord *r = find("p" + std::to_string(i));
+        ASSERT_NE(r, nullptr) << i;
+        EXPECT_EQ(r->link, uint32_t(2 * i)) << i;
+        EXPECT_EQ(r->placement_state, 3) << i;
+    }
+    EXPECT_EQ(find("p0")->chain_total, uint32_t(2 * n));
+    ASSERT_EQ(segments().size(), 1u);
+    EXPECT_EQ(segments()[0].size, uint32_t(2 * n));
+
+    // One byte short (a shorter chain: each psect of a chain that does not
+    // fit is tried again as the head of its own): the head is refused and
+    // goes after the others by default, the rest of the chain fits.
+    mod.resize(300);
+    link_mods({mod}, {"-ACODE=0-" + std::to_string(2 * 300 - 2)});
+    EXPECT_EQ(messages, std::vector<unsigned>{1347}) << err_;
+    EXPECT_EQ(find("p0")->placement_state, 1);
+    EXPECT_EQ(find("p1")->link, 0u);
+
+    // A chain of psects without a class whose last psect another module
+    // chains the first to: the cycle is cut once, where it closes.
+    Mod plain;
+    plain.push_back({"q0", 2});
+    for (int i = 1; i < n; ++i)
+        plain.push_back({"q" + std::to_string(i), 2, F_GLOBAL, in_class("", 0, "q" + std::to_string(i - 1))});
+    link_mods({plain, {{"q0", 0, F_GLOBAL, in_class("", 0, "q" + std::to_string(n - 1))}}}, {});
+    EXPECT_EQ(messages, std::vector<unsigned>{2107}) << err_;
+}
+
 // The allocation list comes out in the order of its keys whatever order the
 // psects were made in, also when it holds psects without a class (placed
 // chains) beside psects with one.
