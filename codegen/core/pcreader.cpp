@@ -7,6 +7,8 @@
 #include <memory>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "alert.h"
 #include "asmwriter.h"
 #include "exprnode.h"
@@ -1139,12 +1141,25 @@ void readLibraryModule(PcodeReader &r) {
     gen.labelBase = gen.maxLabel;
 }
 
-namespace {
-
 bool isLibraryName(const std::string &name) {
     size_t dot = name.rfind('.');
     return dot != std::string::npos && ieq(name.c_str() + dot, ".lpp");
 }
+
+bool isIntermediateCodeFile(const std::string &name) {
+    struct stat st {};
+    // Only a regular file is opened: a FIFO or a device would wait or be
+    // consumed by the look.
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(name.c_str(), "rb"), std::fclose);
+    if (!f) return false;
+    IcSource src;
+    ic_source_file(src, f.get());
+    int major = 0, minor = 0;
+    return ic_read_version(src, major, minor);
+}
+
+namespace {
 
 int compareTails(const StringConst *a, const StringConst *b) {
     // Bytes compared from the last backwards; a proper suffix sorts after.
