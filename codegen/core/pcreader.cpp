@@ -27,7 +27,7 @@ namespace {
 
 constexpr unsigned kMsgEndInBody = 3515, kMsgEndInBlock = 3516, kMsgStrayClose = 3517;
 constexpr unsigned kMsgNoSuchLabel = 3518, kMsgLabelTwice = 3519, kMsgNoSuchString = 3580, kMsgStringTwice = 3581,
-                   kMsgUndeclared = 3582;
+                   kMsgUndeclared = 3582, kMsgTypeAsValue = 3538;
 constexpr unsigned kMsgForeignEntry = 3533, kMsgEntryTwice = 3534, kMsgStoreIntoFunction = 3535;
 constexpr unsigned kMsgConfigSetting = 3575;
 
@@ -346,7 +346,11 @@ ExprNode *tokenToNode(PcodeReader &r, const char *tok) {
         if (gen.inFunction && s->levelMask != 0) {
             gen.curLevelMask = s->levelMask;
         }
-        if (s->kind == 0 && r.rewriteNode == nullptr)
+        // A name in an expression is an object or a function. One that no
+        // record has declared yet, or that names a basic type, a typedef or a
+        // tag (a value no data definition or label gives), is checked once
+        // the whole program is read.
+        if (s->kind != 'F' && r.rewriteNode == nullptr)
             gen.undeclaredUses.try_emplace(s->serial, s, LabelRef{0, 0, 0, gen.curSrcFile, gen.curSrcLine});
         return newIdNode(s);
     }
@@ -1178,12 +1182,13 @@ int compareTails(const StringConst *a, const StringConst *b) {
     return a->serial < b->serial ? -1 : (a->serial > b->serial ? 1 : 0);
 }
 
-// Every name a record uses is declared somewhere in the program.
+// Every name an expression uses is declared somewhere in the program as an
+// object or a function.
 void checkDeclaredNames() {
     for (const auto &[serial, use] : gen.undeclaredUses) {
-        if (use.first->kind == 0) {
+        if (use.first->kind != 'F') {
             SourceAtDeclaration at(use.second.file, use.second.line);
-            alert_report(kMsgUndeclared, use.first->name);
+            alert_report(use.first->kind == 0 ? kMsgUndeclared : kMsgTypeAsValue, use.first->name);
         }
     }
     gen.undeclaredUses.clear();
