@@ -28,7 +28,8 @@ namespace {
 constexpr unsigned kMsgEndInBody = 3515, kMsgEndInBlock = 3516, kMsgStrayClose = 3517;
 constexpr unsigned kMsgNoSuchLabel = 3518, kMsgLabelTwice = 3519, kMsgNoSuchString = 3580, kMsgStringTwice = 3581,
                    kMsgUndeclared = 3582, kMsgTypeAsValue = 3538;
-constexpr unsigned kMsgForeignEntry = 3533, kMsgEntryTwice = 3534, kMsgStoreIntoFunction = 3535;
+constexpr unsigned kMsgForeignEntry = 3533, kMsgEntryTwice = 3534, kMsgStoreIntoFunction = 3535,
+                   kMsgNoEntry = 3539;
 constexpr unsigned kMsgConfigSetting = 3575;
 
 IcToken g_tok;
@@ -968,8 +969,11 @@ bool checkStores(Vector *seq) {
     return true;
 }
 
-// At the end of a body: every jump goes to a label of the same function.
+// At the end of a body: the function gave its entry label (without it a
+// call names a symbol nothing defines), and every jump goes to a label of
+// the same function.
 void checkFunctionLabels() {
+    if (gen.curFunc != nullptr && !gen.entryLabelSeen) alert_report(kMsgNoEntry, funcName(gen.curFunc));
     gen.entryLabelSeen = false;
     for (const LabelRef &ref : gen.funcJumps) {
         if (gen.funcLabels.count(ref.mapped) == 0) {
