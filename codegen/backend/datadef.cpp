@@ -1,5 +1,6 @@
 #include "datadef.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "alert.h"
@@ -270,66 +271,95 @@ bool pointsToFunction(TypeNode *t) {
 
 }  // namespace
 
-PointerClass classifyPointer(Symbol *ptrSym, const std::vector<Symbol *> &targets, uint32_t largest) {
-    PointerClass pc;
-    pc.largest = largest;
-    TargetModel &m = targetmodel();
+namespace {
+
+// What the targets give the class: their flags and the largest of them (as
+// far as the targets were looked at: a class that reaches everything stops
+// the walk).
+struct TargetsClass {
     uint32_t flags = 0;
-    if (ptrSym && gen.objRefTable.count(nameOf(ptrSym))) {
-        flags = kPtrAnywhere;
-    } else {
-        for (Symbol *s : targets) {
-            if (flags == 0x4fffff) break;
-            if (isPlaceholder(s, "NULL")) {
-                flags |= kPtrNullOnly;
-                continue;
-            }
-            uint32_t size = sizeOf(s);
-            if (size > pc.largest) pc.largest = size;
-            const MemoryRegion *r = regionOf(s);
-            if (isPlaceholder(s, "RAM") || !r) {
-                flags |= kPtrBankPairs;
-                continue;
-            }
-            if (r->space == 0) {
-                flags |= kPtrCode;
-                if ((s->flags & SF_ABSOLUTE) && hasInit(s)) flags |= kPtrAbsCode;
-            } else if (r->space == 2) {
-                flags |= kPtrEeprom;
-            } else if (r == regiontables().null) {
-                flags |= kPtrNullOnly;
-            } else if ((r->flags & kRegionLinear) || (s->flags & 0x10000)) {
-                flags |= kPtrBankPairs;
-            } else if (spaceOf(r) == 0) {
-                flags |= kPtrCode;
-            } else if (spaceOf(r) == 2) {
-                flags |= kPtrEeprom;
-            } else if (spaceOf(r) == 1) {
-                if (s->flags & SF_ABSOLUTE) {
-                    if (m.family != kQel12 || s->address < 256) {
-                        int b = bankOfSymbol(s);
-                        if (b >= 0 && b / 2 < 16) flags |= 1u << (b / 2);
-                    }
-                } else if (r->bank == -1) {
-                    flags |= kPtrCommon;
-                } else if (r->bank >= 0 && r->bank / 2 < 16) {
-                    flags |= 1u << (r->bank / 2);
+    uint32_t largest = 0;
+};
+
+// A record without a symbol (a member within a target) is not one of the
+// targets; a list names only targets.
+template <bool kRecords, typename Targets, typename SymOf>
+TargetsClass classOfTargets(const Targets &targets, SymOf symOf) {
+    TargetsClass tc;
+    TargetModel &m = targetmodel();
+    uint32_t &flags = tc.flags;
+    for (const auto &t : targets) {
+        Symbol *s = symOf(t);
+        if (kRecords && s == nullptr) continue;
+        if (flags == 0x4fffff) break;
+        if (isPlaceholder(s, "NULL")) {
+            flags |= kPtrNullOnly;
+            continue;
+        }
+        uint32_t size = sizeOf(s);
+        if (size > tc.largest) tc.largest = size;
+        const MemoryRegion *r = regionOf(s);
+        if (isPlaceholder(s, "RAM") || !r) {
+            flags |= kPtrBankPairs;
+            continue;
+        }
+        if (r->space == 0) {
+            flags |= kPtrCode;
+            if ((s->flags & SF_ABSOLUTE) && hasInit(s)) flags |= kPtrAbsCode;
+        } else if (r->space == 2) {
+            flags |= kPtrEeprom;
+        } else if (r == regiontables().null) {
+            flags |= kPtrNullOnly;
+        } else if ((r->flags & kRegionLinear) || (s->flags & 0x10000)) {
+            flags |= kPtrBankPairs;
+        } else if (spaceOf(r) == 0) {
+            flags |= kPtrCode;
+        } else if (spaceOf(r) == 2) {
+            flags |= kPtrEeprom;
+        } else if (spaceOf(r) == 1) {
+            if (s->flags & SF_ABSOLUTE) {
+                if (m.family != kQel12 || s->address < 256) {
+                    int b = bankOfSymbol(s);
+                    if (b >= 0 && b / 2 < 16) flags |= 1u << (b / 2);
                 }
+            } else if (r->bank == -1) {
+                flags |= kPtrCommon;
+            } else if (r->bank >= 0 && r->bank / 2 < 16) {
+                flags |= 1u << (r->bank / 2);
             }
         }
     }
+    return tc;
+}
+
+// The class from what the targets give, the pointer and the program.
+PointerClass finishClass(Symbol *ptrSym, bool anywhere, const TargetsClass &tc, uint32_t largest) {
+    PointerClass pc;
+    pc.largest = std::max(largest, tc.largest);
+    uint32_t flags = anywhere ? kPtrAnywhere : tc.flags;
     flags &= ~kPtrNullOnly;
     if (!flags) flags = kPtrNullOnly;
     pc.flags = flags;
     unsigned pairs = __builtin_popcount(flags & 0xffff);
     if (ptrSym && ((ptrSym->flags & SF_UNDEFINED) || isLibraryPointerObject(ptrSym))) pc.size = 2;
     else if (flags & kPtrCode) pc.size = (flags & 0x3ffff & ~kPtrCode) ? 2 : (stringTableFits() && !(flags & kPtrAbsCode)) ? 1 : 2;
-    else if (m.family == kQel12) pc.size = 1;
+    else if (targetmodel().family == kQel12) pc.size = 1;
     else if (pc.largest > 255) pc.size = 2;
     else if (pairs >= 2) pc.size = 2;
     else if (pairs == 1) pc.size = 1;
     else pc.size = gen.pointGraphCompleted ? 1 : 2;
     return pc;
+}
+
+bool reachesAnything(Symbol *ptrSym) { return ptrSym && gen.objRefTable.count(nameOf(ptrSym)); }
+
+}  // namespace
+
+PointerClass classifyPointer(Symbol *ptrSym, const std::vector<Symbol *> &targets, uint32_t largest) {
+    const bool anywhere = reachesAnything(ptrSym);
+    TargetsClass tc;
+    if (!anywhere) tc = classOfTargets<false>(targets, [](Symbol *s) { return s; });
+    return finishClass(ptrSym, anywhere, tc, largest);
 }
 
 uint32_t pointerSize(PointerInfo *info, TypeNode *pointerType) {
@@ -339,18 +369,34 @@ uint32_t pointerSize(PointerInfo *info, TypeNode *pointerType) {
     }
     Symbol *ps = ptrSymbolOf(info);
     if (ps && pointsToFunction(ps->type)) return 1;
-    // One list reused: a pointer asked about at every statement that may
-    // reach thousands of objects costs no allocation per question.
-    static std::vector<Symbol *> shared;
-    static bool sharedBusy = false;
-    std::vector<Symbol *> own;
-    const bool useShared = !sharedBusy;
-    std::vector<Symbol *> &targets = useShared ? shared : own;
-    sharedBusy = true;
-    ptrTargetsInto(info, targets);
-    PointerClass pc = classifyPointer(ps, targets, ptrLargestOf(info));
-    if (useShared) sharedBusy = false;
-    ptrStoreOf(info, pc.flags, pc.largest);
+    EntryFacts &f = entryfacts();
+    if (f.ptrTargets || f.ptrLargest || f.ptrStore) {
+        PointerClass pc = classifyPointer(ps, ptrTargetsOf(info), ptrLargestOf(info));
+        ptrStoreOf(info, pc.flags, pc.largest);
+        return pc.size;
+    }
+    // A pointer that may reach thousands of objects is asked about at every
+    // statement: within a window where its targets stay as they are, what
+    // they give is worked out once.
+    const bool anywhere = reachesAnything(ps);
+    TargetsClass tc;
+    if (!anywhere) {
+        TargetsMemo &memo = info->classMemo;
+        if (targetsMemoHolds(memo, info)) {
+            tc.flags = memo.flags;
+            tc.largest = memo.largest;
+        } else {
+            tc = classOfTargets<true>(info->targets, [](const PointerInfo *t) { return t->sym; });
+            if (pointerTargetsWindow() != 0) {
+                targetsMemoTake(memo, info);
+                memo.flags = tc.flags;
+                memo.largest = tc.largest;
+            }
+        }
+    }
+    PointerClass pc = finishClass(ps, anywhere, tc, info->size);
+    info->classFlags = pc.flags;
+    info->size = pc.largest;
     return pc.size;
 }
 

@@ -827,3 +827,42 @@ Symbol *baseObject(TypeNode *pointedTo, TypeNode *pointerType, uint32_t address,
     if (!t.null) t.null = makePlaceholder("NULL", 0, false, rt.null, 0);
     return t.null;
 }
+
+// ---- windows in which the targets stay as they are ----
+
+namespace {
+
+struct TargetsWindow {
+    uint64_t open = 0;
+    uint64_t last = 0;
+};
+TargetsWindow &targetsWindow() {
+    static TargetsWindow w;
+    return w;
+}
+
+}  // namespace
+
+PointerTargetsSteady::PointerTargetsSteady() : outer_(targetsWindow().open == 0) {
+    if (outer_) targetsWindow().open = ++targetsWindow().last;
+}
+
+PointerTargetsSteady::~PointerTargetsSteady() {
+    if (outer_) targetsWindow().open = 0;
+}
+
+uint64_t pointerTargetsWindow() { return targetsWindow().open; }
+
+bool targetsMemoHolds(const TargetsMemo &memo, const PointerInfo *info) {
+    const uint64_t open = targetsWindow().open;
+    if (open == 0 || memo.window != open || memo.count != info->targets.size()) return false;
+    if (info->targets.empty()) return true;
+    return memo.first == (*info->targets.begin())->serial && memo.last == (*info->targets.rbegin())->serial;
+}
+
+void targetsMemoTake(TargetsMemo &memo, const PointerInfo *info) {
+    memo.window = targetsWindow().open;
+    memo.count = info->targets.size();
+    memo.first = info->targets.empty() ? 0 : (*info->targets.begin())->serial;
+    memo.last = info->targets.empty() ? 0 : (*info->targets.rbegin())->serial;
+}

@@ -7,6 +7,7 @@
 // (gen.pointGraphCompleted) and every pointer gets its size from its targets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -29,6 +30,17 @@ enum : uint32_t {
     PC_CODE = 0x40000,  // program space
 };
 
+// What a question about a pointer works out from its targets, kept with the
+// record for the window it was worked out in (see PointerTargetsSteady) and
+// for the targets it had then.
+struct TargetsMemo {
+    uint64_t window = 0;   // 0: nothing kept
+    std::size_t count = 0;
+    uint32_t first = 0, last = 0;  // serials of the first and the last target
+    uint32_t flags = 0;
+    uint32_t largest = 0;
+};
+
 struct PointerInfo {
     Symbol *sym = nullptr;          // none for an address record or a member within a target
     PointerSet records;             // holds the record itself
@@ -44,6 +56,10 @@ struct PointerInfo {
     // Stand-ins for the function pointers called through this record, by
     // level (see callTargetSym).
     std::vector<Symbol *> calledThrough;
+    // The class flags and largest target that the targets give (pointer
+    // classes), and the largest target an offset into them may reach.
+    mutable TargetsMemo classMemo;
+    mutable TargetsMemo offsetMemo;
 };
 
 // One recorded pointer assignment. Source level 0: the source record itself
@@ -129,3 +145,25 @@ std::vector<PointerFlow *> allPointerFlows();   // newest first
 // Readers for reports and the other phases.
 Symbol *pointerInfoSym(PointerInfo *info);
 std::vector<Symbol *> pointerTargetSyms(PointerInfo *info);
+
+// A stretch of work (one function's preparation or compilation) during which
+// the targets of every pointer keep their regions, banks, addresses, sizes
+// and flags: what the pointer questions work out from a pointer's targets
+// is kept with its record until the window closes or the targets change.
+// Windows nest; the outermost one counts.
+class PointerTargetsSteady {
+public:
+    PointerTargetsSteady();
+    ~PointerTargetsSteady();
+    PointerTargetsSteady(const PointerTargetsSteady &) = delete;
+    PointerTargetsSteady &operator=(const PointerTargetsSteady &) = delete;
+
+private:
+    bool outer_;
+};
+// The open window (0 outside every window).
+uint64_t pointerTargetsWindow();
+// Whether a memo still holds for the record's targets in the open window.
+bool targetsMemoHolds(const TargetsMemo &memo, const PointerInfo *info);
+// Marks a memo as worked out now for the record's targets.
+void targetsMemoTake(TargetsMemo &memo, const PointerInfo *info);

@@ -1761,10 +1761,19 @@ TypeNode *offsetTypeFor(const ExprNode *ptr, uint8_t cls) {
     if (!gen.pointGraphCompleted || info == nullptr || info->targets.empty()) return basicTypeFor(psize, c);
     // The largest target: an object of unknown size (an array declared
     // without its length, a record without a symbol) may be any size.
+    // Worked out once within a window where the targets stay as they are.
     uint32_t largest = 0;
-    for (const PointerInfo *t : info->targets) {
-        uint32_t size = t->sym != nullptr ? typeSize(t->sym->type) : 0;
-        largest = std::max(largest, size == 0 ? 0xffffu : size);
+    if (targetsMemoHolds(info->offsetMemo, info)) {
+        largest = info->offsetMemo.largest;
+    } else {
+        for (const PointerInfo *t : info->targets) {
+            uint32_t size = t->sym != nullptr ? typeSize(t->sym->type) : 0;
+            largest = std::max(largest, size == 0 ? 0xffffu : size);
+        }
+        if (pointerTargetsWindow() != 0) {
+            targetsMemoTake(info->offsetMemo, info);
+            info->offsetMemo.largest = largest;
+        }
     }
     // A signed offset reaches back as far as forward.
     uint64_t span = c == AC_SIGNED ? uint64_t{largest} * 2 : largest;

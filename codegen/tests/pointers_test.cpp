@@ -7,6 +7,7 @@
 
 #include "alert.h"
 #include "asmwriter.h"
+#include "datadef.h"
 #include "genmar.h"
 #include "exprnode.h"
 #include "icode.h"
@@ -203,6 +204,31 @@ TEST(PointerSizes, FollowTheSpacesAndBanksOfTheTargets) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"_p", "_q"}));
     EXPECT_TRUE(resizePointers().empty());
+
+    // Within a window the class is worked out once per pointer: a target
+    // added there is still seen, and so is a target that moved to another
+    // bank between two windows; windows nest.
+    PointerInfo *p = PointerRun::rec("_p"), *a = PointerRun::rec("_a");
+    {
+        PointerTargetsSteady steady;
+        EXPECT_EQ(pointerSize(p, nullptr), 1u);
+        EXPECT_EQ(pointerSize(a, nullptr), 2u);
+        {
+            PointerTargetsSteady inner;
+            EXPECT_EQ(pointerSize(p, nullptr), 1u);
+        }
+        EXPECT_NE(pointerTargetsWindow(), 0u);
+        addTarget(p, PointerRun::rec("_y"));
+        EXPECT_EQ(pointerSize(p, nullptr), 2u);
+    }
+    EXPECT_EQ(pointerTargetsWindow(), 0u);
+    symFind("_y")->region = symFind("_x")->region;
+    symFind("_y")->address = symFind("_x")->address + 1;
+    {
+        PointerTargetsSteady steady;
+        EXPECT_EQ(pointerSize(a, nullptr), 1u);
+        EXPECT_EQ(pointerSize(p, nullptr), 1u);
+    }
 }
 
 namespace {

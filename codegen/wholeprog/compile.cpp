@@ -617,6 +617,7 @@ void compileFunction(Symbol *f) {
     }
     FuncInfo *fi = f->funcInfo;
     if (!fi) return;
+    PointerTargetsSteady steady;
     FuncFlow &flow = funcFlow(f);
     takeStatements(fi, flow);
     Symbol *savedFunc = gen.curFunc;

@@ -41,12 +41,6 @@ bool isArrayOrFunction(TypeNode *t) {
     return u && (u->kind == TK_ARRAY || u->kind == TK_FUNCTION);
 }
 
-// The targets of an indirection's operand, as far as its pointer record tells.
-std::vector<Symbol *> pointerTargets(ExprNode *pointer) {
-    if (!pointer || !pointer->targets) return {};
-    return pointerTargetSyms(static_cast<PointerInfo *>(pointer->targets));
-}
-
 LiveRange *findOrMakeRange(FlowBlock *block, Symbol *var) {
     auto &slot = block->rangeTable[var];
     if (!slot) {
@@ -83,6 +77,21 @@ void record(WalkCtx &w, Symbol *var, ExprNode *writer, bool maybe) {
     }
 }
 
+// Records a use of every target of an indirection's operand, as far as its
+// pointer record tells, straight from the record (a pointer may reach
+// thousands of objects: no list of them per indirection). A use through a
+// pointer with more than one target may be of another one.
+void recordTargets(WalkCtx &w, ExprNode *pointer, ExprNode *writer, bool conditional) {
+    if (!pointer || !pointer->targets) return;
+    const PointerSet &targets = static_cast<PointerInfo *>(pointer->targets)->targets;
+    int named = 0;
+    for (const PointerInfo *t : targets)
+        if (t->sym && ++named > 1) break;
+    const bool maybe = named > 1 || conditional;
+    for (const PointerInfo *t : targets)
+        if (t->sym) record(w, t->sym, writer, maybe);
+}
+
 ExprNode *useWalk(void *ctx, ExprNode *node, bool conditional, bool, bool) {
     WalkCtx &w = *static_cast<WalkCtx *>(ctx);
     if (node->op == OP_ID) {
@@ -90,8 +99,7 @@ ExprNode *useWalk(void *ctx, ExprNode *node, bool conditional, bool, bool) {
         return node;
     }
     if (node->op == OP_DEREF && node->left) {
-        std::vector<Symbol *> targets = pointerTargets(node->left);
-        for (Symbol *t : targets) record(w, t, nullptr, targets.size() > 1 || conditional);
+        recordTargets(w, node->left, nullptr, conditional);
         return node;
     }
     if (isAssignOp(node->op) && node->left) {
@@ -105,8 +113,7 @@ ExprNode *useWalk(void *ctx, ExprNode *node, bool conditional, bool, bool) {
             return nullptr;
         }
         if (l->op == OP_DEREF && l->left) {
-            std::vector<Symbol *> targets = pointerTargets(l->left);
-            for (Symbol *t : targets) record(w, t, node, targets.size() > 1 || conditional);
+            recordTargets(w, l->left, node, conditional);
         }
     }
     return node;

@@ -333,6 +333,7 @@ void runFunctionCode(Symbol *f, int mode);
 }  // namespace
 
 void genFunctionCodeFor(Symbol *f, int mode) {
+    PointerTargetsSteady steady;
     if (mode == 0) {
         runFunctionCode(f, mode);
         return;

@@ -914,6 +914,7 @@ void prepareFunctions(std::vector<Symbol *> &funcs, bool early) {
         f->hoistTemps.clear();
         Symbol *savedFunc = gen.curFunc;
         gen.curFunc = f;
+        PointerTargetsSteady steady;
         restartExpandTemps(f);
         rebuildStatements(f, fi);
         rewriteReturns(f, fi, early);

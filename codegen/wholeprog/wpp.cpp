@@ -166,8 +166,8 @@ void targetsNoteUse(PointerInfo *targets, int n) {
     if (!gen.pointGraphCompleted || targets == nullptr) {
         return;
     }
-    for (Symbol *t : pointerTargetSyms(targets)) {
-        symNoteUse(t, n);
+    for (const PointerInfo *t : targets->targets) {
+        symNoteUse(t->sym, n);
     }
 }
 
