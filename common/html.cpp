@@ -247,6 +247,13 @@ void html_frames(int depth) {
     put_page("</HEAD>\n");
 }
 
+std::vector<std::string> html_report_files(const char *name) {
+    std::string dir, base;
+    split_path(name, dir, base);
+    auto in_dir = [&](const std::string &file) { return dir.empty() ? file : dir + "/" + file; };
+    return {name, in_dir("toc_" + base), in_dir("main_" + base)};
+}
+
 void html_close() {
     if (g.page) {
         put_page("</HTML>\n");

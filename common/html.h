@@ -22,6 +22,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "format.h"
 #include "stringcache.h"
@@ -48,6 +49,10 @@ bool html_open(const char *name, const char *title_prefix, const char *title, co
 // lists headings of level `depth` and below; with a table of contents open
 // already, only sets the depth.
 void html_frames(int depth);
+// Every file a two-frame report opened as `name` writes: the frameset page,
+// "toc_<name>" and "main_<name>" beside it (for the test of outputs against
+// inputs before anything is opened).
+std::vector<std::string> html_report_files(const char *name);
 void html_close();
 // Opens the main and contents pages of an earlier report, named as it was
 // given to html_open, for adding; call html_frames to set the depth.

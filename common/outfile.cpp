@@ -31,11 +31,57 @@ bool g_exit_handler_set = false;
 
 extern "C" void remove_pending_at_exit() { outfile_remove_pending_now(); }
 
+// The signals that end a run from outside (an interrupt, a termination, a
+// lost terminal).
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// A program that left an ending signal at its default action dies of it with
+// an output pending: the temporary files go first, then the signal takes its
+// default course again (SA_RESETHAND), so the status still tells the signal.
+extern "C" void remove_pending_on_signal(int sig) {
+    outfile_remove_pending_now();
+    ::raise(sig);
+}
+
+void catch_ending_signals() {
+    for (int sig : kEndingSignals) {
+        struct sigaction old {};
+        // An ignored signal stays ignored, and a program's own handler
+        // (which removes the pending outputs itself) stays.
+        if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = remove_pending_on_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
+
+// The ending signals held back while a temporary file is made and entered in
+// the list, so that none arrives between the two.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : kEndingSignals) sigaddset(&set, sig);
+        ::sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld &) = delete;
+    EndingSignalsHeld &operator=(const EndingSignalsHeld &) = delete;
+
+private:
+    sigset_t old_;
+};
+
 OutFilePending *pending_add(const char *path) {
     if (!g_exit_handler_set) {
         g_exit_handler_set = true;
         std::atexit(remove_pending_at_exit);
     }
+    catch_ending_signals();
     OutFilePending *node = g_pending;
     while (node && node->live) node = node->next;
     // A signal handler sees a node's path only once the node is live (and
@@ -139,9 +185,14 @@ bool OutFile::open(const std::string &name, bool binary) {
     // A file that may not be written is not replaced either.
     if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
     std::string tmpl = directory_of(target) + ".qeltmpXXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    OutFilePending *node = pending_add(tmpl.c_str());
+    OutFilePending *node = nullptr;
+    int fd = -1;
+    {
+        EndingSignalsHeld held;
+        fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (fd < 0) return false;
+        node = pending_add(tmpl.c_str());
+    }
     // The final file gets the permissions a newly created file would get.
     mode_t mask = ::umask(0);
     ::umask(mask);

@@ -63,22 +63,40 @@ void assertFailed(const char *expr, const char *module, int line) {
     program_exit(1);
 }
 
-// Every output named on the command line against every input: an output
-// that names an input would destroy it, so the run ends (3503) before any
-// output is opened.
+// Every output named on the command line against every input, before any
+// output is opened: an output that names an input would destroy it (3503).
+// An output that is itself a file of the kind genmar reads, a p-code library
+// or intermediate code, comes from a command line in the wrong order
+// ("genmar x.tov lib.lpp" without -A takes lib.lpp as the output, "-A x.tov"
+// takes x.tov) and is refused as well (3537). Either ends the run.
 void refuse_outputs_over_inputs(const std::vector<std::string> &outputs, const std::vector<std::string> &inputs) {
     bool clash = false;
     for (const std::string &out : outputs) {
         if (out.empty()) continue;
+        bool named = false;
         for (const std::string &in : inputs) {
             if (same_file(out.c_str(), in.c_str())) {
                 alert_report(3503, out.c_str());
-                clash = true;
+                clash = named = true;
                 break;
             }
         }
+        if (!named && (isLibraryName(out) || isIntermediateCodeFile(out))) {
+            alert_report(3537, out.c_str());
+            clash = true;
+        }
     }
     if (clash) program_exit(1);
+}
+
+// The files the named outputs write: the assembly output, the symbolic-debug
+// file and the information page with its two frames.
+std::vector<std::string> named_output_files(const std::string &assembly) {
+    std::vector<std::string> files = {assembly, g_sdb_request};
+    if (!g_udf_request.empty()) {
+        for (std::string &page : html_report_files(g_udf_request.c_str())) files.push_back(std::move(page));
+    }
+    return files;
 }
 
 // Opens the assembly output on a name.
@@ -483,7 +501,7 @@ int genmar_main(int argc, char **argv) {
     position();
     alert_set_pre_hook(position);
     if (gen.haveAsmOption) {
-        refuse_outputs_over_inputs({pendingAsm, g_sdb_request, g_udf_request}, gen.inputs);
+        refuse_outputs_over_inputs(named_output_files(pendingAsm), gen.inputs);
         open_named_outputs();
         if (!pendingAsm.empty()) {
             open_output(pendingAsm.c_str());
@@ -491,7 +509,12 @@ int genmar_main(int argc, char **argv) {
     } else if (!gen.inputs.empty()) {
         std::string input = gen.inputs[0];
         std::string output = gen.inputs.size() > 1 ? gen.inputs[1] : std::string();
-        refuse_outputs_over_inputs({output, g_sdb_request, g_udf_request}, {input});
+        // The words after the output are not read; an output is still held
+        // against them, as a command line in the wrong order may name there
+        // what it meant to read.
+        std::vector<std::string> others = gen.inputs;
+        if (others.size() > 1) others.erase(others.begin() + 1);
+        refuse_outputs_over_inputs(named_output_files(output), others);
         open_named_outputs();
         bool opened = getargs_reopen_stdin(input.c_str());
         if (!opened) {
@@ -501,6 +524,7 @@ int genmar_main(int argc, char **argv) {
         }
         gen.inputs.clear();
     } else {
+        refuse_outputs_over_inputs(named_output_files(std::string()), {});
         open_named_outputs();
     }
     if (gen.udfPage) {

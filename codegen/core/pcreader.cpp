@@ -7,6 +7,8 @@
 #include <memory>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "alert.h"
 #include "asmwriter.h"
 #include "exprnode.h"
@@ -25,8 +27,9 @@ namespace {
 
 constexpr unsigned kMsgEndInBody = 3515, kMsgEndInBlock = 3516, kMsgStrayClose = 3517;
 constexpr unsigned kMsgNoSuchLabel = 3518, kMsgLabelTwice = 3519, kMsgNoSuchString = 3580, kMsgStringTwice = 3581,
-                   kMsgUndeclared = 3582;
-constexpr unsigned kMsgForeignEntry = 3533, kMsgEntryTwice = 3534, kMsgStoreIntoFunction = 3535;
+                   kMsgUndeclared = 3582, kMsgTypeAsValue = 3538;
+constexpr unsigned kMsgForeignEntry = 3533, kMsgEntryTwice = 3534, kMsgStoreIntoFunction = 3535,
+                   kMsgNoEntry = 3539;
 constexpr unsigned kMsgConfigSetting = 3575;
 
 IcToken g_tok;
@@ -344,7 +347,11 @@ ExprNode *tokenToNode(PcodeReader &r, const char *tok) {
         if (gen.inFunction && s->levelMask != 0) {
             gen.curLevelMask = s->levelMask;
         }
-        if (s->kind == 0 && r.rewriteNode == nullptr)
+        // A name in an expression is an object or a function. One that no
+        // record has declared yet, or that names a basic type, a typedef or a
+        // tag (a value no data definition or label gives), is checked once
+        // the whole program is read.
+        if (s->kind != 'F' && r.rewriteNode == nullptr)
             gen.undeclaredUses.try_emplace(s->serial, s, LabelRef{0, 0, 0, gen.curSrcFile, gen.curSrcLine});
         return newIdNode(s);
     }
@@ -962,8 +969,11 @@ bool checkStores(Vector *seq) {
     return true;
 }
 
-// At the end of a body: every jump goes to a label of the same function.
+// At the end of a body: the function gave its entry label (without it a
+// call names a symbol nothing defines), and every jump goes to a label of
+// the same function.
 void checkFunctionLabels() {
+    if (gen.curFunc != nullptr && !gen.entryLabelSeen) alert_report(kMsgNoEntry, funcName(gen.curFunc));
     gen.entryLabelSeen = false;
     for (const LabelRef &ref : gen.funcJumps) {
         if (gen.funcLabels.count(ref.mapped) == 0) {
@@ -1139,12 +1149,25 @@ void readLibraryModule(PcodeReader &r) {
     gen.labelBase = gen.maxLabel;
 }
 
-namespace {
-
 bool isLibraryName(const std::string &name) {
     size_t dot = name.rfind('.');
     return dot != std::string::npos && ieq(name.c_str() + dot, ".lpp");
 }
+
+bool isIntermediateCodeFile(const std::string &name) {
+    struct stat st {};
+    // Only a regular file is opened: a FIFO or a device would wait or be
+    // consumed by the look.
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(name.c_str(), "rb"), std::fclose);
+    if (!f) return false;
+    IcSource src;
+    ic_source_file(src, f.get());
+    int major = 0, minor = 0;
+    return ic_read_version(src, major, minor);
+}
+
+namespace {
 
 int compareTails(const StringConst *a, const StringConst *b) {
     // Bytes compared from the last backwards; a proper suffix sorts after.
@@ -1163,12 +1186,13 @@ int compareTails(const StringConst *a, const StringConst *b) {
     return a->serial < b->serial ? -1 : (a->serial > b->serial ? 1 : 0);
 }
 
-// Every name a record uses is declared somewhere in the program.
+// Every name an expression uses is declared somewhere in the program as an
+// object or a function.
 void checkDeclaredNames() {
     for (const auto &[serial, use] : gen.undeclaredUses) {
-        if (use.first->kind == 0) {
+        if (use.first->kind != 'F') {
             SourceAtDeclaration at(use.second.file, use.second.line);
-            alert_report(kMsgUndeclared, use.first->name);
+            alert_report(use.first->kind == 0 ? kMsgUndeclared : kMsgTypeAsValue, use.first->name);
         }
     }
     gen.undeclaredUses.clear();

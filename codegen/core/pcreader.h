@@ -12,6 +12,11 @@ struct ExprNode;
 // Reads every input: the listed files (p-code libraries, names ending in
 // ".lpp", are set aside and read afterwards), or standard input.
 void readInputs(const std::vector<std::string> *files);
+// A name readInputs takes as a p-code library (".lpp", in any case).
+bool isLibraryName(const std::string &name);
+// An existing regular file that begins with the version line of the
+// intermediate code.
+bool isIntermediateCodeFile(const std::string &name);
 // The record loop over one source.
 void readRecords(PcodeReader &r);
 // One module: a file or a library module, one block level deeper.

@@ -492,6 +492,36 @@ TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
     EXPECT_EQ(qeltest::read_file(dir / "a.tov").rfind("Version 3.2", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.as"));
 
+    // Outputs over files of the kinds genmar reads, from command lines in the
+    // wrong order, and over an input through a frame of the information page.
+    qeltest::write_file(dir / "lib.lpp", "not read");
+    qeltest::write_file(dir / "toc_p.html", "an input");
+    struct Misordered {
+        std::vector<std::string> args;
+        const char *kept;
+        const char *message;
+    };
+    const Misordered misordered[] = {
+        {{"a.tov", "lib.lpp"}, "lib.lpp", "(3537)"},             // without -A the second word is the output
+        {{"-A", "a.tov", "lib.lpp"}, "a.tov", "(3537)"},         // -A alone takes the next word
+        {{"-Dnew.lpp", "-Ax.as", "a.tov"}, nullptr, "(3537)"},  // a library by its name alone
+        {{"-Ea.tov", "-Ax.as", "lib.lpp"}, "a.tov", "(3537)"},
+        {{"--UDF=p.html", "-Ax.as", "toc_p.html"}, "toc_p.html", "(3503)"},
+        {{"a.tov", "y.as", "y.as"}, nullptr, "(3503)"},  // a word after the output
+    };
+    for (const Misordered &m : misordered) {
+        std::string shown;
+        for (const std::string &a : m.args) shown += " " + a;
+        SCOPED_TRACE(shown);
+        const std::string before = m.kept ? qeltest::read_file(dir / m.kept) : std::string();
+        auto r = qeltest::run_program(genmar, m.args, opts);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(m.message), std::string::npos) << r.err;
+        if (m.kept) EXPECT_EQ(qeltest::read_file(dir / m.kept), before);
+        for (const char *made : {"x.as", "y.as", "p.html", "main_p.html", "new.lpp"})
+            EXPECT_FALSE(std::filesystem::exists(dir / made)) << made;
+    }
+
     // Arguments from standard input; -F opens no SDB file and writes no head.
     opts.stdin_text = "-F -Dx.sdb -Afl.as a.tov\n";
     auto fromStdin = qeltest::run_program(genmar, {}, opts);

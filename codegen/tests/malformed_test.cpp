@@ -69,6 +69,16 @@ TEST(GenmarMalformed, IsRefusedWithTheRecordNamed) {
         // holds it, and its name was left undefined.
         {"a parameter at file level", "[v _vi `Vuc 1 r1 ]\n" + kMain + "[e = _vi -> 1 `Vuc ]\n[e :UE 1 ]\n}\n", 3536},
         {"an automatic variable at file level", "[v _va `uc 1 a ]\n" + kMain + "[e :UE 1 ]\n}\n", 3536},
+        // A body without its entry label: a call named a symbol nothing
+        // defines.
+        {"a called function's body without its entry label",
+         "[v _g `(v 1 sf ]\n{\n[f ]\n[e :UE 3 ]\n}\n" + kMain + "[e ( _g .. ]\n[e :UE 1 ]\n}\n", 3539},
+        // A type's or a tag's name where an object belongs: the assembly
+        // named a symbol nothing defines.
+        {"a basic type's name as an argument", f + kMain + "[e ( _f (1 s ]\n[e :UE 1 ]\n}\n", 3538},
+        {"a basic type's name stored into", kMain + "[e = uc -> 1 `uc ]\n[e :UE 1 ]\n}\n", 3538},
+        {"a structure tag's address", "[s S1 `uc 1 ]\n[v _p `*uc 1 e ]\n" + kMain + "[e = _p &U S1 ]\n[e :UE 1 ]\n}\n",
+         3538},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -162,5 +162,27 @@ TEST(OutFile, NoTemporaryFileOutlivesTheProcess) {
                   std::raise(SIGTERM);
               }),
               6);
-    EXPECT_EQ(names_in(d.path()), std::vector<std::string>{});
+    // A signal the program left at its default action: it still ends the
+    // process, and the temporary file goes first. An ignored one stays so.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        EXPECT_EQ(in_child([&] {
+                      std::signal(sig, SIG_DFL);
+                      OutFile out;
+                      if (!out.open(name, false)) ::_exit(2);
+                      std::raise(sig);
+                      ::_exit(3);
+                  }),
+                  128 + sig);
+        EXPECT_EQ(names_in(d.path()), std::vector<std::string>{});
+    }
+    EXPECT_EQ(in_child([&] {
+                  std::signal(SIGINT, SIG_IGN);
+                  OutFile out;
+                  if (!out.open(name, false)) ::_exit(2);
+                  std::raise(SIGINT);
+                  ::_exit(out.commit() ? 7 : 4);
+              }),
+              7);
+    EXPECT_EQ(names_in(d.path()), std::vector<std::string>{"out.txt"});
 }

@@ -42,6 +42,8 @@ protected:
         ASSERT_EQ(build.status, 0) << build.out << build.err;
         const RunResult lib = run_program(stage_program("zemlor"), {"r", "lib.lib", "main.obj"}, o);
         ASSERT_EQ(lib.status, 0) << lib.out << lib.err;
+        const RunResult plib = run_program(stage_program("zemlor"), {"r", "lib.lpp", "main.tov"}, o);
+        ASSERT_EQ(plib.status, 0) << plib.out << plib.err;
         write_file(dir / "stop.txt", "_main\n");
         for (const char *file : {"main.pre", "main.tov", "main.as", "main.sdb", "main.obj", "l.obj", "main.hex",
                                  "main.sym", "main.map", "morvid.tmp"})
@@ -94,6 +96,10 @@ const Case kCases[] = {
     {"genmar", {"-Dmain.tov", "-Aout.as", "main.tov"}, "main.tov", 3503},
     {"genmar", {"--UDF=main.tov", "-Aout.as", "main.tov"}, "main.tov", 3503},
     {"genmar", {"-Emain.tov", "-Aout.as", "main.tov"}, "main.tov", 3503},
+    // genmar: command lines in the wrong order, an output over a file of a
+    // kind it reads.
+    {"genmar", {"main.tov", "lib.lpp"}, "lib.lpp", 3537},
+    {"genmar", {"-A", "main.tov", "lib.lpp"}, "main.tov", 3537},
     // vessik: object, listing, error file; the chip file is an input too.
     {"vessik", {"-omain.as", "main.as"}, "main.as", 3033},
     {"vessik", {"-lmain.as", "-oout.obj", "main.as"}, "main.as", 3033},
