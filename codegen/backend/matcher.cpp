@@ -1,5 +1,8 @@
 #include "matcher.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -59,9 +62,10 @@ struct MemoValue {
     RegisterSet *missing;  // code 2 with these registers
 };
 
-// The answers of one match by key: an open table that keeps its slots from
-// one match to the next (a slot of an earlier match counts as free).
-class MemoTable {
+// An open table that keeps its slots from one match to the next (a slot of
+// an earlier match counts as free).
+template <class Key, class Value, class Hash>
+class OpenTable {
 public:
     void clear() {
         if (++gen_ == 0) {
@@ -70,7 +74,7 @@ public:
         }
         count_ = 0;
     }
-    const MemoValue *find(const MemoKey &key) const {
+    const Value *find(const Key &key) const {
         if (slots_.empty()) return nullptr;
         const size_t mask = slots_.size() - 1;
         for (size_t i = slotOf(key) & mask;; i = (i + 1) & mask) {
@@ -79,7 +83,7 @@ public:
             if (s.key == key) return &s.value;
         }
     }
-    void put(const MemoKey &key, MemoValue value) {
+    void put(const Key &key, Value value) {
         if (2 * (count_ + 1) > slots_.size()) grow();
         const size_t mask = slots_.size() - 1;
         for (size_t i = slotOf(key) & mask;; i = (i + 1) & mask) {
@@ -97,15 +101,15 @@ public:
     }
 
 private:
-    static size_t slotOf(const MemoKey &key) {
-        uint64_t h = MemoKeyHash()(key);
+    static size_t slotOf(const Key &key) {
+        uint64_t h = Hash()(key);
         h ^= h >> 33;
         h *= 0xff51afd7ed558ccdu;
         return static_cast<size_t>(h ^ (h >> 33));
     }
     struct Slot {
-        MemoKey key;
-        MemoValue value;
+        Key key;
+        Value value;
         uint32_t gen;
     };
     void grow() {
@@ -121,12 +125,87 @@ private:
     size_t count_ = 0;
 };
 
+// The failures of one match by key.
+using MemoTable = OpenTable<MemoKey, MemoValue, MemoKeyHash>;
+
+// A success depends on the key and on the two pieces of the match's own
+// state that its checks read: the registers noted missing so far and
+// whether a call's registers were found wanting.
+struct SuccessKey {
+    MemoKey key;
+    SetKey missing;
+    bool callRegsFailed;
+    bool operator==(const SuccessKey &o) const = default;
+};
+struct SuccessKeyHash {
+    size_t operator()(const SuccessKey &k) const {
+        size_t h = MemoKeyHash()(k.key);
+        h = (h ^ (k.missing.value * 2 + (k.missing.shared ? 1 : 0))) * 0x100000001b3u;
+        return h ^ (k.callRegsFailed ? 0x5bd1e995u : 0);
+    }
+};
+
+// What a success left behind, replayed when the same match is asked for
+// again: the labels of every node that it wrote (a subtree node's labels
+// are the last ones written, which a failed try may have left) and the
+// order of every argument list it reordered, the registers noted missing
+// and the call flag after it, and how deep it went (a replay that would
+// have gone past the depth limit is matched again).
+struct NodeLevel {
+    int16_t rule;
+    int32_t reg, operand, scratch;
+};
+struct NodeLabels {
+    ExprNode *node;
+    uint32_t orderFlags;
+    int32_t ruleCount;
+    uint32_t firstLevel;
+    RegisterSet *used, *result, *reserved;  // shared sets
+};
+struct ListOrder {
+    ExprNode *node;
+    uint32_t first, count;
+};
+struct Success {
+    uint32_t firstLabels, labelCount, firstOrder, orderCount;
+    RegisterSet *missingAfter;  // shared set
+    bool callRegsFailedAfter;
+    unsigned depth;
+};
+
 // The state of one match: the answers found so far, and the scratch sets,
 // which stay made from one match to the next and are emptied when taken.
 struct MatchRun {
     MemoTable memo;
     std::vector<RegisterSet *> temps;
     size_t tempsUsed = 0;
+    // Successes: their table and the arrays their records point into.
+    OpenTable<SuccessKey, uint32_t, SuccessKeyHash> successIndex;
+    std::vector<Success> successes;
+    std::vector<NodeLabels> labels;
+    std::vector<NodeLevel> levels;
+    std::vector<ListOrder> orders;
+    std::vector<ExprNode *> orderItems;
+    // The nodes whose labels the matches under way wrote, and the argument
+    // lists they reordered, in the order of the writes.
+    std::vector<ExprNode *> written, reordered;
+    // The deepest nesting reached by the current match, and the number of
+    // times a match stopped at the depth limit.
+    unsigned deepest = 0;
+    unsigned stoppedDeep = 0;
+    void clear() {
+        memo.clear();
+        successIndex.clear();
+        successes.clear();
+        labels.clear();
+        levels.clear();
+        orders.clear();
+        orderItems.clear();
+        written.clear();
+        reordered.clear();
+        deepest = 0;
+        stoppedDeep = 0;
+    }
 };
 MatchRun g_run;
 MatchRun &run() { return g_run; }
@@ -434,6 +513,7 @@ int matchList(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
         ExprNode *prev = static_cast<ExprNode *>(list->items[i - 1]);
         if (!meets(result(prev), missing())) return 2;
         if (matchNode(child, goal, rebuilt, R, D) != 0 || meets(result(child), used(prev))) return 2;
+        run().reordered.push_back(node);
         list->items[i - 1] = child;
         list->items[i] = prev;
         avail = minus(rebuilt, result(child));
@@ -463,23 +543,12 @@ ExprNode *addCallRegs(RegisterSet *set, ExprNode *node) {
     return node;
 }
 
-int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, RegisterSet *D) {
+namespace {
+
+// Matches a node that no answer is known for; the caller has counted the
+// level in matchDepth, which this takes back.
+int matchFresh(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, RegisterSet *D, const MemoKey &key) {
     MatchContext &ctx = matchcontext();
-    if (ctx.matchDepth++ > 1000) {
-        // A cycle of chain rules would recurse without end: the node is not covered.
-        alert_report_once(kMsgTooDeep);
-        --ctx.matchDepth;
-        return 1;
-    }
-    MemoKey key{node, goal, setKey(B), setKey(C), setKey(D)};
-    if (const MemoValue *hit = run().memo.find(key)) {
-        --ctx.matchDepth;
-        if (hit->missing) {
-            noteMissing(hit->missing);
-            return 2;
-        }
-        return hit->code;
-    }
     RegisterSet *M = unite(B, leaf(node));
     if (node->op == OP_CALLARGS) {
         int code = matchList(node, goal, B, C, D, M);
@@ -581,6 +650,7 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
         if (!(f & kShareLeft) && t) set_remove(S, t);
 
         if (opRule) {
+            run().written.push_back(node);
             node->ruleCount = 0;
             set_clear(used(node));
             set_clear(result(node));
@@ -706,6 +776,7 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
         // Commit.
         int n = node->ruleCount;
         if (n >= static_cast<int>(kMaxLevels)) { V |= 1; continue; }
+        run().written.push_back(node);
         node->ruleNums[n] = static_cast<int16_t>(r);
         node->ruleRegs[n] = static_cast<int32_t>(X);
         node->ruleScratchRegs[n] = static_cast<int32_t>(y);
@@ -749,6 +820,168 @@ int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Reg
     return finish(key, V);
 }
 
+unsigned alertCount() { return alert_error_count() + alert_warning_count(); }
+
+// Keeps what the success just found left behind (the labels and orders
+// written since the given marks), under its key.
+void keepSuccess(const SuccessKey &key, size_t writtenFrom, size_t reorderedFrom, unsigned depth) {
+    MatchRun &r = run();
+    // Each node once, with the labels it holds now: the earlier writes are
+    // spent. The enclosing match sees the same nodes through the shortened log.
+    auto distinct = [](std::vector<ExprNode *> &log, size_t from) {
+        std::sort(log.begin() + static_cast<std::ptrdiff_t>(from), log.end());
+        log.erase(std::unique(log.begin() + static_cast<std::ptrdiff_t>(from), log.end()), log.end());
+    };
+    distinct(r.written, writtenFrom);
+    distinct(r.reordered, reorderedFrom);
+    Success s{};
+    s.firstLabels = static_cast<uint32_t>(r.labels.size());
+    for (size_t i = writtenFrom; i < r.written.size(); ++i) {
+        ExprNode *n = r.written[i];
+        NodeLabels l{n, n->flags & (kLeftFirst | kFixedOrder), n->ruleCount, static_cast<uint32_t>(r.levels.size()),
+                     internRegSet(used(n)), internRegSet(result(n)), internRegSet(reserved(n))};
+        for (int k = 0; k < n->ruleCount && k < static_cast<int>(kMaxLevels); ++k)
+            r.levels.push_back(NodeLevel{n->ruleNums[k], n->ruleRegs[k], n->ruleOperandRegs[k], n->ruleScratchRegs[k]});
+        r.labels.push_back(l);
+    }
+    s.labelCount = static_cast<uint32_t>(r.labels.size()) - s.firstLabels;
+    s.firstOrder = static_cast<uint32_t>(r.orders.size());
+    for (size_t i = reorderedFrom; i < r.reordered.size(); ++i) {
+        ExprNode *n = r.reordered[i];
+        ListOrder o{n, static_cast<uint32_t>(r.orderItems.size()), n->children ? n->children->count : 0};
+        for (uint32_t k = 0; k < o.count; ++k) r.orderItems.push_back(static_cast<ExprNode *>(n->children->items[k]));
+        r.orders.push_back(o);
+    }
+    s.orderCount = static_cast<uint32_t>(r.orders.size()) - s.firstOrder;
+    s.missingAfter = internRegSet(missing());
+    s.callRegsFailedAfter = matchcontext().callRegsFailed;
+    s.depth = depth;
+    r.successIndex.put(key, static_cast<uint32_t>(r.successes.size()));
+    r.successes.push_back(s);
+}
+
+// Puts back what a kept success left behind.
+void replaySuccess(const Success &s) {
+    MatchRun &r = run();
+    for (uint32_t i = 0; i < s.labelCount; ++i) {
+        const NodeLabels &l = r.labels[s.firstLabels + i];
+        ExprNode *n = l.node;
+        n->flags = (n->flags & ~(kLeftFirst | kFixedOrder)) | l.orderFlags;
+        n->ruleCount = l.ruleCount;
+        for (int k = 0; k < l.ruleCount && k < static_cast<int>(kMaxLevels); ++k) {
+            const NodeLevel &v = r.levels[l.firstLevel + static_cast<uint32_t>(k)];
+            n->ruleNums[k] = v.rule;
+            n->ruleRegs[k] = v.reg;
+            n->ruleOperandRegs[k] = v.operand;
+            n->ruleScratchRegs[k] = v.scratch;
+        }
+        set_assign(used(n), l.used);
+        set_assign(result(n), l.result);
+        set_assign(reserved(n), l.reserved);
+        r.written.push_back(n);
+    }
+    for (uint32_t i = 0; i < s.orderCount; ++i) {
+        const ListOrder &o = r.orders[s.firstOrder + i];
+        for (uint32_t k = 0; k < o.count; ++k) o.node->children->items[k] = r.orderItems[o.first + k];
+        r.reordered.push_back(o.node);
+    }
+    set_union(missing(), s.missingAfter);
+    matchcontext().callRegsFailed = s.callRegsFailedAfter;
+}
+
+// With QEL_CHECK_REPLAY set in the environment, every success that would be
+// replayed is matched again instead and must leave the same labels: a
+// check of the replay on real programs (at the old, much higher cost).
+bool checkReplays() {
+    static const bool on = std::getenv("QEL_CHECK_REPLAY") != nullptr;
+    return on;
+}
+
+bool sameSuccess(const Success &a, const Success &b) {
+    const MatchRun &r = run();
+    if (a.labelCount != b.labelCount || a.orderCount != b.orderCount || a.missingAfter != b.missingAfter ||
+        a.callRegsFailedAfter != b.callRegsFailedAfter)
+        return false;
+    for (uint32_t i = 0; i < a.labelCount; ++i) {
+        const NodeLabels &x = r.labels[a.firstLabels + i], &y = r.labels[b.firstLabels + i];
+        if (x.node != y.node || x.orderFlags != y.orderFlags || x.ruleCount != y.ruleCount || x.used != y.used ||
+            x.result != y.result || x.reserved != y.reserved)
+            return false;
+        for (int k = 0; k < x.ruleCount && k < static_cast<int>(kMaxLevels); ++k) {
+            const NodeLevel &p = r.levels[x.firstLevel + static_cast<uint32_t>(k)];
+            const NodeLevel &q = r.levels[y.firstLevel + static_cast<uint32_t>(k)];
+            if (p.rule != q.rule || p.reg != q.reg || p.operand != q.operand || p.scratch != q.scratch) return false;
+        }
+    }
+    for (uint32_t i = 0; i < a.orderCount; ++i) {
+        const ListOrder &x = r.orders[a.firstOrder + i], &y = r.orders[b.firstOrder + i];
+        if (x.node != y.node || x.count != y.count) return false;
+        for (uint32_t k = 0; k < x.count; ++k)
+            if (r.orderItems[x.first + k] != r.orderItems[y.first + k]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A node's match under a key is worked out once per statement: a failure is
+// kept with the registers it found missing, a success with everything it
+// wrote, and a later request replays it. Without the successes, a subtree
+// would be matched again at every level above it, several times per level
+// (each candidate rule and each retry with other register sets).
+int matchNode(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, RegisterSet *D) {
+    MatchContext &ctx = matchcontext();
+    MatchRun &r = run();
+    const unsigned depth = ctx.matchDepth;
+    if (ctx.matchDepth++ > 1000) {
+        // A cycle of chain rules would recurse without end: the node is not covered.
+        alert_report_once(kMsgTooDeep);
+        --ctx.matchDepth;
+        ++r.stoppedDeep;
+        return 1;
+    }
+    if (depth > r.deepest) r.deepest = depth;
+    MemoKey key{node, goal, setKey(B), setKey(C), setKey(D)};
+    if (const MemoValue *hit = r.memo.find(key)) {
+        --ctx.matchDepth;
+        if (hit->missing) {
+            noteMissing(hit->missing);
+            return 2;
+        }
+        return hit->code;
+    }
+    const SuccessKey skey{key, setKey(missing()), ctx.callRegsFailed};
+    const uint32_t *kept = r.successIndex.find(skey);
+    // A replay stands for a match that went as deep again: one that would
+    // have reached the depth limit from here is matched anew.
+    if (kept && depth + r.successes[*kept].depth <= 1000 && !checkReplays()) {
+        const Success &s = r.successes[*kept];
+        replaySuccess(s);
+        if (depth + s.depth > r.deepest) r.deepest = depth + s.depth;
+        --ctx.matchDepth;
+        return 0;
+    }
+    const size_t writtenFrom = r.written.size(), reorderedFrom = r.reordered.size();
+    const unsigned stopsBefore = r.stoppedDeep, alertsBefore = alertCount(), outerDeepest = r.deepest;
+    r.deepest = depth;
+    int code = matchFresh(node, goal, B, C, D, key);
+    const unsigned reach = r.deepest - depth;
+    if (outerDeepest > r.deepest) r.deepest = outerDeepest;
+    // A match cut short by the depth limit, or one that reported something,
+    // is not kept: a replay would differ.
+    if (code == 0 && r.stoppedDeep == stopsBefore && alertCount() == alertsBefore) {
+        const bool check = kept && checkReplays();
+        const uint32_t before = check ? *kept : 0;
+        keepSuccess(skey, writtenFrom, reorderedFrom, reach);
+        if (check && !sameSuccess(r.successes[before], r.successes.back())) {
+            std::fprintf(stderr, "genmar: a replayed match differs from the match (node op %u, goal %u)\n",
+                         static_cast<unsigned>(node->op), goal);
+            std::abort();
+        }
+    }
+    return code;
+}
+
 namespace {
 bool isAssignment(uint32_t op) {
     switch (op) {
@@ -765,7 +998,7 @@ bool isAssignment(uint32_t op) {
 namespace {
 int matchOnce(ExprNode *tree, unsigned goal, RegisterSet *available) {
     MatchRun &r = run();
-    r.memo.clear();
+    r.clear();
     RegModel &m = regmodel();
     if (m.missingRegs) set_clear(m.missingRegs);
     MatchContext &ctx = matchcontext();

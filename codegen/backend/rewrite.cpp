@@ -2,6 +2,7 @@
 // target are replaced by calls of run-time routines. Rules of the rewrite
 // goal hold, as intermediate code, the declaration of the routine and the
 // expression that replaces the matched subtree.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -203,7 +204,17 @@ ExprNode *applyRewrite(ExprNode *node) {
 ExprNode *nodeRewrite(ExprNode *tree) {
     if (!tree || tree->op == OP_ASM) return tree;
     tree = simplifyTree(tree);
-    for (int round = 0; round < kMaxRounds; ++round) {
+    // A round replaces one node: a statement of many operations without
+    // instructions of their own (a long expression in floating point) takes
+    // about two rounds per node, and only a rewrite that never ends goes on
+    // past that.
+    unsigned nodes = 0;
+    findNode(tree, &nodes, [](ExprNode *, void *count) {
+        ++*static_cast<unsigned *>(count);
+        return false;
+    });
+    const int rounds = kMaxRounds + 2 * static_cast<int>(std::min(nodes, 100000u));
+    for (int round = 0; round < rounds; ++round) {
         if (!tree) return tree;
         ExprNode *r = applyRewrite(tree);
         if (!r) return simplifyTree(tree);

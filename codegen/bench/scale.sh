@@ -12,6 +12,8 @@
 #   ram     a pointer that may reach N RAM arrays         [125 500 2000]
 #   stmts   one function of N statements                  [2500 10000 40000]
 #   blocks  N locals, then N blocks that each read one    [500 2000 8000]
+#   depth   a polynomial in Horner form nested N deep,
+#           in double, long and int                      [4 8 16 32]
 #
 # The programs come from the release build by default (set BUILD to another
 # build directory): cmake --preset release && cmake --build --preset release
@@ -69,6 +71,14 @@ elif kind == 'blocks':
     for k in range(n):
         o.append(f"    {{ unsigned char w = v{k}; a = w; }}")
     o.append("}")
+elif kind == 'depth':
+    for t, one, half in (('double', '1.0', '0.5'), ('long', '1', '3'), ('int', '1', '3')):
+        e = half
+        for k in range(n):
+            e = f"{one} + r * ({e})"
+        o.append(f"{t} h_{t}({t} r) {{\n    return {e};\n}}")
+    o.append("volatile double d;\nvolatile long l;\nvolatile int i;")
+    o.append("void main(void) {\n    d = h_double(d);\n    l = h_long(l);\n    i = h_int(i);\n}")
 print("\n".join(o))
 PY
 }
@@ -79,12 +89,13 @@ sizes() {
     ram) echo 125 500 2000 ;;
     stmts) echo 2500 10000 40000 ;;
     blocks) echo 500 2000 8000 ;;
+    depth) echo 4 8 16 32 ;;
     *) echo "unknown kind $1" >&2; exit 2 ;;
   esac
 }
 
 kinds=("$@")
-[ ${#kinds[@]} -gt 0 ] || kinds=(const ram stmts blocks)
+[ ${#kinds[@]} -gt 0 ] || kinds=(const ram stmts blocks depth)
 printf '%-7s %7s %9s %11s %s\n' kind N cpu-s peak-KiB status
 for kind in "${kinds[@]}"; do
   for n in $(sizes "$kind"); do
