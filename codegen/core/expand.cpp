@@ -442,6 +442,35 @@ ExprNode *selectConstCond(ExprNode *n) {
     return n;
 }
 
+// `(T)(c ? a : b)` with T an integer type no wider than the choice's:
+// `c ? (T)a : (T)b`, so that each branch stores its value in T (a choice of
+// two int constants stored into a byte is then a byte store in each branch,
+// not a two-byte temporary converted).
+ExprNode *narrowChoice(ExprNode *v) {
+    if (v == nullptr || v->op != OP_CONV || v->left == nullptr || v->right == nullptr) return v;
+    ExprNode *cond = v->left;
+    if (cond->op != OP_COND || cond->left == nullptr || cond->right == nullptr || cond->right->op != OP_COLON) return v;
+    ExprNode *colon = cond->right;
+    if (colon->left == nullptr || colon->right == nullptr) return v;
+    auto integer = [](TypeNode *t) {
+        const uint8_t c = typeArith(t);
+        return t != nullptr && (c == AC_SIGNED || c == AC_UNSIGNED) && !typeIsPointer(t) && typeSize(t) != 0;
+    };
+    TypeNode *t = v->type;
+    if (!integer(t) || !integer(cond->type) || !integer(colon->left->type) || !integer(colon->right->type) ||
+        typeSize(t) > typeSize(cond->type))
+        return v;
+    t = typeUnqual(t);
+    colon->left = convertTo(colon->left, t);
+    colon->right = convertTo(colon->right, t);
+    colon->type = t;
+    cond->type = t;
+    freeNode(v->right);
+    dropNode(v);
+    gen.treeChanged = true;
+    return cond;
+}
+
 bool condValueFn(ExprNode *n, void *) { return n->op == OP_COND || n->op == OP_LAND || n->op == OP_LOR; }
 
 // A bit value converted to a byte, as a function returning bit returns it:
@@ -553,7 +582,7 @@ ExprNode *splitCondValues(void *ctx, ExprNode *n, bool, bool, bool) {
             if (vop == OP_COND || vop == OP_LAND || vop == OP_LOR) n->right = splitCondValues(ctx, n->right, false, false, true);
             return n;
         }
-        if (n->op == OP_ASSIGN) n->right = comparisonValue(n->right);
+        if (n->op == OP_ASSIGN) n->right = narrowChoice(comparisonValue(n->right));
         // A bit result stored in the parameter area for the caller.
         if (n->op == OP_ASSIGN && (n->flags & NF_RETURN_ASSIGN)) n->right = bitAsChoice(n->right);
         n->right = selectConstCond(n->right);

@@ -856,6 +856,12 @@ void emitFunction(Symbol *f, int) {
             const Symbol *temps = (f->locFlags & LF_REENTRANT) == 0 ? f->autoArea : nullptr;
             if (temps != nullptr && temps->asmName != nullptr)
                 text = dropDeadTempStores(text, temps->asmName, argAreaTest(f, temps));
+            // A parameter that arrives in W is stored at entry; where the
+            // body reads it from W alone (the store followed by its reloads
+            // dropped above), no path reads the stored byte.
+            if ((f->locFlags & LF_REENTRANT) == 0)
+                for (const Symbol *p : f->params)
+                    if (p->paramReg != 0 && p->asmName != nullptr && frame(asmNameOf(p))) text = dropDeadTempStores(text, asmNameOf(p));
             text = clearZeroStores(text);
         }
         asmDirect(splitFunctionText(text, asmNameOf(f), target));

@@ -613,7 +613,6 @@ _first:
 	opt	stack 6
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
-	movwf	first@p
 l951:
 	line	34
 l953:
