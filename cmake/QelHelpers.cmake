@@ -63,6 +63,11 @@ function(qel_test_executable target)
   qel_test_code(${target})
   if(QEL_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QEL_UNITY_BATCH})
+    # g++ spares a type of the main file from this warning, and in a unity
+    # build no test file is the main file.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   if(QEL_TEST_PCH)
     target_precompile_headers(${target} PRIVATE
