@@ -51,8 +51,24 @@ else()
   set(qel_test_pch_default ON)
 endif()
 option(QEL_TEST_PCH "Precompile GoogleTest and the test support header for each test executable" ${qel_test_pch_default})
+# Each test executable is compiled as a few large translation units (CMake's
+# unity build, QEL_UNITY_BUILD): GoogleTest and the headers under test are
+# read once for a batch of files instead of once a file. The files of one
+# executable therefore share a namespace scope: a helper that is file-local
+# (static or in an anonymous namespace) needs a name no other file of the
+# executable uses.
+option(QEL_UNITY_BUILD "Compile each test executable as a few large translation units" ON)
+set(QEL_UNITY_BATCH 8 CACHE STRING "Source files per translation unit of a test executable's unity build")
 function(qel_test_executable target)
   qel_test_code(${target})
+  if(QEL_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QEL_UNITY_BATCH})
+    # g++ spares a type of the main file from this warning, and in a unity
+    # build no test file is the main file.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   if(QEL_TEST_PCH)
     target_precompile_headers(${target} PRIVATE
       <gtest/gtest.h> <algorithm> <filesystem> <map> <sstream> <string> <vector>

@@ -20,6 +20,8 @@
 #include "targetmem.h"
 #include "testsupport.h"
 
+namespace datalayout_test {
+
 namespace {
 
 std::vector<std::string> g_lines;
@@ -297,3 +299,5 @@ TEST(DataEmission, InitialValuesAsBytesOfTheTargetFormats) {
     }
     EXPECT_EQ(run.messages(), std::vector<unsigned>{});
 }
+
+}  // namespace datalayout_test

@@ -14,6 +14,8 @@
 #include "symtypes.h"
 #include "testsupport.h"
 
+namespace decl_test {
+
 namespace {
 
 std::vector<std::string> g_lines;
@@ -281,3 +283,5 @@ TEST(DeclProgram, ModulesWithDeclarationsReadWithoutMessages) {
     EXPECT_NE(twice.err.find("(237)"), std::string::npos) << twice.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "twice.as"));
 }
+
+}  // namespace decl_test

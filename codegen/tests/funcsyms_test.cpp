@@ -13,6 +13,8 @@
 #include "stringcache.h"
 #include "symtypes.h"
 
+namespace funcsyms_test {
+
 namespace {
 
 std::vector<std::string> g_lines;
@@ -208,3 +210,5 @@ TEST(FuncSyms, CallTargets) {
 }
 
 }  // namespace
+
+}  // namespace funcsyms_test

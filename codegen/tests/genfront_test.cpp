@@ -21,6 +21,8 @@
 #include "targetmem.h"
 #include "testsupport.h"
 
+namespace genfront_test {
+
 namespace {
 
 std::vector<std::string> g_lines;
@@ -610,3 +612,5 @@ TEST(GenReader, RandomInputNeverCrashes) {
         SUCCEED();
     }
 }
+
+}  // namespace genfront_test

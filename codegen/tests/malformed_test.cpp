@@ -12,6 +12,8 @@
 
 #include "testsupport.h"
 
+namespace malformed_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -92,3 +94,5 @@ TEST(GenmarMalformed, IsRefusedWithTheRecordNamed) {
         EXPECT_FALSE(fs::exists(dir / "m.as"));
     }
 }
+
+}  // namespace malformed_test

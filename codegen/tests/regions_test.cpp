@@ -16,6 +16,8 @@
 #include "targetmem.h"
 #include "testsupport.h"
 
+namespace regions_test {
+
 namespace {
 
 std::vector<std::string> g_lines;
@@ -317,3 +319,5 @@ TEST(GlobalPlacement, EveryQualifiedObjectWithoutRoomIsReportedOnce) {
         }
     }
 }
+
+}  // namespace regions_test

@@ -17,6 +17,8 @@
 #include "simplify.h"
 #include "symtypes.h"
 
+namespace simplify_test {
+
 namespace {
 
 std::vector<std::string> g_lines;
@@ -821,3 +823,5 @@ TEST(StatementExpansion, PostIncrementReadByACallIsDoneBeforeIt) {
     EXPECT_EQ(got[2].find("_x"), std::string::npos) << "the call reads the temporary";
     gen.curFunc = nullptr;
 }
+
+}  // namespace simplify_test

@@ -22,6 +22,8 @@
 #include "simplify.h"
 #include "symtypes.h"
 
+namespace simprules_test {
+
 namespace {
 
 std::vector<std::string> g_lines;
@@ -1183,3 +1185,5 @@ TEST(SimplifierProperty, RandomTreesKeepTheirValues) {
     EXPECT_EQ(failures, 0);
     EXPECT_GT(compared, kTrees * kInputs / 2) << "too many inputs left out";
 }
+
+}  // namespace simprules_test

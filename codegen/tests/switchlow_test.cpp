@@ -17,6 +17,8 @@
 #include "symtypes.h"
 #include "targetmem.h"
 
+namespace switchlow_test {
+
 namespace {
 
 std::vector<std::string> g_lines;
@@ -331,3 +333,5 @@ TEST(SwitchLowering, JumpTableCode) {
 }
 
 }  // namespace
+
+}  // namespace switchlow_test

@@ -23,6 +23,8 @@
 #include "symtypes.h"
 #include "wpp.h"
 
+namespace wpp_test {
+
 namespace {
 
 std::vector<std::string> g_lines;
@@ -376,3 +378,5 @@ TEST(Dependents, DepthFirstOnceEachAndLongChains) {
     addDependents(redo, in, chain.front());
     EXPECT_EQ(redo, chain);
 }
+
+}  // namespace wpp_test

@@ -7,6 +7,8 @@
 #include "convtest.h"
 #include "hexcheck.h"
 
+namespace omf51_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -687,3 +689,5 @@ TEST_F(NewRowsProgram, WrittenByKeyProbedAndReadBack) {
 }
 
 }  // namespace
+
+}  // namespace omf51_test

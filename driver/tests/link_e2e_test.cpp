@@ -25,6 +25,8 @@
 #include "symt.h"
 #include "testsupport.h"
 
+namespace link_e2e_test {
+
 using namespace objb;
 
 namespace {
@@ -287,3 +289,5 @@ TEST_F(LinkEndToEnd, OneChipOfEachFamily) {
 }
 
 }  // namespace
+
+}  // namespace link_e2e_test

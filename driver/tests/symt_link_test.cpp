@@ -9,13 +9,15 @@
 #include "symt.h"
 #include "testsupport.h"
 
+namespace symt_link_test {
+
 using namespace objb;
 
 namespace {
 
 TEST(SymbolFileFromTheLinker, DriverReadsWhatBrolkWrites) {
     qeltest::ScratchDir dir;
-    ObjModule m;
+    objb::ObjModule m;
     m.ident("QEL14", Version{3, 5});
     m.xpsect({.name = "text", .cls = "CODE"}).xpsect({.name = "idata", .cls = "CODE"});
     m.xpsect({.name = "bss", .cls = "BANK0"}).psect("cfg", F_GLOBAL);
@@ -105,3 +107,5 @@ TEST(SymbolFileFromTheLinker, DriverReadsWhatBrolkWrites) {
 }
 
 }  // namespace
+
+}  // namespace symt_link_test

@@ -5,6 +5,8 @@
 #include "av.h"
 #include "linktest.h"
 
+namespace av_test {
+
 using namespace objb;
 
 namespace {
@@ -67,3 +69,5 @@ TEST_F(AvMap, Errors) {
 }
 
 }  // namespace
+
+}  // namespace av_test

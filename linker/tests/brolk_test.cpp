@@ -10,6 +10,8 @@
 #include "objbuilder.h"
 #include "testsupport.h"
 
+namespace brolk_test {
+
 using namespace objb;
 using qeltest::RunResult;
 using qeltest::ScratchDir;
@@ -321,3 +323,5 @@ TEST(BrolkRun, APsectOfAClassWithoutRangesFailsTheLink) {
     r = run_brolk(dir, {"-oout.obj", "-ACODE=0h-0FFh", "-ABANK0=20h-7Fh", "a.obj"});
     EXPECT_EQ(r.status, 0) << r.err;
 }
+
+}  // namespace brolk_test

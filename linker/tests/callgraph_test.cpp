@@ -16,6 +16,8 @@
 #include "sym.h"
 #include "testsupport.h"
 
+namespace callgraph_test {
+
 using namespace objb;
 
 namespace {
@@ -393,3 +395,5 @@ TEST_F(CallGraph, WrittenBackUnderR) {
 }
 
 }  // namespace
+
+}  // namespace callgraph_test

@@ -7,6 +7,8 @@
 #include "options.h"
 #include "testsupport.h"
 
+namespace classes_test {
+
 using namespace objb;
 
 namespace {
@@ -196,3 +198,5 @@ TEST(ClassRun, AClassWithoutEqualsEndsTheLink) {
 }
 
 }  // namespace
+
+}  // namespace classes_test

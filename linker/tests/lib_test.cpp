@@ -5,6 +5,8 @@
 #include "lib.h"
 #include "linktest.h"
 
+namespace lib_test {
+
 using namespace objb;
 
 namespace {
@@ -152,3 +154,5 @@ TEST_F(Library, DirectoriesThatCannotBeTrusted) {
 }
 
 }  // namespace
+
+}  // namespace lib_test

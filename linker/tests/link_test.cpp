@@ -10,6 +10,8 @@
 #include "objbuilder.h"
 #include "testsupport.h"
 
+namespace link_test {
+
 using namespace objb;
 using qeltest::RunResult;
 using qeltest::ScratchDir;
@@ -436,3 +438,5 @@ TEST(Link, AppendedPsectLandsAfterItsParent) {
     EXPECT_EQ(read_file(dir / "l.bin"), (Bytes{0x01, 0x07, 0x05, 0x06, 0x03, 0x04, 0x07, 0x08}));
     EXPECT_NE(qeltest::read_file(dir / "sym.txt").find("0007 _bs"), std::string::npos) << qeltest::read_file(dir / "sym.txt");
 }
+
+}  // namespace link_test

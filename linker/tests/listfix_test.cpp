@@ -10,6 +10,8 @@
 #include "objbuilder.h"
 #include "testsupport.h"
 
+namespace listfix_test {
+
 using namespace objb;
 using qeltest::RunResult;
 using qeltest::ScratchDir;
@@ -189,3 +191,5 @@ TEST(ListFixup, ListingThatWouldReplaceAFileOfTheLink) {
 }
 
 }  // namespace
+
+}  // namespace listfix_test

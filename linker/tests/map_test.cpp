@@ -9,6 +9,8 @@
 #include "objbuilder.h"
 #include "testsupport.h"
 
+namespace map_test {
+
 using namespace objb;
 using qeltest::RunResult;
 using qeltest::ScratchDir;
@@ -360,3 +362,5 @@ TEST(Map, WriteFailureIsReported) {
 }
 
 }  // namespace
+
+}  // namespace map_test

@@ -11,6 +11,8 @@
 #include "linktest.h"
 #include "segments.h"
 
+namespace place_test {
+
 using namespace objb;
 
 namespace {
@@ -421,3 +423,5 @@ TEST(AllocationOrder, KeysDecideWhateverTheCreationOrder) {
         ASSERT_EQ(names(list), names(expected));
     } while (std::next_permutation(order.begin(), order.end()));
 }
+
+}  // namespace place_test

@@ -8,6 +8,8 @@
 #include "objbuilder.h"
 #include "testsupport.h"
 
+namespace symfile_test {
+
 using namespace objb;
 using qeltest::RunResult;
 using qeltest::ScratchDir;
@@ -156,3 +158,5 @@ TEST(SymbolFile, MappedForm) {
 }
 
 }  // namespace
+
+}  // namespace symfile_test

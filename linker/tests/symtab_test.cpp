@@ -15,6 +15,8 @@
 #include "sym.h"
 #include "testsupport.h"
 
+namespace symtab_test {
+
 using namespace objb;
 
 namespace {
@@ -310,3 +312,5 @@ TEST_F(SymTab, ShortBodiesAreReported) {
 }
 
 }  // namespace
+
+}  // namespace symtab_test

@@ -6,6 +6,8 @@
 #include "alert.h"
 #include "listtest_support.h"
 
+namespace class_ranges_text_test {
+
 using namespace listtest;
 
 namespace {
@@ -201,3 +203,5 @@ TEST(RangeText, ArbitraryTextNeverBreaksTheClass) {
         for (const RangeSpecItem &item : spec.ranges) ASSERT_LE(item.lo, item.hi) << text;
     }
 }
+
+}  // namespace class_ranges_text_test

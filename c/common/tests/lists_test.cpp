@@ -6,6 +6,8 @@
 
 #include "listtest_support.h"
 
+namespace lists_test {
+
 using namespace listtest;
 
 namespace {
@@ -571,3 +573,5 @@ TEST(MemChecks, MisuseStopsThroughTheAssertionHandler) {
     EXPECT_DEATH(mc_sort_psects(nullptr, 1), "cp");
     EXPECT_DEATH(mc_move_range(nullptr, 0, 1, 0), "cp");
 }
+
+}  // namespace lists_test

@@ -12,6 +12,8 @@
 #include "hexcheck.h"
 #include "testsupport.h"
 
+namespace config_words_test {
+
 namespace fs = std::filesystem;
 using namespace qeltest;
 
@@ -152,3 +154,5 @@ TEST(ConfigWords, RefusedWithAMessageAndNoImage) {
 }
 
 }  // namespace
+
+}  // namespace config_words_test

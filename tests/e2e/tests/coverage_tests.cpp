@@ -38,6 +38,8 @@
 #include "sim.h"
 #include "testsupport.h"
 
+namespace coverage_tests {
+
 namespace fs = std::filesystem;
 using namespace qeltest;
 
@@ -900,3 +902,5 @@ TEST_P(RuleCoverage, BuildsAndComputesTheFoldedValues) {
 INSTANTIATE_TEST_SUITE_P(Programs, RuleCoverage, testing::ValuesIn(all_cases()), case_name);
 
 }  // namespace
+
+}  // namespace coverage_tests

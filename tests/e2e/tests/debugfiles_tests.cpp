@@ -21,6 +21,8 @@
 
 #include "testsupport.h"
 
+namespace debugfiles_tests {
+
 namespace fs = std::filesystem;
 using namespace qeltest;
 
@@ -490,3 +492,5 @@ TEST(DebugFiles, EveryFormatAgreesWithTheImageTheSymbolFileAndTheListing) {
 }
 
 }  // namespace
+
+}  // namespace debugfiles_tests

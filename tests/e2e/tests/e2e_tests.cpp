@@ -55,6 +55,8 @@
 #include "sim.h"
 #include "testsupport.h"
 
+namespace e2e_tests {
+
 namespace fs = std::filesystem;
 using namespace qeltest;
 
@@ -456,3 +458,5 @@ TEST(EndToEndDirectives, AreReadFromTheFirstComment) {
 }
 
 }  // namespace
+
+}  // namespace e2e_tests

@@ -13,6 +13,8 @@
 #include "sim.h"
 #include "testsupport.h"
 
+namespace everychip_tests {
+
 namespace fs = std::filesystem;
 using namespace qeltest;
 
@@ -86,3 +88,5 @@ INSTANTIATE_TEST_SUITE_P(Chips, EveryChip, testing::ValuesIn(chip_names()),
                          [](const testing::TestParamInfo<std::string> &info) { return info.param; });
 
 }  // namespace
+
+}  // namespace everychip_tests

@@ -14,6 +14,8 @@
 #include "sim.h"
 #include "testsupport.h"
 
+namespace listing_tests {
+
 namespace fs = std::filesystem;
 using namespace qeltest;
 
@@ -129,3 +131,5 @@ INSTANTIATE_TEST_SUITE_P(Families, RelocatedListing, testing::Values("QL12C20", 
                          [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 }  // namespace
+
+}  // namespace listing_tests

@@ -20,6 +20,8 @@
 #include "hexcheck.h"
 #include "testsupport.h"
 
+namespace output_destinations_test {
+
 namespace fs = std::filesystem;
 using namespace qeltest;
 
@@ -313,3 +315,5 @@ TEST(OutputsInPlace, EveryImageKindHoldsTheEditedHexBytes) {
 }
 
 }  // namespace
+
+}  // namespace output_destinations_test

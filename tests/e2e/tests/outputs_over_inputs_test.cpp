@@ -15,6 +15,8 @@
 
 #include "testsupport.h"
 
+namespace outputs_over_inputs_test {
+
 namespace fs = std::filesystem;
 using namespace qeltest;
 
@@ -157,3 +159,5 @@ TEST_F(OutputsOverInputs, EveryOutputOptionRefusesAnInput) {
 }
 
 }  // namespace
+
+}  // namespace outputs_over_inputs_test

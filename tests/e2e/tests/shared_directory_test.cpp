@@ -12,6 +12,8 @@
 
 #include "testsupport.h"
 
+namespace shared_directory_test {
+
 namespace fs = std::filesystem;
 using namespace qeltest;
 
@@ -120,3 +122,5 @@ TEST(SharedDirectory, UserFilesNamedLikeTheBuildsOwnStay) {
     EXPECT_NE(list.find("_main: "), std::string::npos) << list;
     EXPECT_EQ(list.find("_gone"), std::string::npos) << list;
 }
+
+}  // namespace shared_directory_test

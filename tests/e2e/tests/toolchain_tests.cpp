@@ -11,6 +11,8 @@
 #include "sim.h"
 #include "testsupport.h"
 
+namespace toolchain_tests {
+
 namespace fs = std::filesystem;
 using namespace qeltest;
 
@@ -220,3 +222,5 @@ std::string family_case_name(const testing::TestParamInfo<FamilyProgram> &info) 
 INSTANTIATE_TEST_SUITE_P(Families, Toolchain, testing::ValuesIn(kPrograms), family_case_name);
 
 }  // namespace
+
+}  // namespace toolchain_tests

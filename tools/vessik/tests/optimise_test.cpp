@@ -9,6 +9,8 @@
 
 #include "testsupport.h"
 
+namespace optimise_test {
+
 namespace {
 
 using namespace qeltest;
@@ -194,3 +196,5 @@ TEST(VessikOptimise, ListingLabelsAndLineRecordsFollowTheCode) {
 }
 
 }  // namespace
+
+}  // namespace optimise_test

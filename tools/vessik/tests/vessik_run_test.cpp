@@ -9,6 +9,8 @@
 
 #include "testsupport.h"
 
+namespace vessik_run_test {
+
 namespace {
 
 using namespace qeltest;
@@ -177,3 +179,5 @@ TEST(VessikRun, FarJumpWithoutPageselIsReportedAtLink) {
 }
 
 }  // namespace
+
+}  // namespace vessik_run_test

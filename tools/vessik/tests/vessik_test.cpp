@@ -11,6 +11,8 @@
 #include "objfmt.h"
 #include "testsupport.h"
 
+namespace vessik_test {
+
 namespace {
 
 using namespace qeltest;
@@ -534,3 +536,5 @@ TEST(VessikAssemblyOutput, TextIsWrittenInsteadOfAnObject) {
 }
 
 }  // namespace
+
+}  // namespace vessik_test
