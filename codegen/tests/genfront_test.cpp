@@ -519,7 +519,9 @@ TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
         auto r = qeltest::run_program(genmar, m.args, opts);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(m.message), std::string::npos) << r.err;
-        if (m.kept) EXPECT_EQ(qeltest::read_file(dir / m.kept), before);
+        if (m.kept) {
+            EXPECT_EQ(qeltest::read_file(dir / m.kept), before);
+        }
         for (const char *made : {"x.as", "y.as", "p.html", "main_p.html", "new.lpp"})
             EXPECT_FALSE(std::filesystem::exists(dir / made)) << made;
     }
