@@ -120,11 +120,11 @@ TEST(DeclVar, RedeclarationMerges) {
 
 TEST(DeclVar, FunctionDefinedTwiceBecomesCurrent) {
     DeclRun run;
-    run.read("[v _main `(v 1 e ]\n{\n}\n");
+    run.read("[v _main `(v 1 e ]\n{\n[e :U _main ]\n}\n");
     EXPECT_EQ(run.messages(), "");
     ASSERT_EQ(gen.finishedFuncs.size(), 1u);
     EXPECT_STREQ(gen.finishedFuncs[0]->name, "_main");
-    run.read("[v _main `(v 1 e ]\n{\n}\n");
+    run.read("[v _main `(v 1 e ]\n{\n[e :U _main ]\n}\n");
     EXPECT_NE(run.messages().find("(237)"), std::string::npos) << run.messages();
 }
 
@@ -239,7 +239,7 @@ TEST(DeclNames, NamesOfAnAliasedTagGivenAgain) {
 TEST(DeclVar, FunctionLevelNames) {
     DeclRun run;
     // A parameter, an auto and a local static of main.
-    run.read("[v _main `(v 1 e ]\n{\n[v _n `i 1 p1 ]\n[v _t `i 1 a ]\n{\n[v _count `i 1 s ]\n}\n}\n");
+    run.read("[v _main `(v 1 e ]\n{\n[v _n `i 1 p1 ]\n[v _t `i 1 a ]\n[e :U _main ]\n{\n[v _count `i 1 s ]\n}\n}\n");
     EXPECT_EQ(run.messages(), "");
     Symbol *main = symFind("_main");
     ASSERT_NE(main, nullptr);
@@ -265,12 +265,12 @@ TEST(DeclProgram, ModulesWithDeclarationsReadWithoutMessages) {
         "[c E2 0 1 2 .. ]\n[n E2 colour red green blue ]\n"
         "[v _total `l 0 e ]\n";
     qeltest::write_file(dir / "a.tov", head + shared +
-                                           "[v _total `l 1 e ]\n[v _main `(v 1 e ]\n{\n[v _p `S1 1 a ]\n"
+                                           "[v _total `l 1 e ]\n[v _main `(v 1 e ]\n{\n[v _p `S1 1 a ]\n[e :U _main ]\n"
                                            "{\n[v _calls `i 1 s ]\n}\n[e = _total -> 1 `l ]\n}\n");
     qeltest::write_file(dir / "b.tov", head + shared +
                                            "[v _helper `(i 1 ef1 ]\n{\n[v _n `i 1 p1 ]\n"
-                                           "[e ) -> 0 `i ]\n}\n");
-    qeltest::write_file(dir / "twice.tov", head + "[v _main `(v 1 e ]\n{\n}\n");
+                                           "[e :U _helper ]\n[e ) -> 0 `i ]\n}\n");
+    qeltest::write_file(dir / "twice.tov", head + "[v _main `(v 1 e ]\n{\n[e :U _main ]\n}\n");
     auto genmar = qeltest::stage_program("genmar");
     qeltest::RunOptions opts;
     opts.cwd = dir.path();
