@@ -57,7 +57,7 @@ bool skipToClose(PcodeReader &r) {
 // macro N), else message 721 (value 1 then). `arrayForm` is set when the
 // constant asks for an array.
 constexpr uint32_t kMaxDimension = 0xFFFF;
-constexpr unsigned kMsgLocalOutsideBody = 3536;
+constexpr unsigned kMsgLocalOutsideBody = 3536, kMsgFunctionInBody = 3540;
 
 uint32_t readDimension(PcodeReader &r, bool &arrayForm) {
     ExprNode *tree = readExpr(r);
@@ -333,6 +333,16 @@ void readVarRecord(PcodeReader &r) {
     // outside any body has no frame to live in.
     if ((n->storage == 1 || n->storage == 2) && (gen.curFunc == nullptr || gen.blockLevel <= gen.moduleFloor)) {
         alert_report(kMsgLocalOutsideBody, name.c_str());
+        if (!closed) skipToClose(r);
+        return;
+    }
+    // Inside a body a function is only declared, and only as external (the
+    // parser writes no other form there): a definition would make it the
+    // function being read from here on, and a static declaration would hide
+    // the program's function behind one that no body defines.
+    if (isFunction(n->type) && n->kind != 'N' && (definition || n->storage != 4) && gen.curFunc != nullptr &&
+        gen.blockLevel > gen.moduleFloor) {
+        alert_report(kMsgFunctionInBody, name.c_str(), gen.curFunc->name);
         if (!closed) skipToClose(r);
         return;
     }

@@ -29,7 +29,8 @@ constexpr unsigned kMsgEndInBody = 3515, kMsgEndInBlock = 3516, kMsgStrayClose =
 constexpr unsigned kMsgNoSuchLabel = 3518, kMsgLabelTwice = 3519, kMsgNoSuchString = 3580, kMsgStringTwice = 3581,
                    kMsgUndeclared = 3582, kMsgTypeAsValue = 3538;
 constexpr unsigned kMsgForeignEntry = 3533, kMsgEntryTwice = 3534, kMsgStoreIntoFunction = 3535,
-                   kMsgNoEntry = 3539;
+                   kMsgNoEntry = 3539, kMsgNotALabel = 3541,
+                   kMsgFunctionAsValue = 3542;
 constexpr unsigned kMsgConfigSetting = 3575;
 
 IcToken g_tok;
@@ -466,6 +467,20 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
             n = tokenToNode(r, held.c_str());
             if (n == nullptr) {
                 alert_report(714, ']');
+                return false;
+            }
+            // A label is a number (or, where one is defined, the function's
+            // name for its entry, or ".." for a brace of an initializer): an
+            // operator there ("[e :U :U 35 ]") made a label that the assembly
+            // never defined, and a jump to a name jumped to an object's
+            // address.
+            const bool defines = open.back().op == OP_LABEL || open.back().op == OP_LABEL_END;
+            if (n != g_treeRef && n->op != OP_CONST && !(defines && n->op == OP_EMPTY) &&
+                (n->op != OP_ID || (!defines && r.rewriteNode == nullptr))) {
+                alert_report(kMsgNotALabel, held.c_str());
+                freeNode(n);
+                for (const char *t = readToken(r); t != nullptr && std::strcmp(t, "]") != 0; t = readToken(r)) {
+                }
                 return false;
             }
             if (n->op == OP_CONST) {
@@ -969,6 +984,38 @@ bool checkStores(Vector *seq) {
     return true;
 }
 
+// A function's name stands only where a call names its callee, where its
+// address is taken or as its entry label: anywhere else its code address was
+// read as a data object.
+bool checkFunctionValues(Vector *seq) {
+    struct Open {
+        uint32_t op;
+        int operand;  // of the operand read next
+        int operands;
+    };
+    std::vector<Open> open;
+    for (size_t i = 0; i < vec_size(seq); ++i) {
+        const auto *n = static_cast<const ExprNode *>(vec_get(seq, i));
+        if (n->op == OP_ID && n->sym != nullptr && n->sym->kind == 'F' && typeUnqual(n->sym->type) != nullptr &&
+            typeUnqual(n->sym->type)->kind == TK_FUNCTION) {
+            const bool named = !open.empty() && ((open.back().op == OP_CALL && open.back().operand == 0) ||
+                                                 open.back().op == OP_ADDR || isLabelOp(open.back().op));
+            if (!named) {
+                alert_report(kMsgFunctionAsValue, funcName(n->sym));
+                return false;
+            }
+        }
+        const uint32_t arity = ic_op_arity(static_cast<int>(n->op));
+        const int operands = arity == OPP_BINARY ? 2 : arity == OPP_UNARY ? 1 : 0;
+        if (operands > 0) {
+            open.push_back({n->op, 0, operands});
+            continue;
+        }
+        while (!open.empty() && ++open.back().operand == open.back().operands) open.pop_back();
+    }
+    return true;
+}
+
 // At the end of a body: the function gave its entry label (without it a
 // call names a symbol nothing defines), and every jump goes to a label of
 // the same function.
@@ -1004,7 +1051,7 @@ void readStatement(PcodeReader &r) {
         gen.curFuncInfo = gen.phases.newFunc(gen.curFunc);
         gen.inFunction = true;
     }
-    if (!checkEntryLabel(seq) || !checkStores(seq)) {
+    if (!checkEntryLabel(seq) || !checkStores(seq) || !checkFunctionValues(seq)) {
         seqFree(seq);
         gen.recordRefs.clear();
         expectChar(r, ']');

@@ -81,6 +81,26 @@ TEST(GenmarMalformed, IsRefusedWithTheRecordNamed) {
         {"a basic type's name stored into", kMain + "[e = uc -> 1 `uc ]\n[e :UE 1 ]\n}\n", 3538},
         {"a structure tag's address", "[s S1 `uc 1 ]\n[v _p `*uc 1 e ]\n" + kMain + "[e = _p &U S1 ]\n[e :UE 1 ]\n}\n",
          3538},
+        // A function defined, or declared static, inside a body: it took
+        // over as the function being read, or hid the program's function,
+        // and the body's temporaries were named after a function no body
+        // defines.
+        {"a function declared static inside its own body",
+         "[v _g `(v 1 sf ]\n{\n[e :U _g ]\n[v _g `(v 1 sf ]\n[f ]\n[e :UE 3 ]\n}\n" + kMain + "[e ( _g .. ]\n[e :UE 1 ]\n}\n",
+         3540},
+        {"another function defined inside a body", f + kMain + "[v _f `(v 1 ef ]\n[e :UE 1 ]\n}\n", 3540},
+        // Labels and jumps name numbers: a label of a label, or a jump to a
+        // name or a type, left a label the assembly never defined.
+        {"a label whose operand is a label", kMain + "[e $U 5 ]\n[e :U :U 5 ]\n[e :UE 1 ]\n}\n", 3541},
+        {"a jump to an object", "[v _x `uc 1 e ]\n" + kMain + "[e $U _x ]\n[e :UE 1 ]\n}\n", 3541},
+        {"a conditional jump to a type", "[v _x `uc 1 e ]\n" + kMain + "[e $ _x `uc ]\n[e :UE 1 ]\n}\n", 3541},
+        // A function's name as a value (a call's parentheses cut away): its
+        // code address was read as a RAM byte (linker: fixup overflow).
+        {"a function passed as an argument", "[v _h `(uc 1 ef1`*Cuc ]\n" + f + kMain +
+                                                 "[e ( _h (1 _f ]\n[e :UE 1 ]\n}\n",
+         3542},
+        {"a function compared", "[v _x `uc 1 e ]\n" + f + kMain + "[e $ == _x _f 4 ]\n[e :U 4 ]\n[e :UE 1 ]\n}\n",
+         3542},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
