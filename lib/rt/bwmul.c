@@ -1,30 +1,14 @@
-/* 8x8 multiplication to a 16-bit product: two unsigned bytes.
-   Written in assembly, eight rounds of shift and add:
-     - b arrives in the low byte of the return area, a in W (kept in the
-       local factor, which the C statement makes the code generator place);
-     - the low byte holds what is left of the multiplier, shifted out bit by
-       bit at the bottom while the product's low bits come in at the top;
-     - when the bit shifted out is 1, a is added to the high byte, and the
-       carry of that addition is the ninth bit shifted back in.
-   The carry before the first shift goes into bit 7 of the low byte and is
-   shifted out again in the last round, so its value does not matter.
-   Every instruction used exists on all three families, so the one p-code
-   module serves them all. The locals are volatile: the code generator sees
-   them written, and keeps them, although only the assembly reads them. */
+/* 8x8 multiplication to a 16-bit product: two unsigned bytes, by shifts
+   and additions (the multiplier is a byte, so at most eight rounds). */
 unsigned int __bwmul(unsigned char a, unsigned char b)
 {
-    volatile unsigned char factor = a, count = 8;
+    unsigned int product = 0, add = a;
 
-#asm
-	movf	___bwmul@factor,w
-	clrf	?___bwmul+1
-	rrf	?___bwmul,f
-___bwmul_round:
-	btfsc	3,0
-	addwf	?___bwmul+1,f
-	rrf	?___bwmul+1,f
-	rrf	?___bwmul,f
-	decfsz	___bwmul@count,f
-	goto	___bwmul_round
-#endasm
+    while (b != 0) {
+        if (b & 1)
+            product += add;
+        add <<= 1;
+        b >>= 1;
+    }
+    return product;
 }
