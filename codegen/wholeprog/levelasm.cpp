@@ -101,8 +101,8 @@ AsmRenames levelCopyAsmRenames(Symbol *copy, Vector *nodeSeqs) {
     addSymbol(to, f, copy);
     addPair(to, sc_printf("__size_of%s", fl), sc_printf("__size_of%s", cl));
     addPair(to, sc_printf("__end_of%s", fl), sc_printf("__end_of%s", cl));
-    addSymbol(to, funcParamSym(f), funcParamSym(copy));
-    addSymbol(to, funcAutoSym(f), funcAutoSym(copy));
+    addSymbol(to, f->paramArea, copy->paramArea);
+    addSymbol(to, f->autoArea, copy->autoArea);
     for (size_t i = 0; i < f->params.size() && i < copy->params.size(); ++i) addSymbol(to, f->params[i], copy->params[i]);
     size_t k = 0;
     for (Symbol *a : f->autos) {
