@@ -23,6 +23,7 @@ constexpr unsigned kMsgRestartStack = 1393;
 constexpr unsigned kMsgKeptStack = 3525;
 constexpr unsigned kMsgQel12Interrupt = 691;
 constexpr unsigned kMsgSecondInterrupt = 1375;
+constexpr unsigned kMsgFallThroughPclath = 3595;
 
 
 bool dry() { return gen.dryRun || asmwriter().dryRun; }
@@ -91,6 +92,7 @@ PsectSubject subjectOf(Symbol *fn) {
     s.absolute = (fn->flags & SF_ABSOLUTE) != 0;
     s.restartMark = (fn->flags & SF_RESTART) != 0;
     s.calledThroughPointer = (fn->locFlags & LF_ADDRESS_TAKEN) != 0;
+    s.entryFallsThrough = interruptFallsThrough(fn);
     return s;
 }
 
@@ -196,14 +198,20 @@ void emitFuncEntry(Symbol *fn) {
             asmPrintf("\tpagesel\t$\n");
             if (savesBtemp1(fn)) saveContextReg(kRegBtemp1, fn);
         } else {
+            bool through = interruptFallsThrough(fn);
             saveContextReg(kRegWreg, fn);
             saveContextReg(kRegStatus, fn);
             if (meetsFsr0(regs)) saveContextReg(kRegFsr0, fn);
-            saveContextReg(kRegPclath, fn);
+            // The frame was laid out with PCLATH's byte: it keeps its place
+            // (and the offsets of what follows) when nothing needs saving.
+            if (through) ++st.contextSaveBytes;
+            else saveContextReg(kRegPclath, fn);
             if (savesBtemp1(fn)) saveContextReg(kRegBtemp1, fn);
-            asmPrintf("\tljmp\t%s\n", name);
-            textPsectPending();
-            flushPsect(false);
+            if (!through) {
+                asmPrintf("\tljmp\t%s\n", name);
+                textPsectPending();
+                flushPsect(false);
+            }
         }
     } else {
         if ((fn->locFlags & LF_ARG_IN_W) && !(fn->locFlags & LF_ADDRESS_TAKEN)) {
@@ -225,7 +233,36 @@ void emitFuncEntry(Symbol *fn) {
     // The saved registers lie after the temporaries in the auto area: the
     // compiled stack gives them room there.
     fn->saveSize = static_cast<uint32_t>(st.contextSaveBytes);
-    if (!(interrupt && m.family == kQel14E)) textPsectPending();
+    if (!(interrupt && (m.family == kQel14E || interruptFallsThrough(fn)))) textPsectPending();
+}
+
+bool interruptFallsThrough(const Symbol *fn) {
+    if (targetmodel().family != kQel14 || !isInterruptFunc(fn)) return false;
+    const auto &seen = entrystate().bodyNeedsPclath;
+    auto it = seen.find(fn);
+    return it != seen.end() && !it->second;
+}
+
+void watchInterruptBody(Symbol *fn, bool on) {
+    if (targetmodel().family != kQel14 || !isInterruptFunc(fn)) return;
+    AsmWriter &w = asmwriter();
+    if (on) {
+        w.watchPclath = true;
+        w.sawPclath = false;
+        w.watchLine.clear();
+        return;
+    }
+    if (!w.watchPclath) return;
+    if (!w.watchLine.empty() && textNeedsPclath(w.watchLine)) w.sawPclath = true;
+    w.watchPclath = false;
+    w.watchLine.clear();
+    if (dry()) {
+        entrystate().bodyNeedsPclath[fn] |= w.sawPclath;
+    } else if (w.sawPclath && interruptFallsThrough(fn)) {
+        // The measuring runs saw no such instruction: the code at the
+        // vector would run it with the interrupted code's PCLATH.
+        alert_report(kMsgFallThroughPclath, nameOf(fn));
+    }
 }
 
 void entryFillAsmEnd(AsmEnd &end, const std::vector<Symbol *> &allFuncs) {
@@ -320,11 +357,13 @@ void emitFuncReturn(Symbol *fn) {
     int fam = family();
     bool interrupt = isInterruptFunc(fn);
     if (regmodel().funcUsedRegs) set_clear(regmodel().funcUsedRegs);
-    if (!(interrupt && fam == kQel14E)) textPsectPending();
+    bool through = interrupt && interruptFallsThrough(fn);
+    if (!(interrupt && (fam == kQel14E || through))) textPsectPending();
     if (interrupt) {
         if (savesBtemp1(fn)) restoreContextReg(kRegBtemp1, fn);
         if (fam != kQel14E) {
-            restoreContextReg(kRegPclath, fn);
+            if (through) --entrystate().contextSaveBytes;
+            else restoreContextReg(kRegPclath, fn);
             if (usesFsr0(fn)) restoreContextReg(kRegFsr0, fn);
             restoreContextReg(kRegStatus, fn);
             restoreContextReg(kRegWreg, fn);

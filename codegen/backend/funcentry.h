@@ -41,6 +41,9 @@ struct EntryState {
     unsigned interruptLevels = 0;                 // the most that an interrupt occupies
     bool keptTooDeep = false;              // a function another module calls kept a level it lacks
     std::map<const Symbol *, int> savedContext;  // context bytes an interrupt function saves
+    // Qel14 interrupt functions whose body was measured (dry runs): true
+    // when some run of the body jumped, called or touched PCLATH.
+    std::map<const Symbol *, bool> bodyNeedsPclath;
     // Psect equates of objects in linear memory: [0] data, [1] bss.
     std::vector<std::pair<std::string, uint32_t>> absPsectEquates[2];
 };
@@ -57,6 +60,13 @@ void emitFuncEntry(Symbol *func);
 struct AsmEnd;
 void entryFillAsmEnd(AsmEnd &end, const std::vector<Symbol *> &allFuncs);
 void emitFuncReturn(Symbol *func);
+// A Qel14 interrupt function whose body (in every measuring run) neither
+// jumps nor calls nor touches PCLATH: its code follows the context save at
+// the vector, and PCLATH is neither saved nor changed.
+bool interruptFallsThrough(const Symbol *func);
+// Brackets the body of a function (after its entry code, before its
+// return): an interrupt function's body is watched for what needs PCLATH.
+void watchInterruptBody(Symbol *func, bool on);
 void saveContextReg(unsigned reg, Symbol *func);
 void restoreContextReg(unsigned reg, Symbol *func);
 void checkHwStack(Symbol *func);

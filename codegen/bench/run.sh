@@ -78,7 +78,11 @@ generated() {
     fi
     own=$(words "$d/$4.as" "$5" "$2" "$3")
     n=$own
-    if [ "$5" = _isr ]; then n=$((n + $(words "$d/$4.as" interrupt_function "$2" "$3" all))); fi
+    # The entry code at the vector, when it jumps to the function (when the
+    # function itself follows it there, its own count holds it).
+    if [ "$5" = _isr ] && grep -q "ljmp[[:space:]]*_isr" "$d/$4.as"; then
+        n=$((n + $(words "$d/$4.as" interrupt_function "$2" "$3" all)))
+    fi
     # The same count, from the assembler: a difference means that the
     # counting above no longer fits the text. (The whole build goes into a
     # directory of its own: it leaves the code generator's text, before the

@@ -1,5 +1,6 @@
 #include "asmwriter.h"
 
+#include <cctype>
 #include <set>
 
 #include "genmar.h"
@@ -86,8 +87,42 @@ void asmwriter_reset() {
 
 unsigned constPsectRow() { return asmwriter().family == kQel12 ? kRowStrings12 : kRowStrings; }
 
+bool textNeedsPclath(std::string_view text) {
+    static constexpr std::string_view kWords[] = {"goto", "call", "ljmp", "pagesel", "pcl"};
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        line = line.substr(0, line.find(';'));
+        std::string low(line);
+        for (char &c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (std::string_view word : kWords)
+            if (low.find(word) != std::string::npos) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+namespace {
+
+void watchText(std::string_view text) {
+    AsmWriter &w = asmwriter();
+    if (w.watchPclath && !w.sawPclath && textNeedsPclath(text)) w.sawPclath = true;
+}
+
+}  // namespace
+
 void asmPutc(int c) {
     AsmWriter &w = asmwriter();
+    if (w.watchPclath) {
+        if (c == '\n' || c == '\r') {
+            watchText(w.watchLine);
+            w.watchLine.clear();
+        } else {
+            w.watchLine += static_cast<char>(c);
+        }
+    }
     if (w.dryRun) return;
     if (c == '\r') c = '\n';
     w.line += static_cast<char>(c);
@@ -102,12 +137,13 @@ void asmPutc(int c) {
 }
 
 void asmvPrintf(std::string_view format, FmtArgs args) {
-    if (asmwriter().dryRun) return;
+    if (asmwriter().dryRun && !asmwriter().watchPclath) return;
     std::string text = fmt_format(format, args, 4096);
     for (char c : text) asmPutc(static_cast<unsigned char>(c));
 }
 
 void asmDirect(std::string_view text) {
+    watchText(text);
     if (asmwriter().dryRun) return;
     writeOut(text);
 }
@@ -133,7 +169,7 @@ void selectPsect(const PsectSubject *subject, PsectDesc *desc) {
         if (w.haveCurFunc) {
             const PsectSubject &f = w.curFunc;
             if (f.interruptFunc) {
-                chosen = rowOf(w.family == kQel14E ? kRowIntEntry : kRowText);
+                chosen = rowOf(w.family == kQel14E || f.entryFallsThrough ? kRowIntEntry : kRowText);
             } else if (f.absolute) {
                 chosen = rowOf(kRowAbsText);
                 w.absPsectBase = f.asmName ? f.asmName : "";

@@ -57,6 +57,7 @@ struct PsectSubject {
     bool absConstInCode = false;  // absolute, region in program space, with an initial value
     bool inConstObjects = false;  // on the list of constant objects
     bool calledThroughPointer = false;
+    bool entryFallsThrough = false;  // an interrupt function placed at its vector (no jump there)
 };
 
 // Run state of the writer; one per program.
@@ -85,6 +86,12 @@ struct AsmWriter {
     unsigned bankCount = 0;
     PsectSubject curFunc;
     bool haveCurFunc = false;
+    // While watchPclath is set every line written (or, in a dry run, that
+    // would be written) is looked at: sawPclath tells whether one of them
+    // jumps, calls or touches the program counter's latch.
+    bool watchPclath = false;
+    bool sawPclath = false;
+    std::string watchLine;
     // Psect redirection by pragmas (identity and false until set).
     const char *(*mapPsectName)(const char *name) = nullptr;
     bool (*isPsectMapped)(const char *name) = nullptr;
@@ -106,6 +113,11 @@ void asmPrintf(std::string_view format, const Args &...args) {
 }
 // Text straight to the output (after flushPsect, while the line is empty).
 void asmDirect(std::string_view text);
+// True when an instruction of the text depends on or changes PCLATH (a
+// jump, a call, a page selection, a write to PCL or PCLATH); comments do
+// not count. Errs towards true: a name that merely contains such a word
+// counts too.
+bool textNeedsPclath(std::string_view text);
 
 // Psects.
 void selectPsect(const PsectSubject *subject, PsectDesc *desc);

@@ -100,6 +100,7 @@ TEST(DeadTempStores, DroppedOnlyWhereNoPathReadsTheByte) {
         {"written again", "\tmovlw\t3\n\tmovwf\t(??_f+1)^080h\n\tmovf\t(??_f+1),w\n\treturn\n", true},
         {"cleared", "\tclrf\t(??_f+1)\n\treturn\n", true},
         {"other bytes only, then the return", "\tmovf\t(??_f+0),w\n\taddwf\t(??_f+2),f\n\treturn\n", true},
+        {"a Qel12 return", "\txorwf\t_crc,f\n\tretlw\t0\n", true},
         {"over a call", "\tfcall\t_g\n\tpagesel\t$\n\tclrf\t(??_f+1)\n\treturn\n", true},
         {"over a jump", "\tgoto\tl5\nl4:\n\tmovf\t(??_f+1),w\nl5:\n\tclrf\t(??_f+1)\n\treturn\n", true},
         {"read", "\tmovf\t(??_f+1),w\n\treturn\n", false},

@@ -290,6 +290,7 @@ void lineAtEnd(Symbol *f) {
 }
 
 void endOfFunction(Symbol *f, int mode) {
+    watchInterruptBody(f, false);
     emitFuncReturn(f);
     if (mode == 0) {
         // The return has already numbered the next function's text psect;
@@ -452,6 +453,7 @@ void runFunctionCode(Symbol *f, int mode) {
     setHookFunction(f);
     std::vector<FlowBlock *> &blocks = flow.blocks;
     emitFuncEntry(f);
+    watchInterruptBody(f, true);
     // A parameter that arrives in a register is stored to its home before
     // the body reads it there; one that the first block overwrites before
     // any read is dead on arrival and needs no store.
@@ -518,6 +520,8 @@ void runFunctionCode(Symbol *f, int mode) {
                 ExprNode *j = labelStatement(OP_JUMP, blk->successor->label, blk->jumpComment);
                 genStatement(j);
                 freeTree(j);
+            } else if (asmwriter().watchPclath) {
+                asmwriter().sawPclath = true;   // the jump the real run writes here
             }
         } else if (blk->successor != nullptr && next != nullptr && next->comment == nullptr) {
             next->comment = blk->jumpComment;
@@ -811,6 +815,7 @@ void emitFunction(Symbol *f, int) {
     PsectSubject subject;
     subject.asmName = asmNameOf(f);
     subject.interruptFunc = (typeQualBits(f->type) & 0x10) != 0;
+    subject.entryFallsThrough = interruptFallsThrough(f);
     subject.absolute = (f->flags & 0x80) != 0;
     subject.restartMark = (f->flags & SF_RESTART) != 0;
     asmwriter().curFunc = subject;

@@ -607,9 +607,9 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
                     i = n;
                     continue;
                 }
-                // The return ends the temporaries' life; a callee's frame
+                // A return (on Qel12 "retlw") ends the temporaries' life; a callee's frame
                 // lies apart from its caller's, so a call leaves them alone.
-                if (l.op == "return" || l.op == "retfie") break;
+                if (l.op == "return" || l.op == "retlw" || l.op == "retfie") break;
                 if (!kStraight.count(l.op) && l.op != "fcall" && l.op != "call") return true;
                 ++i;
             }

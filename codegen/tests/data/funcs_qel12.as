@@ -591,7 +591,6 @@ entry__first:
 
 psect	text48
 ;first@p stored from wreg
-	movwf	first@p
 l938:
 	line	34
 l940:

@@ -40,9 +40,9 @@ pclath	equ	10
 ;funcs.c: 9: unsigned char ticks;
 ;funcs.c: 10: unsigned char table[3];
 ;funcs.c: 11: unsigned int total;
-psect	text46,local,class=CODE,delta=2
-global __ptext46
-__ptext46:
+psect	intentry,class=CODE,delta=2
+global __pintentry
+__pintentry:
 	FNCALL	_main,_pick
 	FNCALL	_main,_scale
 	FNCALL	_main,_first
@@ -629,9 +629,7 @@ GLOBAL	__end_of_first
 
 	signat	_first,4201
 	global	_isr
-psect	text55,local,class=CODE,delta=2
-global __ptext55
-__ptext55:
+psect	intentry
 
 ;; *************** function _isr *****************
 ;; Defined at:
@@ -661,7 +659,7 @@ __ptext55:
 ;;		Interrupt level 1
 ;; This function uses a non-reentrant model
 ;;
-psect	text55
+psect	intentry
 	file	"funcs.c"
 	line	39
 	global	__size_of_isr
@@ -669,9 +667,6 @@ psect	text55
 _isr:
 	opt	stack 6
 ; Regs used in _isr: [status]
-psect	intentry,class=CODE,delta=2
-global __pintentry
-__pintentry:
 global interrupt_function
 interrupt_function:
 	global saved_w
@@ -679,10 +674,6 @@ interrupt_function:
 	movwf	saved_w
 	movf	status,w
 	movwf	(??_isr+0)
-	movf	pclath,w
-	movwf	(??_isr+1)
-	ljmp	_isr
-psect	text55
 i1l957:
 	line	40
 i1l959:
@@ -692,8 +683,6 @@ i1l959:
 	incf	_ticks,f
 	line	41
 i1l29:
-	movf	(??_isr+1),w
-	movwf	pclath
 	movf	(??_isr+0),w
 	movwf	status
 	swapf	saved_w,f

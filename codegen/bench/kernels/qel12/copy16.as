@@ -1,7 +1,8 @@
 ; 16-byte copy from a table in program memory, written by hand for
-; QL12B10 (the table lies in the first half of its page).
+; QL12B10: the code and its table lie in the first half of a page (class
+; STRING), the only part a call or a write to PCL reaches.
 	global	_copy16,_to16,btemp
-	psect	text,class=CODE,delta=2
+	psect	handtab,class=STRING,delta=2
 _copy16:
 	movlw	low(_to16)
 	movwf	4		; fsr

@@ -1,7 +1,7 @@
 ; Interrupt counter, written by hand for QL14C80: the code at the interrupt
 ; vector, the count in common RAM.
 	global	_isr,_ticks,btemp
-	psect	text,class=CODE,delta=2
+	psect	intentry,class=CODE,delta=2
 _isr:
 	movwf	btemp+0
 	swapf	3,w

@@ -1,10 +1,10 @@
 ; 8x8 multiply to 16 bits, written by hand for QL14EA4: a arrives in W, b in
-; mul88@b; shift right and add, eight rounds.
-	global	_mul88,mul88@b,_prod,btemp
+; ?_mul88; shift right and add, eight rounds.
+	global	_mul88,?_mul88,_prod,btemp
 	psect	text,class=CODE,delta=2
 _mul88:
 	movwf	btemp+0		; a
-	movf	mul88@b,w
+	movf	?_mul88,w
 	movwf	_prod&07fh	; low byte: b, shifted out as the product comes in
 	clrf	(_prod+1)&07fh
 	movlw	8
