@@ -44,6 +44,7 @@ bool isArrayOrFunction(TypeNode *t) {
 LiveRange *findOrMakeRange(FlowBlock *block, Symbol *var) {
     auto &slot = block->rangeTable[var];
     if (!slot) {
+        if (block->owner) block->owner->rangedVars.insert(var);
         slot = std::make_unique<LiveRange>();
         slot->var = var;
         slot->cls = var->storage == 1 ? 2u : static_cast<uint32_t>(var->storage);
@@ -53,6 +54,19 @@ LiveRange *findOrMakeRange(FlowBlock *block, Symbol *var) {
 
 bool isTracked(FuncFlow &flow, Symbol *var) {
     return std::find(flow.tracked.begin(), flow.tracked.end(), var) != flow.tracked.end();
+}
+
+// The part of a use that tracks the variable: it becomes tracked when it
+// may be, and a tracked one gets a range in the block.
+void trackVar(FuncFlow &flow, FlowBlock *block, Symbol *var) {
+    if (!isTracked(flow, var)) {
+        if (!isTrackedCandidate(var)) return;
+        // Locals of other functions (a callee's parameters) are not ours.
+        if ((var->storage == 1 || var->storage == 2) && var->owner != flow.func) return;
+        if (std::find(flow.excluded.begin(), flow.excluded.end(), var) != flow.excluded.end()) return;
+        flow.tracked.push_back(var);
+    }
+    findOrMakeRange(block, var);
 }
 
 // The variables whose address some statement takes: they may change behind
@@ -81,15 +95,93 @@ void record(WalkCtx &w, Symbol *var, ExprNode *writer, bool maybe) {
 // pointer record tells, straight from the record (a pointer may reach
 // thousands of objects: no list of them per indirection). A use through a
 // pointer with more than one target may be of another one.
+template <class Seen>
+bool sameTargets(const Seen &seen, const PointerInfo *info) {
+    const PointerSet &t = info->targets;
+    if (seen.count != t.size()) return false;
+    return t.empty() || (seen.first == (*t.begin())->serial && seen.last == (*t.rbegin())->serial);
+}
+
+template <class Seen>
+void takeTargets(Seen &seen, const PointerInfo *info) {
+    const PointerSet &t = info->targets;
+    seen.count = t.size();
+    seen.first = t.empty() ? 0 : (*t.begin())->serial;
+    seen.last = t.empty() ? 0 : (*t.rbegin())->serial;
+}
+
+// Adds the reads counted with a record to its targets' use counts.
+void settleReads(FuncFlow::TargetReads &r) {
+    if (r.reads != 0)
+        for (Symbol *s : r.syms) s->useCount += r.reads;
+    r.reads = 0;
+}
+
+// A read or write through a record in the flow walk. A further use of a
+// record whose targets are unchanged notes nothing new but the use counts
+// and the ranges of the tracked targets in its block: every other step of
+// noteVarUse (the function as a user, whether the variable is tracked) was
+// taken at the first and gives the same answer within the walk.
+void noteTargets(FlowBlock *block, const PointerInfo *info, ExprNode *writer, bool maybe) {
+    const PointerSet &targets = info->targets;
+    if (!block || !block->owner) {
+        for (const PointerInfo *t : targets)
+            if (t->sym) noteVarUse(block, t->sym, writer, maybe);
+        return;
+    }
+    FuncFlow &flow = *block->owner;
+    FuncFlow::TargetReads &r = flow.targetReads[info];
+    if (!r.valid || !sameTargets(r, info)) {
+        settleReads(r);
+        r.valid = true;
+        takeTargets(r, info);
+        r.syms.clear();
+        for (const PointerInfo *t : targets)
+            if (t->sym) {
+                r.syms.push_back(t->sym);
+                noteVarUse(block, t->sym, writer, maybe);
+            }
+        r.trackedCount = static_cast<std::size_t>(-1);
+    } else {
+        ++r.reads;
+        if (r.trackedCount == flow.tracked.size()) {
+            for (Symbol *s : r.trackedSyms) findOrMakeRange(block, s);
+            return;
+        }
+        for (Symbol *s : r.syms) trackVar(flow, block, s);
+    }
+    r.trackedSyms.clear();
+    for (Symbol *s : r.syms)
+        if (isTracked(flow, s)) r.trackedSyms.push_back(s);
+    r.trackedCount = flow.tracked.size();
+}
+
+// The rescan of a read or write through a record: only the targets that
+// have a range have anything to update.
+void rescanTargets(FlowBlock *block, const PointerInfo *info, ExprNode *writer, bool maybe) {
+    if (!block || !block->owner) return;
+    FuncFlow &flow = *block->owner;
+    FuncFlow::TargetRanges &r = flow.targetRanges[info];
+    if (r.rangedCount != flow.rangedVars.size() || !sameTargets(r, info)) {
+        r.rangedCount = flow.rangedVars.size();
+        takeTargets(r, info);
+        r.syms.clear();
+        for (const PointerInfo *t : info->targets)
+            if (t->sym && flow.rangedVars.count(t->sym) != 0) r.syms.push_back(t->sym);
+    }
+    for (Symbol *s : r.syms)
+        if (LiveRange *l = block->range(s)) rescanRange(block, l, writer, maybe);
+}
+
 void recordTargets(WalkCtx &w, ExprNode *pointer, ExprNode *writer, bool conditional) {
     if (!pointer || !pointer->targets) return;
-    const PointerSet &targets = static_cast<PointerInfo *>(pointer->targets)->targets;
+    const PointerInfo *info = static_cast<PointerInfo *>(pointer->targets);
     int named = 0;
-    for (const PointerInfo *t : targets)
+    for (const PointerInfo *t : info->targets)
         if (t->sym && ++named > 1) break;
     const bool maybe = named > 1 || conditional;
-    for (const PointerInfo *t : targets)
-        if (t->sym) record(w, t->sym, writer, maybe);
+    if (w.rescan) rescanTargets(w.block, info, writer, maybe);
+    else noteTargets(w.block, info, writer, maybe);
 }
 
 ExprNode *useWalk(void *ctx, ExprNode *node, bool conditional, bool, bool) {
@@ -223,19 +315,16 @@ void noteVarUse(FlowBlock *block, Symbol *var, ExprNode *, bool) {
     if (!block || !block->owner) return;
     FuncFlow &flow = *block->owner;
     noteUser(var, flow.func);
-    if (!isTracked(flow, var)) {
-        if (!isTrackedCandidate(var)) return;
-        // Locals of other functions (a callee's parameters) are not ours.
-        if ((var->storage == 1 || var->storage == 2) && var->owner != flow.func) return;
-        if (std::find(flow.excluded.begin(), flow.excluded.end(), var) != flow.excluded.end()) return;
-        flow.tracked.push_back(var);
-    }
-    findOrMakeRange(block, var);
+    trackVar(flow, block, var);
 }
 
 void rescanVarUse(FlowBlock *block, Symbol *var, ExprNode *writer, bool maybe) {
     LiveRange *l = block ? block->range(var) : nullptr;
-    if (!l) return;
+    if (l) rescanRange(block, l, writer, maybe);
+}
+
+void rescanRange(FlowBlock *block, LiveRange *l, ExprNode *writer, bool maybe) {
+    Symbol *var = l->var;
     int16_t at = static_cast<int16_t>(block->stmtIndex);
     // A write narrower than the variable leaves the rest of it alive.
     if (writer && nodeSize(writer) != typeSize(var->type)) maybe = true;
@@ -397,6 +486,9 @@ ExprNode *markCallPath(ExprNode *node) {
 void buildFlowBlocks(FuncFlow &flow) {
     for (FlowBlock *b : flow.blocks) freeBlock(b);
     if (flow.cur) freeBlock(flow.cur);
+    flow.targetReads.clear();
+    flow.targetRanges.clear();
+    flow.rangedVars.clear();
     flow.blocks.clear();
     flow.labelBlock.clear();
     flow.allocFailures.clear();
@@ -527,6 +619,8 @@ void buildFlowBlocks(FuncFlow &flow) {
         freeBlock(flow.cur);
         flow.cur = nullptr;
     }
+    for (auto &entry : flow.targetReads) settleReads(entry.second);
+    flow.targetReads.clear();
     rebuildRanges(flow);
 }
 

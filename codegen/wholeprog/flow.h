@@ -9,6 +9,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "coversplit.h"
@@ -17,6 +18,7 @@
 struct ExprNode;
 struct Symbol;
 struct FuncFlow;
+struct PointerInfo;
 
 // LiveRange block flags.
 enum : uint32_t {
@@ -97,6 +99,31 @@ struct FuncFlow {
     uint32_t blocksClosed = 0;
     FlowBlock *firstMade = nullptr;  // the first block created
     SplitTemps splitTemps;           // temporaries of statements split to be covered
+    // Reads and writes through a pointer record in the flow walk: the first
+    // notes a use of each target; the later ones add to the targets' use
+    // counts in one step at the end of the walk (a pointer may reach
+    // thousands of objects) and give a range in their block to the targets
+    // that are tracked. Kept while the record's targets stay as they were.
+    struct TargetReads {
+        bool valid = false;
+        std::size_t count = 0;
+        uint32_t first = 0, last = 0;  // serials of the first and last target
+        std::vector<Symbol *> syms;    // the targets' variables, in order
+        std::vector<Symbol *> trackedSyms;
+        std::size_t trackedCount = 0;  // the size of `tracked` they were found at
+        uint32_t reads = 0;            // uses not yet added to the use counts
+    };
+    std::unordered_map<const PointerInfo *, TargetReads> targetReads;
+    // Variables given a range in some block, and for the rescan, the targets
+    // of a record among them (while neither changes).
+    std::unordered_set<Symbol *> rangedVars;
+    struct TargetRanges {
+        std::size_t rangedCount = 0;
+        std::size_t count = 0;
+        uint32_t first = 0, last = 0;
+        std::vector<Symbol *> syms;
+    };
+    std::unordered_map<const PointerInfo *, TargetRanges> targetRanges;
 };
 
 // The flow state of a function, made on first use.
@@ -116,6 +143,8 @@ void freeBlock(FlowBlock *block);
 // it (nullptr for a read), `maybe` marks a possible (partial) write.
 void noteVarUse(FlowBlock *block, Symbol *var, ExprNode *writer, bool maybe);
 void rescanVarUse(FlowBlock *block, Symbol *var, ExprNode *writer, bool maybe);
+// The same for a range of the block.
+void rescanRange(FlowBlock *block, LiveRange *range, ExprNode *writer, bool maybe);
 // Walks a statement of a block with the rescan.
 void rescanStatement(FlowBlock *block, ExprNode *stmt);
 void noteUser(Symbol *sym, Symbol *func);
