@@ -106,7 +106,9 @@ TEST_P(HandKernel, ComputesWhatTheCKernelComputes) {
     EXPECT_EQ(m.peek(*done_at).value_or(0), 0xA5) << "main did not run to its end: " << m.describe_stop();
     EXPECT_EQ(m.peek(*fail_at).value_or(0xFF), 0) << "check " << static_cast<unsigned>(m.peek(*fail_at).value_or(0xFF))
                                                   << " of the " << c.kernel << " harness failed";
-    if (c.interrupts) EXPECT_EQ(m.interrupts_taken(), c.interrupts);
+    if (c.interrupts) {
+      EXPECT_EQ(m.interrupts_taken(), c.interrupts);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, HandKernel, testing::ValuesIn(cases()), case_name);
