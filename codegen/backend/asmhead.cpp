@@ -15,7 +15,23 @@ const Equate kEquatesB[] = {{"indf", 0},  {"indf0", 0}, {"indf1", 1}, {"pc", 2},
                             {"status", 3}, {"fsr0l", 4}, {"fsr0h", 5}, {"fsr1l", 6}, {"fsr1h", 7},
                             {"bsr", 8},    {"wreg", 9},  {"intcon", 11}, {"c", 1},  {"z", 0}};
 
+// The STATUS-bit macros of the head.
+struct StatusMacro {
+    const char *name;
+    const char *body;
+};
+constexpr StatusMacro kStatusMacros[] = {
+    {"clrc", "bcf\t3,0"},    {"clrz", "bcf\t3,2"},    {"setc", "bsf\t3,0"},     {"setz", "bsf\t3,2"},
+    {"skipc", "btfss\t3,0"}, {"skipz", "btfss\t3,2"}, {"skipnc", "btfsc\t3,0"}, {"skipnz", "btfsc\t3,2"},
+};
+
 }  // namespace
+
+bool isAsmHeadMacro(std::string_view name) {
+    for (const StatusMacro &m : kStatusMacros)
+        if (name == m.name) return true;
+    return false;
+}
 
 void emitAsmHeader(const char *chipName, int family, uint32_t &mFlags) {
     mFlags |= kModeAutostatic;
@@ -23,14 +39,7 @@ void emitAsmHeader(const char *chipName, int family, uint32_t &mFlags) {
     else if (family == kQel14) mFlags |= kModeQel14 | kModeRegular | kModeMid;
     else if (family == kQel14E) mFlags |= kModeQel14 | kModeQel14E;
     if (chipName && *chipName) asmPrintf("\tprocessor\t%s\n", chipName);
-    asmPrintf("clrc\tmacro\n\tbcf\t3,0\n\tendm\n");
-    asmPrintf("clrz\tmacro\n\tbcf\t3,2\n\tendm\n");
-    asmPrintf("setc\tmacro\n\tbsf\t3,0\n\tendm\n");
-    asmPrintf("setz\tmacro\n\tbsf\t3,2\n\tendm\n");
-    asmPrintf("skipc\tmacro\n\tbtfss\t3,0\n\tendm\n");
-    asmPrintf("skipz\tmacro\n\tbtfss\t3,2\n\tendm\n");
-    asmPrintf("skipnc\tmacro\n\tbtfsc\t3,0\n\tendm\n");
-    asmPrintf("skipnz\tmacro\n\tbtfsc\t3,2\n\tendm\n");
+    for (const StatusMacro &m : kStatusMacros) asmPrintf("%s\tmacro\n\t%s\n\tendm\n", m.name, m.body);
     if (mFlags & kModeQel14E) {
         for (const Equate &e : kEquatesB) asmPrintf("%s\tequ\t%d\n", e.name, e.value);
     } else {

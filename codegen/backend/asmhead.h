@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Mode flag bits the head adds.
@@ -14,6 +15,8 @@ constexpr uint32_t kModeRegular = 0x800, kModeMid = 0x1000;
 // special-register equates; completes the mode flags with AUTOSTATIC and the
 // bits of the chip family.
 void emitAsmHeader(const char *chipName, int family, uint32_t &mFlags);
+// A macro the head defines (clrc, skipnz, ...).
+bool isAsmHeadMacro(std::string_view name);
 
 // A function called through function pointers, as the end reads it.
 struct FpFunc {

@@ -1201,7 +1201,8 @@ void emitTree(ExprNode *node) {
             asmDirect(node->text);
             asmDirect("\n");
         }
-        st.asmLineCopied = true;
+        // A dry run (a function measured) copies nothing.
+        if (!dry()) st.asmLineCopied = true;
     }
     for (int i = 0; i < node->ruleCount && i < 9; ++i) {
         unsigned rule = static_cast<unsigned>(node->ruleNums[i]);

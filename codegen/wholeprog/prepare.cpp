@@ -19,6 +19,7 @@
 #include "flow.h"
 #include "funcsyms.h"
 #include "genmar.h"
+#include "levelasm.h"
 #include "icode.h"
 #include "opnode.h"
 #include "pointers.h"
@@ -140,6 +141,7 @@ ExprNode *levelResultArea(void *ctx, ExprNode *node, bool, bool, bool) {
 void rebuildStatements(Symbol *f, FuncInfo *fi) {
     freeStatements(fi);
     std::vector<ExprNode *> built;
+    const AsmRenames asmRenames = f->copyOf ? levelCopyAsmRenames(f, fi->nodeSeqs) : AsmRenames{};
     for (unsigned i = 0; i < vec_size(fi->nodeSeqs); ++i) {
         auto *seq = static_cast<Vector *>(vec_get(fi->nodeSeqs, i));
         const char *comment = seqComment(seq);
@@ -147,6 +149,7 @@ void rebuildStatements(Symbol *f, FuncInfo *fi) {
         ExprNode *tree = seqToTree(seq);
         if (!tree) continue;
         if (f->copyOf) tree = copyLocalsInto(f, tree);
+        if (tree->op == OP_ASM) renameLevelCopyAsm(tree, asmRenames);
         if (uint32_t mask = f->levelMask; mask != 0)
             tree = walkTree(kWalkNodeLeftRight, &mask, tree, levelResultArea, false, false, false);
         if (droppedStore(seq, tree)) {

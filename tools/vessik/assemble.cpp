@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "asmsyntax.h"
 #include "report.h"
 
 namespace vessik {
@@ -24,15 +25,7 @@ std::string_view next_word(std::string_view s, size_t &len) {
     return s.substr(0, len);
 }
 
-bool is_directive(const std::string &w) {
-    static const std::set<std::string> kDirectives = {
-        "psect", "global", "extern", "equ", "set", "db", "dw", "ds", "fcf", "org", "end", "processor",
-        "opt", "title", "subtitle", "list", "nolist", "page", "file", "line", "macro", "endm", "if",
-        "elsif", "else", "endif", "signat", "dabs", "fncall", "fnarg", "fnindir", "fnindarg", "fnaddr",
-        "fnsize", "fnroot", "fnsetlink", "fnlevelroot", "fnconf", "fngroup",
-    };
-    return kDirectives.count(w) != 0;
-}
+bool is_directive(const std::string &w) { return asmIsDirective(w); }
 
 // 24-bit floating constant: the upper three bytes of the 32-bit form, rounded.
 uint32_t float24(double d) {

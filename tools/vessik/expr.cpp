@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "asmsyntax.h"
 #include "report.h"
 
 namespace vessik {
@@ -19,30 +20,11 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool is_ident_start(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '@';
-}
+bool is_ident_start(char c) { return asmNameStart(c); }
 
-bool is_ident_char(char c) {
-    return is_ident_start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
-}
+bool is_ident_char(char c) { return asmNameChar(c); }
 
-std::string_view strip_comment(std::string_view s) {
-    char quote = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"') {
-            quote = c;
-        } else if (c == '\'' && i + 2 < s.size() && s[i + 2] == '\'') {
-            i += 2;
-        } else if (c == ';') {
-            return s.substr(0, i);
-        }
-    }
-    return s;
-}
+std::string_view strip_comment(std::string_view s) { return asmCodeOf(s); }
 
 std::vector<std::string_view> split_operands(std::string_view s) {
     std::vector<std::string_view> out;
