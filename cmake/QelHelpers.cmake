@@ -17,6 +17,7 @@ function(qel_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  qel_unity_target(${name})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
@@ -51,24 +52,56 @@ else()
   set(qel_test_pch_default ON)
 endif()
 option(QEL_TEST_PCH "Precompile GoogleTest and the test support header for each test executable" ${qel_test_pch_default})
-# Each test executable is compiled as a few large translation units (CMake's
-# unity build, QEL_UNITY_BUILD): GoogleTest and the headers under test are
-# read once for a batch of files instead of once a file. The files of one
-# executable therefore share a namespace scope: a helper that is file-local
-# (static or in an anonymous namespace) needs a name no other file of the
-# executable uses.
-option(QEL_UNITY_BUILD "Compile each test executable as a few large translation units" ON)
-set(QEL_UNITY_BATCH 8 CACHE STRING "Source files per translation unit of a test executable's unity build")
+# Each library and test executable is compiled as a few large translation
+# units (CMake's unity build, QEL_UNITY_BUILD): the standard headers, the
+# headers of the code used and (for tests) GoogleTest are read and their
+# templates instantiated and optimised once for a batch of files instead of
+# once a file. The files of one batch therefore share a namespace scope: a
+# helper that is file-local (static or in an anonymous namespace) needs a
+# name no other file of the target uses, and a file's using-directive or
+# macro reaches the files after it. Libraries whose files repeat such names
+# list the files that may share a unit (qel_unity_groups).
+option(QEL_UNITY_BUILD "Compile each library and test executable as a few large translation units" ON)
+set(QEL_UNITY_BATCH 8 CACHE STRING "Source files per translation unit of a unity build")
+
+# qel_unity_target(<target>): the target's sources are compiled in batches of
+# QEL_UNITY_BATCH (unless qel_unity_groups gave it groups of its own).
+function(qel_unity_target target)
+  if(NOT QEL_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QEL_UNITY_BATCH})
+  # g++ spares a type of the main file from this warning, and in a unity
+  # build no source file is the main file.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# qel_unity_groups(<target> GROUP <files>... [GROUP <files>...]...): for a
+# library whose files share file-local names (helpers of one name in
+# several files, using-directives of different namespaces), the files that
+# may share a translation unit, named relative to the calling directory.
+# Each GROUP is one unit; a file in no group is compiled alone, so a new
+# file builds before anyone places it. The files of a group must not define
+# a file-local name twice.
+function(qel_unity_groups target)
+  if(NOT QEL_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  set(group 0)
+  foreach(arg IN LISTS ARGN)
+    if(arg STREQUAL "GROUP")
+      math(EXPR group "${group} + 1")
+    else()
+      set_source_files_properties(${arg} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${target}_${group}")
+    endif()
+  endforeach()
+endfunction()
 function(qel_test_executable target)
   qel_test_code(${target})
-  if(QEL_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QEL_UNITY_BATCH})
-    # g++ spares a type of the main file from this warning, and in a unity
-    # build no test file is the main file.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
+  qel_unity_target(${target})
   if(QEL_TEST_PCH)
     target_precompile_headers(${target} PRIVATE
       <gtest/gtest.h> <algorithm> <filesystem> <map> <sstream> <string> <vector>

@@ -270,7 +270,7 @@ bool long_option(const char *arg) {
 
 const char *gen_flag_name(int bit) { return bit >= 3 && bit < 15 ? kFlagNames[bit] : nullptr; }
 
-void exitHook(int status) {
+void genmarExitHook(int status) {
     if (status != 0) {
         remove_failed_outputs();
     }
@@ -606,6 +606,6 @@ int genmar_main(int argc, char **argv) {
 }
 
 void gen_install_handlers() {
-    set_exit_hook(exitHook);
+    set_exit_hook(genmarExitHook);
     set_assert_handler(assertFailed);
 }

@@ -224,7 +224,7 @@ int genmar_main(int argc, char **argv);
 void gen_read_options(int argc, char **argv);
 // "require" 2, "ignore" 0, "request" 1, "reject" 3 (any case); else message 923.
 void setAddrQual(const char *keyword);
-void exitHook(int status);
+void genmarExitHook(int status);
 // The exit hook and the assertion handler of the program.
 void gen_install_handlers();
 
