@@ -83,6 +83,8 @@ endfunction()
 # GROUPED matches (a part of SLOW's) are one ctest case for each name
 # without its trailing chip and optimisation (cmake/GTestGroups.cmake): a
 # program's builds on every chip run in one process, not one process each.
+# The slow tests carry a COST that starts them before the quick ones when
+# ctest has no times of its own yet (a fresh clone).
 function(qel_unit_tests name)
   cmake_parse_arguments(ARG "" "SLOW;GROUPED" "DEPS" ${ARGN})
   if(NOT QEL_BUILD_TESTS)
@@ -113,7 +115,7 @@ function(qel_unit_tests name)
       BYPRODUCTS "${ctest_file}"
       COMMAND "${CMAKE_COMMAND}" "-DTEST_EXECUTABLE=$<TARGET_FILE:${name}>"
               "-DTEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" "-DTEST_FILTER=${ARG_GROUPED}"
-              "-DTEST_PROPERTIES=${properties};LABELS;slow" "-DCTEST_FILE=${ctest_file}"
+              "-DTEST_PROPERTIES=${properties};LABELS;slow;COST;10" "-DCTEST_FILE=${ctest_file}"
               -P "${CMAKE_SOURCE_DIR}/cmake/GTestGroups.cmake"
       VERBATIM)
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_groups_include.cmake")
@@ -126,7 +128,7 @@ function(qel_unit_tests name)
     set(slow_discovered "${ARG_SLOW}")
   endif()
   if(ARG_SLOW)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow_discovered}" PROPERTIES ${properties} LABELS slow)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow_discovered}" PROPERTIES ${properties} LABELS slow COST 10)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_SLOW}" PROPERTIES ${properties})
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})

@@ -30,8 +30,11 @@
 // Removed lines are gone from both passes that follow: the listing shows
 // what was assembled, labels take the addresses of the code that remains,
 // and a `line` record goes to the next instruction that remains.
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -64,27 +67,34 @@ std::string squeeze(std::string_view s) {
     return r;
 }
 
-bool is_skip(const std::string &m) { return m == "btfsc" || m == "btfss" || m == "decfsz" || m == "incfsz"; }
+bool is_skip(std::string_view m) { return m == "btfsc" || m == "btfss" || m == "decfsz" || m == "incfsz"; }
 
-bool is_fd(const std::string &m) {
-    static const std::set<std::string> k = {"addwf", "andwf", "comf", "decf", "decfsz", "incf", "incfsz",
-                                            "iorwf", "movf", "rlf", "rrf", "subwf", "swapf", "xorwf",
-                                            "addwfc", "subwfb", "lslf", "lsrf", "asrf"};
-    return k.count(m) != 0;
+// Whether `m` is one of `names` (a mnemonic of a fixed list; the walks ask
+// at every line of every walk, so no tree of strings).
+template <size_t N>
+bool one_of(std::string_view m, const std::array<std::string_view, N> &names) {
+    return std::find(names.begin(), names.end(), m) != names.end();
+}
+
+bool is_fd(std::string_view m) {
+    static constexpr std::array<std::string_view, 19> k = {"addwf", "andwf", "comf", "decf", "decfsz", "incf", "incfsz",
+                                                           "iorwf", "movf", "rlf", "rrf", "subwf", "swapf", "xorwf",
+                                                           "addwfc", "subwfb", "lslf", "lsrf", "asrf"};
+    return one_of(m, k);
 }
 
 // Instructions whose Z flag tells whether their result is 0.
-bool sets_z(const std::string &m) {
-    static const std::set<std::string> k = {"addwf", "andwf", "comf", "decf", "incf", "iorwf", "movf",
-                                            "subwf", "xorwf", "addwfc", "subwfb", "lslf", "lsrf", "asrf",
-                                            "addlw", "andlw", "iorlw", "sublw", "xorlw", "clrw", "moviw"};
-    return k.count(m) != 0;
+bool sets_z(std::string_view m) {
+    static constexpr std::array<std::string_view, 21> k = {"addwf", "andwf", "comf", "decf", "incf", "iorwf", "movf",
+                                                           "subwf", "xorwf", "addwfc", "subwfb", "lslf", "lsrf", "asrf",
+                                                           "addlw", "andlw", "iorlw", "sublw", "xorlw", "clrw", "moviw"};
+    return one_of(m, k);
 }
 
-bool ends_block(const std::string &m) {
-    static const std::set<std::string> k = {"goto", "bra", "ljmp", "brw", "return", "retlw", "retfie", "reset",
-                                            "call", "fcall", "callw"};
-    return k.count(m) != 0;
+bool ends_block(std::string_view m) {
+    static constexpr std::array<std::string_view, 11> k = {"goto", "bra", "ljmp", "brw", "return", "retlw",
+                                                           "retfie", "reset", "call", "fcall", "callw"};
+    return one_of(m, k);
 }
 
 // Directives that make no code and change nothing the optimiser tracks.
@@ -364,21 +374,42 @@ size_t Assembler::optimise_source() {
         auto [it, fresh] = interned.emplace(squeeze(s), static_cast<int>(interned.size()));
         return it->second;
     };
-    auto operand = [&](const Line &l, size_t k) {
+    // The walks ask for the same line's file operand and bit number at every
+    // walk and from every look-ahead: each is read once per line of `lines`.
+    std::vector<std::optional<OptOperand>> file_operands(lines.size());
+    std::vector<std::optional<int>> bit_numbers(lines.size());
+    auto line_index = [&](const Line &l) {
+        const std::less<const Line *> before;
+        const bool ours = !before(&l, lines.data()) && before(&l, lines.data() + lines.size());
+        return ours ? static_cast<size_t>(&l - lines.data()) : lines.size();
+    };
+    auto read_operand = [&](const Line &l, size_t k) {
         return k < l.ops.size() ? opt_operand(l.ops[k]) : OptOperand{};
+    };
+    auto operand = [&](const Line &l, size_t k) {
+        const size_t at = line_index(l);
+        if (k != 0 || at == lines.size()) return read_operand(l, k);
+        if (!file_operands[at]) file_operands[at] = read_operand(l, 0);
+        return *file_operands[at];
     };
     auto dest_is_f = [](const Line &l) {
         if (l.ops.size() < 2) return true;
         std::string d = to_lower(trim(l.ops[1]));
         return !(d == "w" || d == "0");
     };
-    auto bit_number = [&](const Line &l) -> int {
+    auto read_bit_number = [&](const Line &l) -> int {
         if (l.ops.size() < 2) return -1;
         std::string_view s = l.ops[1];
         ExprP e = parse_expr(s);
         if (!e || !trim(s).empty()) return -1;
         Value v = fold(e);
         return v.known && v.absolute() && v.k >= 0 && v.k <= 7 ? static_cast<int>(v.k) : -1;
+    };
+    auto bit_number = [&](const Line &l) {
+        const size_t at = line_index(l);
+        if (at == lines.size()) return read_bit_number(l);
+        if (!bit_numbers[at]) bit_numbers[at] = read_bit_number(l);
+        return *bit_numbers[at];
     };
     // The bits a pagesel or banksel of `text` writes: (register bit, value).
     auto select_bits = [&](bool page, const std::string &text) {
@@ -451,7 +482,7 @@ size_t Assembler::optimise_source() {
     // The bits the line writes of the bank (page = false) or page register,
     // when it writes them and nothing else of it.
     auto writes = [&](const Line &l, bool page, std::vector<std::pair<int, Bit>> &out) {
-        const std::string &m = l.mnem;
+        const std::string_view m = l.mnem;
         if ((m == "pagesel" && page) || (m == "banksel" && !page)) {
             if (l.ops.size() != 1) return false;
             out = select_bits(page, l.ops[0]);
@@ -484,14 +515,14 @@ size_t Assembler::optimise_source() {
     };
 
     auto indirect = [&](uint32_t reg) { return reg == 0 || (q14e && reg == 1); };
-    auto has_file = [](const std::string &m) {
+    auto has_file = [](std::string_view m) {
         return is_fd(m) || m == "movwf" || m == "clrf" || m == "bcf" || m == "bsf" || m == "btfsc" || m == "btfss";
     };
-    auto bit_op = [](const std::string &m) { return m == "bcf" || m == "bsf" || m == "btfsc" || m == "btfss"; };
+    auto bit_op = [](std::string_view m) { return m == "bcf" || m == "bsf" || m == "btfsc" || m == "btfss"; };
 
     // The effect of one code line on the state.
     auto apply = [&](const Line &l, State &st) {
-        const std::string &m = l.mnem;
+        const std::string_view m = l.mnem;
         std::vector<std::pair<int, Bit>> bits;
         if (writes(l, false, bits)) {
             for (auto &[i, b] : bits) st.bank[i] = b;
@@ -545,7 +576,7 @@ size_t Assembler::optimise_source() {
 
     // Whether the line may read the register `reg` (the bits in `mask`).
     auto reads_reg = [&](const Line &l, uint32_t reg, uint32_t mask) {
-        const std::string &m = l.mnem;
+        const std::string_view m = l.mnem;
         if (l.ops.empty() || !has_file(m)) return false;
         OptOperand f = operand(l, 0);
         if (f.kind == OptOperand::Ram) return false;
@@ -558,7 +589,7 @@ size_t Assembler::optimise_source() {
         return true;
     };
     auto writes_pc = [&](const Line &l) {
-        const std::string &m = l.mnem;
+        const std::string_view m = l.mnem;
         if (m == "brw" || m == "callw") return true;
         if (!(m == "movwf" || (is_fd(m) && dest_is_f(l)))) return false;
         OptOperand f = operand(l, 0);
@@ -584,7 +615,7 @@ size_t Assembler::optimise_source() {
             j = next_code(j);
             if (j >= lines.size()) return false;
             const Line &l = lines[j];
-            const std::string &m = l.mnem;
+            const std::string_view m = l.mnem;
             if (!after_skip && (m == "fcall" || m == "ljmp" || m == "pagesel")) return true;
             if (m == "goto" || m == "call" || m == "nop2" || ends_block(m) || writes_pc(l)) return false;
             if (reads_reg(l, page_reg, page_mask) || m == "movwi") return false;
@@ -600,7 +631,7 @@ size_t Assembler::optimise_source() {
             j = next_code(j);
             if (j >= lines.size()) return false;
             const Line &l = lines[j];
-            const std::string &m = l.mnem;
+            const std::string_view m = l.mnem;
             if (ends_block(m) || m == "nop2" || m == "movwi" || writes_pc(l)) return false;
             if (reads_reg(l, kStatus, 1u << 2)) {
                 OptOperand f = operand(l, 0);
@@ -619,7 +650,7 @@ size_t Assembler::optimise_source() {
     // A line starts from its jumps' facts when every label on it is defined
     // once, is no global name, and is used only as the operand of goto, bra
     // or ljmp lines of the source outside a jump table.
-    auto is_jump = [](const std::string &m) { return m == "goto" || m == "bra" || m == "ljmp"; };
+    auto is_jump = [](std::string_view m) { return m == "goto" || m == "bra" || m == "ljmp"; };
     std::unordered_map<std::string, size_t> label_line;
     std::set<std::string> twice;
     for (size_t i = 0; i < lines.size(); ++i)
@@ -696,7 +727,7 @@ size_t Assembler::optimise_source() {
             continue;
         }
         if (l.kind != Kind::Code) continue;
-        const std::string &m = l.mnem;
+        const std::string_view m = l.mnem;
         bool drop = false;
         // A line that carries a label stays (the label would go with it).
         if (l.own && !after_skip && !table && l.labels.empty()) {

@@ -1425,11 +1425,27 @@ def run(cmd, cwd, timeout=120):
 HOST_CC = ['gcc']
 
 
-def check(seed, chip, opt, build, keep, skip=()):
+def host_checksum(host, d):
+    """The checksum the host build of a program prints: (True, value), or
+    (False, what went wrong)."""
+    with open(os.path.join(d, 'h.c'), 'w') as f:
+        f.write(host)
+    rc, out = run(HOST_CC + ['-std=c99', '-O1', '-w', '-o', 'h', 'h.c'], d)
+    if rc != 0:
+        return False, out
+    rc, out = run(['./h'], d)
+    if rc != 0:
+        return False, out
+    return True, int(out.strip())
+
+
+def check(seed, chip, opt, build, keep, skip=(), expected=None):
     """Returns (status, detail): status 'ok', 'fail' (wrong checksum),
     'build' (korrin refused or failed), 'sim' (did not finish), 'deep'
     (the return stack overflowed where korrin warned that the calls need
-    more levels than the chip has, message 1393)."""
+    more levels than the chip has, message 1393). `expected` is the host
+    build's checksum when the caller has it already (found by
+    host_checksum)."""
     target, host = program(seed, chip, skip)
     build = os.path.abspath(build)
     korrin = os.path.join(build, 'stage', 'bin', 'korrin')
@@ -1437,15 +1453,13 @@ def check(seed, chip, opt, build, keep, skip=()):
     with tempfile.TemporaryDirectory(prefix='randprog') as d:
         with open(os.path.join(d, 'p.c'), 'w') as f:
             f.write(target)
-        with open(os.path.join(d, 'h.c'), 'w') as f:
-            f.write(host)
-        rc, out = run(HOST_CC + ['-std=c99', '-O1', '-w', '-o', 'h', 'h.c'], d)
-        if rc != 0:
-            return 'host', out
-        rc, out = run(['./h'], d)
-        if rc != 0:
-            return 'host', out
-        expected = int(out.strip())
+        if expected is None:
+            ok, expected = host_checksum(host, d)
+            if not ok:
+                return 'host', expected
+        else:
+            with open(os.path.join(d, 'h.c'), 'w') as f:
+                f.write(host)
         args = [korrin, '--chip=' + chip, '--output=intel']
         if not opt:
             args.append('--opt=none')
@@ -1541,23 +1555,36 @@ def main():
         sys.stdout.write(t)
         return 0
     opts = {'both': [True, False], 'on': [True], 'off': [False]}[a.opt]
-    jobs = [(s, c, o) for s in seeds_of(a.seeds) for c in a.chips.split(',') for o in opts]
+    pairs = [(s, c) for s in seeds_of(a.seeds) for c in a.chips.split(',')]
+    jobs = [(s, c, o) for s, c in pairs for o in opts]
+
+    # The host build of a program is the same for both optimisation
+    # settings: it is compiled and run once, then each setting is checked
+    # against it.
+    def check_pair(s, c):
+        _, host = program(s, c, ())
+        with tempfile.TemporaryDirectory(prefix='randprog') as d:
+            ok, expected = host_checksum(host, d)
+        if not ok:
+            return [(o, ('host', expected)) for o in opts]
+        return [(o, check(s, c, o, a.build, a.keep, expected=expected)) for o in opts]
+
     bad = deep = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.j) as ex:
-        futures = {ex.submit(check, s, c, o, a.build, a.keep): (s, c, o) for s, c, o in jobs}
+        futures = {ex.submit(check_pair, s, c): (s, c) for s, c in pairs}
         for fut in concurrent.futures.as_completed(futures):
-            s, c, o = futures[fut]
-            status, detail = fut.result()
-            if status == 'deep':
-                deep += 1
-                if a.v:
-                    print('DEEP seed %d %s %s: %s' % (s, c, 'opt' if o else 'noopt', detail))
-            elif status != 'ok':
-                bad += 1
-                first = detail.strip().splitlines()[0] if detail.strip() else ''
-                print('%s seed %d %s %s: %s' % (status.upper(), s, c, 'opt' if o else 'noopt', first))
-                if a.v:
-                    print(detail)
+            s, c = futures[fut]
+            for o, (status, detail) in fut.result():
+                if status == 'deep':
+                    deep += 1
+                    if a.v:
+                        print('DEEP seed %d %s %s: %s' % (s, c, 'opt' if o else 'noopt', detail))
+                elif status != 'ok':
+                    bad += 1
+                    first = detail.strip().splitlines()[0] if detail.strip() else ''
+                    print('%s seed %d %s %s: %s' % (status.upper(), s, c, 'opt' if o else 'noopt', first))
+                    if a.v:
+                        print(detail)
     if deep:
         print('%d of %d runs overflowed the return stack as korrin warned (message 1393)' % (deep, len(jobs)))
     print('%d of %d runs failed' % (bad, len(jobs)))
