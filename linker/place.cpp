@@ -205,8 +205,57 @@ void member_bounds(const PsectRecord *r, uint64_t b, uint32_t &lo, uint32_t &hi)
     hi = static_cast<uint32_t>(d * (boundary + base - 1));
 }
 
+// Marks the psects whose chains below are trees (see `tree_below`), from
+// the bottom of each chain up, on a stack of its own.
+void mark_chain_trees() {
+    std::unordered_map<const PsectRecord *, uint32_t> parents;
+    for (const PsectRecord *r : psect_all())
+        for (const PsectRecord *m : r->members) ++parents[m];
+    struct Step {
+        PsectRecord *r;
+        size_t next;
+    };
+    std::unordered_set<const PsectRecord *> done;
+    std::vector<Step> path;
+    for (PsectRecord *root : psect_all()) {
+        if (!done.insert(root).second) continue;
+        path.push_back({root, 0});
+        while (!path.empty()) {
+            Step &top = path.back();
+            if (top.next < top.r->members.size()) {
+                PsectRecord *m = top.r->members[top.next++];
+                if (done.insert(m).second) path.push_back({m, 0});   // top is not used past this point
+                continue;
+            }
+            bool tree = true;
+            for (const PsectRecord *m : top.r->members) tree = tree && parents[m] == 1 && m->tree_below;
+            top.r->tree_below = tree;
+            path.pop_back();
+        }
+    }
+}
+
+// Takes back the tentative placement (state 2) of every psect chained below
+// R. A psect that is not placed and has a tree below it has nothing placed
+// below it either (its members are placed only while it is, and taking it
+// back takes them back), so the walk does not go below such a psect: a
+// chain that fails deep down is taken back once, not once per level.
 void unroll_members(PsectRecord *r) {
-    for (PsectRecord *m : r->members) unroll(m);
+    if (r->members.empty()) return;
+    std::vector<PsectRecord *> todo(r->members.rbegin(), r->members.rend());
+    std::unordered_set<const PsectRecord *> seen{r};
+    while (!todo.empty()) {
+        PsectRecord *m = todo.back();
+        todo.pop_back();
+        if (!seen.insert(m).second) continue;
+        if (m->placement_state == 2) {
+            link_trace(1, "Unroll %s\n", name_of(m));
+            m->placement_state = 0;
+        } else if (m->placement_state == 0 && m->tree_below) {
+            continue;
+        }
+        todo.insert(todo.end(), m->members.rbegin(), m->members.rend());
+    }
 }
 
 // Where a psect would go in one range, in the range's units; false when it
@@ -1093,6 +1142,7 @@ void end_of_pass1() {
     if (grew || commons) psect_fold_sizes();
     prepare_psects();
     break_chain_cycles();
+    mark_chain_trees();
 
     build_master_list();
     for (PsectRecord *r : psect_all())

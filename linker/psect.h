@@ -37,6 +37,9 @@ struct PsectRecord {
     uint8_t delta = 0;
     uint8_t placement_state = 0;
     uint8_t member_flag = 0;
+    // Every psect chained below this one is chained to one psect only, so
+    // nothing below is reached by another way (set once cycles are cut).
+    bool tree_below = false;
     uint32_t range_total = 0;
     uint32_t index = 0;           // place in the list of all records
     // A psect appended to another by "-Pa+b": until placement ends, its link

@@ -107,6 +107,7 @@ void parse_suffixes(Declarator &d, int context, bool ident_allowed, std::vector<
         } else if (t == T_LBRACK) {
             Deriv ad{Deriv::ARRAY};
             int n = next_token();
+            const KeepNodes keep;   // types point to their bounds
             if (n == T_RBRACK) {
                 ad.bound = node_int(0, B_INDEX);
                 ad.open_bound = true;

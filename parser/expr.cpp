@@ -76,9 +76,51 @@ const OperatorInfo &info(int op) {
     return kOps[op - 60];
 }
 
-// Nodes come from blocks of 1024 and live until the end of the run.
-std::vector<std::unique_ptr<ParseNode[]>> g_node_blocks;
-size_t g_node_used = 1024;
+// Nodes come from blocks of 1024 in one of two arenas. The scratch arena
+// holds the nodes of the external declaration being read (a function's
+// statements, an initializer) and is handed back at its end, so its blocks
+// serve the next one; the kept arena holds the trees that outlive it (array
+// bounds, which symbols' types point to). A build with the address sanitizer
+// frees the scratch blocks instead of reusing them, so that a node used past
+// its declaration's end is caught.
+class NodeArena {
+public:
+    ParseNode *take() {
+        if (used_ == kBlock) {
+            if (next_ == blocks_.size()) blocks_.push_back(std::make_unique<ParseNode[]>(kBlock));
+            block_ = blocks_[next_++].get();
+            used_ = 0;
+        }
+        ParseNode *n = &block_[used_++];
+        if (next_ <= dirty_) *n = ParseNode{};   // a block handed out before
+        return n;
+    }
+    void release() {
+        dirty_ = std::max(dirty_, next_);
+        next_ = 0;
+        used_ = kBlock;
+        block_ = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+        blocks_.clear();
+        dirty_ = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        blocks_.clear();
+        dirty_ = 0;
+#endif
+#endif
+    }
+
+private:
+    static constexpr size_t kBlock = 1024;
+    std::vector<std::unique_ptr<ParseNode[]>> blocks_;
+    ParseNode *block_ = nullptr;   // the block being filled
+    size_t next_ = 0;              // the block after it
+    size_t used_ = kBlock;         // nodes taken from it
+    size_t dirty_ = 0;             // blocks handed out before (their nodes are cleared when taken)
+};
+NodeArena g_scratch_nodes, g_kept_nodes;
+int g_keep_nodes = 0;
 int g_depth = 0;
 constexpr int kMaxDepth = 400;
 // The deepest expression tree taken: the passes after the parser walk trees
@@ -287,12 +329,13 @@ const char *op_name(int op) {
     return ic_op_name(kCodes[op - 60]);
 }
 
+KeepNodes::KeepNodes() { ++g_keep_nodes; }
+KeepNodes::~KeepNodes() { --g_keep_nodes; }
+
+void node_release_scratch() { g_scratch_nodes.release(); }
+
 ParseNode *node_new(int op) {
-    if (g_node_used == 1024) {
-        g_node_blocks.push_back(std::make_unique<ParseNode[]>(1024));
-        g_node_used = 0;
-    }
-    ParseNode *n = &g_node_blocks.back()[g_node_used++];
+    ParseNode *n = g_keep_nodes ? g_kept_nodes.take() : g_scratch_nodes.take();
     n->op = op;
     n->type.base = B_VOID;
     return n;

@@ -929,6 +929,7 @@ void write_init_record(ParseSymbol *s, bool is_auto) {
         return;
     }
     TypeDesc &t = s->type;
+    const KeepNodes keep;   // the bound the initializer gives stays with the type
     if (t.ctor == C_ARRAY && t.size_expr && t.size_expr->op == T_INTCONST && t.size_expr->value == 0) {
         t.size_expr = node_int(n, B_INDEX);
         t.count = n;
@@ -996,6 +997,7 @@ ParseSymbol *bit_view_of(ParseSymbol *s, int32_t bit) {
     if (skip) {
         TypeDesc units = type_of(unit);
         units.ctor = C_ARRAY;
+        const KeepNodes keep;
         units.size_expr = expr_convert(node_int(skip, B_INT), type_of(B_INDEX));
         units.count = skip;
         add("", units, 0);
@@ -1276,5 +1278,7 @@ void top_level() {
             external_declaration();
             flush_source_lines();
         }
+        // Nothing read so far points to the nodes of what was read.
+        node_release_scratch();
     }
 }

@@ -298,6 +298,17 @@ ParseSymbol *anon_typedef(const TypeDesc &t);
 // ---- Expressions (expr.cpp) -------------------------------------------------
 extern int expr_mode;
 ParseNode *node_new(int op);
+// Nodes live until the external declaration being read ends, when
+// node_release_scratch hands them back for the next one. A tree that must
+// outlive it (an array bound that a type points to) is made while a
+// KeepNodes is in scope.
+struct KeepNodes {
+    KeepNodes();
+    ~KeepNodes();
+    KeepNodes(const KeepNodes &) = delete;
+    KeepNodes &operator=(const KeepNodes &) = delete;
+};
+void node_release_scratch();
 ParseNode *node_type_leaf(const TypeDesc &t);
 ParseNode *node_int(int32_t v, int base);
 ParseNode *tree_copy(const ParseNode *n);

@@ -117,7 +117,10 @@ int type_depth(const TypeDesc &t) {
 void type_copy(const TypeDesc &src, TypeDesc &dst) {
     dst = src;
     if (type_resolved(dst).ctor == C_ARRAY) {
-        if (dst.ctor == C_ARRAY && dst.size_expr) dst.size_expr = tree_copy(dst.size_expr);
+        if (dst.ctor == C_ARRAY && dst.size_expr) {
+            const KeepNodes keep;
+            dst.size_expr = tree_copy(dst.size_expr);
+        }
     } else if (type_is_function(dst)) {
         if (dst.ctor == C_FUNC) dst.params = params_copy(dst.params);
     }

@@ -345,6 +345,17 @@ TEST_F(Placement, LongChains) {
     EXPECT_EQ(find("p0")->placement_state, 1);
     EXPECT_EQ(find("p1")->link, 0u);
 
+    // The same at the full length: a failure deep down is taken back once,
+    // not once per level of the chain (that took minutes).
+    mod.resize(1);
+    for (int i = 1; i < n; ++i)
+        mod.push_back({"p" + std::to_string(i), 2, F_GLOBAL, in_class("CODE", 0, "p" + std::to_string(i - 1))});
+    link_mods({mod}, {"-ACODE=0-" + std::to_string(2 * n - 2)});
+    EXPECT_EQ(messages, std::vector<unsigned>{1347}) << err_;
+    EXPECT_EQ(find("p0")->placement_state, 1);
+    EXPECT_EQ(find("p1")->link, 0u);
+    EXPECT_EQ(find("p" + std::to_string(n - 1))->placement_state, 3);
+
     // A chain of psects without a class whose last psect another module
     // chains the first to: the cycle is cut once, where it closes.
     Mod plain;
