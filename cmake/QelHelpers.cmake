@@ -139,16 +139,20 @@ function(qel_unit_tests name)
   # directory, which the qel_files fixture checks is empty afterwards. (The
   # discovered tests' properties are one flat list: a property value must
   # hold no semicolon, so each variable has a property of its own.)
-  set(properties TIMEOUT 300 FIXTURES_REQUIRED qel_files
+  # A slow test may take many minutes on a loaded two-core machine under
+  # the sanitizers; a quick one gets five.
+  set(common_properties FIXTURES_REQUIRED qel_files
     ENVIRONMENT "QOR_ERR_FILE=${QEL_STAGE_DIR}/dat/en_msgs.txt"
     ENVIRONMENT_MODIFICATION "TMPDIR=set:${QEL_TEST_TMP}")
+  set(properties TIMEOUT 300 ${common_properties})
+  set(slow_properties TIMEOUT 1200 ${common_properties})
   if(ARG_GROUPED)
     set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake")
     add_custom_command(TARGET ${name} POST_BUILD
       BYPRODUCTS "${ctest_file}"
       COMMAND "${CMAKE_COMMAND}" "-DTEST_EXECUTABLE=$<TARGET_FILE:${name}>"
               "-DTEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" "-DTEST_FILTER=${ARG_GROUPED}"
-              "-DTEST_PROPERTIES=${properties};LABELS;slow;COST;10" "-DCTEST_FILE=${ctest_file}"
+              "-DTEST_PROPERTIES=${slow_properties};LABELS;slow;COST;10" "-DCTEST_FILE=${ctest_file}"
               -P "${CMAKE_SOURCE_DIR}/cmake/GTestGroups.cmake"
       VERBATIM)
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_groups_include.cmake")
@@ -161,7 +165,7 @@ function(qel_unit_tests name)
     set(slow_discovered "${ARG_SLOW}")
   endif()
   if(ARG_SLOW)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow_discovered}" PROPERTIES ${properties} LABELS slow COST 10)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow_discovered}" PROPERTIES ${slow_properties} LABELS slow COST 10)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_SLOW}" PROPERTIES ${properties})
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
