@@ -15,9 +15,18 @@
 
 namespace {
 
+// Records are made in slabs: one allocation per kSlabRecords nodes instead of
+// one per node (the code generator makes and drops trees by the hundred
+// thousand, and the allocator's cost per call was a large share of its time).
+constexpr size_t kSlabRecords = 1024;
+
 struct Pool {
-    // Every record ever made; the free list links through `type`.
-    std::vector<std::unique_ptr<ExprNode>> records;
+    // Every record ever made, slab by slab; the last slab is used up to
+    // `slabUsed`. The free list links through `type`.
+    std::vector<std::unique_ptr<ExprNode[]>> slabs;
+    size_t slabUsed = kSlabRecords;
+    // Records made as new again by nodePoolFree, handed out before the slab.
+    std::vector<ExprNode *> spare;
     ExprNode *freeList = nullptr;
     unsigned freeCount = 0;
     uint32_t serial = 0;
@@ -39,10 +48,16 @@ ExprNode *takeRecord() {
     // The register sets are made by the matcher when it first needs them:
     // most nodes (the sequences as read, the trees of the preparation
     // rounds) never reach it.
-    auto made = std::make_unique<ExprNode>();
-    ExprNode *n = made.get();
-    p.records.push_back(std::move(made));
-    return n;
+    if (!p.spare.empty()) {
+        ExprNode *n = p.spare.back();
+        p.spare.pop_back();
+        return n;
+    }
+    if (p.slabUsed == kSlabRecords) {
+        p.slabs.push_back(std::make_unique<ExprNode[]>(kSlabRecords));
+        p.slabUsed = 0;
+    }
+    return &p.slabs.back()[p.slabUsed++];
 }
 
 ExprNode *freshNode() {
@@ -224,21 +239,27 @@ void freeTree(ExprNode *n) {
 
 void nodePoolFree() {
     Pool &p = pool();
-    // Records on the free list go back to the allocator; live ones stay.
-    std::vector<std::unique_ptr<ExprNode>> kept;
-    for (auto &rec : p.records) {
-        if ((rec->flags & NF_LIVE) != 0) {
-            kept.push_back(std::move(rec));
-        } else {
+    // Records that are not live give their register sets back and become as
+    // new (no matcher choices, no sets), spare records handed out in the
+    // order they lie in the slabs; live ones stay as they are. The free list
+    // is empty then.
+    p.freeList = nullptr;
+    p.freeCount = 0;
+    p.spare.clear();
+    for (size_t s = p.slabs.size(); s-- > 0;) {
+        ExprNode *slab = p.slabs[s].get();
+        size_t used = s + 1 == p.slabs.size() ? p.slabUsed : kSlabRecords;
+        for (size_t i = used; i-- > 0;) {
+            ExprNode *rec = &slab[i];
+            if ((rec->flags & NF_LIVE) != 0) continue;
             set_free(rec->usedRegs);
             set_free(rec->resultRegs);
             set_free(rec->reservedRegs);
             set_free(rec->leafRegs);
+            *rec = ExprNode{};
+            p.spare.push_back(rec);
         }
     }
-    p.records = std::move(kept);
-    p.freeList = nullptr;
-    p.freeCount = 0;
 }
 
 unsigned nodeFreeCount() { return pool().freeCount; }
