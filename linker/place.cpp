@@ -241,21 +241,16 @@ void mark_chain_trees() {
 // back takes them back), so the walk does not go below such a psect: a
 // chain that fails deep down is taken back once, not once per level.
 void unroll_members(PsectRecord *r) {
-    if (r->members.empty()) return;
-    std::vector<PsectRecord *> todo(r->members.rbegin(), r->members.rend());
-    std::unordered_set<const PsectRecord *> seen{r};
-    while (!todo.empty()) {
-        PsectRecord *m = todo.back();
-        todo.pop_back();
-        if (!seen.insert(m).second) continue;
+    chain_preorder(r, [r](PsectRecord *m) {
+        if (m == r) return true;
         if (m->placement_state == 2) {
             link_trace(1, "Unroll %s\n", name_of(m));
             m->placement_state = 0;
         } else if (m->placement_state == 0 && m->tree_below) {
-            continue;
+            return false;
         }
-        todo.insert(todo.end(), m->members.rbegin(), m->members.rend());
-    }
+        return true;
+    });
 }
 
 // Where a psect would go in one range, in the range's units; false when it

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -53,20 +54,27 @@ struct PsectRecord {
 };
 
 // Calls visit(r) for R and every psect chained below it, each once, parents
-// before their members and members in order. The walk keeps its own stack,
-// so a chain may be as long as the psects are many.
+// before their members and members in order. A visitor that returns a bool
+// is not taken below a psect for which it returns false. The walk keeps its
+// own stack, so a chain may be as long as the psects are many.
 template <class Visit>
 void chain_preorder(PsectRecord *r, Visit &&visit) {
-    visit(r);
-    if (r->members.empty()) return;
+    auto descend = [&visit](PsectRecord *p) {
+        if constexpr (std::is_same_v<decltype(visit(p)), bool>) {
+            return visit(p);
+        } else {
+            visit(p);
+            return true;
+        }
+    };
+    if (!descend(r) || r->members.empty()) return;
     std::vector<PsectRecord *> todo(r->members.rbegin(), r->members.rend());
     std::unordered_set<const PsectRecord *> seen{r};
     while (!todo.empty()) {
         PsectRecord *m = todo.back();
         todo.pop_back();
         if (!seen.insert(m).second) continue;
-        visit(m);
-        todo.insert(todo.end(), m->members.rbegin(), m->members.rend());
+        if (descend(m)) todo.insert(todo.end(), m->members.rbegin(), m->members.rend());
     }
 }
 
