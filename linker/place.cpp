@@ -942,6 +942,63 @@ void chain_totals(PsectRecord *r, std::unordered_set<const PsectRecord *> &done)
     }
 }
 
+// Marks the psects below which some unplaced psect is larger than every
+// free range of its class (`unfit_below`). Placing such a chain can only
+// fail: every psect of a chain must be placed for the chain to be, the
+// ranges a chained psect is tried in are pieces of the free ranges, and
+// those only shrink while automatic placement goes on. Without the marks a
+// chain whose last psect fits nowhere was tried again from each of its
+// psects and walked to its end each time. From the bottom of each chain
+// up, on a stack of its own.
+void mark_unfit_chains() {
+    // The largest room (length and extension) of each class's free ranges.
+    std::unordered_map<const PsectRecord *, uint64_t> room;
+    for (const FreeRange &R : master_list()) {
+        uint64_t &best = room[R.owner];
+        best = std::max(best, uint64_t(R.length) + R.extension);
+    }
+    const auto unfit = [&room](const PsectRecord *r) {
+        if (r->placement_state != 0) return false;
+        const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
+        const auto it = room.find(cls);
+        if (it == room.end()) return true;   // no range of its class at all
+        const uint32_t unit = delta_mode() ? delta_of(cls) : delta_of(r);
+        const uint32_t t = (units_of(r) + unit - 1) / unit;
+        return t > 0 && it->second < t;
+    };
+    struct Step {
+        PsectRecord *r;
+        size_t next;
+    };
+    std::unordered_set<const PsectRecord *> done;
+    std::vector<Step> path;
+    for (PsectRecord *root : psect_all()) {
+        if (!done.insert(root).second) continue;
+        path.push_back({root, 0});
+        while (!path.empty()) {
+            Step &top = path.back();
+            if (top.next < top.r->members.size()) {
+                PsectRecord *m = top.r->members[top.next++];
+                if (done.insert(m).second) path.push_back({m, 0});   // top is not used past this point
+                continue;
+            }
+            bool below = unfit(top.r);
+            for (const PsectRecord *m : top.r->members) below = below || m->unfit_below;
+            top.r->unfit_below = below;
+            path.pop_back();
+        }
+    }
+}
+
+// The largest free range of R's class, as a failed placement of R finds it.
+uint32_t largest_range_of(const PsectRecord *r) {
+    const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
+    uint32_t largest = 0;
+    for (const FreeRange &R : master_list())
+        if (R.owner == cls && R.length > largest) largest = R.length;
+    return largest;
+}
+
 // True when a goes before b.
 bool alloc_before(const PsectRecord *a, const PsectRecord *b) {
     const bool a_placed = a->placement_state == 1, b_placed = b->placement_state == 1;
@@ -973,9 +1030,18 @@ void automatic_placement() {
     std::unordered_set<const PsectRecord *> totalled;
     for (PsectRecord *r : list) chain_totals(r, totalled);
     sort_allocation_list(list);
+    mark_unfit_chains();
     for (PsectRecord *r : list) {
         if (!(r->placement_state == 0 || (!r->members.empty() && r->placement_state != 3))) continue;
-        if (place_chain(master_list(), r->owner, 0, kTop, false)) {
+        bool placed = false;
+        if (r->placement_state == 0 && r->unfit_below) {
+            // What trying it would end with, without the walk down the chain.
+            pl().largest = largest_range_of(r);
+            link_trace(1, "%s(%s): chain: a psect of it fits in no range\n", name_of(r), class_of(r));
+        } else {
+            placed = place_chain(master_list(), r->owner, 0, kTop, false);
+        }
+        if (placed) {
             make_segments(r);
         } else {
             const uint32_t d = delta_of(r);

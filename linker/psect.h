@@ -41,6 +41,10 @@ struct PsectRecord {
     // Every psect chained below this one is chained to one psect only, so
     // nothing below is reached by another way (set once cycles are cut).
     bool tree_below = false;
+    // Automatic placement: this psect or one chained below it is unplaced
+    // and larger than every free range of its class, so no placement of
+    // the chain from here can succeed (ranges only shrink while it runs).
+    bool unfit_below = false;
     uint32_t range_total = 0;
     uint32_t index = 0;           // place in the list of all records
     // A psect appended to another by "-Pa+b": until placement ends, its link

@@ -3,6 +3,7 @@
 // segments, selectors and linker symbols that placement leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -45,7 +46,7 @@ ObjModule build(const Mod &psects) {
             x.name = p.name;
             m.xpsect(x);
         }
-        if (p.size) m.text(0, p.name, Bytes(p.size, 0));
+        for (uint32_t at = 0; at < p.size; at += 256) m.text(at, p.name, Bytes(std::min(p.size - at, 256u), 0));
     }
     return m.end(), m;
 }
@@ -355,6 +356,16 @@ TEST_F(Placement, LongChains) {
     EXPECT_EQ(find("p0")->placement_state, 1);
     EXPECT_EQ(find("p1")->link, 0u);
     EXPECT_EQ(find("p" + std::to_string(n - 1))->placement_state, 3);
+
+    // A chain whose last psect is larger than any range of its class: each
+    // psect is refused as the head of a chain (and placed by default
+    // afterwards) without the chain below it being tried again each time.
+    const int m = 4000;
+    mod.resize(m - 1);
+    mod.push_back({"p" + std::to_string(m - 1), 0x2002, F_GLOBAL, in_class("CODE", 0, "p" + std::to_string(m - 2))});
+    link_mods({mod}, {"-ACODE=0-1FFFh", "--emax=100000"});
+    EXPECT_EQ(messages, std::vector<unsigned>(m, 1347)) << err_.substr(0, 2000);
+    for (int i : {0, 1, m - 1}) EXPECT_EQ(find("p" + std::to_string(i))->placement_state, 1) << i;
 
     // A chain of psects without a class whose last psect another module
     // chains the first to: the cycle is cut once, where it closes.

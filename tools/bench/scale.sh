@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Growth benchmark of the assembler and the librarian: inputs that grow by
+# Growth benchmark of the assembler, the librarian and the linker: inputs that grow by
 # 1x, 4x and 16x in one direction each; for every run it prints the
 # processor time (user + system) and the peak memory, measured with
 # /usr/bin/time.
@@ -11,6 +11,9 @@
 #   blank    vessik: N blank lines (1 byte each)              [400000 1600000 6400000]
 #   members  zemlor: a library of N members replaced whole,
 #            then ordered back to front                       [100 400 1600]
+#   nofit    brolk: a chain of N psects, each chained to the one
+#            before, whose last psect is larger than its class
+#            (every psect refused, message 1347)             [500 2000 8000]
 #
 # The programs come from the release build by default (set BUILD to another
 # build directory): cmake --preset release && cmake --build --preset release
@@ -42,12 +45,13 @@ sizes() {
     psects) echo 2000 8000 32000 ;;
     blank) echo 400000 1600000 6400000 ;;
     members) echo 100 400 1600 ;;
+    nofit) echo 500 2000 8000 ;;
     *) echo "unknown kind $1" >&2; exit 2 ;;
   esac
 }
 
 kinds=("$@")
-[ ${#kinds[@]} -gt 0 ] || kinds=(psects blank members)
+[ ${#kinds[@]} -gt 0 ] || kinds=(psects blank members nofit)
 printf '%-16s %8s %9s %11s %s\n' run N cpu-s peak-KiB status
 for kind in "${kinds[@]}"; do
   for n in $(sizes "$kind"); do
@@ -73,6 +77,13 @@ for kind in "${kinds[@]}"; do
         for ((k = n - 1; k >= 0; k--)); do reversed+=("m$k.obj"); done
         measure "zemlor order" "$n" "$stage/bin/zemlor" o l.lib "${reversed[@]}"
         cd - > /dev/null ;;
+      nofit)
+        awk -v n="$n" 'BEGIN { print "\tprocessor '"$chip"'"; print "\tpsect p0,class=CODE,delta=2\n\treturn"
+          for (k = 1; k < n; k++) printf "\tpsect p%d,class=CODE,delta=2,with=p%d\n\t%s\n", k, k - 1, k < n - 1 ? "return" : "ds 30000h" }' > "$d/t.as"
+        "${vessik[@]}" "-o$d/t.obj" "$d/t.as"
+        # brolk fails the link (1347 for every psect): the status says nothing here.
+        measure "brolk nofit" "$n" sh -c '"$0" --emax=100000 -ACODE=0-1FFFFh -o"$1/l.obj" "$1/t.obj"; true' \
+          "$stage/bin/brolk" "$d" ;;
     esac
   done
 done
