@@ -47,21 +47,29 @@ bool Assembler::read_source() {
         alert_report(M_OPEN_SOURCE, opt.source);
         return false;
     }
-    std::string text;
+    // The file is read whole and its lines are pieces of it; a line is
+    // cut at a NUL and at kMaxLine characters.
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) source_.append(buf, static_cast<size_t>(in.gcount()));
+    const std::string_view all(source_);
     unsigned n = 0;
-    while (std::getline(in, text)) {
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\n', at);
+        const size_t next = end == std::string_view::npos ? all.size() : end + 1;
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view text = all.substr(at, end - at);
         ++n;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         if (text.size() > kMaxLine) {
             cur_line = n;
             alert_set_position(file_name.c_str(), &cur_line, nullptr, nullptr);
             alert_report(M_LINE_LONG, static_cast<unsigned>(kMaxLine));
             alert_set_position(nullptr, nullptr, nullptr, nullptr);
-            text.resize(kMaxLine);
+            text = text.substr(0, kMaxLine);
         }
-        if (text.find('\0') != std::string::npos) text.resize(text.find('\0'));
-        lines_.push_back({source_.size(), static_cast<uint32_t>(text.size()), n});
-        source_ += text;
+        if (const size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+        lines_.push_back({at, static_cast<uint32_t>(text.size()), n});
+        at = next;
     }
     return true;
 }
@@ -176,23 +184,23 @@ void Assembler::define_value(const std::string &name, std::string_view rest, boo
     }
     if (v.known && !v.complex) {
         // constant plus linear terms: kept as such, so "$" means the place of the definition
-        auto c = std::make_shared<Expr>();
+        auto c = make_expr();
         c->op = Op::Const;
         c->value = v.k;
         ExprP sum = c;
         for (auto &[base, coeff] : v.terms) {
-            auto leaf = std::make_shared<Expr>();
+            auto leaf = make_expr();
             leaf->op = Op::Base;
             leaf->value = base.is_psect ? base.psect : -1;
             leaf->name = base.name;
-            auto scaled = std::make_shared<Expr>();
+            auto scaled = make_expr();
             scaled->op = Op::Mul;
             scaled->a = leaf;
-            auto k = std::make_shared<Expr>();
+            auto k = make_expr();
             k->op = Op::Const;
             k->value = coeff;
             scaled->b = k;
-            auto add = std::make_shared<Expr>();
+            auto add = make_expr();
             add->op = Op::Add;
             add->a = sum;
             add->b = coeff == 1 ? ExprP(leaf) : ExprP(scaled);

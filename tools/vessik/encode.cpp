@@ -97,14 +97,14 @@ const char *family_name(Family f) {
 }
 
 ExprP make_const(int64_t v) {
-    auto e = std::make_shared<Expr>();
+    auto e = make_expr();
     e->op = Op::Const;
     e->value = v;
     return e;
 }
 
 ExprP make_node(Op op, ExprP a, ExprP b = nullptr) {
-    auto e = std::make_shared<Expr>();
+    auto e = make_expr();
     e->op = op;
     e->a = std::move(a);
     e->b = std::move(b);
@@ -247,7 +247,7 @@ struct Ctx {
     void page_check(const ExprP &e) {
         if (as.pass != 2) return;
         int shift = big() ? 11 : 9;
-        auto dollar = std::make_shared<Expr>();
+        auto dollar = make_expr();
         dollar->op = Op::Dollar;
         ExprP target_page = make_node(Op::Shr, e, make_const(shift));
         ExprP own_page = make_node(Op::Shr, dollar, make_const(shift));
@@ -474,7 +474,7 @@ bool Assembler::assemble_instruction(const std::string &mnem, std::string_view o
         ExprP e = c.parse(ops[0]);
         uint32_t k = 0;
         if (e) {
-            auto dollar = std::make_shared<Expr>();
+            auto dollar = make_expr();
             dollar->op = Op::Dollar;
             Value v = fold(make_node(Op::Sub, e, make_node(Op::Add, dollar, make_const(1))));
             if (v.known) {
@@ -533,7 +533,7 @@ bool Assembler::assemble_instruction(const std::string &mnem, std::string_view o
     }
     case Form::Nop2: {
         if (!ops.empty()) c.count(ops, 0, 0);
-        auto dollar = std::make_shared<Expr>();
+        auto dollar = make_expr();
         dollar->op = Op::Dollar;
         ExprP e = make_node(Op::Add, dollar, make_const(1));
         uint32_t base = chip.family == FAM_QEL12 ? 0xA00u : 0x2800u;

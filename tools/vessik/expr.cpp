@@ -2,6 +2,22 @@
 // relocation expression code for values only the linker can compute.
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <memory>
+#include <new>
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#if defined(ASAN_POISON_MEMORY_REGION)
+#define QEL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define QEL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define QEL_POISON(p, n) ((void)(p), (void)(n))
+#define QEL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "asmsyntax.h"
 #include "report.h"
@@ -57,16 +73,16 @@ void skip_blanks(std::string_view &s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
 }
 
-ExprP leaf(Op op, int64_t v = 0, std::string name = {}) {
-    auto e = std::make_shared<Expr>();
+ExprP leaf(Op op, int64_t v = 0, std::string_view name = {}) {
+    auto e = make_expr();
     e->op = op;
     e->value = v;
-    e->name = std::move(name);
+    e->name = name;
     return e;
 }
 
 ExprP node(Op op, ExprP a, ExprP b = nullptr) {
-    auto e = std::make_shared<Expr>();
+    auto e = make_expr();
     e->op = op;
     e->a = std::move(a);
     e->b = std::move(b);
@@ -181,65 +197,84 @@ struct Parser {
         if (is_ident_start(c)) {
             size_t n = 1;
             while (n < s.size() && is_ident_char(s[n])) ++n;
-            std::string name(s.substr(0, n));
+            std::string_view name = s.substr(0, n);
             s.remove_prefix(n);
-            return leaf(Op::Name, 0, std::move(name));
+            return leaf(Op::Name, 0, name);
         }
         fail("operand expected");
         s = {};
         return leaf(Op::Const);
     }
 
-    // Binary operators by level, lowest first.
-    bool binop(int level, Op &op) {
+    // The binary operator at the front of the text (blanks skipped): its
+    // level (0 binds least, 7 most) and length; -1 when there is none.
+    // "||" and "&&" are none, "<>" is "!=" and "=" is "==".
+    int binop(Op &op, size_t &len) {
         skip_blanks(s);
-        switch (level) {
-        case 0:
-            if (s.substr(0, 2) == "||") return false;
-            if (sym("|") || word("or")) { op = Op::Or; return true; }
-            return false;
-        case 1:
-            if (sym("^") || word("xor")) { op = Op::Xor; return true; }
-            return false;
-        case 2:
-            if (s.substr(0, 2) == "&&") return false;
-            if (sym("&") || word("and")) { op = Op::And; return true; }
-            return false;
-        case 3:
-            if (sym("==")) { op = Op::Eq; return true; }
-            if (sym("!=") || sym("<>")) { op = Op::Ne; return true; }
-            if (s.substr(0, 1) == "=" ) { s.remove_prefix(1); op = Op::Eq; return true; }
-            return false;
-        case 4:
-            if (s.substr(0, 2) == "<<" || s.substr(0, 2) == ">>" || s.substr(0, 2) == "<>") return false;
-            if (sym("<=")) { op = Op::Le; return true; }
-            if (sym(">=")) { op = Op::Ge; return true; }
-            if (sym("<")) { op = Op::Lt; return true; }
-            if (sym(">")) { op = Op::Gt; return true; }
-            return false;
-        case 5:
-            if (sym("<<") || word("shl")) { op = Op::Shl; return true; }
-            if (sym(">>") || word("shr")) { op = Op::Shr; return true; }
-            return false;
-        case 6:
-            if (sym("+")) { op = Op::Add; return true; }
-            if (sym("-")) { op = Op::Sub; return true; }
-            return false;
-        case 7:
-            if (sym("*")) { op = Op::Mul; return true; }
-            if (sym("/")) { op = Op::Div; return true; }
-            if (sym("%") || word("mod")) { op = Op::Mod; return true; }
-            return false;
+        if (s.empty()) return -1;
+        const char c = s[0], d = s.size() > 1 ? s[1] : '\0';
+        len = 1;
+        switch (c) {
+        case '|': op = Op::Or; return d == '|' ? -1 : 0;
+        case '^': op = Op::Xor; return 1;
+        case '&': op = Op::And; return d == '&' ? -1 : 2;
+        case '=':
+            op = Op::Eq;
+            if (d == '=') len = 2;
+            return 3;
+        case '!':
+            op = Op::Ne;
+            len = 2;
+            return d == '=' ? 3 : -1;
+        case '<':
+            len = 2;
+            if (d == '>') { op = Op::Ne; return 3; }
+            if (d == '<') { op = Op::Shl; return 5; }
+            if (d == '=') { op = Op::Le; return 4; }
+            len = 1;
+            op = Op::Lt;
+            return 4;
+        case '>':
+            len = 2;
+            if (d == '>') { op = Op::Shr; return 5; }
+            if (d == '=') { op = Op::Ge; return 4; }
+            len = 1;
+            op = Op::Gt;
+            return 4;
+        case '+': op = Op::Add; return 6;
+        case '-': op = Op::Sub; return 6;
+        case '*': op = Op::Mul; return 7;
+        case '/': op = Op::Div; return 7;
+        case '%': op = Op::Mod; return 7;
+        default: break;
         }
-        return false;
+        static constexpr struct {
+            std::string_view word;
+            Op op;
+            int level;
+        } kWords[] = {{"or", Op::Or, 0},   {"xor", Op::Xor, 1}, {"and", Op::And, 2},
+                      {"shl", Op::Shl, 5}, {"shr", Op::Shr, 5}, {"mod", Op::Mod, 7}};
+        for (const auto &w : kWords) {
+            if (s.size() < w.word.size() || (s.size() > w.word.size() && is_ident_char(s[w.word.size()]))) continue;
+            bool same = true;
+            for (size_t i = 0; i < w.word.size() && same; ++i)
+                same = std::tolower(static_cast<unsigned char>(s[i])) == w.word[i];
+            if (!same) continue;
+            op = w.op;
+            len = w.word.size();
+            return w.level;
+        }
+        return -1;
     }
 
+    // Operators of `level` and above, each level's left to right.
     ExprP expr(int level, int depth) {
-        if (level > 7) return primary(depth);
-        ExprP left = expr(level + 1, depth);
+        ExprP left = primary(depth);
         Op op;
-        while (!failed && binop(level, op)) {
-            ExprP right = expr(level + 1, depth);
+        size_t len = 0;
+        for (int at; !failed && (at = binop(op, len)) >= level;) {
+            s.remove_prefix(len);
+            ExprP right = expr(at + 1, depth);
             left = node(op, left, right);
         }
         return left;
@@ -249,13 +284,15 @@ struct Parser {
 int64_t wrap32(int64_t v) { return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v))); }
 
 void normalize(Value &v) {
-    std::vector<std::pair<Base, int64_t>> out;
+    TermList merged;
     for (auto &t : v.terms) {
-        auto it = std::find_if(out.begin(), out.end(), [&](auto &o) { return o.first == t.first; });
-        if (it == out.end()) out.push_back(t);
+        auto it = std::find_if(merged.begin(), merged.end(), [&](auto &o) { return o.first == t.first; });
+        if (it == merged.end()) merged.push_back(std::move(t));
         else it->second = wrap32(it->second + t.second);
     }
-    out.erase(std::remove_if(out.begin(), out.end(), [](auto &o) { return o.second == 0; }), out.end());
+    TermList out;
+    for (auto &t : merged)
+        if (t.second != 0) out.push_back(std::move(t));
     v.terms = std::move(out);
 }
 
@@ -272,7 +309,82 @@ void push_name(std::vector<uint8_t> &out, uint8_t op, const std::string &name) {
     out.push_back(0);
 }
 
+// Blocks of one size, handed out from chunks and taken back into a free
+// list. Under the address sanitizer a block is poisoned while it is free,
+// so a node used after it was freed is still reported.
+class BlockPool {
+public:
+    explicit BlockPool(size_t size) : size_((std::max(size, sizeof(Free)) + kAlign - 1) / kAlign * kAlign) {}
+    void *get() {
+        if (free_) {
+            Free *b = free_;
+            QEL_UNPOISON(b, size_);
+            free_ = b->next;
+            return b;
+        }
+        if (left_ == 0) {
+            chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size_ * kPerChunk));
+            next_ = chunks_.back().get();
+            left_ = kPerChunk;
+            QEL_POISON(next_, size_ * kPerChunk);
+        }
+        void *p = next_;
+        QEL_UNPOISON(p, size_);
+        next_ += size_;
+        --left_;
+        return p;
+    }
+    void put(void *p) {
+        free_ = ::new (p) Free{free_};
+        QEL_POISON(p, size_);
+    }
+
+private:
+    struct Free {
+        Free *next;
+    };
+    static constexpr size_t kAlign = alignof(std::max_align_t);
+    static constexpr size_t kPerChunk = 256;
+    size_t size_;
+    std::vector<std::unique_ptr<std::byte[]>> chunks_;
+    Free *free_ = nullptr;
+    std::byte *next_ = nullptr;
+    size_t left_ = 0;
+};
+
+// The pool of the blocks a node is made in: it lives until the process
+// ends (no node outlives it, whenever it is freed).
+template <size_t Size>
+BlockPool &pool_of() {
+    alignas(BlockPool) static unsigned char storage[sizeof(BlockPool)];
+    static BlockPool *const pool = ::new (storage) BlockPool(Size);
+    return *pool;
+}
+
+template <class T>
+struct NodeAllocator {
+    using value_type = T;
+    NodeAllocator() = default;
+    template <class U>
+    NodeAllocator(const NodeAllocator<U> &) {}
+    T *allocate(size_t n) {
+        if (n != 1) return std::allocator<T>().allocate(n);
+        static_assert(alignof(T) <= alignof(std::max_align_t));
+        return static_cast<T *>(pool_of<sizeof(T)>().get());
+    }
+    void deallocate(T *p, size_t n) {
+        if (n != 1) return std::allocator<T>().deallocate(p, n);
+        pool_of<sizeof(T)>().put(p);
+    }
+    template <class U>
+    bool operator==(const NodeAllocator<U> &) const {
+        return true;
+    }
+};
+
 }  // namespace
+
+std::shared_ptr<Expr> make_expr() { return std::allocate_shared<Expr>(NodeAllocator<Expr>{}); }
 
 ExprP Assembler::parse_expr(std::string_view &s) {
     Parser p{*this, s};

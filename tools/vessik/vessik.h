@@ -2,7 +2,10 @@
 // into one object module. The run state lives in one `Assembler` record.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,6 +36,10 @@ struct Expr {
     ExprP a, b;
 };
 
+// A new node (a constant 0). Nodes come from a pool of the run that takes
+// freed nodes back: every operand makes and drops a few of them.
+std::shared_ptr<Expr> make_expr();
+
 // A relocatable base: a psect (by index) or an external symbol (by name).
 struct Base {
     bool is_psect = false;
@@ -43,12 +50,46 @@ struct Base {
     }
 };
 
+// The terms of a value, coefficient x base: nearly always none, one or two,
+// which are kept in place (a value is made for every operand and every
+// part of it that is folded).
+class TermList {
+public:
+    using Term = std::pair<Base, int64_t>;
+    size_t size() const { return spilled_ ? spill_.size() : n_; }
+    bool empty() const { return size() == 0; }
+    Term *begin() { return spilled_ ? spill_.data() : inline_.data(); }
+    Term *end() { return begin() + size(); }
+    const Term *begin() const { return spilled_ ? spill_.data() : inline_.data(); }
+    const Term *end() const { return begin() + size(); }
+    Term &operator[](size_t i) { return begin()[i]; }
+    const Term &operator[](size_t i) const { return begin()[i]; }
+    void push_back(Term t) {
+        if (!spilled_ && n_ < inline_.size()) {
+            inline_[n_++] = std::move(t);
+            return;
+        }
+        if (!spilled_) {
+            spill_.assign(std::make_move_iterator(inline_.begin()), std::make_move_iterator(inline_.begin() + n_));
+            spilled_ = true;
+        }
+        spill_.push_back(std::move(t));
+    }
+    bool operator==(const TermList &o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+
+private:
+    std::array<Term, 2> inline_{};
+    std::vector<Term> spill_;
+    uint8_t n_ = 0;
+    bool spilled_ = false;
+};
+
 // The folded value of an expression: constant + sum of coefficient x base,
 // or, when that form does not hold, `complex` (the whole tree stays).
 struct Value {
     bool known = true;       // every name it uses is defined (always true in pass 2 or an error was given)
     int64_t k = 0;
-    std::vector<std::pair<Base, int64_t>> terms;
+    TermList terms;
     bool complex = false;
     bool absolute() const { return !complex && terms.empty(); }
 };
@@ -235,7 +276,7 @@ public:
     bool line_paged = false;      // the current line's page is known selected (the optimiser removed its pagesel)
 
 private:
-    std::string source_;                   // the text of every line, one after another
+    std::string source_;                   // the source file as read; the lines are pieces of it
     std::vector<SourceLine> lines_;
     std::vector<CondState> cond_;
     std::vector<std::string> expanding_;   // active macro names
