@@ -3,7 +3,9 @@
    and 255 passes, a start above zero, continue and break in the body,
    nested loops, a call in the body; and the loops it must leave alone: the
    counter read in the body, read after the loop, volatile, or its address
-   taken; and CRC-8 of "123456789" (a loop of eight shifts per byte)
+   taken; a counter that only its step writes, counting to a power of two,
+   tested by one bit (but not when the body writes it); and CRC-8 of
+   "123456789" (a loop of eight shifts per byte)
    e2e: runs=always */
 #include "e2e.h"
 
@@ -67,7 +69,7 @@ static unsigned int shapes(void)
 
 static unsigned int kept(void)
 {
-    unsigned char i, *p;
+    unsigned char i, j, *p;
     volatile unsigned char v;
     unsigned int k = 0;
     for (i = 0; i < 8; i++)          /* read in the body */
@@ -84,6 +86,17 @@ static unsigned int kept(void)
     for (i = 0; i < 4; i++)
         (*p)++;
     if (i != 4) return 4;            /* stepped twice a pass */
+    k = 0;
+    for (j = 100; j < 128; j++)      /* read in the body and after: bit 7 */
+        k += j;
+    if (j != 128 || k != 3178) return 5;
+    k = 0;
+    for (j = 0; j < 16; j++) {       /* written in the body: no bit test */
+        if (j == 3)
+            j = 35;
+        k++;
+    }
+    if (k != 4 || j != 36) return 6;
     return 0;
 }
 
