@@ -45,26 +45,15 @@ template <typename Fn> void forJumpLabels(const ExprNode *s, Fn &&fn) {
 struct Counts {
     Symbol *var = nullptr;
     unsigned uses = 0;
-    unsigned writes = 0;  // stores into the variable itself
-    bool addressTaken = false;
     bool asmSeen = false;
 };
 
-bool isStore(uint32_t op) {
-    return op == OP_ASSIGN || op == OP_POSTINC || op == OP_POSTDEC || ic_op_plain(static_cast<int>(op)) != OP_NONE;
-}
-
 bool countUses(ExprNode *n, void *ctx) {
     auto *c = static_cast<Counts *>(ctx);
-    auto names = [c](const ExprNode *x) { return x != nullptr && x->op == OP_ID && x->sym == c->var; };
     if (n->op == OP_ASM) c->asmSeen = true;
-    if (names(n)) ++c->uses;
-    if (isStore(n->op) && names(n->left)) ++c->writes;
-    if (n->op == OP_ADDR && names(n->left)) c->addressTaken = true;
+    if (n->op == OP_ID && n->sym == c->var) ++c->uses;
     return false;
 }
-
-bool powerOfTwo(int32_t k) { return k > 1 && (k & (k - 1)) == 0; }
 
 bool isConst(const ExprNode *n, int32_t &v) {
     if (n == nullptr || n->op != OP_CONST) return false;
@@ -95,10 +84,6 @@ bool counterFits(Symbol *f, const ExprNode *id) {
 // becomes
 //     i = K1 - K0; body: ...; [labels] if (--i != 0) goto body
 // The first test always holds, so the jump to it goes.
-//
-// A counter that the loop reads but only its step writes, whose address is
-// not taken, counting to a power of two K1 = 2^n, keeps its loop and is
-// tested by its bit n instead (between K0 and K1 no other bit tells).
 void countLoopsDown(Symbol *f) {
     if (f == nullptr || f->funcInfo == nullptr) return;
     FuncInfo *fi = f->funcInfo;
@@ -156,21 +141,13 @@ void countLoopsDown(Symbol *f) {
             !isConst(init->right, k0) || k0 < 0 || k0 >= k1)
             continue;
 
-        // Count down: the counter is named by the three statements alone.
-        // Test a bit: nothing in the loop but its step writes the counter
-        // and its address is not taken, the end a power of two.
+        // The counter is named by the three statements alone.
         Counts c;
         c.var = var;
         if (fi->headStatement) findNode(fi->headStatement, &c, countUses);
         for (unsigned i = 0; i < vec_size(v); ++i) findNode(at(i), &c, countUses);
         if (c.asmSeen) return;
-        const bool down = c.uses == 3;
-        if (!down) {
-            Counts inLoop;
-            inLoop.var = var;
-            for (unsigned i = bodyAt; i < step; ++i) findNode(at(i), &inLoop, countUses);
-            if (c.addressTaken || inLoop.writes != 0 || !powerOfTwo(k1)) continue;
-        }
+        if (c.uses != 3) continue;
 
         // Jumps: the labels inside the loop (the body's, the test's and
         // those between) only from inside it, the jump before it excepted,
@@ -192,18 +169,6 @@ void countLoopsDown(Symbol *f) {
         for (unsigned i = 0; i < vec_size(v) && ok; ++i) check(at(i), i);
         if (!ok) continue;
 
-        if (!down) {
-            // i runs from K0 to K1 = 2^n by ones, so i < K1 while bit n is clear.
-            ExprNode *counter = cond->left;
-            cond->left = nullptr;
-            freeTree(cond);
-            ExprNode *bit = newOpNode(OP_AND, counter, newTypedConst(k1, counter->type));
-            test->left = newOpNode(OP_EQ, bit, newTypedConst(0, counter->type));
-            test->left->srcLine = test->srcLine;
-            test->left->srcFile = test->srcFile;
-            forgetEffects(test);
-            continue;
-        }
         // Rewrite: the start value, the jump gone, the step folded into the test.
         init->right->value = k1 - k0;
         freeTree(cond->right);

@@ -3,9 +3,8 @@
    and 255 passes, a start above zero, continue and break in the body,
    nested loops, a call in the body; and the loops it must leave alone: the
    counter read in the body, read after the loop, volatile, or its address
-   taken; a counter that only its step writes, counting to a power of two,
-   tested by one bit (but not when the body writes it); and CRC-8 of
-   "123456789" (a loop of eight shifts per byte)
+   taken, or written in the body; and CRC-8 of "123456789" (a loop of
+   eight shifts per byte)
    e2e: runs=always */
 #include "e2e.h"
 
@@ -87,11 +86,11 @@ static unsigned int kept(void)
         (*p)++;
     if (i != 4) return 4;            /* stepped twice a pass */
     k = 0;
-    for (j = 100; j < 128; j++)      /* read in the body and after: bit 7 */
+    for (j = 100; j < 128; j++)      /* read in the body and after */
         k += j;
     if (j != 128 || k != 3178) return 5;
     k = 0;
-    for (j = 0; j < 16; j++) {       /* written in the body: no bit test */
+    for (j = 0; j < 16; j++) {       /* written in the body */
         if (j == 3)
             j = 35;
         k++;
