@@ -6,6 +6,7 @@
 
 #include "alert.h"
 #include "callgraph.h"
+#include "countdown.h"
 #include "emit.h"
 #include "exprnode.h"
 #include "flow.h"
@@ -624,6 +625,7 @@ void compileFunction(Symbol *f) {
     FuncInfo *fi = f->funcInfo;
     if (!fi) return;
     PointerTargetsSteady steady;
+    if (gen.mFlags & MF_GLOBOPT) countLoopsDown(f);
     FuncFlow &flow = funcFlow(f);
     takeStatements(fi, flow);
     Symbol *savedFunc = gen.curFunc;
