@@ -42,10 +42,13 @@ function(qel_test_code target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
-# A test executable: test code that also precompiles GoogleTest and the test
-# support header once for all of its sources (QEL_TEST_PCH). A compiler
-# launcher such as ccache cannot cache a compile that reads a precompiled
-# header, so the default is off where one is set.
+# A test executable: test code that reads GoogleTest and the test support
+# header from one precompiled header, made once for all the test
+# executables by qel_test_pch (tests/support; QEL_TEST_PCH). The test code's
+# flags are the same in every test executable; the definitions of each
+# executable's own (QEL_TEST_DATA and the like) are not used by the headers
+# in it. A compiler launcher such as ccache cannot cache a compile that
+# reads a precompiled header, so the default is off where one is set.
 if(CMAKE_CXX_COMPILER_LAUNCHER)
   set(qel_test_pch_default OFF)
 else()
@@ -103,9 +106,7 @@ function(qel_test_executable target)
   qel_test_code(${target})
   qel_unity_target(${target})
   if(QEL_TEST_PCH)
-    target_precompile_headers(${target} PRIVATE
-      <gtest/gtest.h> <algorithm> <filesystem> <map> <sstream> <string> <vector>
-      "${CMAKE_SOURCE_DIR}/tests/support/testsupport.h")
+    target_precompile_headers(${target} REUSE_FROM qel_test_pch)
   endif()
 endfunction()
 

@@ -2,7 +2,10 @@
 # parser alone, twice in a row (include guards), and together with all the
 # others in both orders, for a chip of each family and both double sizes,
 # without a message. setjmp.h must stop the compilation with its #error.
-#   cmake -DKORRIN=<korrin> -DINCLUDE=<include directory> -DWORK=<dir> -P headers.cmake
+# With EACH_FAMILY_ONCE (the sanitizer build, which checks the toolchain's
+# programs rather than the headers) each family compiles them once, the
+# 32-bit double and float on the Qel14E chip.
+#   cmake -DKORRIN=<korrin> -DINCLUDE=<include directory> -DWORK=<dir> [-DEACH_FAMILY_ONCE=1] -P headers.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(GLOB headers RELATIVE "${INCLUDE}" "${INCLUDE}/*.h")
@@ -47,8 +50,14 @@ function(compile label expect_ok)
   file(REMOVE "${WORK}/check.lpp")
 endfunction()
 
-foreach(config IN ITEMS "--chip=QL12C20" "--chip=QL14C80" "--chip=QL14EC13" "--chip=QL14C80;--double=32"
-                        "--chip=QL14EC13;--double=32;--float=32")
+if(EACH_FAMILY_ONCE)
+  set(configs "--chip=QL12C20" "--chip=QL14C80" "--chip=QL14EC13|--double=32|--float=32")
+else()
+  set(configs "--chip=QL12C20" "--chip=QL14C80" "--chip=QL14EC13" "--chip=QL14C80|--double=32"
+              "--chip=QL14EC13|--double=32|--float=32")
+endif()
+foreach(config IN LISTS configs)
+  string(REPLACE "|" ";" config "${config}")
   compile("${config}" TRUE ${config} ${sources})
 endforeach()
 file(WRITE "${WORK}/setjmp_use.c" "#include <setjmp.h>\nint x;\n")

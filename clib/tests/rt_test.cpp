@@ -11,7 +11,8 @@
 
 #include "rt_host_fp.h"
 
-// The integer routines as they stand in lib/rt, under host names. char and
+// The integer routines as they stand in lib/rt, under host names (the 8x8
+// products, written in assembly, are proven on the simulator: mul88all.c). char and
 // short have the target's widths on the host; int and long are wider there,
 // which the routines' results do not depend on once cut to the target width.
 namespace {
@@ -37,8 +38,6 @@ namespace {
 #define __almod host_almod
 #define __bmul host_bmul
 #define __wmul host_wmul
-#define __bwmul host_bwmul
-#define __abwmul host_abwmul
 #define __bshl host_bshl
 #define __abshr host_abshr
 #define __lbshr host_lbshr
@@ -60,8 +59,6 @@ namespace {
 #include "almod.c"
 #include "bmul.c"
 #include "wmul.c"
-#include "bwmul.c"
-#include "abwmul.c"
 #include "bshl.c"
 #include "abshr.c"
 #include "lbshr.c"
@@ -75,8 +72,6 @@ TEST(RunTime, ByteDivisionEveryPair) {
             const auto ua = static_cast<unsigned char>(a), ub = static_cast<unsigned char>(b);
             const auto sa = static_cast<signed char>(a), sb = static_cast<signed char>(b);
             ASSERT_EQ(host_bmul(ua, ub), static_cast<unsigned char>(a * b)) << a << "*" << b;
-            ASSERT_EQ(static_cast<uint16_t>(host_bwmul(ua, ub)), a * b) << a << "*" << b;
-            ASSERT_EQ(static_cast<int16_t>(host_abwmul(sa, sb)), sa * sb) << int(sa) << "*" << int(sb);
             if (b == 0) {
                 // a divisor of 0: all ones, and the dividend as remainder
                 ASSERT_EQ(host_lbdiv(ua, 0), 0xFF);

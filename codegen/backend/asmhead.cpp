@@ -121,6 +121,7 @@ void emitAsmEnd(AsmEnd &end) {
             for (const auto &a : aliases) asmPrintf("\tglobal\t%s\n\t%s set %s\n", a[0], a[0], a[1]);
         }
     }
+    if (w.inbankNamed) asmPrintf("__inbank\tequ\t%s\n", w.family == kQel12 ? "01Fh" : "07Fh");
     for (const auto &list : end.absPsectEquates)
         for (const auto &[name, addr] : list)
             asmPrintf("global __p%s\n__p%s\tequ\t%lu\n", name.c_str(), name.c_str(), static_cast<unsigned long>(addr));

@@ -1202,7 +1202,10 @@ void emitTree(ExprNode *node) {
             asmDirect("\n");
         }
         // A dry run (a function measured) copies nothing.
-        if (!dry()) st.asmLineCopied = true;
+        if (!dry()) {
+            st.asmLineCopied = true;
+            if (node->text && std::strstr(node->text, "__inbank")) asmwriter().inbankNamed = true;
+        }
     }
     for (int i = 0; i < node->ruleCount && i < 9; ++i) {
         unsigned rule = static_cast<unsigned>(ruleNumAt(node, i));

@@ -78,6 +78,11 @@ struct AsmWriter {
     // Marks.
     bool stringTableStarted = false, stringTableRequested = false, stringTableCalled = false;
     bool absInCode = false, longStringPointers = false, usesBtemp = false, asmWritten = false;
+    // In-line assembly named __inbank, the in-bank bits of a data address
+    // (01Fh on Qel12, 07Fh otherwise), which the end of the file defines:
+    // assembly that serves every family masks its bank-selected operands
+    // with it.
+    bool inbankNamed = false;
     uint32_t sizeStrings = 0, sizeConst = 0;
     // What the writer reads of the rest of the program.
     bool dryRun = false;

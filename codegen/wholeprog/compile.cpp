@@ -318,10 +318,16 @@ bool flowSweep(FuncFlow &flow) {
                 changed = true;
             }
         }
+        // Plain arrays: this is the innermost loop of the flow rounds (blocks
+        // times variables times predecessors, every sweep).
+        FlowBlock *const *preds = b->preds.data();
+        const std::size_t predCount = b->preds.size();
         for (LiveRange *l : b->ranges) {
             l->blockFlags |= LR_FIRST_PRED;
-            for (FlowBlock *p : b->preds) {
-                LiveRange *lp = p->range(l->var);
+            const uint32_t slot = l->slot;
+            for (std::size_t pi = 0; pi < predCount; ++pi) {
+                FlowBlock *p = preds[pi];
+                LiveRange *lp = slot < p->rangeSlots.size() ? p->rangeSlots[slot].get() : nullptr;
                 if (!lp) continue;
                 if ((lp->flowFlags & LR_DEAD_EXIT) && !(l->blockFlags & LR_DEAD_ENTRY)) {
                     lp->flowFlags &= ~LR_DEAD_EXIT;

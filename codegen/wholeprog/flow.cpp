@@ -41,12 +41,23 @@ bool isArrayOrFunction(TypeNode *t) {
     return u && (u->kind == TK_ARRAY || u->kind == TK_FUNCTION);
 }
 
+// The slots of the block's function; a block without one (none is made so)
+// shares the slots of a flow state of its own.
+std::unordered_map<Symbol *, uint32_t> &slotsOf(const FlowBlock *block) {
+    static FuncFlow loose;
+    return (block->owner ? *block->owner : loose).rangeSlots;
+}
+
 LiveRange *findOrMakeRange(FlowBlock *block, Symbol *var) {
-    auto &slot = block->rangeTable[var];
+    auto &slots = slotsOf(block);
+    const uint32_t at = slots.try_emplace(var, static_cast<uint32_t>(slots.size())).first->second;
+    if (at >= block->rangeSlots.size()) block->rangeSlots.resize(at + 1);
+    auto &slot = block->rangeSlots[at];
     if (!slot) {
         if (block->owner) block->owner->rangedVars.insert(var);
         slot = std::make_unique<LiveRange>();
         slot->var = var;
+        slot->slot = at;
         slot->cls = var->storage == 1 ? 2u : static_cast<uint32_t>(var->storage);
     }
     return slot.get();
@@ -244,8 +255,9 @@ RegisterSet *&liveRegs() {
 }  // namespace
 
 LiveRange *FlowBlock::range(Symbol *var) const {
-    auto it = rangeTable.find(var);
-    return it == rangeTable.end() ? nullptr : it->second.get();
+    const auto &slots = slotsOf(this);
+    auto it = slots.find(var);
+    return it == slots.end() ? nullptr : rangeAt(it->second);
 }
 
 FuncFlow &funcFlow(Symbol *func) {
@@ -279,7 +291,7 @@ void freeBlock(FlowBlock *block) {
     for (ExprNode *s : block->stmts) freeTree(s);
     block->stmts.clear();
     block->ranges.clear();
-    block->rangeTable.clear();
+    block->rangeSlots.clear();
     block->succs.clear();
     block->preds.clear();
     block->edges.clear();

@@ -39,6 +39,7 @@ constexpr int16_t kNoIndexHigh = 0x7fff;  // last use / last write not seen
 // One tracked variable in one block.
 struct LiveRange {
     Symbol *var = nullptr;
+    uint32_t slot = 0;  // the variable's slot in its function (FuncFlow::rangeSlots)
     int32_t entryConst = 0;
     int32_t exitConst = 0;
     uint16_t uses = 0;
@@ -55,7 +56,9 @@ struct FlowBlock {
     std::vector<FlowBlock *> preds;  // by creation index
     FlowBlock *successor = nullptr;  // follows when the last statement does not jump elsewhere
     std::vector<LiveRange *> ranges;
-    std::unordered_map<Symbol *, std::unique_ptr<LiveRange>> rangeTable;
+    // The block's range of each variable, by the variable's slot in the
+    // function (absent: no range).
+    std::vector<std::unique_ptr<LiveRange>> rangeSlots;
     std::vector<FlowBlock *> edges;  // flow-graph edges out of the block, in insertion order
     FlowBlock *alias = nullptr;      // an identical earlier block that stands for this one
     // Bank-select bits at entry, set by the block, at exit; bits left unchanged.
@@ -76,6 +79,10 @@ struct FlowBlock {
     uint32_t lastLine = 0;
 
     LiveRange *range(Symbol *var) const;
+    // The range of the variable in the given slot of the function.
+    LiveRange *rangeAt(uint32_t slot) const {
+        return slot < rangeSlots.size() ? rangeSlots[slot].get() : nullptr;
+    }
 };
 
 // The flow state of one function.
@@ -117,6 +124,10 @@ struct FuncFlow {
     // Variables given a range in some block, and for the rescan, the targets
     // of a record among them (while neither changes).
     std::unordered_set<Symbol *> rangedVars;
+    // A slot per variable that ever had a range in one of the function's
+    // blocks, given in order and kept for the life of the flow state: the
+    // ranges of a variable in two blocks share its slot.
+    std::unordered_map<Symbol *, uint32_t> rangeSlots;
     struct TargetRanges {
         std::size_t rangedCount = 0;
         std::size_t count = 0;

@@ -1,14 +1,34 @@
-/* 8x8 multiplication to a 16-bit product: two unsigned bytes, by shifts
-   and additions (the multiplier is a byte, so at most eight rounds). */
+/* 8x8 multiplication to a 16-bit product: two unsigned bytes.
+   Written in assembly, eight rounds of shift and add:
+     - b arrives in the low byte of the return area, a in W (kept in the
+       local factor, which the C statement makes the code generator place);
+     - the low byte holds what is left of the multiplier, shifted out bit by
+       bit at the bottom while the product's low bits come in at the top;
+     - when the bit shifted out is 1, a is added to the high byte, and the
+       carry of that addition is the ninth bit shifted back in.
+   The carry before the first shift goes into bit 7 of the low byte and is
+   shifted out again in the last round, so its value does not matter.
+   The frame may lie in any bank: the assembly selects it, and each operand
+   keeps only its in-bank bits (__inbank, which the code generator defines
+   for the chip's family). Every instruction used exists on all three
+   families, so the one p-code module serves them all. The locals are
+   volatile: the code generator sees them written, and keeps them, although
+   only the assembly reads them. */
 unsigned int __bwmul(unsigned char a, unsigned char b)
 {
-    unsigned int product = 0, add = a;
+    volatile unsigned char factor = a, count = 8;
 
-    while (b != 0) {
-        if (b & 1)
-            product += add;
-        add <<= 1;
-        b >>= 1;
-    }
-    return product;
+#asm
+	banksel	___bwmul@factor
+	movf	(___bwmul@factor)&__inbank,w
+	clrf	(?___bwmul+1)&__inbank
+	rrf	(?___bwmul)&__inbank,f
+___bwmul_round:
+	btfsc	3,0
+	addwf	(?___bwmul+1)&__inbank,f
+	rrf	(?___bwmul+1)&__inbank,f
+	rrf	(?___bwmul)&__inbank,f
+	decfsz	(___bwmul@count)&__inbank,f
+	goto	___bwmul_round
+#endasm
 }

@@ -38,9 +38,9 @@ z	equ	0
 ;funcs.c: 9: unsigned char ticks;
 ;funcs.c: 10: unsigned char table[3];
 ;funcs.c: 11: unsigned int total;
-psect	text41,local,class=CODE,delta=2
-global __ptext41
-__ptext41:
+psect	text45,local,class=CODE,delta=2
+global __ptext45
+__ptext45:
 	FNCALL	_main,_pick
 	FNCALL	_main,_scale
 	FNCALL	_main,_first
@@ -121,11 +121,11 @@ scale@i:	; 1 bytes @ 0x7
 	ds	1
 	global	??_main
 ??_main:	; 0 bytes @ 0x8
-	global	_main$644
-_main$644:	; 2 bytes @ 0x8
+	global	_main$641
+_main$641:	; 2 bytes @ 0x8
 	ds	2
-	global	_main$643
-_main$643:	; 1 bytes @ 0xA
+	global	_main$640
+_main$640:	; 1 bytes @ 0xA
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0xB
@@ -268,25 +268,25 @@ psect	maintext
 _main:
 	opt	stack 1
 ; Regs used in _main: [allreg]
-l944:
+l950:
 	line	47
-l946:
+l952:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l952
+	goto	l958
 	line	48
-l948:
+l954:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	entry__pick
 	movf	(?_pick+0),w
-	movwf	_main$643
+	movwf	_main$640
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	clrf	?_scale+1
-	movf	_main$643,w
+	movf	_main$640,w
 	fcall	entry__scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -295,15 +295,15 @@ l948:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l950:
+l956:
 	incf	main@j,f
-l952:
+l958:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l948
+	goto	l954
 	line	49
-l954:
+l960:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	entry__first
@@ -311,9 +311,9 @@ l954:
 	movwf	btemp+0
 	clrf	btemp+1
 	movf	btemp+0,w
-	movwf	_main$644
+	movwf	_main$641
 	movf	btemp+1,w
-	movwf	_main$644+1
+	movwf	_main$641+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
@@ -324,11 +324,11 @@ l954:
 	movwf	btemp+0
 	movf	btemp+1,w
 	movwf	btemp+1
-	movf	_main$644,w
+	movf	_main$641,w
 	addwf	btemp+0,f
 	skipnc
 	incf	btemp+1,f
-	movf	_main$644+1,w
+	movf	_main$641+1,w
 	addwf	btemp+1,f
 	movf	btemp+0,w
 	addwf	_total,f
@@ -347,9 +347,9 @@ GLOBAL	__end_of_main
 
 	signat	_main,66
 	global	_scale
-psect	text44,local,class=CODE,delta=2
-global __ptext44
-__ptext44:
+psect	text48,local,class=CODE,delta=2
+global __ptext48
+__ptext48:
 
 ;; *************** function _scale *****************
 ;; Defined at:
@@ -381,7 +381,7 @@ __ptext44:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text44
+psect	text48
 	file	"funcs.c"
 	line	14
 	global	__size_of_scale
@@ -396,12 +396,12 @@ __pjmp_tab:
 entry__scale:
 	ljmp	_scale
 
-psect	text44
+psect	text48
 ;scale@n stored from wreg
 	movwf	scale@n
-l902:
+l908:
 	line	15
-l904:
+l910:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -409,9 +409,9 @@ l904:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l910
+	goto	l916
 	line	18
-l906:
+l912:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -419,15 +419,15 @@ l906:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l908:
+l914:
 	incf	scale@i,f
-l910:
+l916:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l906
+	goto	l912
 	line	19
-l912:
+l918:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -443,9 +443,9 @@ GLOBAL	__end_of_scale
 
 	signat	_scale,8298
 	global	_pick
-psect	text46,local,class=CODE,delta=2
-global __ptext46
-__ptext46:
+psect	text50,local,class=CODE,delta=2
+global __ptext50
+__ptext50:
 
 ;; *************** function _pick *****************
 ;; Defined at:
@@ -475,7 +475,7 @@ __ptext46:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text46
+psect	text50
 	file	"funcs.c"
 	line	23
 	global	__size_of_pick
@@ -488,33 +488,33 @@ psect	jmp_tab
 entry__pick:
 	ljmp	_pick
 
-psect	text46
+psect	text50
 ;pick@c stored from wreg
 	movwf	pick@c
-l916:
+l922:
 ;funcs.c: 24: switch (c) {
-	goto	l936
+	goto	l942
 	line	25
-l918:
+l924:
 	movlw	0Ah
 	movwf	?_pick
 	goto	l17
 	line	26
-l922:
+l928:
 	movlw	014h
 	movwf	?_pick
 	goto	l17
 	line	27
-l926:
+l932:
 	movlw	032h
 	movwf	?_pick
 	goto	l17
 	line	28
-l930:
+l936:
 	clrf	?_pick
 	goto	l17
 	line	29
-l936:
+l942:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -525,14 +525,14 @@ l936:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l918
+	goto	l924
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l922
+	goto	l928
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l926
-	goto	l930
+	goto	l932
+	goto	l936
 	line	30
 l17:
 	retlw 0
@@ -543,9 +543,9 @@ GLOBAL	__end_of_pick
 
 	signat	_pick,4201
 	global	_first
-psect	text48,local,class=CODE,delta=2
-global __ptext48
-__ptext48:
+psect	text52,local,class=CODE,delta=2
+global __ptext52
+__ptext52:
 
 ;; *************** function _first *****************
 ;; Defined at:
@@ -576,7 +576,7 @@ __ptext48:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text48
+psect	text52
 	file	"funcs.c"
 	line	33
 	global	__size_of_first
@@ -589,11 +589,11 @@ psect	jmp_tab
 entry__first:
 	ljmp	_first
 
-psect	text48
+psect	text52
 ;first@p stored from wreg
-l938:
+l944:
 	line	34
-l940:
+l946:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w

@@ -133,11 +133,11 @@ scale@i:	; 1 bytes @ 0x6
 psect	cstackBANK0,class=BANK0,space=1
 global __pcstackBANK0
 __pcstackBANK0:
-	global	_main$650
-_main$650:	; 2 bytes @ 0x0
+	global	_main$647
+_main$647:	; 2 bytes @ 0x0
 	ds	2
-	global	_main$649
-_main$649:	; 1 bytes @ 0x2
+	global	_main$646
+_main$646:	; 1 bytes @ 0x2
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0x3
@@ -436,44 +436,44 @@ psect	maintext
 _main:
 	opt	stack 14
 ; Regs used in _main: [allreg]
-l961:
+l967:
 	line	47
-l963:
+l969:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l969
+	goto	l975
 	line	48
-l965:
+l971:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	_pick
-	movwf	_main$649
+	movwf	_main$646
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	clrf	?_scale+1
-	movf	_main$649,w
+	movf	_main$646,w
 	fcall	_scale
 	pagesel	$
 	movf	(?_scale+0),w
 	addwf	_total,f
 	movf	(?_scale+1),w
 	addwfc	_total+1,f
-l967:
+l973:
 	incf	main@j,f
-l969:
+l975:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l965
+	goto	l971
 	line	49
-l971:
+l977:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	_first
-	movwf	_main$650
-	clrf	_main$650+1
+	movwf	_main$647
+	clrf	_main$647+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
@@ -483,16 +483,16 @@ l971:
 	movwf	(??_main+3)
 	movf	(??_main+2),w
 	movwf	(??_main+4)
-	movf	_main$650,w
+	movf	_main$647,w
 	addwf	(??_main+3),f
-	movf	_main$650+1,w
+	movf	_main$647+1,w
 	addwfc	(??_main+4),f
 	movf	(??_main+3),w
 	addwf	_total,f
 	movf	(??_main+4),w
 	addwfc	_total+1,f
 	line	51
-l973:
+l979:
 ;funcs.c: 51: INTCON |= 0x80;
 	bsf	11,7
 	line	54
@@ -506,9 +506,9 @@ GLOBAL	__end_of_main
 
 	signat	_main,66
 	global	_scale
-psect	text51,local,class=CODE,delta=2
-global __ptext51
-__ptext51:
+psect	text55,local,class=CODE,delta=2
+global __ptext55
+__ptext55:
 
 ;; *************** function _scale *****************
 ;; Defined at:
@@ -541,7 +541,7 @@ __ptext51:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text51
+psect	text55
 	file	"funcs.c"
 	line	14
 	global	__size_of_scale
@@ -551,9 +551,9 @@ _scale:
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
-l915:
+l921:
 	line	15
-l917:
+l923:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -561,23 +561,23 @@ l917:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l923
+	goto	l929
 	line	18
-l919:
+l925:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
 	movf	scale@k+1,w
 	addwfc	scale@acc+1,f
-l921:
+l927:
 	incf	scale@i,f
-l923:
+l929:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l919
+	goto	l925
 	line	19
-l925:
+l931:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -593,9 +593,9 @@ GLOBAL	__end_of_scale
 
 	signat	_scale,8298
 	global	_pick
-psect	text53,local,class=CODE,delta=2
-global __ptext53
-__ptext53:
+psect	text57,local,class=CODE,delta=2
+global __ptext57
+__ptext57:
 
 ;; *************** function _pick *****************
 ;; Defined at:
@@ -626,7 +626,7 @@ __ptext53:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text53
+psect	text57
 	file	"funcs.c"
 	line	23
 	global	__size_of_pick
@@ -636,27 +636,27 @@ _pick:
 ; Regs used in _pick: [wreg-fsr0h+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
-l929:
+l935:
 ;funcs.c: 24: switch (c) {
-	goto	l949
+	goto	l955
 	line	25
-l931:
+l937:
 	movlw	0Ah
 	goto	l19
 	line	26
-l935:
+l941:
 	movlw	014h
 	goto	l19
 	line	27
-l939:
+l945:
 	movlw	032h
 	goto	l19
 	line	28
-l943:
+l949:
 	movlw	0
 	goto	l19
 	line	29
-l949:
+l955:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -668,14 +668,14 @@ l949:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l931
+	goto	l937
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l935
+	goto	l941
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l939
-	goto	l943
+	goto	l945
+	goto	l949
 	line	30
 l19:
 	return
@@ -686,9 +686,9 @@ GLOBAL	__end_of_pick
 
 	signat	_pick,4201
 	global	_first
-psect	text55,local,class=CODE,delta=2
-global __ptext55
-__ptext55:
+psect	text59,local,class=CODE,delta=2
+global __ptext59
+__ptext59:
 
 ;; *************** function _first *****************
 ;; Defined at:
@@ -720,7 +720,7 @@ __ptext55:
 ;;		_main
 ;; This function uses a non-reentrant model
 ;;
-psect	text55
+psect	text59
 	file	"funcs.c"
 	line	33
 	global	__size_of_first
@@ -729,9 +729,9 @@ _first:
 	opt	stack 14
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
-l951:
+l957:
 	line	34
-l953:
+l959:
 ;funcs.c: 34: return *p;
 	movwf	fsr0l
 	clrf fsr0h	
@@ -785,9 +785,9 @@ _isr:
 	opt	stack 14
 ; Regs used in _isr: [status]
 	pagesel	$
-i1l957:
+i1l963:
 	line	40
-i1l959:
+i1l965:
 ;funcs.c: 40: ticks++;
 	movlb 0	; select bank0
 	incf	_ticks,f

@@ -53,6 +53,13 @@ gives the programs it always gave.
 
 A failure prints the seed, chip and optimisation, and with --keep leaves
 the target and host sources in DIR.
+
+--build-only (the sanitizer build's tests) checks the toolchain's programs
+on the seeds' programs, not the generated code: each program is built once
+for each chip, optimised or not alternating over the seeds (unless --opt
+names one setting), and the build must succeed with its HEX and symbol
+files and no sanitizer report. There is no host build and no run in the
+simulator.
 """
 
 import argparse
@@ -1488,6 +1495,38 @@ def check(seed, chip, opt, build, keep, skip=(), expected=None):
         return status, detail
 
 
+# What a sanitized program prints when one of its checks fires.
+SANITIZER_REPORT = re.compile(r'(Sanitizer|runtime error:)')
+
+
+def check_build(seed, chip, opt, build, keep):
+    """Builds the program of `seed` for `chip` and checks the build alone:
+    (status, detail) as check() gives them, 'ok' or 'build'."""
+    target, _ = program(seed, chip)
+    korrin = os.path.join(os.path.abspath(build), 'stage', 'bin', 'korrin')
+    with tempfile.TemporaryDirectory(prefix='randprog') as d:
+        with open(os.path.join(d, 'p.c'), 'w') as f:
+            f.write(target)
+        args = [korrin, '--chip=' + chip, '--output=intel']
+        if not opt:
+            args.append('--opt=none')
+        rc, out = run(args + ['p.c'], d)
+        missing = [n for n in ('p.hex', 'p.sym')
+                   if not os.path.isfile(os.path.join(d, n)) or os.path.getsize(os.path.join(d, n)) == 0]
+        status, detail = 'ok', ''
+        if rc != 0:
+            status, detail = 'build', 'status %d\n%s' % (rc, out)
+        elif SANITIZER_REPORT.search(out):
+            status, detail = 'build', 'sanitizer report\n' + out
+        elif missing:
+            status, detail = 'build', 'no %s\n%s' % (' '.join(missing), out)
+        if status != 'ok' and keep:
+            os.makedirs(keep, exist_ok=True)
+            shutil.copy(os.path.join(d, 'p.c'),
+                        os.path.join(keep, '%s-%d-%s.c' % (chip, seed, 'O' if opt else 'noO')))
+        return status, detail
+
+
 def seeds_of(text):
     out = []
     for part in text.split(','):
@@ -1522,6 +1561,9 @@ def main():
     ap.add_argument('--size', default='default', choices=['default', 'small'],
                     help='small: fewer globals and functions, smaller arrays and shallower calls, '
                          'for QL12C20, QL14C80 and QL14EC13')
+    ap.add_argument('--build-only', action='store_true',
+                    help='build each program once a chip (optimisation alternating over the seeds) '
+                         'and check the build; no host build, no simulator run')
     a = ap.parse_args()
     SIZE[0] = a.size
     CALLS[0] = a.calls
@@ -1555,8 +1597,16 @@ def main():
         sys.stdout.write(t)
         return 0
     opts = {'both': [True, False], 'on': [True], 'off': [False]}[a.opt]
-    pairs = [(s, c) for s in seeds_of(a.seeds) for c in a.chips.split(',')]
-    jobs = [(s, c, o) for s, c in pairs for o in opts]
+    seeds = seeds_of(a.seeds)
+    pairs = [(s, c) for s in seeds for c in a.chips.split(',')]
+    if a.build_only:
+        # One setting a seed: alternating, so that both roads of the code
+        # generator see half of the programs.
+        def settings(i):
+            return opts if a.opt != 'both' else [i % 2 == 0]
+        jobs = [(s, c, o) for i, s in enumerate(seeds) for c in a.chips.split(',') for o in settings(i)]
+    else:
+        jobs = [(s, c, o) for s, c in pairs for o in opts]
 
     # The host build of a program is the same for both optimisation
     # settings: it is compiled and run once, then each setting is checked
@@ -1569,9 +1619,15 @@ def main():
             return [(o, ('host', expected)) for o in opts]
         return [(o, check(s, c, o, a.build, a.keep, expected=expected)) for o in opts]
 
+    def build_one(s, c, o):
+        return [(o, check_build(s, c, o, a.build, a.keep))]
+
     bad = deep = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.j) as ex:
-        futures = {ex.submit(check_pair, s, c): (s, c) for s, c in pairs}
+        if a.build_only:
+            futures = {ex.submit(build_one, s, c, o): (s, c) for s, c, o in jobs}
+        else:
+            futures = {ex.submit(check_pair, s, c): (s, c) for s, c in pairs}
         for fut in concurrent.futures.as_completed(futures):
             s, c = futures[fut]
             for o, (status, detail) in fut.result():
@@ -1587,7 +1643,7 @@ def main():
                         print(detail)
     if deep:
         print('%d of %d runs overflowed the return stack as korrin warned (message 1393)' % (deep, len(jobs)))
-    print('%d of %d runs failed' % (bad, len(jobs)))
+    print('%d of %d %s failed' % (bad, len(jobs), 'builds' if a.build_only else 'runs'))
     return 1 if bad else 0
 
 

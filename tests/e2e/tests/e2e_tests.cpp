@@ -401,14 +401,19 @@ INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, testing::ValuesIn(all_cases()), cas
 
 // Jump-table returns only replace the calls that would go deeper than the
 // chip's return stack: a program that fits builds to the same image with
-// and without them, on every family and optimisation setting.
+// and without them, on every family and optimisation setting. Where the
+// programs are only built (the sanitizer build), each program is compared on
+// one family in turn, optimised or not alternating: every family and both
+// settings still go through the sanitized toolchain.
 TEST(EndToEndStackCall, ProgramsThatFitTheStackBuildTheSameImage) {
     const char *const programs[] = {"argframes", "bitfunc", "arith16", "funcptr"};
     for (size_t p = 0; p < std::size(programs); ++p) {
         const char *program = programs[p];
         for (size_t k = 0; k < std::size(kChips); ++k) {
+            if (kE2eBuildOnly && k != p % std::size(kChips)) continue;
             const ChipChoice &chip = kChips[k];
-            for (bool optimise : e2e_optimisations(p, k)) {
+            const std::vector<bool> settings = kE2eBuildOnly ? std::vector<bool>{p % 2 == 0} : e2e_optimisations(p, k);
+            for (bool optimise : settings) {
                 std::string images[2];
                 for (int stackcall = 0; stackcall < 2; ++stackcall) {
                     ScratchDir dir;

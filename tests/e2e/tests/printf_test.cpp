@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "e2e_matrix.h"
 #include "testsupport.h"
 
 namespace {
@@ -61,9 +63,13 @@ TEST(PrintfProgram, ExpectedTextsAreTheHostsPrintf) {
     PRINTF_FLOAT_CASES
 }
 
+// Where the programs are only built (the sanitizer build), on one of the
+// chips: the other builds the same sources again.
 TEST(PrintfProgram, OnlyIntegerConversionsLinkASmallerEngine) {
     if (!std::filesystem::exists(qeltest::stage_program("genmar"))) GTEST_SKIP() << "no staged genmar";
-    for (const char *chip : {"QL14C80", "QL14EC13"}) {
+    std::vector<const char *> chips = {"QL14C80", "QL14EC13"};
+    if (qeltest::kE2eBuildOnly) chips.erase(chips.begin());
+    for (const char *chip : chips) {
         SCOPED_TRACE(chip);
         const unsigned long ten = doprntSize(chip, "int", "%d");
         const unsigned long fixed = doprntSize(chip, "double", "%f");

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e_matrix.h"
 #include "testsupport.h"
 
 namespace shared_directory_test {
@@ -71,7 +72,10 @@ TEST(SharedDirectory, ProgramsBuiltAtOnceEachKeepTheirOwnImage) {
     ScratchDir dir;
     write_file(dir / "dec.c", kDecimal);
     write_file(dir / "strhex.c", kStringAndHex);
-    for (int round = 0; round < 3; ++round) {
+    // Each round builds the same two programs again: one is enough where
+    // the point is the sanitized toolchain (kE2eBuildOnly).
+    const int rounds = kE2eBuildOnly ? 1 : 3;
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         fs::remove(dir / "dec.hex");
         fs::remove(dir / "strhex.hex");
