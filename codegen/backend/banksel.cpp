@@ -250,7 +250,7 @@ int operandBank(ExprNode *node, int level) {
             level = node->ruleCount;
             continue;
         }
-        unsigned x = level > 0 && level <= 9 ? static_cast<unsigned>(node->ruleRegs[level - 1]) : 0;
+        unsigned x = level > 0 && level <= 9 ? static_cast<unsigned>(ruleRegAt(node, level - 1)) : 0;
         if (g == 0 || x == 32 || node->op == OP_CALL) return objectBank(node);
         return kBankAny;
     }

@@ -374,8 +374,8 @@ unsigned selRegister(char letter, const Sel &s, bool &ok) {
     ExprNode *n = s.node;
     if (!n) return 0;
     int lv = s.level < 0 ? 0 : s.level > 8 ? 8 : s.level;
-    if (letter == 'X') return static_cast<unsigned>(n->ruleRegs[lv]);
-    if (letter == 'Y') return static_cast<unsigned>(n->ruleScratchRegs[lv]);
+    if (letter == 'X') return static_cast<unsigned>(ruleRegAt(n, lv));
+    if (letter == 'Y') return static_cast<unsigned>(ruleScratchRegAt(n, lv));
     if (n->op == OP_REG) return static_cast<unsigned>(n->value);
     if (n->op == OP_ID) {
         EmitState &st = emitstate();
@@ -383,12 +383,12 @@ unsigned selRegister(char letter, const Sel &s, bool &ok) {
         if (st.hooks.symRegister) r = st.hooks.symRegister(n->sym);
         else if (mctx().symRegister) r = mctx().symRegister(n->sym);
         if (r) return r;
-        unsigned g = static_cast<unsigned>(n->ruleOperandRegs[lv]);
+        unsigned g = static_cast<unsigned>(ruleOperandRegAt(n, lv));
         if (g) return g;
         ok = false;
         return 0;
     }
-    return static_cast<unsigned>(n->ruleOperandRegs[lv]);
+    return static_cast<unsigned>(ruleOperandRegAt(n, lv));
 }
 
 // Bytes of a named register: a composite one holds its parts.
@@ -643,7 +643,7 @@ void writeOperandText(const Sel &s, int d, const Mod &m, bool nine) {
     if (!n || n->ruleCount == 0) return;
     int16_t savedIndex = st.shareIndex, savedCount = st.shareCount;
     uint16_t savedSize = st.shareSize;
-    unsigned rule = static_cast<unsigned>(n->ruleNums[s.level]);
+    unsigned rule = static_cast<unsigned>(ruleNumAt(n, s.level));
     const CodeRule &r = row(rule);
     unsigned c = r.w[kOperandCount];
     unsigned which = 0;
@@ -1107,7 +1107,7 @@ BankTracker joinBanks(const BankTracker &a, const BankTracker &b) {
 void emitChild(ExprNode *child) {
     if (!child) return;
     emitTree(child);
-    if (child->flags & kSavedConflict) reportRegConflict(child->resultRegs);
+    if (child->flags & kSavedConflict) reportRegConflict(nodeResultRegs(child));
 }
 
 // Emits two arms so that the bank knowledge after them is what both agree on.
@@ -1142,10 +1142,10 @@ void emitJoined(ExprNode *first, ExprNode *second, bool sameTemps) {
 bool valueInTopResult(const ExprNode *node) {
     if (node->ruleCount <= 0 || node->ruleCount > 9) return false;
     for (int i = 0; i < node->ruleCount; ++i) {
-        const char *t = secondText(static_cast<unsigned>(node->ruleNums[i]));
+        const char *t = secondText(static_cast<unsigned>(ruleNumAt(node, i)));
         if (t && *t) return false;
     }
-    const uint32_t f = row(static_cast<unsigned>(node->ruleNums[node->ruleCount - 1])).w[kFlags];
+    const uint32_t f = row(static_cast<unsigned>(ruleNumAt(node, node->ruleCount - 1))).w[kFlags];
     constexpr uint32_t kKindMask = 7, kKindResult = 3, kResX = 0x2000;
     constexpr uint32_t kOtherPlaces = 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x4000;
     return (f & kKindMask) == kKindResult && (f & kResX) && !(f & kOtherPlaces);
@@ -1154,7 +1154,7 @@ bool valueInTopResult(const ExprNode *node) {
 void writeSecondTexts(ExprNode *child) {
     if (!child) return;
     for (int i = child->ruleCount - 1; i >= 0; --i) {
-        const char *t = secondText(static_cast<unsigned>(child->ruleNums[i]));
+        const char *t = secondText(static_cast<unsigned>(ruleNumAt(child, i)));
         if (!t || !*t) continue;
         emitTemplate(child, t, i);
         endLine(true);
@@ -1178,7 +1178,7 @@ void emitTree(ExprNode *node) {
         ExprNode *first = leftFirst ? node->left : node->right;
         ExprNode *second = leftFirst ? node->right : node->left;
         if (node->op == OP_COLON) {
-            emitJoined(first, second, node->ruleCount > 0 && node->ruleRegs[0] == 44);
+            emitJoined(first, second, node->ruleCount > 0 && ruleRegAt(node, 0) == 44);
         } else if ((node->op == OP_LAND || node->op == OP_LOR) && leftFirst) {
             emitJoined(first, second, false);
         } else {
@@ -1208,17 +1208,17 @@ void emitTree(ExprNode *node) {
         }
     }
     for (int i = 0; i < node->ruleCount && i < 9; ++i) {
-        unsigned rule = static_cast<unsigned>(node->ruleNums[i]);
-        if (node->ruleRegs[i] > 43) {
-            unsigned t = allocTempReg(static_cast<unsigned>(node->ruleRegs[i]), nodeSize(node),
+        unsigned rule = static_cast<unsigned>(ruleNumAt(node, i));
+        if (ruleRegAt(node, i) > 43) {
+            unsigned t = allocTempReg(static_cast<unsigned>(ruleRegAt(node, i)), nodeSize(node),
                                       node->type ? typeUnqual(node->type)->alignMask : 0);
             if (i == node->ruleCount - 1) topTemp = regmodel().tempLog.size() - 1;
-            if (!dry()) node->ruleRegs[i] = static_cast<int32_t>(t);
+            if (!dry()) nodeLabels(node).ruleRegs[i] = static_cast<int32_t>(t);
         }
-        if (node->ruleOperandRegs[i] > 43) {
+        if (ruleOperandRegAt(node, i) > 43) {
             int saved = node->ruleCount;
             node->ruleCount = i + 1;
-            node->ruleOperandRegs[i] = static_cast<int32_t>(operandReg(node));
+            nodeLabels(node).ruleOperandRegs[i] = static_cast<int32_t>(operandReg(node));
             node->ruleCount = saved;
         }
         const char *t = mainText(rule);
@@ -1282,9 +1282,9 @@ void emitStatement(ExprNode *tree) {
     if (rm.tempCursor > rm.maxTempUse) rm.maxTempUse = rm.tempCursor;
     resetTemps();
     if (tree->op == OP_LABEL && tree->left && tree->left->op == OP_ID && tree->left->sym) tree->left->sym->flags |= 1;
-    if (tree->usedRegs) {
+    if (RegisterSet *used = nodeUsedRegs(tree)) {
         if (!rm.funcUsedRegs) rm.funcUsedRegs = regset_new();
-        set_union(rm.funcUsedRegs, tree->usedRegs);
+        set_union(rm.funcUsedRegs, used);
     }
 }
 

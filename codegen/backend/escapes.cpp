@@ -443,7 +443,7 @@ void storeWArg(ExprNode *node) {
 bool isImmediateOperand(ExprNode *node, int level) {
     if (!node) return false;
     int lv = level < 0 ? 0 : level > 8 ? 8 : level;
-    unsigned r = static_cast<unsigned>(node->ruleOperandRegs[lv]);
+    unsigned r = static_cast<unsigned>(ruleOperandRegAt(node, lv));
     if ((r >= 8 && r <= 15) || (r >= 19 && r <= 26) || r > qeltarget::kLastClass) return false;
     for (ExprNode *n = node; n;) {
         switch (n->op) {
@@ -457,7 +457,7 @@ bool isImmediateOperand(ExprNode *node, int level) {
             n = n->right;
             break;
         case OP_ASSIGN: {
-            uint32_t flags = n->ruleCount > 0 ? ruletab::ruleRowIn(*matchcontext().tables, n->ruleNums[0]).w[ruletab::kFlags] : 0;
+            uint32_t flags = n->ruleCount > 0 ? ruletab::ruleRowIn(*matchcontext().tables, ruleNumAt(n, 0)).w[ruletab::kFlags] : 0;
             n = (flags & 0x200) ? n->left : n->right;
             break;
         }

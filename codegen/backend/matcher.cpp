@@ -259,10 +259,10 @@ RegisterSet *&nodeSet(RegisterSet *&field) {
     if (!field) field = regset_new();
     return field;
 }
-RegisterSet *used(ExprNode *n) { return nodeSet(n->usedRegs); }
-RegisterSet *result(ExprNode *n) { return nodeSet(n->resultRegs); }
-RegisterSet *reserved(ExprNode *n) { return nodeSet(n->reservedRegs); }
-RegisterSet *leaf(ExprNode *n) { return nodeSet(n->leafRegs); }
+RegisterSet *used(ExprNode *n) { return nodeSet(nodeLabels(n).usedRegs); }
+RegisterSet *result(ExprNode *n) { return nodeSet(nodeLabels(n).resultRegs); }
+RegisterSet *reserved(ExprNode *n) { return nodeSet(nodeLabels(n).reservedRegs); }
+RegisterSet *leaf(ExprNode *n) { return nodeSet(nodeLabels(n).leafRegs); }
 
 void noteMissing(const RegisterSet *s) {
     RegModel &m = regmodel();
@@ -306,20 +306,20 @@ bool ownChecks(const CodeRule &r, const ExprNode *n) {
 bool readByName(const ExprNode *n) {
     if (!n || n->op != OP_ID || n->ruleCount <= 0) return false;
     for (int i = 0; i < n->ruleCount; ++i) {
-        unsigned kind = row(static_cast<unsigned>(n->ruleNums[i])).w[kFlags] & 7;
+        unsigned kind = row(static_cast<unsigned>(ruleNumAt(n, i))).w[kFlags] & 7;
         if (kind != 1 && kind != 4) return false;  // below, named
     }
     return true;
 }
 
-unsigned topG(const ExprNode *n) { return n && n->ruleCount > 0 ? static_cast<unsigned>(n->ruleOperandRegs[n->ruleCount - 1]) : 0; }
+unsigned topG(const ExprNode *n) { return n && n->ruleCount > 0 ? static_cast<unsigned>(ruleOperandRegAt(n, n->ruleCount - 1)) : 0; }
 
 // The registers named by the operand texts of a node's rule at a level.
 RegisterSet *operandTextRegs(ExprNode *node, int level, unsigned *lastReg) {
     RegisterSet *s = temp();
     if (lastReg) *lastReg = 0;
     if (level < 0 || level >= node->ruleCount) return s;
-    unsigned rule = static_cast<unsigned>(node->ruleNums[level]);
+    unsigned rule = static_cast<unsigned>(ruleNumAt(node, level));
     unsigned count = row(rule).w[kOperandCount];
     for (unsigned i = 0; i < count; ++i) {
         const char *t = ruleOperandTextIn(*matchcontext().tables, rule, i);
@@ -345,9 +345,9 @@ RegisterSet *operandTextRegs(ExprNode *node, int level, unsigned *lastReg) {
                 p = q;
                 unsigned reg = 0;
                 if (c == 'G') reg = target->op == OP_REG ? static_cast<unsigned>(target->value)
-                                   : (lv >= 0 ? static_cast<unsigned>(target->ruleOperandRegs[lv]) : 0);
-                else if (c == 'X') reg = lv >= 0 ? static_cast<unsigned>(target->ruleRegs[lv]) : 0;
-                else if (c == 'Y') reg = lv >= 0 ? static_cast<unsigned>(target->ruleScratchRegs[lv]) : 0;
+                                   : (lv >= 0 ? static_cast<unsigned>(ruleOperandRegAt(target, lv)) : 0);
+                else if (c == 'X') reg = lv >= 0 ? static_cast<unsigned>(ruleRegAt(target, lv)) : 0;
+                else if (c == 'Y') reg = lv >= 0 ? static_cast<unsigned>(ruleScratchRegAt(target, lv)) : 0;
                 else if (target->op == OP_REG) reg = static_cast<unsigned>(target->value);
                 if (reg >= 1 && reg <= 33 && part != 9 && part < qeltarget::kRegisters[reg].part_count)
                     reg = qeltarget::kRegisters[reg].parts[part];
@@ -368,13 +368,13 @@ RegisterSet *operandTextRegs(ExprNode *node, int level, unsigned *lastReg) {
 
 unsigned operandRegAt(ExprNode *node, int n) {
     if (n <= 0) return 0;
-    const CodeRule &r = row(static_cast<unsigned>(node->ruleNums[n - 1]));
+    const CodeRule &r = row(static_cast<unsigned>(ruleNumAt(node, n - 1)));
     switch (r.w[kFlags] & 7) {
     case 1:
         if (n < 2) return topG(node->left);
-        return static_cast<unsigned>(node->ruleOperandRegs[n - 2]);
+        return static_cast<unsigned>(ruleOperandRegAt(node, n - 2));
     case 2: return topG(node->right);
-    case 3: return static_cast<unsigned>(node->ruleRegs[n - 1]);
+    case 3: return static_cast<unsigned>(ruleRegAt(node, n - 1));
     case 5:
         if (node->op == OP_REG) return static_cast<unsigned>(node->value);
         if (node->op == OP_ID) {
@@ -389,12 +389,12 @@ unsigned operandRegAt(ExprNode *node, int n) {
     default: {
         unsigned last = 0;
         RegisterSet *collected = operandTextRegs(node, n - 1, &last);
-        const char *first = ruleOperandTextIn(*matchcontext().tables, static_cast<unsigned>(node->ruleNums[n - 1]), 0);
+        const char *first = ruleOperandTextIn(*matchcontext().tables, static_cast<unsigned>(ruleNumAt(node, n - 1)), 0);
         if (first) {
             const char *semi = std::strchr(first, ';');
             if (semi && std::strchr(semi, ':')) return last;
         }
-        unsigned x = static_cast<unsigned>(node->ruleRegs[n - 1]);
+        unsigned x = static_cast<unsigned>(ruleRegAt(node, n - 1));
         if (last && !set_equal(collected, regSet(last)) && isReal(x) && chooseReg(collected, x) == x) return x;
         return last;
     }
@@ -403,7 +403,7 @@ unsigned operandRegAt(ExprNode *node, int n) {
 
 void setNodeResultRegs(ExprNode *node) {
     int n = node->ruleCount;
-    const CodeRule &r = row(static_cast<unsigned>(node->ruleNums[n - 1]));
+    const CodeRule &r = row(static_cast<unsigned>(ruleNumAt(node, n - 1)));
     uint32_t f = r.w[kFlags];
     ExprNode *below = node;
     int belowLevel = n - 2;
@@ -417,7 +417,7 @@ void setNodeResultRegs(ExprNode *node) {
         set_union(rsv, reserved(below));
     }
     if ((f & kResBelow) && below) {
-        unsigned g = belowLevel >= 0 ? static_cast<unsigned>(below->ruleOperandRegs[belowLevel]) : 0;
+        unsigned g = belowLevel >= 0 ? static_cast<unsigned>(ruleOperandRegAt(below, belowLevel)) : 0;
         if (g) set_union(res, regSet(g));
     }
     if ((f & kValueRight) && node->right) {
@@ -425,9 +425,9 @@ void setNodeResultRegs(ExprNode *node) {
         set_union(rsv, reserved(node->right));
     }
     if ((f & kResRight) && node->right && topG(node->right)) set_union(res, regSet(topG(node->right)));
-    unsigned x = static_cast<unsigned>(node->ruleRegs[n - 1]);
+    unsigned x = static_cast<unsigned>(ruleRegAt(node, n - 1));
     if ((f & kResX) && isReal(x)) set_union(res, regSet(x));
-    if ((f & kPassReserved) && node->ruleScratchRegs[n - 1]) set_union(rsv, regSet(static_cast<unsigned>(node->ruleScratchRegs[n - 1])));
+    if ((f & kPassReserved) && ruleScratchRegAt(node, n - 1)) set_union(rsv, regSet(static_cast<unsigned>(ruleScratchRegAt(node, n - 1))));
     if (f & kResReg) {
         unsigned reg = node->op == OP_REG ? static_cast<unsigned>(node->value) : symRegister(node);
         if (reg) set_union(res, regSet(reg));
@@ -777,13 +777,13 @@ int matchFresh(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Re
         int n = node->ruleCount;
         if (n >= static_cast<int>(kMaxLevels)) { V |= 1; continue; }
         run().written.push_back(node);
-        node->ruleNums[n] = static_cast<int16_t>(r);
-        node->ruleRegs[n] = static_cast<int32_t>(X);
-        node->ruleScratchRegs[n] = static_cast<int32_t>(y);
+        nodeLabels(node).ruleNums[n] = static_cast<int16_t>(r);
+        nodeLabels(node).ruleRegs[n] = static_cast<int32_t>(X);
+        nodeLabels(node).ruleScratchRegs[n] = static_cast<int32_t>(y);
         node->ruleCount = n + 1;
         unsigned G = operandRegAt(node, n + 1);
         if (!G && node->op == OP_REG) G = static_cast<unsigned>(node->value);
-        node->ruleOperandRegs[n] = static_cast<int32_t>(G);
+        nodeLabels(node).ruleOperandRegs[n] = static_cast<int32_t>(G);
         setNodeResultRegs(node);
         if (isReal(X)) set_union(used(node), regSet(X));
         if (y) set_union(used(node), regSet(y));
@@ -841,7 +841,7 @@ void keepSuccess(const SuccessKey &key, size_t writtenFrom, size_t reorderedFrom
         NodeLabels l{n, n->flags & (kLeftFirst | kFixedOrder), n->ruleCount, static_cast<uint32_t>(r.levels.size()),
                      internRegSet(used(n)), internRegSet(result(n)), internRegSet(reserved(n))};
         for (int k = 0; k < n->ruleCount && k < static_cast<int>(kMaxLevels); ++k)
-            r.levels.push_back(NodeLevel{n->ruleNums[k], n->ruleRegs[k], n->ruleOperandRegs[k], n->ruleScratchRegs[k]});
+            r.levels.push_back(NodeLevel{ruleNumAt(n, k), ruleRegAt(n, k), ruleOperandRegAt(n, k), ruleScratchRegAt(n, k)});
         r.labels.push_back(l);
     }
     s.labelCount = static_cast<uint32_t>(r.labels.size()) - s.firstLabels;
@@ -870,10 +870,10 @@ void replaySuccess(const Success &s) {
         n->ruleCount = l.ruleCount;
         for (int k = 0; k < l.ruleCount && k < static_cast<int>(kMaxLevels); ++k) {
             const NodeLevel &v = r.levels[l.firstLevel + static_cast<uint32_t>(k)];
-            n->ruleNums[k] = v.rule;
-            n->ruleRegs[k] = v.reg;
-            n->ruleOperandRegs[k] = v.operand;
-            n->ruleScratchRegs[k] = v.scratch;
+            nodeLabels(n).ruleNums[k] = v.rule;
+            nodeLabels(n).ruleRegs[k] = v.reg;
+            nodeLabels(n).ruleOperandRegs[k] = v.operand;
+            nodeLabels(n).ruleScratchRegs[k] = v.scratch;
         }
         set_assign(used(n), l.used);
         set_assign(result(n), l.result);
@@ -1041,7 +1041,7 @@ int tryMatch(ExprNode *tree, unsigned goal, RegisterSet *available) {
 bool coveredByErrorRule(const ExprNode *stmt) {
     if (!stmt) return false;
     for (int i = 0; i < stmt->ruleCount && i < static_cast<int>(kMaxLevels); ++i) {
-        const char *t = ruleTextIn(*matchcontext().tables, row(static_cast<unsigned>(stmt->ruleNums[i])).w[kMainText]);
+        const char *t = ruleTextIn(*matchcontext().tables, row(static_cast<unsigned>(ruleNumAt(stmt, i))).w[kMainText]);
         if (t && std::strncmp(t, "#error", 6) == 0) return true;
     }
     return false;

@@ -152,7 +152,7 @@ ExprNode *applyRewrite(ExprNode *node) {
         return valueInRightType(node);
     }
     if (node->op != OP_ASM && tryMatch(node, kRewriteGoal, regSet(qeltarget::kAllReg)) == 0 && node->ruleCount > 0) {
-        unsigned rule = static_cast<unsigned>(node->ruleNums[node->ruleCount - 1]);
+        unsigned rule = static_cast<unsigned>(ruleNumAt(node, node->ruleCount - 1));
         const CodeRule &row = ruleRowIn(tables(), rule);
         const char *replacement = row.w[kOperandCount] >= 1 ? ruleOperandTextIn(tables(), rule, 0) : nullptr;
         if (replacement && *replacement)

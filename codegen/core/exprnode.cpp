@@ -19,6 +19,7 @@ namespace {
 // one per node (the code generator makes and drops trees by the hundred
 // thousand, and the allocator's cost per call was a large share of its time).
 constexpr size_t kSlabRecords = 1024;
+constexpr size_t kLabelSlabRecords = 256;
 
 struct Pool {
     // Every record ever made, slab by slab; the last slab is used up to
@@ -30,6 +31,11 @@ struct Pool {
     ExprNode *freeList = nullptr;
     unsigned freeCount = 0;
     uint32_t serial = 0;
+    // The matcher's label records, made in slabs too; those of freed nodes
+    // wait in `freeLabels` with their register sets emptied.
+    std::vector<std::unique_ptr<NodeLabels[]>> labelSlabs;
+    size_t labelSlabUsed = kLabelSlabRecords;
+    std::vector<NodeLabels *> freeLabels;
 };
 
 Pool &pool() {
@@ -45,9 +51,6 @@ ExprNode *takeRecord() {
         --p.freeCount;
         return n;
     }
-    // The register sets are made by the matcher when it first needs them:
-    // most nodes (the sequences as read, the trees of the preparation
-    // rounds) never reach it.
     if (!p.spare.empty()) {
         ExprNode *n = p.spare.back();
         p.spare.pop_back();
@@ -92,7 +95,47 @@ ExprNode *freshNode() {
     return n;
 }
 
+// A freed node's labels go back to the pool, their sets emptied and kept.
+void releaseLabels(ExprNode *n) {
+    NodeLabels *l = n->labels;
+    if (l == nullptr) return;
+    for (IntSet *regs : {l->usedRegs, l->resultRegs, l->reservedRegs, l->leafRegs}) {
+        if (regs != nullptr) set_clear(regs);
+    }
+    n->labels = nullptr;
+    pool().freeLabels.push_back(l);
+}
+
 }  // namespace
+
+NodeLabels &nodeLabels(ExprNode *n) {
+    if (n->labels != nullptr) return *n->labels;
+    Pool &p = pool();
+    NodeLabels *l;
+    if (!p.freeLabels.empty()) {
+        l = p.freeLabels.back();
+        p.freeLabels.pop_back();
+        // A record taken again starts as a new one: no levels, its sets empty.
+        std::fill(std::begin(l->ruleNums), std::end(l->ruleNums), int16_t{0});
+        for (int32_t *levels : {l->ruleRegs, l->ruleOperandRegs, l->ruleScratchRegs}) std::fill(levels, levels + 9, 0);
+    } else {
+        if (p.labelSlabUsed == kLabelSlabRecords) {
+            p.labelSlabs.push_back(std::make_unique<NodeLabels[]>(kLabelSlabRecords));
+            p.labelSlabUsed = 0;
+        }
+        l = &p.labelSlabs.back()[p.labelSlabUsed++];
+    }
+    n->labels = l;
+    return *l;
+}
+
+unsigned nodeLabelsMade() {
+    const Pool &p = pool();
+    return p.labelSlabs.empty() ? 0u
+                                : static_cast<unsigned>((p.labelSlabs.size() - 1) * kLabelSlabRecords + p.labelSlabUsed);
+}
+
+unsigned nodeLabelsInUse() { return nodeLabelsMade() - static_cast<unsigned>(pool().freeLabels.size()); }
 
 ExprNode *newNode() {
     ExprNode *n = freshNode();
@@ -211,11 +254,7 @@ void freeNode(ExprNode *n) {
         vec_free(n->children);
         n->children = nullptr;
     }
-    for (IntSet *regs : {n->usedRegs, n->resultRegs, n->reservedRegs, n->leafRegs}) {
-        if (regs != nullptr) {
-            set_clear(regs);
-        }
-    }
+    releaseLabels(n);
     n->flags &= ~NF_LIVE;
     n->text = nullptr;
     Pool &p = pool();
@@ -239,10 +278,10 @@ void freeTree(ExprNode *n) {
 
 void nodePoolFree() {
     Pool &p = pool();
-    // Records that are not live give their register sets back and become as
-    // new (no matcher choices, no sets), spare records handed out in the
-    // order they lie in the slabs; live ones stay as they are. The free list
-    // is empty then.
+    // Records that are not live become as new, spare records handed out in
+    // the order they lie in the slabs; live ones stay as they are. The free
+    // list is empty then. The waiting label records give their register sets
+    // back.
     p.freeList = nullptr;
     p.freeCount = 0;
     p.spare.clear();
@@ -252,12 +291,14 @@ void nodePoolFree() {
         for (size_t i = used; i-- > 0;) {
             ExprNode *rec = &slab[i];
             if ((rec->flags & NF_LIVE) != 0) continue;
-            set_free(rec->usedRegs);
-            set_free(rec->resultRegs);
-            set_free(rec->reservedRegs);
-            set_free(rec->leafRegs);
             *rec = ExprNode{};
             p.spare.push_back(rec);
+        }
+    }
+    for (NodeLabels *l : p.freeLabels) {
+        for (IntSet **regs : {&l->usedRegs, &l->resultRegs, &l->reservedRegs, &l->leafRegs}) {
+            set_free(*regs);
+            *regs = nullptr;
         }
     }
 }

@@ -1,5 +1,9 @@
 // Expression nodes and the node pool. Freed nodes go onto a free list and
-// are reused; their register sets, once made, stay with the record.
+// are reused. What the code-rule matcher writes at a node (its labels) lives
+// in a record of its own, made when the matcher first labels the node and
+// given back to a pool of its own when the node is freed: most nodes (the
+// sequences as read, the trees of the preparation rounds) never reach the
+// matcher and carry none.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +14,7 @@
 
 struct TypeNode;
 struct Symbol;
+struct NodeLabels;
 
 struct ExprNode {
     // The fields every walk reads come first, so that visiting a node
@@ -39,8 +44,14 @@ struct ExprNode {
     const char *text = nullptr;
     Symbol *bitfield = nullptr;
     ExprNode *partner = nullptr;
-    // The matcher's register sets (made when the matcher first needs them)
-    // and its choices by level.
+    NodeLabels *labels = nullptr;  // the matcher's, or null
+};
+
+// The matcher's labels of a node: its rule by level with that level's
+// result, operand and scratch registers, and its register sets (made when
+// the matcher first needs them; a record keeps them from one node to the
+// next, emptied).
+struct NodeLabels {
     IntSet *usedRegs = nullptr;
     IntSet *resultRegs = nullptr;
     IntSet *reservedRegs = nullptr;
@@ -50,6 +61,21 @@ struct ExprNode {
     int32_t ruleOperandRegs[9] = {};
     int32_t ruleScratchRegs[9] = {};
 };
+
+// The node's labels, made (all levels zero, sets empty) when it has none.
+NodeLabels &nodeLabels(ExprNode *n);
+// A level's entries of a node's labels: 0 for a node without labels.
+inline int16_t ruleNumAt(const ExprNode *n, int level) { return n->labels ? n->labels->ruleNums[level] : 0; }
+inline int32_t ruleRegAt(const ExprNode *n, int level) { return n->labels ? n->labels->ruleRegs[level] : 0; }
+inline int32_t ruleOperandRegAt(const ExprNode *n, int level) {
+    return n->labels ? n->labels->ruleOperandRegs[level] : 0;
+}
+inline int32_t ruleScratchRegAt(const ExprNode *n, int level) {
+    return n->labels ? n->labels->ruleScratchRegs[level] : 0;
+}
+// The registers the node's code uses (the matcher's set), or null.
+inline IntSet *nodeUsedRegs(const ExprNode *n) { return n->labels ? n->labels->usedRegs : nullptr; }
+inline IntSet *nodeResultRegs(const ExprNode *n) { return n->labels ? n->labels->resultRegs : nullptr; }
 
 enum : uint32_t {
     NF_LIVE = 0x2000,
@@ -84,5 +110,8 @@ ExprNode *seqToTree(Vector *seq, const std::vector<const ExprNode *> &whole);
 void seqFree(Vector *seq);
 // The number of records on the free list (tests).
 unsigned nodeFreeCount();
+// The number of label records made and of those in use (tests, measurements).
+unsigned nodeLabelsMade();
+unsigned nodeLabelsInUse();
 // Resets the pool state (tests, start of a run).
 void nodePoolReset();

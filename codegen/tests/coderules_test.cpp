@@ -97,7 +97,7 @@ protected:
     }
     // The main text of the rule at the top level of a node.
     std::string text(const ExprNode *n, unsigned level = 0) {
-        const char *t = ruletab::ruleMainText(static_cast<unsigned>(n->ruleNums[level]));
+        const char *t = ruletab::ruleMainText(static_cast<unsigned>(ruleNumAt(n, level)));
         return t ? t : "";
     }
     bool covered(ExprNode *stmt) { return tryMatch(stmt, 93, regmodel().availRegs) == 0; }
@@ -280,8 +280,8 @@ TEST_P(CodeRulesTest, PointersAndBitFields) {
 // "no rewrite".
 std::string rewrite(ExprNode *tree) {
     if (tryMatch(tree, 252, regmodel().availRegs) != 0) return "no rewrite";
-    const char *decl = ruletab::ruleMainText(static_cast<unsigned>(tree->ruleNums[0]));
-    const char *repl = ruletab::ruleOperandText(static_cast<unsigned>(tree->ruleNums[0]), 0);
+    const char *decl = ruletab::ruleMainText(static_cast<unsigned>(ruleNumAt(tree, 0)));
+    const char *repl = ruletab::ruleOperandText(static_cast<unsigned>(ruleNumAt(tree, 0)), 0);
     if (!repl) return "kept";
     return std::string(decl ? decl : "") + "| " + repl;
 }

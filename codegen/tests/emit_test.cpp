@@ -408,7 +408,7 @@ TEST_F(EmitTest, DelayLoopsTakeExactlyTheRequestedCycles) {
     auto delayCode = [&](uint32_t count) {
         ExprNode *el = node(OP_ASSIGN, &byte_, id(&a_, &byte_), k(static_cast<int32_t>(count)));
         el->ruleCount = 1;
-        el->ruleRegs[0] = 44;
+        nodeLabels(el).ruleRegs[0] = 44;
         el->label = 7;
         ExprNode *args = node(OP_CALLARGS, &byte_);
         args->children = vec_new();
@@ -458,7 +458,7 @@ TEST_F(EmitTest, ImmediateAndFileForms) {
         // The same constant, once as it stands and once held in btemp.
         ExprNode *c = k(9, &byte_);
         c->ruleCount = 1;
-        c->ruleOperandRegs[0] = held ? 8 : 0;
+        nodeLabels(c).ruleOperandRegs[0] = held ? 8 : 0;
         std::string got;
         for (unsigned code : {32u, 33u, 34u, 35u, 37u, 38u}) {
             std::string before = asmwriter().line;
@@ -534,7 +534,7 @@ TEST_F(EmitTest, ShiftAndEqualitySequences) {
     auto shift = [&](int by) {
         ExprNode *n = node(OP_ASG_SHL, &byte_, id(&a_, &byte_), k(by));
         n->left->ruleCount = 1;
-        n->left->ruleNums[0] = 2;  // the byte variable's rule: its name
+        nodeLabels(n->left).ruleNums[0] = 2;  // the byte variable's rule: its name
         return run(n, 16);
     };
     EXPECT_EQ(shift(0), "");
@@ -545,7 +545,7 @@ TEST_F(EmitTest, ShiftAndEqualitySequences) {
     auto equal = [&](int32_t value, TypeNode *t) {
         ExprNode *l = id(&a_, t);
         l->ruleCount = 1;
-        l->ruleNums[0] = t->size == 1 ? 2 : 3;
+        nodeLabels(l).ruleNums[0] = t->size == 1 ? 2 : 3;
         return run(node(OP_EQ, t, l, k(value, t)), 19);
     };
     TypeNode ulong = mkType(5, 4, 2, 0, 0, nullptr, "ul");

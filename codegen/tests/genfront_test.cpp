@@ -422,11 +422,16 @@ TEST(GenNodes, PoolReuseCopyAndSequences) {
     nodePoolReset();
     gen.curSrcLine = 10;
     ExprNode *n = newConst(7);
-    // A new node has no register sets until the matcher makes them; a
-    // record taken again keeps its sets, emptied.
-    EXPECT_EQ(n->usedRegs, nullptr);
-    n->usedRegs = set_new(nullptr);
-    set_add(n->usedRegs, 3);
+    // A new node has no labels until the matcher makes them; a freed node's
+    // label record goes back to its pool and comes again with no levels and
+    // its sets kept, emptied.
+    EXPECT_EQ(n->labels, nullptr);
+    NodeLabels &labels = nodeLabels(n);
+    labels.usedRegs = set_new(nullptr);
+    set_add(labels.usedRegs, 3);
+    labels.ruleNums[0] = 5;
+    n->ruleCount = 1;
+    const unsigned labelsInUse = nodeLabelsInUse();
     uint32_t firstId = n->id;
     gen.curSrcLine = 20;
     ExprNode *copy = copyNode(n);
@@ -436,7 +441,14 @@ TEST(GenNodes, PoolReuseCopyAndSequences) {
     EXPECT_EQ(nodeFreeCount(), 1u);
     ExprNode *again = newNode();
     EXPECT_EQ(again, n);
-    EXPECT_TRUE(set_empty(again->usedRegs));
+    EXPECT_EQ(again->labels, nullptr);
+    EXPECT_EQ(again->ruleCount, 0);
+    EXPECT_EQ(nodeLabelsInUse(), labelsInUse - 1);
+    NodeLabels &reused = nodeLabels(again);
+    EXPECT_EQ(&reused, &labels);
+    EXPECT_EQ(reused.ruleNums[0], 0);
+    ASSERT_NE(reused.usedRegs, nullptr);
+    EXPECT_TRUE(set_empty(reused.usedRegs));
     EXPECT_GT(again->id, copy->id);
     EXPECT_EQ(again->children, nullptr);
     freeNode(again);

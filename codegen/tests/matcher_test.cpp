@@ -104,7 +104,7 @@ protected:
         nodes_.push_back(n);
         return n;
     }
-    std::vector<int> rules(const ExprNode *n) { return std::vector<int>(n->ruleNums, n->ruleNums + n->ruleCount); }
+    std::vector<int> rules(const ExprNode *n) { return n->labels ? std::vector<int>(n->labels->ruleNums, n->labels->ruleNums + n->ruleCount) : std::vector<int>{}; }
 
     bool ok_ = false;
     rulegen::Tables tables_;
@@ -127,13 +127,13 @@ TEST_F(MatcherTest, ChainRuleAndModeMask) {
     EXPECT_EQ(rules(asg), std::vector<int>{9});
     // The constant reaches wreg through the chain rule: two levels, wreg the result.
     EXPECT_EQ(rules(k), (std::vector<int>{2, 5}));
-    EXPECT_EQ(k->ruleRegs[1], 1);
-    EXPECT_EQ(k->ruleOperandRegs[1], 1);
-    EXPECT_TRUE(set_member(asg->usedRegs, 1));
+    EXPECT_EQ(ruleRegAt(k, 1), 1);
+    EXPECT_EQ(ruleOperandRegAt(k, 1), 1);
+    EXPECT_TRUE(set_member(nodeUsedRegs(asg), 1));
     // With every register the first rule that fits wins, even though a later one would too.
     ASSERT_EQ(tryMatch(asg, 93, regmodel().availRegs), 0);
     EXPECT_EQ(rules(asg), std::vector<int>{8});
-    EXPECT_TRUE(set_member(asg->usedRegs, 17));
+    EXPECT_TRUE(set_member(nodeUsedRegs(asg), 17));
     set_free(avail);
 }
 

@@ -242,7 +242,7 @@ RegisterSet *allRegs() { return regSet(kAllReg); }
 void joinStmtRegs(RegisterSet *&into, const ExprNode *stmt) {
     if (!stmt) return;
     if (!into) into = regset_new();
-    if (stmt->usedRegs) set_union(into, stmt->usedRegs);
+    if (RegisterSet *used = nodeUsedRegs(stmt)) set_union(into, used);
 }
 
 // The registers that are live across statements: parameters kept in their
@@ -284,7 +284,7 @@ FlowBlock *resolveLabel(FuncFlow &flow, uint32_t label) {
     return b;
 }
 
-RegisterSet *stmtChangedRegs(ExprNode *stmt) { return stmt ? stmt->usedRegs : nullptr; }
+RegisterSet *stmtChangedRegs(ExprNode *stmt) { return stmt ? nodeUsedRegs(stmt) : nullptr; }
 
 void freeBlock(FlowBlock *block) {
     if (!block) return;
