@@ -205,12 +205,10 @@ void member_bounds(const PsectRecord *r, uint64_t b, uint32_t &lo, uint32_t &hi)
     hi = static_cast<uint32_t>(d * (boundary + base - 1));
 }
 
-// Marks the psects whose chains below are trees (see `tree_below`), from
-// the bottom of each chain up, on a stack of its own.
-void mark_chain_trees() {
-    std::unordered_map<const PsectRecord *, uint32_t> parents;
-    for (const PsectRecord *r : psect_all())
-        for (const PsectRecord *m : r->members) ++parents[m];
+// Visits every psect once, each after the psects chained below it (a
+// psect reached twice is visited the first time), on a stack of its own.
+template <class Visit>
+void chains_bottom_up(Visit visit) {
     struct Step {
         PsectRecord *r;
         size_t next;
@@ -227,12 +225,23 @@ void mark_chain_trees() {
                 if (done.insert(m).second) path.push_back({m, 0});   // top is not used past this point
                 continue;
             }
-            bool tree = true;
-            for (const PsectRecord *m : top.r->members) tree = tree && parents[m] == 1 && m->tree_below;
-            top.r->tree_below = tree;
+            visit(top.r);
             path.pop_back();
         }
     }
+}
+
+// Marks the psects whose chains below are trees (see `tree_below`), from
+// the bottom of each chain up, on a stack of its own.
+void mark_chain_trees() {
+    std::unordered_map<const PsectRecord *, uint32_t> parents;
+    for (const PsectRecord *r : psect_all())
+        for (const PsectRecord *m : r->members) ++parents[m];
+    chains_bottom_up([&parents](PsectRecord *r) {
+        bool tree = true;
+        for (const PsectRecord *m : r->members) tree = tree && parents[m] == 1 && m->tree_below;
+        r->tree_below = tree;
+    });
 }
 
 // Takes back the tentative placement (state 2) of every psect chained below
@@ -966,28 +975,11 @@ void mark_unfit_chains() {
         const uint32_t t = (units_of(r) + unit - 1) / unit;
         return t > 0 && it->second < t;
     };
-    struct Step {
-        PsectRecord *r;
-        size_t next;
-    };
-    std::unordered_set<const PsectRecord *> done;
-    std::vector<Step> path;
-    for (PsectRecord *root : psect_all()) {
-        if (!done.insert(root).second) continue;
-        path.push_back({root, 0});
-        while (!path.empty()) {
-            Step &top = path.back();
-            if (top.next < top.r->members.size()) {
-                PsectRecord *m = top.r->members[top.next++];
-                if (done.insert(m).second) path.push_back({m, 0});   // top is not used past this point
-                continue;
-            }
-            bool below = unfit(top.r);
-            for (const PsectRecord *m : top.r->members) below = below || m->unfit_below;
-            top.r->unfit_below = below;
-            path.pop_back();
-        }
-    }
+    chains_bottom_up([&unfit](PsectRecord *r) {
+        bool below = unfit(r);
+        for (const PsectRecord *m : r->members) below = below || m->unfit_below;
+        r->unfit_below = below;
+    });
 }
 
 // The largest free range of R's class, as a failed placement of R finds it.
