@@ -1446,6 +1446,17 @@ def host_checksum(host, d):
     return True, int(out.strip())
 
 
+def build_target(korrin, chip, opt, target, d):
+    """Writes the chip's program into d as p.c and builds it there with
+    korrin, optimised or not: (status, output)."""
+    with open(os.path.join(d, 'p.c'), 'w') as f:
+        f.write(target)
+    args = [korrin, '--chip=' + chip, '--output=intel']
+    if not opt:
+        args.append('--opt=none')
+    return run(args + ['p.c'], d)
+
+
 def check(seed, chip, opt, build, keep, skip=(), expected=None):
     """Returns (status, detail): status 'ok', 'fail' (wrong checksum),
     'build' (korrin refused or failed), 'sim' (did not finish), 'deep'
@@ -1458,8 +1469,6 @@ def check(seed, chip, opt, build, keep, skip=(), expected=None):
     korrin = os.path.join(build, 'stage', 'bin', 'korrin')
     sim = os.path.join(build, 'testbin', 'qel_sim')
     with tempfile.TemporaryDirectory(prefix='randprog') as d:
-        with open(os.path.join(d, 'p.c'), 'w') as f:
-            f.write(target)
         if expected is None:
             ok, expected = host_checksum(host, d)
             if not ok:
@@ -1467,10 +1476,7 @@ def check(seed, chip, opt, build, keep, skip=(), expected=None):
         else:
             with open(os.path.join(d, 'h.c'), 'w') as f:
                 f.write(host)
-        args = [korrin, '--chip=' + chip, '--output=intel']
-        if not opt:
-            args.append('--opt=none')
-        rc, out = run(args + ['p.c'], d)
+        rc, out = build_target(korrin, chip, opt, target, d)
         status, detail = 'ok', ''
         if rc != 0:
             # The message numbers only: a line of source echoed above a
@@ -1505,12 +1511,7 @@ def check_build(seed, chip, opt, build, keep):
     target, _ = program(seed, chip)
     korrin = os.path.join(os.path.abspath(build), 'stage', 'bin', 'korrin')
     with tempfile.TemporaryDirectory(prefix='randprog') as d:
-        with open(os.path.join(d, 'p.c'), 'w') as f:
-            f.write(target)
-        args = [korrin, '--chip=' + chip, '--output=intel']
-        if not opt:
-            args.append('--opt=none')
-        rc, out = run(args + ['p.c'], d)
+        rc, out = build_target(korrin, chip, opt, target, d)
         missing = [n for n in ('p.hex', 'p.sym')
                    if not os.path.isfile(os.path.join(d, n)) or os.path.getsize(os.path.join(d, n)) == 0]
         status, detail = 'ok', ''
