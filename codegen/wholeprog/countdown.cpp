@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "exprnode.h"
 #include "icode.h"
@@ -42,18 +43,22 @@ template <typename Fn> void forJumpLabels(const ExprNode *s, Fn &&fn) {
     }
 }
 
+// How often each variable is named in the function, and whether it holds
+// in-line assembly.
 struct Counts {
-    Symbol *var = nullptr;
-    unsigned uses = 0;
+    std::unordered_map<const Symbol *, unsigned> uses;
     bool asmSeen = false;
 };
 
 bool countUses(ExprNode *n, void *ctx) {
     auto *c = static_cast<Counts *>(ctx);
     if (n->op == OP_ASM) c->asmSeen = true;
-    if (n->op == OP_ID && n->sym == c->var) ++c->uses;
+    if (n->op == OP_ID && n->sym) ++c->uses[n->sym];
     return false;
 }
+
+// The statement number that stands for the function's head statement.
+constexpr unsigned kHead = ~0u;
 
 bool isConst(const ExprNode *n, int32_t &v) {
     if (n == nullptr || n->op != OP_CONST) return false;
@@ -91,6 +96,21 @@ void countLoopsDown(Symbol *f) {
     if (v == nullptr) return;
     auto at = [v](unsigned i) { return static_cast<ExprNode *>(vec_get(v, i)); };
 
+    // Once for the function: the names of each variable, and the statements
+    // that jump to each label. A loop counted down names its counter less
+    // and loses its jump to the test, which no later loop's check needs:
+    // the counter is no other loop's, and the jump lies inside the loops
+    // around it. The statements a loop loses are taken out at the end, so
+    // that the statement numbers hold throughout.
+    Counts c;
+    if (fi->headStatement) findNode(fi->headStatement, &c, countUses);
+    for (unsigned i = 0; i < vec_size(v); ++i) findNode(at(i), &c, countUses);
+    if (c.asmSeen) return;
+    std::unordered_map<uint32_t, std::vector<unsigned>> jumpsTo;  // label -> statement numbers
+    if (fi->headStatement) forJumpLabels(fi->headStatement, [&](uint32_t l) { jumpsTo[l].push_back(kHead); });
+    for (unsigned i = 0; i < vec_size(v); ++i) forJumpLabels(at(i), [&](uint32_t l) { jumpsTo[l].push_back(i); });
+    bool counted = false;
+
     for (unsigned t = 0; t < vec_size(v); ++t) {
         ExprNode *test = at(t);
         if (test == nullptr || test->op != OP_JUMP_IF || test->left == nullptr) continue;
@@ -119,7 +139,7 @@ void countLoopsDown(Symbol *f) {
         const unsigned step = s - 1;
         ExprNode *inc = at(step);
         int32_t one = 0;
-        if (inc->op != OP_ASG_ADD || inc->left == nullptr || inc->left->op != OP_ID || inc->left->sym != var ||
+        if (inc == nullptr || inc->op != OP_ASG_ADD || inc->left == nullptr || inc->left->op != OP_ID || inc->left->sym != var ||
             !isConst(inc->right, one) || one != 1)
             continue;
 
@@ -131,7 +151,7 @@ void countLoopsDown(Symbol *f) {
         ExprNode *jump = at(bodyAt - 1);
         ExprNode *init = at(bodyAt - 2);
         int32_t label = 0, k0 = 0;
-        if (jump->op != OP_JUMP || !isConst(jump->left, label)) continue;
+        if (jump == nullptr || init == nullptr || jump->op != OP_JUMP || !isConst(jump->left, label)) continue;
         // The jump may reach the test through a label that stands beside it.
         bool toTest = false;
         for (unsigned i = step + 1; i < t; ++i)
@@ -142,12 +162,7 @@ void countLoopsDown(Symbol *f) {
             continue;
 
         // The counter is named by the three statements alone.
-        Counts c;
-        c.var = var;
-        if (fi->headStatement) findNode(fi->headStatement, &c, countUses);
-        for (unsigned i = 0; i < vec_size(v); ++i) findNode(at(i), &c, countUses);
-        if (c.asmSeen) return;
-        if (c.uses != 3) continue;
+        if (c.uses[var] != 3) continue;
 
         // Jumps: the labels inside the loop (the body's, the test's and
         // those between) only from inside it, the jump before it excepted,
@@ -156,17 +171,15 @@ void countLoopsDown(Symbol *f) {
         for (unsigned i = bodyAt; i < t; ++i)
             if (isLabelDef(at(i))) inside[static_cast<uint32_t>(at(i)->left->value)] = i > step;
         bool ok = true;
-        auto check = [&](const ExprNode *st, unsigned i) {
-            forJumpLabels(st, [&](uint32_t l) {
-                auto it = inside.find(l);
-                if (it == inside.end()) return;
-                if (i == bodyAt - 1) return;
-                const bool fromInside = i >= bodyAt && i <= t;
-                if (!fromInside || it->second) ok = false;
-            });
-        };
-        if (fi->headStatement) check(fi->headStatement, ~0u);
-        for (unsigned i = 0; i < vec_size(v) && ok; ++i) check(at(i), i);
+        for (const auto &[l, toTestLabel] : inside) {
+            const auto from = jumpsTo.find(l);
+            if (from == jumpsTo.end()) continue;
+            for (unsigned i : from->second) {
+                if (i == bodyAt - 1) continue;
+                const bool fromInside = i != kHead && i >= bodyAt && i <= t;
+                if (!fromInside || toTestLabel) ok = false;
+            }
+        }
         if (!ok) continue;
 
         // Rewrite: the start value, the jump gone, the step folded into the test.
@@ -182,9 +195,14 @@ void countLoopsDown(Symbol *f) {
         test->left->srcFile = test->srcFile;
         forgetEffects(test);
         freeTree(inc);
-        vec_remove_at(v, step);
+        vec_set(v, nullptr, step);
         freeTree(jump);
-        vec_remove_at(v, bodyAt - 1);
-        t -= 2;
+        vec_set(v, nullptr, bodyAt - 1);
+        counted = true;
     }
+    if (!counted) return;
+    unsigned kept = 0;
+    for (unsigned i = 0; i < vec_size(v); ++i)
+        if (ExprNode *st = at(i)) vec_set(v, st, kept++);
+    while (vec_size(v) > kept) vec_pop(v);
 }
