@@ -224,4 +224,34 @@ TEST(DeadTempStores, ArgumentsBuiltWhereTheyAreCopiedTo) {
     }
 }
 
+TEST(PageReselects, DroppedOnlyOnAStraightPathToTheReturn) {
+    const std::string call = "\tfcall\t___bwmul\n\tpagesel\t$\n";
+    const std::string copy = "\tmovf\t(?___bwmul+0),w\n\tmovwf\t_prod\nl7:\n\tbcf\tfsr,5\n";
+    const struct {
+        const char *what;
+        std::string text;
+        bool dropped;
+    } cases[] = {
+        {"copies and a label, then return", call + copy + "\treturn\n", true},
+        {"Qel12 retlw", call + "\tmovwf\t_x\n\tretlw\t0\n", true},
+        {"a goto reads the page", call + copy + "\tgoto\tl3\n", false},
+        {"a skip may lead to a jump", call + "\tbtfsc\t_x,0\n\treturn\n\tgoto\tl3\n", false},
+        {"another call", call + "\tfcall\t_g\n\treturn\n", false},
+        {"a computed jump", call + "\taddwf\tpcl,f\n\treturn\n", false},
+        {"PCLATH read", call + "\tmovf\tpclath,w\n\treturn\n", false},
+        {"STATUS read (the Qel12 page bits)", call + "\tmovf\t3,w\n\treturn\n", false},
+        {"an interrupt's return", call + "\tretfie\n", false},
+        {"no call before", "\tmovlw\t1\n\tpagesel\t$\n\treturn\n", false},
+        {"in-line assembly's own selection", call.substr(0, call.find('\n') + 1) + "\tpagesel\tfar\n\treturn\n", false},
+        {"the end of the text", call + copy, false},
+    };
+    for (const auto &c : cases) {
+        const std::string out = dropPageReselects(c.text);
+        EXPECT_EQ(out.find("pagesel") == std::string::npos, c.dropped) << c.what << "\n" << out;
+        std::string rest = c.text;
+        if (c.dropped) rest.erase(rest.find("\tpagesel"), std::string("\tpagesel\t$\n").size());
+        EXPECT_EQ(out, rest) << c.what;
+    }
+}
+
 }  // namespace

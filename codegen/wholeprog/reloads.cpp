@@ -636,6 +636,53 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
     return out;
 }
 
+std::string dropPageReselects(const std::string &text) {
+    const std::vector<std::string_view> raw = splitLines(text);
+    std::vector<Line> lines;
+    lines.reserve(raw.size());
+    for (std::string_view r : raw) lines.push_back(parse(r));
+    // An instruction that leaves the page bits unread and falls through to
+    // the next one: no jump, call, skip, program counter or register that
+    // holds the page bits.
+    auto passes = [](const Line &l) {
+        if (!kStraight.count(l.op) || l.op == "movlp" || l.op == "pagesel" || namesPc(l)) return false;
+        for (const std::string &o : l.operands) {
+            const std::string n = lower(o);
+            // PCLATH, and STATUS, which holds the page bits on Qel12.
+            if (n.find("pclath") != std::string::npos || n.find("status") != std::string::npos)
+                return false;
+            for (const char *num : {"10", "0ah", "0x0a", "0xa", "3", "03h", "0x3", "0x03", "(3)", "(10)"})
+                if (n == num) return false;
+        }
+        return true;
+    };
+    std::vector<bool> drop(lines.size(), false);
+    size_t prev = lines.size();  // the instruction before, if any
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line &l = lines[i];
+        if (l.op.empty() || kQuiet.count(l.op)) continue;
+        const size_t before = prev;
+        prev = i;
+        if (l.op != "pagesel" || l.operands.size() != 1 || l.operands[0] != "$" || !l.label.empty() ||
+            before >= lines.size() || lines[before].op != "fcall")
+            continue;
+        for (size_t j = i + 1; j < lines.size(); ++j) {
+            const Line &n = lines[j];
+            if (n.op.empty() || kQuiet.count(n.op)) continue;
+            if (n.op == "return" || n.op == "retlw") {
+                drop[i] = true;
+                break;
+            }
+            if (!passes(n)) break;
+        }
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+        if (!drop[i]) out.append(raw[i]);
+    return out;
+}
+
 std::string clearZeroMasks(const std::string &text,
                            const std::function<std::optional<FrameByte>(const std::string &)> &frameObject) {
     const std::vector<std::string_view> raw = splitLines(text);
