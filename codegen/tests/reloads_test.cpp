@@ -51,6 +51,8 @@ TEST(WReloads, DroppedOnlyWhereWStillHoldsTheVariable) {
         {"Z of the load is tested by a bit test", "\tmovwf\tf@a\n", "\tmovwf\tf@b\n\tbtfss\t3,2\n", false},
         {"Z may be read after a jump", "\tmovwf\tf@a\n", "\tgoto\tl4\n", false},
         {"not a frame variable", "\tmovwf\t_g\n", setsZ, false},
+        {"Z set again past a label nothing names", "\tmovwf\tf@a\n", "l13:\n" + setsZ, true},
+        {"Z may be read past a label a jump reaches", "\tmovwf\tf@a\n", "l12:\n" + setsZ, false},
     };
     for (const Case &c : cases) {
         const std::string load = std::string(c.what) == "not a frame variable" ? "\tmovf\t_g,w\n" : kLoad;
@@ -124,6 +126,14 @@ TEST(DeadTempStores, DroppedOnlyWhereNoPathReadsTheByte) {
     EXPECT_EQ(dropDeadTempStores(skipped, "??_f"), skipped);
     const std::string address = "\tmovlw\tlow(??_f+1)\n\tmovwf\tfsr0l\n" + st + "\tclrf\t(??_f+1)\n\treturn\n";
     EXPECT_EQ(dropDeadTempStores(address, "??_f"), address);
+    // In-line assembly ends with the function's own psect taken up again:
+    // the same code goes on. Another psect between is not followed.
+    const std::string own = "psect\ttext1,local,class=CODE\n";
+    const std::string asmRun = " rrf (?_g)&__inbank,f ;#\n";
+    const std::string tail = "psect\ttext1\n\tclrf\t(??_f+1)\n\treturn\n";
+    EXPECT_EQ(dropDeadTempStores(own + st + asmRun + tail, "??_f"), own + asmRun + tail);
+    const std::string away = own + st + "psect\tother\n" + asmRun + tail;
+    EXPECT_EQ(dropDeadTempStores(away, "??_f"), away);
 }
 
 TEST(ZeroStores, ClearedWhereWAndZAreSetAgain) {

@@ -148,11 +148,12 @@ bool codeLabel(const std::string &label) {
 }
 
 // Whether the Z flag is set again before anything may read it, from the
-// line after `from` on a straight path.
-bool zDeadAfter(const std::vector<Line> &lines, size_t from) {
+// line after `from` on a straight path (past labels of the intermediate
+// code that nothing in the text names).
+bool zDeadAfter(const std::vector<Line> &lines, size_t from, const std::set<std::string> &referenced) {
     for (size_t i = from + 1; i < lines.size(); ++i) {
         const Line &l = lines[i];
-        if (!l.label.empty()) return false;
+        if (!l.label.empty() && (!codeLabel(l.label) || referenced.count(l.label))) return false;
         if (l.op.empty() || kQuiet.count(l.op)) continue;
         for (const std::string &o : l.operands)
             if (isStatus(o) && !((l.op == "bcf" || l.op == "bsf") && l.operands.size() == 2 && l.operands[1] != "2"))
@@ -218,7 +219,7 @@ std::string dropWReloads(const std::string &text,
             l.operands.empty() ? std::nullopt : namedReg(l.operands[0].substr(0, l.operands[0].find('^')));
         const std::optional<FrameByte> at = place(reg);
         if ((l.op == "movf" && toW(l)) || l.op == "movwf") {
-            if (l.op == "movf" && at && held && *held == *reg && !skipped && zDeadAfter(lines, i)) {
+            if (l.op == "movf" && at && held && *held == *reg && !skipped && zDeadAfter(lines, i, referenced)) {
                 drop[i] = true;
                 continue;
             }
@@ -561,6 +562,14 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
             if (k != 0 || !tempByte(l.operands[k]) || !(kStraight.count(l.op) || kSkips.count(l.op))) return text;
         }
     }
+    // The psect in force at each line (the name of the last psect line
+    // before it).
+    auto psectName = [](const Line &l) { return l.operands[0].substr(0, l.operands[0].find(',')); };
+    std::vector<std::string> psectAt(lines.size() + 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        psectAt[i + 1] = psectAt[i];
+        if (lines[i].op == "psect" && !lines[i].operands.empty()) psectAt[i + 1] = psectName(lines[i]);
+    }
     // The instruction after line i (its index), or lines.size().
     auto nextCode = [&](size_t i) {
         for (++i; i < lines.size(); ++i)
@@ -610,6 +619,14 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
                 // A return (on Qel12 "retlw") ends the temporaries' life; a callee's frame
                 // lies apart from its caller's, so a call leaves them alone.
                 if (l.op == "return" || l.op == "retlw" || l.op == "retfie") break;
+                // The directive that takes the function's own psect up again
+                // after in-line assembly that stayed in it continues the same
+                // code.
+                if (l.op == "psect" && !l.operands.empty() && psectName(l) == psectAt[from] &&
+                    psectAt[i] == psectAt[from]) {
+                    ++i;
+                    continue;
+                }
                 if (!kStraight.count(l.op) && l.op != "fcall" && l.op != "call") return true;
                 ++i;
             }
