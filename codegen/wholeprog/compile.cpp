@@ -631,7 +631,10 @@ void compileFunction(Symbol *f) {
     FuncInfo *fi = f->funcInfo;
     if (!fi) return;
     PointerTargetsSteady steady;
-    if (gen.mFlags & MF_GLOBOPT) countLoopsDown(f);
+    if (gen.mFlags & MF_GLOBOPT) {
+        countLoopsDown(f);
+        dropFirstTests(f);
+    }
     FuncFlow &flow = funcFlow(f);
     takeStatements(fi, flow);
     Symbol *savedFunc = gen.curFunc;

@@ -121,11 +121,11 @@ scale@i:	; 1 bytes @ 0x7
 	ds	1
 	global	??_main
 ??_main:	; 0 bytes @ 0x8
-	global	_main$640
-_main$640:	; 2 bytes @ 0x8
+	global	_main$641
+_main$641:	; 2 bytes @ 0x8
 	ds	2
-	global	_main$639
-_main$639:	; 1 bytes @ 0xA
+	global	_main$640
+_main$640:	; 1 bytes @ 0xA
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0xB
@@ -268,25 +268,24 @@ psect	maintext
 _main:
 	opt	stack 1
 ; Regs used in _main: [allreg]
-l948:
-	line	47
 l950:
+	line	47
+l952:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l956
 	line	48
-l952:
+l954:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	entry__pick
 	movf	(?_pick+0),w
-	movwf	_main$639
+	movwf	_main$640
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	clrf	?_scale+1
-	movf	_main$639,w
+	movf	_main$640,w
 	fcall	entry__scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -295,25 +294,21 @@ l952:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l954:
-	incf	main@j,f
 l956:
+	incf	main@j,f
+l958:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l952
+	goto	l954
 	line	49
-l958:
+l960:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	entry__first
 	movf	(?_first+0),w
-	movwf	btemp+0
-	clrf	btemp+1
-	movf	btemp+0,w
-	movwf	_main$640
-	movf	btemp+1,w
-	movwf	_main$640+1
+	movwf	_main$641
+	clrf	_main$641+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
@@ -324,11 +319,11 @@ l958:
 	movwf	btemp+0
 	movf	btemp+1,w
 	movwf	btemp+1
-	movf	_main$640,w
+	movf	_main$641,w
 	addwf	btemp+0,f
 	skipnc
 	incf	btemp+1,f
-	movf	_main$640+1,w
+	movf	_main$641+1,w
 	addwf	btemp+1,f
 	movf	btemp+0,w
 	addwf	_total,f
@@ -399,9 +394,9 @@ entry__scale:
 psect	text48
 ;scale@n stored from wreg
 	movwf	scale@n
-l906:
-	line	15
 l908:
+	line	15
+l910:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -409,9 +404,9 @@ l908:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l914
+	goto	l916
 	line	18
-l910:
+l912:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -419,15 +414,15 @@ l910:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l912:
-	incf	scale@i,f
 l914:
+	incf	scale@i,f
+l916:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l910
+	goto	l912
 	line	19
-l916:
+l918:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -491,30 +486,30 @@ entry__pick:
 psect	text50
 ;pick@c stored from wreg
 	movwf	pick@c
-l920:
-;funcs.c: 24: switch (c) {
-	goto	l940
-	line	25
 l922:
+;funcs.c: 24: switch (c) {
+	goto	l942
+	line	25
+l924:
 	movlw	0Ah
 	movwf	?_pick
 	goto	l17
 	line	26
-l926:
+l928:
 	movlw	014h
 	movwf	?_pick
 	goto	l17
 	line	27
-l930:
+l932:
 	movlw	032h
 	movwf	?_pick
 	goto	l17
 	line	28
-l934:
+l936:
 	clrf	?_pick
 	goto	l17
 	line	29
-l940:
+l942:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -525,14 +520,14 @@ l940:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l922
+	goto	l924
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l926
+	goto	l928
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l930
-	goto	l934
+	goto	l932
+	goto	l936
 	line	30
 l17:
 	retlw 0
@@ -591,9 +586,9 @@ entry__first:
 
 psect	text52
 ;first@p stored from wreg
-l942:
-	line	34
 l944:
+	line	34
+l946:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w
