@@ -80,6 +80,7 @@ struct AlertOnceHash {
 struct AlertSystem {
     int state = 0;  // 0 not initialised, 1 use the language file, 2 a file is named or loaded
     unsigned errors = 0, warnings = 0;
+    unsigned activity = 0;  // see alert_activity
     unsigned limit = 3;
     int threshold = 0;
     bool warnings_are_errors = false;
@@ -134,11 +135,13 @@ const char *default_msgfile() { return env_or("QOR_ERR_FILE", kDefaultMsgFile); 
 // ---- Output line --------------------------------------------------------
 
 void line_append(std::string_view s) {
+    ++g.activity;
     if (g.line.size() >= kLineMax) return;
     g.line.append(s.substr(0, kLineMax - g.line.size()));
 }
 
 void line_start_new() {
+    ++g.activity;
     g.line.clear();
     g.continuing = false;
 }
@@ -524,6 +527,7 @@ void alert_forget_reports() {
 bool alert_failed() { return g.errors != 0 || (g.warnings_are_errors && g.warnings != 0); }
 unsigned alert_error_count() { return g.errors; }
 unsigned alert_warning_count() { return g.warnings; }
+unsigned alert_activity() { return g.activity; }
 
 void alert_set_position(const char *file, const unsigned *line, const char *const *line_start,
                         const char *const *current) {

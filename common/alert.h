@@ -117,6 +117,10 @@ void alert_warnings_are_errors(int flag);
 bool alert_failed();
 unsigned alert_error_count();
 unsigned alert_warning_count();
+// A number that moves whenever a report is made or a line (or a part of one)
+// printed, whatever its kind: a caller that compares it before and after
+// some work knows whether the work said anything.
+unsigned alert_activity();
 void alert_set_position(const char *file, const unsigned *line, const char *const *line_start,
                         const char *const *current);
 void alert_set_output_hook(AlertOutputHook hook);

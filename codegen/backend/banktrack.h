@@ -50,8 +50,9 @@ struct BankCallLog {
     std::vector<Entered> entered;
     std::vector<Read> reads;
 };
-// Records the calls of the code run from now on into `log` (nullptr stops).
-void bankLogCalls(BankCallLog *log);
+// Records the calls of the code run from now on into `log` (nullptr stops);
+// gives the log that was in use.
+BankCallLog *bankLogCalls(BankCallLog *log);
 // Enters the callees again with the states `log` recorded.
 void bankReplayCalls(const BankCallLog &log);
 // True when every callee exit state that `log` read is still the same.

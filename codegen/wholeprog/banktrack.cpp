@@ -71,7 +71,11 @@ void enterCallee(Symbol *f, uint32_t known, uint32_t values) {
 }
 }  // namespace
 
-void bankLogCalls(BankCallLog *log) { g_callLog = log; }
+BankCallLog *bankLogCalls(BankCallLog *log) {
+    BankCallLog *previous = g_callLog;
+    g_callLog = log;
+    return previous;
+}
 
 void bankReplayCalls(const BankCallLog &log) {
     for (const BankCallLog::Entered &e : log.entered) {

@@ -4,6 +4,8 @@
 // function with its header comment block and closing labels.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -469,6 +471,89 @@ std::unordered_map<Symbol *, BankRunRecord> &bankRuns() {
     return runs;
 }
 
+// What one measuring run of a block's statements did, so that a later run
+// that starts them in the same state takes it instead of generating them
+// again: the rounds that settle the bank states run a function's code
+// several times, and from one round to the next most blocks start as they
+// did. The key is all that the statements read of the run so far: the bank
+// state at the block's start, the registers the function's code has used
+// before it, the source position, the remembered bank and the parameter
+// offset of the template escapes, the phase and call level, and the callee
+// exit states that its calls read. A run that said anything, or changed what
+// a replay leaves as it is (a switch numbers its labels, a call asks for
+// the string table), is not kept.
+struct BlockRun {
+    bool valid = false;
+    // The key.
+    const FlowBlock *block = nullptr;
+    size_t statements = 0;
+    int phase = 0;
+    uint32_t levelMask = 0;
+    uint32_t known = 0, values = 0;
+    bool touched = false;
+    RegisterSet *usedRegs = nullptr;  // interned
+    const char *srcFile = nullptr;
+    unsigned srcLine = 0;
+    int rememberedBank = 0;
+    int16_t paramOffset = 0;
+    // What the statements left.
+    uint32_t knownAfter = 0, valuesAfter = 0, changedAfter = 0, bankUsed = 0;
+    RegisterSet *usedRegsAfter = nullptr;  // interned
+    uint16_t maxTemp = 0;
+    const char *srcFileAfter = nullptr;
+    unsigned srcLineAfter = 0;
+    int rememberedBankAfter = 0;
+    int16_t paramOffsetAfter = 0;
+    std::vector<uint8_t> trackedStates;
+    BankCallLog log;  // its calls: the entry states given, the exit states read
+};
+
+// The state that a replay leaves as it is: a run of statements that changed
+// it is not kept.
+struct UntouchedState {
+    uint16_t nestLevel = 0;
+    bool fptable = false, levelFptable = false, levelCallMade = false, mainExit = false;
+    bool stringTableRequested = false, stringTableCalled = false, inbankNamed = false;
+    bool treeChanged = false;
+    size_t newJumpReturns = 0;
+    uint32_t textNumber = 0, switchTextNumber = 0, stringTextNumber = 0, sizeStrings = 0, sizeConst = 0;
+    uint32_t labelCounter = 0;
+    unsigned pendingWarning = 0;
+    PsectDesc *pendingPsect = nullptr, *lastPsect = nullptr;
+    bool operator==(const UntouchedState &) const = default;
+};
+
+UntouchedState untouchedState() {
+    const EmitState &st = emitstate();
+    const AsmWriter &w = asmwriter();
+    UntouchedState u;
+    u.nestLevel = st.nestLevel;
+    u.fptable = st.fptableRequested;
+    u.levelFptable = st.levelFptableRequested;
+    u.levelCallMade = entrystate().levelCallMade;
+    u.mainExit = gen.mainExit;
+    u.stringTableRequested = w.stringTableRequested;
+    u.stringTableCalled = w.stringTableCalled;
+    u.inbankNamed = w.inbankNamed;
+    u.newJumpReturns = entrystate().newJumpReturns.size();
+    u.treeChanged = gen.treeChanged;
+    u.textNumber = w.textNumber;
+    u.switchTextNumber = w.switchTextNumber;
+    u.stringTextNumber = w.stringTextNumber;
+    u.sizeStrings = w.sizeStrings;
+    u.sizeConst = w.sizeConst;
+    u.labelCounter = gen.labelCounter;
+    u.pendingWarning = gen.pendingWarning;
+    u.pendingPsect = w.pendingPsect;
+    u.lastPsect = w.lastPsect;
+    return u;
+}
+
+std::unordered_map<Symbol *, std::vector<BlockRun>> &blockRuns() {
+    static std::unordered_map<Symbol *, std::vector<BlockRun>> runs;
+    return runs;
+}
+
 void runFunctionCode(Symbol *f, int mode);
 
 }  // namespace
@@ -481,6 +566,10 @@ void genFunctionCodeFor(Symbol *f, int mode) {
     }
     BankRunRecord &r = bankRuns()[f];
     std::vector<FlowBlock *> &blocks = funcFlow(f).blocks;
+    // A function compiled (again) starts without block runs to take.
+    if (mode == 2 && wpp().phase <= 4) {
+        blockRuns().erase(f);
+    }
     // Only a run that gives its calls' entry states (the program-wide rounds)
     // can stand for a later one.
     bool replayable = wpp().phase > 4 && banktracker().touched;
@@ -552,7 +641,12 @@ bool bankRunReplay(Symbol *f) {
     return true;
 }
 
-void bankRunsForget() { bankRuns().clear(); }
+void bankRunsForget() {
+    bankRuns().clear();
+    blockRuns().clear();
+}
+
+void blockRunsForget() { blockRuns().clear(); }
 
 namespace {
 
@@ -572,6 +666,175 @@ void checkFrameAutos(Symbol *f) {
                 alert_report(kMsgTempUnplaced, asmNameOf(n->sym), asmNameOf(f));
                 return;
             }
+}
+
+bool checkBlockReplays() {
+    static const bool on = std::getenv("QEL_CHECK_BLOCK_REPLAY") != nullptr;
+    return on;
+}
+
+// The key of a block's run as the run stands now (the outputs left empty).
+BlockRun blockKey(const FlowBlock *blk) {
+    const BankTracker &b = banktracker();
+    const EmitState &st = emitstate();
+    BlockRun k;
+    k.block = blk;
+    k.statements = blk->stmts.size();
+    k.phase = wpp().phase;
+    k.levelMask = gen.curLevelMask;
+    k.known = b.known;
+    k.values = b.values;
+    k.touched = b.touched;
+    k.usedRegs = internRegSet(regmodel().funcUsedRegs);
+    k.srcFile = gen.curSrcFile;
+    k.srcLine = gen.curSrcLine;
+    k.rememberedBank = st.rememberedBank;
+    k.paramOffset = st.paramOffset;
+    return k;
+}
+
+bool sameKey(const BlockRun &a, const BlockRun &k) {
+    return a.block == k.block && a.statements == k.statements && a.phase == k.phase && a.levelMask == k.levelMask &&
+           a.known == k.known && a.values == k.values && a.touched == k.touched && a.usedRegs == k.usedRegs && a.srcFile == k.srcFile &&
+           a.srcLine == k.srcLine && a.rememberedBank == k.rememberedBank && a.paramOffset == k.paramOffset;
+}
+
+// A block's statements, each run of in-line assembly planned as a whole
+// (whether it keeps the tracked bank, planAsmRun).
+void emitBlockStatements(Symbol *f, FlowBlock *blk) {
+    AsmRun run;
+    for (size_t j = 0; j < blk->stmts.size(); ++j) {
+        ExprNode *t = blk->stmts[j];
+        // A label at the head of a block was written with the block.
+        if (j == 0 && t->op == OP_LABEL) {
+            continue;
+        }
+        if (t->op == OP_ASM && j >= run.end) run = planAsmRun(blk->stmts, j, f);
+        emitOne(t, t->op == OP_ASM ? &run : nullptr);
+    }
+}
+
+// Runs a block's statements (the bank tracker and the tracked variables
+// already set for its start) and records in `r` what they left.
+void runBlockStatements(Symbol *f, FlowBlock *blk, const std::vector<Symbol *> &tracked, BlockRun &r) {
+    BankTracker &b = banktracker();
+    RegModel &rm = regmodel();
+    const unsigned said = alert_activity();
+    const UntouchedState before = untouchedState();
+    const uint16_t maxTemp = rm.maxTempUse;
+    rm.maxTempUse = 0;
+    r.log = BankCallLog();
+    BankCallLog *outer = bankLogCalls(&r.log);
+    emitBlockStatements(f, blk);
+    bankLogCalls(outer);
+    if (outer != nullptr) {
+        outer->entered.insert(outer->entered.end(), r.log.entered.begin(), r.log.entered.end());
+        outer->reads.insert(outer->reads.end(), r.log.reads.begin(), r.log.reads.end());
+    }
+    r.maxTemp = rm.maxTempUse;
+    rm.maxTempUse = std::max(maxTemp, r.maxTemp);
+    r.knownAfter = b.known;
+    r.valuesAfter = b.values;
+    r.changedAfter = b.changed;
+    r.bankUsed = b.used;
+    r.usedRegsAfter = internRegSet(rm.funcUsedRegs);
+    r.srcFileAfter = gen.curSrcFile;
+    r.srcLineAfter = gen.curSrcLine;
+    r.rememberedBankAfter = emitstate().rememberedBank;
+    r.paramOffsetAfter = emitstate().paramOffset;
+    r.trackedStates.clear();
+    for (Symbol *v : tracked) {
+        r.trackedStates.push_back(static_cast<uint8_t>(v->locFlags & LF_STATE_MASK));
+    }
+    r.valid = alert_activity() == said && untouchedState() == before;
+}
+
+// Takes a recorded run of a block's statements for running them again.
+void replayBlockStatements(const BlockRun &r, const std::vector<Symbol *> &tracked) {
+    BankTracker &b = banktracker();
+    RegModel &rm = regmodel();
+    b.known = r.knownAfter;
+    b.values = r.valuesAfter;
+    b.changed = r.changedAfter;
+    b.used |= r.bankUsed;
+    if (r.usedRegsAfter != nullptr) {
+        if (rm.funcUsedRegs == nullptr) {
+            rm.funcUsedRegs = regset_new();
+        }
+        set_assign(rm.funcUsedRegs, r.usedRegsAfter);
+    }
+    rm.maxTempUse = std::max(rm.maxTempUse, r.maxTemp);
+    gen.curSrcFile = r.srcFileAfter;
+    gen.curSrcLine = r.srcLineAfter;
+    emitstate().rememberedBank = r.rememberedBankAfter;
+    emitstate().paramOffset = r.paramOffsetAfter;
+    for (size_t i = 0; i < tracked.size(); ++i) {
+        tracked[i]->locFlags = (tracked[i]->locFlags & ~LF_STATE_MASK) | r.trackedStates[i];
+    }
+    bankReplayCalls(r.log);
+    if (BankCallLog *outer = bankLogCalls(nullptr)) {
+        outer->entered.insert(outer->entered.end(), r.log.entered.begin(), r.log.entered.end());
+        outer->reads.insert(outer->reads.end(), r.log.reads.begin(), r.log.reads.end());
+        bankLogCalls(outer);
+    }
+}
+
+bool sameOutcome(const BlockRun &a, const BlockRun &b) {
+    auto sameEntries = [](const BankCallLog &x, const BankCallLog &y) {
+        if (x.entered.size() != y.entered.size() || x.reads.size() != y.reads.size()) return false;
+        for (size_t i = 0; i < x.entered.size(); ++i) {
+            if (x.entered[i].targets != y.entered[i].targets || x.entered[i].known != y.entered[i].known ||
+                x.entered[i].values != y.entered[i].values)
+                return false;
+        }
+        for (size_t i = 0; i < x.reads.size(); ++i) {
+            if (x.reads[i].callee != y.reads[i].callee || x.reads[i].exitKnown != y.reads[i].exitKnown ||
+                x.reads[i].exitValues != y.reads[i].exitValues || x.reads[i].unchanged != y.reads[i].unchanged)
+                return false;
+        }
+        return true;
+    };
+    return a.valid == b.valid && a.knownAfter == b.knownAfter && a.valuesAfter == b.valuesAfter &&
+           a.changedAfter == b.changedAfter &&
+           a.usedRegsAfter == b.usedRegsAfter && a.maxTemp == b.maxTemp && a.srcFileAfter == b.srcFileAfter &&
+           a.srcLineAfter == b.srcLineAfter && a.rememberedBankAfter == b.rememberedBankAfter &&
+           a.paramOffsetAfter == b.paramOffsetAfter && a.trackedStates == b.trackedStates &&
+           sameEntries(a.log, b.log);
+}
+
+// The statements of one block in a run of the function's code: taken from
+// the block's last run when that started as this one would, else run (and
+// recorded when the run measures).
+void blockStatements(Symbol *f, FlowBlock *blk, size_t index, int mode, const std::vector<Symbol *> &tracked) {
+    if (mode == 0 || asmwriter().watchPclath) {
+        emitBlockStatements(f, blk);
+        return;
+    }
+    std::vector<BlockRun> &runs = blockRuns()[f];
+    if (runs.size() <= index) {
+        runs.resize(index + 1);
+    }
+    BlockRun &last = runs[index];
+    BlockRun key = blockKey(blk);
+    if (last.valid && sameKey(last, key) && last.trackedStates.size() == tracked.size() && bankReadsHold(last.log)) {
+        if (!checkBlockReplays()) {
+            replayBlockStatements(last, tracked);
+            return;
+        }
+        // The check: the statements run again must leave what the replay
+        // would (and be kept again: nothing said, nothing else changed).
+        const uint32_t usedBefore = banktracker().used;
+        runBlockStatements(f, blk, tracked, key);
+        if (!sameOutcome(key, last) || banktracker().used != (usedBefore | last.bankUsed)) {
+            std::fprintf(stderr, "genmar: a replayed block of %s differs from its run (block %zu)\n",
+                         asmNameOf(f), index);
+            std::abort();
+        }
+        last = std::move(key);
+        return;
+    }
+    runBlockStatements(f, blk, tracked, key);
+    last = std::move(key);
 }
 
 void runFunctionCode(Symbol *f, int mode) {
@@ -650,16 +913,7 @@ void runFunctionCode(Symbol *f, int mode) {
         for (Symbol *v : flow.tracked) {
             v->locFlags = (v->locFlags & ~LF_STATE_MASK) | 0x9;
         }
-        AsmRun run;
-        for (size_t j = 0; j < blk->stmts.size(); ++j) {
-            ExprNode *t = blk->stmts[j];
-            // A label at the head of a block was written with the block.
-            if (j == 0 && t->op == OP_LABEL) {
-                continue;
-            }
-            if (t->op == OP_ASM && j >= run.end) run = planAsmRun(blk->stmts, j, f);
-            emitOne(t, t->op == OP_ASM ? &run : nullptr);
-        }
+        blockStatements(f, blk, i, mode, flow.tracked);
         if (blk->successor != nullptr && blk->successor != next) {
             if (mode == 0) {
                 ExprNode *j = labelStatement(OP_JUMP, blk->successor->label, blk->jumpComment);

@@ -22,6 +22,9 @@ void settleBankStateFor(Symbol *func);
 bool bankRunReplay(Symbol *func);
 // Drops the measuring runs recorded so far.
 void bankRunsForget();
+// Drops the runs of single blocks recorded so far (a block's statements are
+// not run again while they would start from the state of their last run).
+void blockRunsForget();
 // Call-graph walk callbacks of the final emission.
 void emitFrameOffsets(Symbol *func, int depth);
 void emitFunction(Symbol *func, int depth);

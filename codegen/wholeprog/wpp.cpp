@@ -458,6 +458,7 @@ void measureRound(Symbol *f, int) {
 // entry states of the function and its blocks, the same exit states of its
 // callees) is not run again: the round takes what that run did.
 void bankFixpoint() {
+    blockRunsForget();
     for (int round = 0; round < 5; ++round) {
         g_wpp.bankStateChanged = false;
         for (Symbol *f : g_wpp.allFuncs) {
