@@ -264,7 +264,7 @@ TEST_F(Placement, BoundsZeroSizesAndLimits) {
     EXPECT_EQ(psect("ab")->load, 0x40u);
     EXPECT_EQ(find("z")->link, 0u);
     std::vector<std::pair<uint32_t, uint32_t>> free;
-    for (const FreeRange &r : master_list()) free.push_back({r.link, r.length});
+    for (const FreeRange &r : master_list().ordered()) free.push_back({r.link, r.length});
     EXPECT_EQ(free, (std::vector<std::pair<uint32_t, uint32_t>>{{0x60, 0xA0}, {0, 0x40}}));
 }
 
