@@ -377,6 +377,34 @@ TEST_F(Placement, LongChains) {
     EXPECT_EQ(messages, std::vector<unsigned>{2107}) << err_;
 }
 
+// Many one-byte psects at an alignment of 4 in one class: each leaves a gap
+// of 3 that no later one can use. They go to the next aligned address from
+// the bottom, or from the top down in a range filled from its top (another
+// class's range ends inside it), where every gap left above comes before
+// the rest of the range in the free list. One more than the class holds is
+// refused with the largest block left, a gap.
+TEST_F(Placement, ManyAlignedPsectsLeaveGaps) {
+    constexpr int n = 2000;
+    Mod mod;
+    for (int i = 0; i < n; ++i) mod.push_back({"a" + std::to_string(i), 1, F_GLOBAL, in_class("CODE", 4)});
+    const auto at = [](int i) { return find("a" + std::to_string(i))->link; };
+    // Placed last made first.
+    link_mods({mod}, {"-ACODE=0-0FFFFh"});
+    EXPECT_TRUE(messages.empty()) << err_;
+    for (int i : {0, 1, n / 2, n - 1}) EXPECT_EQ(at(i), uint32_t(4 * (n - 1 - i))) << i;
+
+    link_mods({mod}, {"-ACODE=0-0FFFFh", "-AOTHER=0-0FFh"});
+    EXPECT_TRUE(messages.empty()) << err_;
+    for (int i : {0, 1, n / 2, n - 1}) EXPECT_EQ(at(i), uint32_t(0xFFFC - 4 * (n - 1 - i))) << i;
+
+    link_mods({mod}, {"-ACODE=0-" + std::to_string(4 * (n - 1) - 1), "-AOTHER=0-0FFh"});
+    EXPECT_EQ(messages, std::vector<unsigned>{1347}) << err_;
+    EXPECT_NE(err_.find("largest free block 3)"), std::string::npos) << err_;
+    EXPECT_EQ(find("a0")->placement_state, 1);
+    EXPECT_EQ(at(1), 0u);
+    EXPECT_EQ(at(n - 1), uint32_t(4 * (n - 1) - 4));
+}
+
 // The allocation list comes out in the order of its keys whatever order the
 // psects were made in, also when it holds psects without a class (placed
 // chains) beside psects with one.
