@@ -381,13 +381,22 @@ int RangeList::find(int t, int level, uint64_t units, const Key *after) const {
     return -1;
 }
 
-const FreeRange *RangeList::first_room(const PsectRecord *owner, uint64_t units, uint32_t alignment,
-                                       const Key *after, Key &key) const {
+int RangeList::level_of(uint32_t alignment) {
     int level = 0;
     if (alignment > 1 && (alignment & (alignment - 1)) == 0)
         while (level + 1 < kLevels && (uint32_t(1) << level) < alignment) ++level;
-    if ((uint32_t(1) << level) != alignment) level = 0;   // too large or not a power of two: room alone
-    const int x = find(root_of(owner), level, units, after);
+    return (uint32_t(1) << level) == alignment ? level : 0;   // too large or not a power of two: room alone
+}
+
+bool RangeList::room_of(const PsectRecord *owner, uint32_t alignment, uint32_t &room) const {
+    const int t = root_of(owner);
+    room = t < 0 ? 0 : nodes_[t].room[level_of(alignment)];
+    return t >= 0;
+}
+
+const FreeRange *RangeList::first_room(const PsectRecord *owner, uint64_t units, uint32_t alignment,
+                                       const Key *after, Key &key) const {
+    const int x = find(root_of(owner), level_of(alignment), units, after);
     if (x < 0) return nullptr;
     key = {nodes_[x].origin, nodes_[x].r.load};
     return &nodes_[x].r;

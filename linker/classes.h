@@ -61,6 +61,10 @@ public:
     // Null when there is none; `key` tells where the range found stands.
     const FreeRange *first_room(const PsectRecord *owner, uint64_t units, uint32_t alignment, const Key *after,
                                 Key &key) const;
+    // The largest room of the ranges of a class from their links aligned up
+    // to `alignment` (as first_room counts it; at most 0xFFFFFFFF); false
+    // when the list has no range of the class.
+    bool room_of(const PsectRecord *owner, uint32_t alignment, uint32_t &room) const;
     // The largest length, and the largest room (length and extension), of
     // the ranges of a class; false when the list has no range of it.
     bool largest_of(const PsectRecord *owner, uint32_t &length, uint64_t &room) const;
@@ -102,6 +106,7 @@ private:
     int erase(int t, int x);
     int &root_of(const PsectRecord *owner);
     int root_of(const PsectRecord *owner) const;
+    static int level_of(uint32_t alignment);
     int find(int t, int level, uint64_t units, const Key *after) const;
     // The ranges of the subtree with length that meet [g, m) or have g in
     // their extension.

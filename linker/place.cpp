@@ -974,30 +974,24 @@ void chain_totals(PsectRecord *r, std::unordered_set<const PsectRecord *> &done)
 }
 
 // Marks the psects below which some unplaced psect is larger than every
-// free range of its class (`unfit_below`). Placing such a chain can only
-// fail: every psect of a chain must be placed for the chain to be, the
-// ranges a chained psect is tried in are pieces of the free ranges, and
-// those only shrink while automatic placement goes on. Without the marks a
-// chain whose last psect fits nowhere was tried again from each of its
-// psects and walked to its end each time. From the bottom of each chain
-// up, on a stack of its own.
+// free range of its class (`unfit_below`), counting the room of a range
+// from its link aligned up to the psect's alignment. Placing such a chain
+// can only fail: every psect of a chain must be placed for the chain to be,
+// a psect goes in one range and starts at an aligned link, the ranges a
+// chained psect is tried in are pieces of the free ranges, and those only
+// shrink while automatic placement goes on. Without the marks a chain whose
+// last psect fits nowhere was tried again from each of its psects and
+// walked to its end each time. From the bottom of each chain up, on a stack
+// of its own.
 void mark_unfit_chains() {
-    // The largest room (length and extension) of each class's free ranges.
-    std::unordered_map<const PsectRecord *, std::pair<bool, uint64_t>> room;
-    const auto unfit = [&room](const PsectRecord *r) {
+    const auto unfit = [](const PsectRecord *r) {
         if (r->placement_state != 0) return false;
         const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
-        auto it = room.find(cls);
-        if (it == room.end()) {
-            uint32_t length = 0;
-            uint64_t best = 0;
-            const bool any = master_list().largest_of(cls, length, best);
-            it = room.emplace(cls, std::make_pair(any, best)).first;
-        }
-        if (!it->second.first) return true;   // no range of its class at all
+        uint32_t room = 0;
+        if (!master_list().room_of(cls, r->alignment, room)) return true;   // no range of its class at all
         const uint32_t unit = delta_mode() ? delta_of(cls) : delta_of(r);
         const uint32_t t = (units_of(r) + unit - 1) / unit;
-        return t > 0 && it->second.second < t;
+        return t > 0 && room < t;
     };
     chains_bottom_up([&unfit](PsectRecord *r) {
         bool below = unfit(r);

@@ -367,6 +367,13 @@ TEST_F(Placement, LongChains) {
     EXPECT_EQ(messages, std::vector<unsigned>(m, 1347)) << err_.substr(0, 2000);
     for (int i : {0, 1, m - 1}) EXPECT_EQ(find("p" + std::to_string(i))->placement_state, 1) << i;
 
+    // The same where the last psect is small but no range holds it at its
+    // alignment (the range starts one past an aligned address).
+    mod.back() = {"p" + std::to_string(m - 1), 2, F_GLOBAL, in_class("CODE", 0x2000, "p" + std::to_string(m - 2))};
+    link_mods({mod}, {"-ACODE=1-1FFFh", "--emax=100000"});
+    EXPECT_EQ(messages, std::vector<unsigned>(m, 1347)) << err_.substr(0, 2000);
+    EXPECT_NE(err_.find("largest free block 1FFF)"), std::string::npos) << err_.substr(0, 2000);
+
     // A chain of psects without a class whose last psect another module
     // chains the first to: the cycle is cut once, where it closes.
     Mod plain;
