@@ -975,7 +975,8 @@ void chain_totals(PsectRecord *r, std::unordered_set<const PsectRecord *> &done)
 
 // Marks the psects below which some unplaced psect is larger than every
 // free range of its class (`unfit_below`), counting the room of a range
-// from its link aligned up to the psect's alignment. Placing such a chain
+// from its link aligned up to the psect's alignment, or some chained psect
+// is longer than the block its parent's boundary leaves it. Placing such a chain
 // can only fail: every psect of a chain must be placed for the chain to be,
 // a psect goes in one range and starts at an aligned link, the ranges a
 // chained psect is tried in are pieces of the free ranges, and those only
@@ -993,9 +994,15 @@ void mark_unfit_chains() {
         const uint32_t t = (units_of(r) + unit - 1) / unit;
         return t > 0 && room < t;
     };
-    chains_bottom_up([&unfit](PsectRecord *r) {
+    // A chained psect goes in the block of its parent's boundary that holds
+    // the parent (`member_bounds`): one longer than that block is never
+    // placed with its parent, nor found placed inside it.
+    const auto outgrows = [](const PsectRecord *r, const PsectRecord *m) {
+        return r->boundary && uint64_t(units_of(m)) > uint64_t(delta_of(r)) * (r->boundary - 1) + 1;
+    };
+    chains_bottom_up([&unfit, &outgrows](PsectRecord *r) {
         bool below = unfit(r);
-        for (const PsectRecord *m : r->members) below = below || m->unfit_below;
+        for (const PsectRecord *m : r->members) below = below || m->unfit_below || outgrows(r, m);
         r->unfit_below = below;
     });
 }

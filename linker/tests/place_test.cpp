@@ -374,6 +374,17 @@ TEST_F(Placement, LongChains) {
     EXPECT_EQ(messages, std::vector<unsigned>(m, 1347)) << err_.substr(0, 2000);
     EXPECT_NE(err_.find("largest free block 1FFF)"), std::string::npos) << err_.substr(0, 2000);
 
+    // The same where the last psect is longer than the block of its
+    // parent's boundary: every psect above it is refused, and it is placed
+    // on its own.
+    XPsect bounded = in_class("CODE", 0, "p" + std::to_string(m - 3));
+    bounded.boundary = 0x10;
+    mod[m - 2].x = bounded;
+    mod.back() = {"p" + std::to_string(m - 1), 0x11, F_GLOBAL, in_class("CODE", 0, "p" + std::to_string(m - 2))};
+    link_mods({mod}, {"-ACODE=0-1FFFh", "--emax=100000"});
+    EXPECT_EQ(messages, std::vector<unsigned>(m - 1, 1347)) << err_.substr(0, 2000);
+    EXPECT_EQ(find("p" + std::to_string(m - 1))->placement_state, 3);
+
     // A chain of psects without a class whose last psect another module
     // chains the first to: the cycle is cut once, where it closes.
     Mod plain;
