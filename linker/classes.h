@@ -29,7 +29,100 @@ struct FreeRange {
     PsectRecord *owner = nullptr;   // the class
     uint32_t flags = 0;
 };
-using RangeList = std::vector<FreeRange>;
+
+// A list of free ranges. Its order is the order placement tries them in:
+// ranges in the order they were added, and the pieces that a cut leaves of
+// a range in its place, the upper piece first (so the pieces of one added
+// range keep the order of their addresses, highest first). The ranges of
+// each class are kept in a tree in that order, which knows for each subtree
+// the lowest start, the highest end and the largest room at each power-of-
+// two alignment: placement finds the first range a psect may fit in, and a
+// cut finds the ranges it meets, without a look at every gap. Changes made
+// while a list records can be taken back to a mark (a chain that failed).
+class RangeList {
+public:
+    // Where a range stands in the list: the range it was cut from was added
+    // as the origin-th, and its pieces go from the highest load down.
+    struct Key {
+        uint32_t origin = 0;
+        uint32_t load = 0;
+    };
+
+    size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
+    // The ranges in list order (copies, and pointers for changes of flags).
+    std::vector<FreeRange> ordered() const;
+    std::vector<FreeRange *> ordered_refs();
+
+    // The first range of class `owner` after `after` (from the first when
+    // null) in list order whose room, from its link aligned up to `alignment`
+    // (a power of two; any other counts as none), holds `units`: every range
+    // a psect of that size and alignment fits in passes, others may too.
+    // Null when there is none; `key` tells where the range found stands.
+    const FreeRange *first_room(const PsectRecord *owner, uint64_t units, uint32_t alignment, const Key *after,
+                                Key &key) const;
+    // The largest room of the ranges of a class from their links aligned up
+    // to `alignment` (as first_room counts it; at most 0xFFFFFFFF); false
+    // when the list has no range of the class.
+    bool room_of(const PsectRecord *owner, uint32_t alignment, uint32_t &room) const;
+    // The largest length, and the largest room (length and extension), of
+    // the ranges of a class; false when the list has no range of it.
+    bool largest_of(const PsectRecord *owner, uint32_t &length, uint64_t &room) const;
+
+    // Recording: changes made from here on can be taken back.
+    size_t record();
+    void rollback(size_t mark);
+    // Ends recording; the changes stay.
+    void stop_recording();
+
+    friend void add_range(RangeList &, PsectRecord *, uint32_t, uint32_t, uint32_t, uint32_t, bool);
+    friend void sub_range(RangeList &, uint32_t, uint32_t, unsigned);
+
+private:
+    static constexpr int kLevels = 16;   // alignments 1 to 2^15 have their own room
+    struct Node {
+        FreeRange r;
+        uint32_t origin = 0;
+        uint32_t prio = 0;
+        int left = -1, right = -1;
+        bool live = true;
+        // Of the subtree:
+        uint32_t min_load = 0;
+        uint64_t max_end = 0;
+        uint32_t max_length = 0;
+        uint32_t room[kLevels] = {};
+    };
+    struct Undo {
+        int node;
+        bool inserted;
+        FreeRange old;
+    };
+
+    bool before(int a, int b) const;
+    void pull(int x);
+    void split(int t, int x, int &l, int &r);   // l: nodes before x
+    int merge(int a, int b);
+    int insert(int t, int x);
+    int erase(int t, int x);
+    int &root_of(const PsectRecord *owner);
+    int root_of(const PsectRecord *owner) const;
+    static int level_of(uint32_t alignment);
+    int find(int t, int level, uint64_t units, const Key *after) const;
+    // The ranges of the subtree with length that meet [g, m) or have g in
+    // their extension.
+    void collect(int t, uint64_t g, uint64_t m, std::vector<int> &out) const;
+    void change(int x, const FreeRange &now);
+    void add_node(const FreeRange &r, uint32_t origin);
+    void inorder(int t, std::vector<int> &out) const;
+
+    std::vector<Node> nodes_;
+    std::vector<std::pair<const PsectRecord *, int>> roots_;   // one tree per class, in order of appearance
+    std::vector<Undo> log_;
+    bool recording_ = false;
+    size_t live_ = 0;
+    uint32_t next_origin_ = 0;
+    uint32_t seed_ = 0x9E3779B9u;
+};
 
 // Back to the state of a fresh link.
 void classes_init();
@@ -48,13 +141,14 @@ bool delta_mode();
 // A record's delta, 1 when none is set.
 uint32_t delta_of(const PsectRecord *r);
 
-// Adds a range to a list: the duplicate test (unless no_check), the SPACELIM
-// clip of the owner's space, the owner's range total. `before` inserts it in
-// front of that index of the list, else it is appended.
+// Appends a range to a list: the duplicate test (unless no_check), the
+// SPACELIM clip of the owner's space, the owner's range total.
 void add_range(RangeList &list, PsectRecord *owner, uint32_t link, uint32_t length, uint32_t extension,
-               uint32_t load, bool no_check, int before = -1);
+               uint32_t load, bool no_check);
 // Removes the load interval [low, high) of a space from every range of the
-// list (emptied ranges stay with length 0).
+// list (emptied ranges stay with length 0); a range the interval lies inside
+// leaves two pieces, the upper one cut like a range added (SPACELIM clip,
+// range total).
 void sub_range(RangeList &list, uint32_t low, uint32_t high, unsigned space);
 // The load address of a link address of a space, by the master list as it
 // was when it had been built (unchanged when no range holds the address).

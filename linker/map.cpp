@@ -191,8 +191,9 @@ const char *owner_class(const FreeRange &r) { return r.owner && r.owner->owner ?
 
 void unused_ranges(int digits) {
     if (master_list().empty()) return;
+    const std::vector<FreeRange> ranges = master_list().ordered();
     std::vector<const FreeRange *> list;
-    for (const FreeRange &r : master_list()) list.push_back(&r);
+    for (const FreeRange &r : ranges) list.push_back(&r);
     std::stable_sort(list.begin(), list.end(), [](const FreeRange *a, const FreeRange *b) {
         const int c = std::strcmp(owner_class(*a), owner_class(*b));
         return c != 0 ? c < 0 : a->load < b->load;

@@ -315,22 +315,26 @@ bool fit_in_range(const FreeRange &R, const PsectRecord *r, uint32_t t, uint64_t
 // Places a psect and the psects chained below it. A chain may be as long as
 // the psects are many, so the placement of each psect is a frame of a stack
 // of its own rather than a call: a frame that places a member pushes the
-// member's frame and goes on with the member's result.
+// member's frame and goes on with the member's result. Every frame works in
+// the one list of free ranges; a frame that fails takes back what it and
+// its members cut from the list since its mark.
 class ChainPlacer {
 public:
     bool run(RangeList &ranges, LinkSymbol *p, uint32_t lo, uint32_t hi, bool top) {
+        ranges.record();
         push(ranges, p, lo, hi, top, pl().depth);
         int result = kNone;
         while (!stack_.empty())
             if (step(stack_.back(), result)) stack_.pop_back();
+        ranges.stop_recording();
         return result == 1;
     }
 
 private:
-    enum class Stage : uint8_t { Start, PlacedMembers, NextRange, Members };
+    enum class Stage : uint8_t { Start, PlacedMembers, NoRange, NextRange, Members };
     static constexpr int kNone = -1;   // no member's result is waiting: 0 or 1 when one is
     struct Frame {
-        RangeList *ranges = nullptr;   // the free ranges this psect is placed in (its parent's)
+        RangeList *ranges = nullptr;   // the free ranges this psect is placed in
         LinkSymbol *p = nullptr;
         PsectRecord *r = nullptr;
         uint32_t lo = 0, hi = 0;
@@ -341,14 +345,16 @@ private:
         uint32_t largest = 0;
         uint32_t mlo = 0, mhi = kTop;  // the members' load bounds
         size_t k = 0;                  // members placed so far
-        // An unplaced psect: the range being tried, where the psect goes in
-        // it, the order of its members, and the ranges and tops before it
-        // (tops), with it (taken) and with its members (snapshot).
-        size_t i = 0;
+        // An unplaced psect: the range being tried (none: no range is left
+        // to try), where the psect goes in it, the order of its members,
+        // and the marks of the ranges and the tops before it (start, tops)
+        // and with it (taken, taken_tops).
+        bool tried = false, found = false;
+        RangeList::Key at;
         bool reverse = false;
         uint32_t unit = 1, t = 0;
         int64_t load = 0, link = 0;
-        RangeList snapshot, taken;
+        size_t start = 0, taken = 0;
         std::vector<SpaceTop> tops, taken_tops;
     };
 
@@ -397,31 +403,46 @@ void ChainPlacer::start(Frame &f) {
         return;
     }
     f.ok = false;
+    f.tried = false;
     if (uint64_t(f.lo) + units_of(r) > f.hi) {
-        f.i = f.ranges->size();   // no range to try
-    } else {
-        f.snapshot = *f.ranges;
-        f.tops = space_tops();
+        f.stage = Stage::NoRange;
+        return;
     }
+    f.start = f.ranges->record();
+    f.tops = space_tops();
     f.stage = Stage::NextRange;
 }
 
-// Looks for the next range the psect fits in from range i on and takes it;
-// i is past the end when there is none.
+// Looks for the next range of its class the psect fits in, after the one
+// tried last, and takes it; f.found is false when there is none. Only
+// ranges with room enough at the psect's alignment are looked at: the
+// others cannot hold it.
 void ChainPlacer::try_range(Frame &f) {
     PsectRecord *r = f.r;
     const uint32_t units = units_of(r), delta = delta_of(r);
     const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
     const unsigned space = placement_space_of(r);
     const int depth = f.depth + 4;
-    const RangeList &ranges = *f.ranges;
-    for (; f.i < ranges.size(); ++f.i) {
-        const FreeRange R = ranges[f.i];
-        const uint32_t unit = delta_mode() ? delta_of(R.owner) : delta;
-        const uint32_t t = (units + unit - 1) / unit;
-        const uint64_t L = f.lo / unit, H = (f.hi - f.lo) / unit + L;
-        if (R.owner == cls && R.length > f.largest) f.largest = R.length;
-        if (R.owner != cls) continue;
+    RangeList &ranges = *f.ranges;
+    f.found = false;
+    const uint32_t unit = delta_mode() ? delta_of(cls) : delta;
+    const uint32_t t = (units + unit - 1) / unit;
+    const uint64_t L = f.lo / unit, H = (f.hi - f.lo) / unit + L;
+    if (!f.tried) {
+        // What a look at every range of the class would find: the largest
+        // block, reported when the psect fits nowhere.
+        uint32_t length = 0;
+        uint64_t room = 0;
+        ranges.largest_of(cls, length, room);
+        f.largest = std::max(f.largest, length);
+    }
+    for (;;) {
+        RangeList::Key key;
+        const FreeRange *found = ranges.first_room(cls, t, r->alignment, f.tried ? &f.at : nullptr, key);
+        if (!found) return;
+        f.tried = true;
+        f.at = key;
+        const FreeRange R = *found;   // the list changes below
         link_trace(2, "%*s   Range: %s %lX-%lX-%lX/%lX space %d%s%s\n", depth, "", class_of(r), R.link,
                    R.link + R.length - 1, R.link + R.length + R.extension - 1, R.load, space,
                    (R.flags & RANGE_TOP) ? " TOP" : "", f.top ? "TOP (forced)" : "");
@@ -429,7 +450,7 @@ void ChainPlacer::try_range(Frame &f) {
         if (!fit_in_range(R, r, t, L, H, f.top, load, link)) continue;
 
         const uint32_t mul = delta_mode() ? unit : 1;
-        sub_range(f.snapshot, static_cast<uint32_t>(load * mul), static_cast<uint32_t>((load + t) * mul), space);
+        sub_range(ranges, static_cast<uint32_t>(load * mul), static_cast<uint32_t>((load + t) * mul), space);
         space_top_raise(space, static_cast<uint32_t>(load + t));
         r->placement_state = 2;
         link_trace(1, "%*s  %d:Alloced %s: %lX/%lX\n", depth, "", depth / 4, f.p->name, link, load);
@@ -442,10 +463,11 @@ void ChainPlacer::try_range(Frame &f) {
         f.link = link;
         // Chained psects go forward first, then in reverse order, each time
         // into the room left after this psect.
-        f.taken = f.snapshot;
+        f.taken = ranges.record();
         f.taken_tops = space_tops();
         f.reverse = false;
         f.k = 0;
+        f.found = true;
         return;
     }
 }
@@ -473,9 +495,11 @@ bool ChainPlacer::step(Frame &f, int &result) {
             if (!f.ok || f.k == r->members.size()) return finish(f, result);
             push(*f.ranges, r->members[f.k]->owner, f.mlo, f.mhi, f.top, f.depth + 4);
             return false;
+        case Stage::NoRange:
+            return finish(f, result);
         case Stage::NextRange:
             try_range(f);
-            if (f.i >= f.ranges->size()) return finish(f, result);
+            if (!f.found) return finish(f, result);
             f.stage = Stage::Members;
             break;
         case Stage::Members: {
@@ -487,7 +511,7 @@ bool ChainPlacer::step(Frame &f, int &result) {
                 if (placed) ++f.k;
             }
             if (placed && f.k < n) {
-                push(f.snapshot, r->members[f.reverse ? n - 1 - f.k : f.k]->owner, f.mlo, f.mhi, f.top, f.depth + 4);
+                push(*f.ranges, r->members[f.reverse ? n - 1 - f.k : f.k]->owner, f.mlo, f.mhi, f.top, f.depth + 4);
                 return false;
             }
             // One member in reverse is the same order again: a chain that
@@ -496,7 +520,7 @@ bool ChainPlacer::step(Frame &f, int &result) {
                 r->placement_state = 0;
                 unroll_members(r);
                 r->placement_state = 2;
-                f.snapshot = f.taken;
+                f.ranges->rollback(f.taken);
                 space_tops() = f.taken_tops;
                 f.reverse = true;
                 f.k = 0;
@@ -506,16 +530,14 @@ bool ChainPlacer::step(Frame &f, int &result) {
                 r->load = static_cast<uint32_t>(f.unit * f.load);
                 r->allocated_length = f.t;
                 r->link = static_cast<uint32_t>(f.unit * f.link * r->scale);
-                *f.ranges = std::move(f.snapshot);
                 f.ok = true;
                 return finish(f, result);
             }
             link_trace(1, "%*s%s: UNROLL\n", f.depth + 4, "", f.p->name);
             r->placement_state = 0;
             unroll_members(r);
-            f.snapshot = *f.ranges;
+            f.ranges->rollback(f.start);
             space_tops() = f.tops;
-            ++f.i;
             f.stage = Stage::NextRange;
             break;
         }
@@ -952,42 +974,44 @@ void chain_totals(PsectRecord *r, std::unordered_set<const PsectRecord *> &done)
 }
 
 // Marks the psects below which some unplaced psect is larger than every
-// free range of its class (`unfit_below`). Placing such a chain can only
-// fail: every psect of a chain must be placed for the chain to be, the
-// ranges a chained psect is tried in are pieces of the free ranges, and
-// those only shrink while automatic placement goes on. Without the marks a
-// chain whose last psect fits nowhere was tried again from each of its
-// psects and walked to its end each time. From the bottom of each chain
-// up, on a stack of its own.
+// free range of its class (`unfit_below`), counting the room of a range
+// from its link aligned up to the psect's alignment, or some chained psect
+// is longer than the block its parent's boundary leaves it. Placing such a chain
+// can only fail: every psect of a chain must be placed for the chain to be,
+// a psect goes in one range and starts at an aligned link, the ranges a
+// chained psect is tried in are pieces of the free ranges, and those only
+// shrink while automatic placement goes on. Without the marks a chain whose
+// last psect fits nowhere was tried again from each of its psects and
+// walked to its end each time. From the bottom of each chain up, on a stack
+// of its own.
 void mark_unfit_chains() {
-    // The largest room (length and extension) of each class's free ranges.
-    std::unordered_map<const PsectRecord *, uint64_t> room;
-    for (const FreeRange &R : master_list()) {
-        uint64_t &best = room[R.owner];
-        best = std::max(best, uint64_t(R.length) + R.extension);
-    }
-    const auto unfit = [&room](const PsectRecord *r) {
+    const auto unfit = [](const PsectRecord *r) {
         if (r->placement_state != 0) return false;
         const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
-        const auto it = room.find(cls);
-        if (it == room.end()) return true;   // no range of its class at all
+        uint32_t room = 0;
+        if (!master_list().room_of(cls, r->alignment, room)) return true;   // no range of its class at all
         const uint32_t unit = delta_mode() ? delta_of(cls) : delta_of(r);
         const uint32_t t = (units_of(r) + unit - 1) / unit;
-        return t > 0 && it->second < t;
+        return t > 0 && room < t;
     };
-    chains_bottom_up([&unfit](PsectRecord *r) {
+    // A chained psect goes in the block of its parent's boundary that holds
+    // the parent (`member_bounds`): one longer than that block is never
+    // placed with its parent, nor found placed inside it.
+    const auto outgrows = [](const PsectRecord *r, const PsectRecord *m) {
+        return r->boundary && uint64_t(units_of(m)) > uint64_t(delta_of(r)) * (r->boundary - 1) + 1;
+    };
+    chains_bottom_up([&unfit, &outgrows](PsectRecord *r) {
         bool below = unfit(r);
-        for (const PsectRecord *m : r->members) below = below || m->unfit_below;
+        for (const PsectRecord *m : r->members) below = below || m->unfit_below || outgrows(r, m);
         r->unfit_below = below;
     });
 }
 
 // The largest free range of R's class, as a failed placement of R finds it.
 uint32_t largest_range_of(const PsectRecord *r) {
-    const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
     uint32_t largest = 0;
-    for (const FreeRange &R : master_list())
-        if (R.owner == cls && R.length > largest) largest = R.length;
+    uint64_t room = 0;
+    master_list().largest_of(r->cls ? r->cls->rec : nullptr, largest, room);
     return largest;
 }
 

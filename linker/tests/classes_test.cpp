@@ -20,7 +20,7 @@ struct R {
 
 std::vector<R> ranges_of(const RangeList &list) {
     std::vector<R> v;
-    for (const FreeRange &r : list) v.push_back({r.link, r.length, r.extension, r.load});
+    for (const FreeRange &r : list.ordered()) v.push_back({r.link, r.length, r.extension, r.load});
     return v;
 }
 
@@ -174,7 +174,7 @@ TEST_F(MasterList, TopMarksLimitsAndReservedAreas) {
     EXPECT_EQ(got, want);
     ASSERT_EQ(master.size(), 5u);
     const uint32_t tops[] = {RANGE_TOP, 0, 0, RANGE_TOP, 0};
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(master[i].flags, tops[i]) << i;
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(master.ordered()[i].flags, tops[i]) << i;
 
     // Link addresses map to loads by the list as built; an end address
     // maps with its range.

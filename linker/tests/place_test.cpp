@@ -264,7 +264,7 @@ TEST_F(Placement, BoundsZeroSizesAndLimits) {
     EXPECT_EQ(psect("ab")->load, 0x40u);
     EXPECT_EQ(find("z")->link, 0u);
     std::vector<std::pair<uint32_t, uint32_t>> free;
-    for (const FreeRange &r : master_list()) free.push_back({r.link, r.length});
+    for (const FreeRange &r : master_list().ordered()) free.push_back({r.link, r.length});
     EXPECT_EQ(free, (std::vector<std::pair<uint32_t, uint32_t>>{{0x60, 0xA0}, {0, 0x40}}));
 }
 
@@ -367,6 +367,24 @@ TEST_F(Placement, LongChains) {
     EXPECT_EQ(messages, std::vector<unsigned>(m, 1347)) << err_.substr(0, 2000);
     for (int i : {0, 1, m - 1}) EXPECT_EQ(find("p" + std::to_string(i))->placement_state, 1) << i;
 
+    // The same where the last psect is small but no range holds it at its
+    // alignment (the range starts one past an aligned address).
+    mod.back() = {"p" + std::to_string(m - 1), 2, F_GLOBAL, in_class("CODE", 0x2000, "p" + std::to_string(m - 2))};
+    link_mods({mod}, {"-ACODE=1-1FFFh", "--emax=100000"});
+    EXPECT_EQ(messages, std::vector<unsigned>(m, 1347)) << err_.substr(0, 2000);
+    EXPECT_NE(err_.find("largest free block 1FFF)"), std::string::npos) << err_.substr(0, 2000);
+
+    // The same where the last psect is longer than the block of its
+    // parent's boundary: every psect above it is refused, and it is placed
+    // on its own.
+    XPsect bounded = in_class("CODE", 0, "p" + std::to_string(m - 3));
+    bounded.boundary = 0x10;
+    mod[m - 2].x = bounded;
+    mod.back() = {"p" + std::to_string(m - 1), 0x11, F_GLOBAL, in_class("CODE", 0, "p" + std::to_string(m - 2))};
+    link_mods({mod}, {"-ACODE=0-1FFFh", "--emax=100000"});
+    EXPECT_EQ(messages, std::vector<unsigned>(m - 1, 1347)) << err_.substr(0, 2000);
+    EXPECT_EQ(find("p" + std::to_string(m - 1))->placement_state, 3);
+
     // A chain of psects without a class whose last psect another module
     // chains the first to: the cycle is cut once, where it closes.
     Mod plain;
@@ -375,6 +393,34 @@ TEST_F(Placement, LongChains) {
         plain.push_back({"q" + std::to_string(i), 2, F_GLOBAL, in_class("", 0, "q" + std::to_string(i - 1))});
     link_mods({plain, {{"q0", 0, F_GLOBAL, in_class("", 0, "q" + std::to_string(n - 1))}}}, {});
     EXPECT_EQ(messages, std::vector<unsigned>{2107}) << err_;
+}
+
+// Many one-byte psects at an alignment of 4 in one class: each leaves a gap
+// of 3 that no later one can use. They go to the next aligned address from
+// the bottom, or from the top down in a range filled from its top (another
+// class's range ends inside it), where every gap left above comes before
+// the rest of the range in the free list. One more than the class holds is
+// refused with the largest block left, a gap.
+TEST_F(Placement, ManyAlignedPsectsLeaveGaps) {
+    constexpr int n = 2000;
+    Mod mod;
+    for (int i = 0; i < n; ++i) mod.push_back({"a" + std::to_string(i), 1, F_GLOBAL, in_class("CODE", 4)});
+    const auto at = [](int i) { return find("a" + std::to_string(i))->link; };
+    // Placed last made first.
+    link_mods({mod}, {"-ACODE=0-0FFFFh"});
+    EXPECT_TRUE(messages.empty()) << err_;
+    for (int i : {0, 1, n / 2, n - 1}) EXPECT_EQ(at(i), uint32_t(4 * (n - 1 - i))) << i;
+
+    link_mods({mod}, {"-ACODE=0-0FFFFh", "-AOTHER=0-0FFh"});
+    EXPECT_TRUE(messages.empty()) << err_;
+    for (int i : {0, 1, n / 2, n - 1}) EXPECT_EQ(at(i), uint32_t(0xFFFC - 4 * (n - 1 - i))) << i;
+
+    link_mods({mod}, {"-ACODE=0-" + std::to_string(4 * (n - 1) - 1), "-AOTHER=0-0FFh"});
+    EXPECT_EQ(messages, std::vector<unsigned>{1347}) << err_;
+    EXPECT_NE(err_.find("largest free block 3)"), std::string::npos) << err_;
+    EXPECT_EQ(find("a0")->placement_state, 1);
+    EXPECT_EQ(at(1), 0u);
+    EXPECT_EQ(at(n - 1), uint32_t(4 * (n - 1) - 4));
 }
 
 // The allocation list comes out in the order of its keys whatever order the

@@ -14,6 +14,15 @@
 #   nofit    brolk: a chain of N psects, each chained to the one
 #            before, whose last psect is larger than its class
 #            (every psect refused, message 1347)             [500 2000 8000]
+#   aligned  brolk: N one-word psects of one class at reloc=4,
+#            each leaving a gap no later one fits in        [500 2000 8000]
+#   alignfit brolk: a chain of N psects like nofit, whose last
+#            psect is small but at an alignment no free range
+#            of its class has room at (every psect refused) [500 2000 8000]
+#   bounds   brolk: a chain of N one-word psects whose last is
+#            longer than the block its parent's boundary leaves
+#            (its parent alone is of a class with -S boundary 10h;
+#            every psect above it refused, 1347)            [500 2000 8000]
 #
 # The programs come from the release build by default (set BUILD to another
 # build directory): cmake --preset release && cmake --build --preset release
@@ -45,13 +54,13 @@ sizes() {
     psects) echo 2000 8000 32000 ;;
     blank) echo 400000 1600000 6400000 ;;
     members) echo 100 400 1600 ;;
-    nofit) echo 500 2000 8000 ;;
+    nofit|aligned|alignfit|bounds) echo 500 2000 8000 ;;
     *) echo "unknown kind $1" >&2; exit 2 ;;
   esac
 }
 
 kinds=("$@")
-[ ${#kinds[@]} -gt 0 ] || kinds=(psects blank members nofit)
+[ ${#kinds[@]} -gt 0 ] || kinds=(psects blank members nofit aligned alignfit bounds)
 printf '%-16s %8s %9s %11s %s\n' run N cpu-s peak-KiB status
 for kind in "${kinds[@]}"; do
   for n in $(sizes "$kind"); do
@@ -83,6 +92,26 @@ for kind in "${kinds[@]}"; do
         "${vessik[@]}" "-o$d/t.obj" "$d/t.as"
         # brolk fails the link (1347 for every psect): the status says nothing here.
         measure "brolk nofit" "$n" sh -c '"$0" --emax=100000 -ACODE=0-1FFFFh -o"$1/l.obj" "$1/t.obj"; true' \
+          "$stage/bin/brolk" "$d" ;;
+      aligned)
+        awk -v n="$n" 'BEGIN { print "\tprocessor '"$chip"'"
+          for (k = 0; k < n; k++) printf "\tpsect p%d,class=CODE,delta=2,reloc=4\n\treturn\n", k }' > "$d/t.as"
+        "${vessik[@]}" "-o$d/t.obj" "$d/t.as"
+        measure "brolk aligned" "$n" "$stage/bin/brolk" -ACODE=0-1FFFFh -o"$d/l.obj" "$d/t.obj" ;;
+      alignfit)
+        awk -v n="$n" 'BEGIN { print "\tprocessor '"$chip"'"; print "\tpsect p0,class=CODE,delta=2\n\treturn"
+          for (k = 1; k < n; k++) printf "\tpsect p%d,class=CODE,delta=2,with=p%d%s\n\treturn\n", k, k - 1, k < n - 1 ? "" : ",reloc=8000h" }' > "$d/t.as"
+        "${vessik[@]}" "-o$d/t.obj" "$d/t.as"
+        # brolk fails the link (1347 for every psect): the status says nothing here.
+        measure "brolk alignfit" "$n" sh -c '"$0" --emax=100000 -ACODE=1-7FFFh -o"$1/l.obj" "$1/t.obj"; true' \
+          "$stage/bin/brolk" "$d" ;;
+      bounds)
+        awk -v n="$n" 'BEGIN { print "\tprocessor '"$chip"'"; print "\tpsect p0,class=CODE,delta=2\n\treturn"
+          for (k = 1; k < n - 2; k++) printf "\tpsect p%d,class=CODE,delta=2,with=p%d\n\treturn\n", k, k - 1
+          printf "\tpsect p%d,class=BND,delta=2,with=p%d\n\treturn\n", n - 2, n - 3
+          printf "\tpsect p%d,class=CODE,delta=2,with=p%d\n\tds 100h\n", n - 1, n - 2 }' > "$d/t.as"
+        "${vessik[@]}" "-o$d/t.obj" "$d/t.as"
+        measure "brolk bounds" "$n" sh -c '"$0" --emax=100000 -ACODE=0-1FFFFh -ABND=0-1FFFFh -SBND=10h -o"$1/l.obj" "$1/t.obj"; true' \
           "$stage/bin/brolk" "$d" ;;
     esac
   done
