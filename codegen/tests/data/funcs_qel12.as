@@ -121,11 +121,11 @@ scale@i:	; 1 bytes @ 0x7
 	ds	1
 	global	??_main
 ??_main:	; 0 bytes @ 0x8
-	global	_main$641
-_main$641:	; 2 bytes @ 0x8
-	ds	2
 	global	_main$640
-_main$640:	; 1 bytes @ 0xA
+_main$640:	; 2 bytes @ 0x8
+	ds	2
+	global	_main$639
+_main$639:	; 1 bytes @ 0xA
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0xB
@@ -268,24 +268,24 @@ psect	maintext
 _main:
 	opt	stack 1
 ; Regs used in _main: [allreg]
-l950:
+l948:
 	line	47
-l952:
+l950:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
 	line	48
-l954:
+l952:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	entry__pick
 	movf	(?_pick+0),w
-	movwf	_main$640
+	movwf	_main$639
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	clrf	?_scale+1
-	movf	_main$640,w
+	movf	_main$639,w
 	fcall	entry__scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -294,21 +294,21 @@ l954:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l956:
+l954:
 	incf	main@j,f
-l958:
+l956:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l954
+	goto	l952
 	line	49
-l960:
+l958:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	entry__first
 	movf	(?_first+0),w
-	movwf	_main$641
-	clrf	_main$641+1
+	movwf	_main$640
+	clrf	_main$640+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
@@ -319,11 +319,11 @@ l960:
 	movwf	btemp+0
 	movf	btemp+1,w
 	movwf	btemp+1
-	movf	_main$641,w
+	movf	_main$640,w
 	addwf	btemp+0,f
 	skipnc
 	incf	btemp+1,f
-	movf	_main$641+1,w
+	movf	_main$640+1,w
 	addwf	btemp+1,f
 	movf	btemp+0,w
 	addwf	_total,f
@@ -394,9 +394,9 @@ entry__scale:
 psect	text48
 ;scale@n stored from wreg
 	movwf	scale@n
-l908:
+l906:
 	line	15
-l910:
+l908:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -404,9 +404,9 @@ l910:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l916
+	goto	l914
 	line	18
-l912:
+l910:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -414,15 +414,15 @@ l912:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l914:
+l912:
 	incf	scale@i,f
-l916:
+l914:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l912
+	goto	l910
 	line	19
-l918:
+l916:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -486,30 +486,30 @@ entry__pick:
 psect	text50
 ;pick@c stored from wreg
 	movwf	pick@c
-l922:
+l920:
 ;funcs.c: 24: switch (c) {
-	goto	l942
+	goto	l940
 	line	25
-l924:
+l922:
 	movlw	0Ah
 	movwf	?_pick
 	goto	l17
 	line	26
-l928:
+l926:
 	movlw	014h
 	movwf	?_pick
 	goto	l17
 	line	27
-l932:
+l930:
 	movlw	032h
 	movwf	?_pick
 	goto	l17
 	line	28
-l936:
+l934:
 	clrf	?_pick
 	goto	l17
 	line	29
-l942:
+l940:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -520,14 +520,14 @@ l942:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l924
+	goto	l922
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l928
+	goto	l926
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l932
-	goto	l936
+	goto	l930
+	goto	l934
 	line	30
 l17:
 	retlw 0
@@ -586,9 +586,9 @@ entry__first:
 
 psect	text52
 ;first@p stored from wreg
-l944:
+l942:
 	line	34
-l946:
+l944:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w
