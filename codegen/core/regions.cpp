@@ -397,7 +397,10 @@ void setupRegions() {
     // of its own in the first half of a page, where the long read reaches it.
     if (targetmodel().family == kQel12) asmwriter().stringTextRow = kRowStringText12;
     installPlacementFacts();
-    requestRuntimeNames();
+    // The function-list run only reads which printf features the program's
+    // calls ask for: no run-time routine calls printf, so it goes without
+    // them (reading them was most of that run's time on a small program).
+    if (!gen.fnListMode) requestRuntimeNames();
 }
 
 void groupRegions() {
