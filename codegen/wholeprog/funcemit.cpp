@@ -363,7 +363,10 @@ AsmRun planAsmRun(const std::vector<ExprNode *> &stmts, size_t from, Symbol *f) 
             ExprNode *id = newIdNode(it->second);
             const int b = objectBank(id);
             freeNode(id);
-            if (b < kBankAny || (selected && b != bank)) return run;
+            // An object in common memory needs no bank, but the assembly's
+            // own selection of it picks the bank of its address, which the
+            // other operands may rely on: such a run is left as written.
+            if (b < 0 || (selected && b != bank)) return run;
             bank = b;
             selected = true;
             run.selections.emplace(stmts[from + i], it->second);
