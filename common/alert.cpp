@@ -36,8 +36,29 @@ struct AlertEntry {
     int level = 0;
 };
 
-// Entries by message number; an empty slot has no description.
-using EntryTable = std::vector<std::optional<AlertEntry>>;
+// The entries of a message file, sorted by number once the file is read
+// (where a number has two lines, the later one holds). Kept compact: every
+// program reads the file as it starts.
+struct EntryTable {
+    std::vector<AlertEntry> entries;
+
+    void finish() {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const AlertEntry &a, const AlertEntry &b) { return a.number < b.number; });
+        size_t out = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i + 1 < entries.size() && entries[i + 1].number == entries[i].number) continue;
+            if (out != i) entries[out] = std::move(entries[i]);
+            ++out;
+        }
+        entries.resize(out);
+    }
+    const AlertEntry *find(unsigned number) const {
+        auto it = std::lower_bound(entries.begin(), entries.end(), number,
+                                   [](const AlertEntry &e, unsigned n) { return e.number < n; });
+        return it != entries.end() && it->number == number ? &*it : nullptr;
+    }
+};
 
 struct AlertOnceKey {
     unsigned number;
@@ -208,8 +229,7 @@ void parse_entry(const char *s, unsigned lineno, const char *path, EntryTable &t
         }
         break;
     }
-    if (table.size() <= e.number) table.resize(e.number + 1);
-    table[e.number] = std::move(e);
+    table.entries.push_back(std::move(e));
 }
 
 // Reads a message file into `table`; false when it does not open.
@@ -234,6 +254,7 @@ bool read_msgfile(const char *path, EntryTable &table) {
         parse_entry(buf, lineno, path, table);
     }
     std::fclose(f);
+    table.finish();
     return true;
 }
 
@@ -246,8 +267,7 @@ bool load_file(const char *path) {
 }
 
 const AlertEntry *find_entry(const EntryTable *table, unsigned number) {
-    if (!table || number >= table->size() || !(*table)[number]) return nullptr;
-    return &*(*table)[number];
+    return table ? table->find(number) : nullptr;
 }
 
 // The description of a number: the message file in use, else the English
@@ -536,10 +556,10 @@ void alert_control(unsigned number, int command) {
         break;
     case ALERT_DISABLE_WARNINGS:
         if (!g.table) break;
-        for (const auto &e : *g.table) {
-            if (!e || e->kind != ALERT_WARNING) continue;
-            if (top.size() <= e->number) top.resize(e->number + 1, 0);
-            top[e->number] = ALERT_DISABLED;
+        for (const AlertEntry &e : g.table->entries) {
+            if (e.kind != ALERT_WARNING) continue;
+            if (top.size() <= e.number) top.resize(e.number + 1, 0);
+            top[e.number] = ALERT_DISABLED;
         }
         break;
     case ALERT_RESET:

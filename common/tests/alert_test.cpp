@@ -226,9 +226,12 @@ TEST(AlertFiles, MalformedMessageFiles) {
                + long_line + "\n"            // 8, its rest is line 9
                "204 E after long\r\n"        // 10
                + exact + "\n"                // 11: exactly 255 characters
-               "206 e \tlast\t%s\n");        // 12: blanks that start the text stay
+               "206 e \tlast\t%s\n"          // 12: blanks that start the text stay
+               "207 E first\n"               // 13: replaced by line 15
+               "150 E out of order\n"        // 14
+               "207 E second\n");            // 15
     RunResult r = p.run({"edf|bad.txt", "report|200|s:a", "report|201|s:b", "report|202", "report|203",
-                         "report|204", "report|205", "report|206|s:c", "counts"});
+                         "report|204", "report|205", "report|206|s:c", "report|207", "report|150", "counts"});
     std::string malformed;
     for (int n : {3, 4, 5, 6, 7, 9})
         malformed += "Malformed error information on line " + std::to_string(n) + ", in file bad.txt\n\n";
@@ -239,8 +242,10 @@ TEST(AlertFiles, MalformedMessageFiles) {
                          "(203) long " + std::string(255 - 11, 'x') + "\n"
                          "(204) after long\n"
                          "(205) " + exact.substr(6) + "\n"
-                         "(206) \tlast\tc\n");
-    EXPECT_NE(r.out.find("errors 6 warnings 0"), std::string::npos) << r.out;
+                         "(206) \tlast\tc\n"
+                         "(207) second\n"
+                         "(150) out of order\n");
+    EXPECT_NE(r.out.find("errors 8 warnings 0"), std::string::npos) << r.out;
 }
 
 TEST(AlertFiles, MissingAndGarbageFilesNeverCrash) {

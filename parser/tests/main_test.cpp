@@ -70,10 +70,12 @@ TEST(TovMain, TerminationRemovesTheTemporaries) {
     qeltest::ScratchDir dir;
     std::filesystem::create_directory(dir / "tmp");
     const std::string tov = qeltest::stage_program("tov").string();
-    // the input is a pipe that stays open, so tov waits inside the parse
-    const std::string script = "mkfifo in.fifo; (sleep 20 > in.fifo &); TEMP=$PWD/tmp " + tov +
+    // the input is a pipe that stays open, so tov waits inside the parse;
+    // the writer holding it open is stopped at the end, so that the test
+    // does not wait for it
+    const std::string script = "mkfifo in.fifo; sleep 20 > in.fifo 2>/dev/null & w=$!; TEMP=$PWD/tmp " + tov +
                                " in.fifo out.tov & p=$!; sleep 1; kill -TERM $p; wait $p; echo status=$?; "
-                               "ls tmp | wc -l; ls out.tov 2>/dev/null | wc -l";
+                               "kill $w; ls tmp | wc -l; ls out.tov 2>/dev/null | wc -l";
     qeltest::RunOptions ro;
     ro.cwd = dir.path();
     auto r = qeltest::run_program("/bin/sh", {"-c", script}, ro);

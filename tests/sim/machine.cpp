@@ -216,8 +216,9 @@ void Machine::reset_registers() {
 }
 
 void Machine::interrupt_at(uint64_t cycle) {
-    triggers_.push_back(cycle);
-    std::sort(triggers_.begin(), triggers_.end(), std::greater<>());
+    // Kept latest first, so that the next one due is at the back: inserted
+    // in place rather than sorted again (thousands of them are common).
+    triggers_.insert(std::upper_bound(triggers_.begin(), triggers_.end(), cycle, std::greater<>()), cycle);
 }
 
 // ---------------------------------------------------------------- data memory
