@@ -672,6 +672,14 @@ int expandEscape(ExprNode *node, unsigned code, int shareIndex, int level) {
         if (fam == kQel12) bankForget(0xfff000e0);
         else if (targetmodel().btempNeedsBank0) bankSelect(nullptr, 0);
         break;
+    case 94:
+        // The string table entered with an offset in W (Qel12 stringidx):
+        // it reads program memory alone and leaves FSR, and so the bank, as
+        // they were.
+        if (gen.curFunc) gen.curFunc->locFlags |= 0x10000000;
+        if (multiLevel) entrystate().levelCallMade = true;
+        asmwriter().stringTableRequested = true;
+        break;
     case 87: out(node && node->value > 0 ? "00h" : "0ffh"); break;
     case 90:
         if (fam != kQel12 && targetmodel().btempNeedsBank0) bankSelect(nullptr, 0);

@@ -317,7 +317,9 @@ void stringTableHeader() {
         }
         if (fits) {
             direct("stringcode:\n\tclrf btemp");
-            direct("stringdir:\nmovf fsr,w\nincf fsr");
+            // stringidx: an offset in W, for a pointer that reaches program
+            // memory alone (fsr is left as it is).
+            direct("stringdir:\nmovf fsr,w\nincf fsr\nstringidx:");
             if (w.bankCount <= 7) writeOut(fmt("\tandlw %u\n", window() - 1));
             direct("\taddwf\tpc");
         } else {

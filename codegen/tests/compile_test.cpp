@@ -156,6 +156,26 @@ TEST(FlowPasses, JumpsToTheNextBlockAndUnreachedBlocks) {
     EXPECT_EQ(b2->successor, fx.flow.blocks[2]);
 }
 
+TEST(FlowPasses, UnreachedBlocksLeaveThePredecessorsOfTheOthers) {
+    Fixture fx;
+    Symbol *ext = symNew("_ext");
+    ext->storage = 4;
+    ext->type = parseTypeString("uc");
+    // Each even block jumps over the odd one after it, which nothing
+    // reaches and which falls into the next even block: the odd blocks go,
+    // and each even block keeps only the even block before it as its
+    // predecessor.
+    std::vector<FlowBlock *> blocks;
+    for (uint32_t k = 1; k <= 9; ++k) blocks.push_back(fx.block(k, {op(OP_ASSIGN, id(ext), num(k))}));
+    for (size_t k = 0; k + 1 < blocks.size(); ++k) blocks[k]->successor = blocks[k % 2 ? k + 1 : k + 2];
+    EXPECT_TRUE(mergeBlocks(fx.flow));
+    ASSERT_EQ(fx.flow.blocks.size(), 5u);
+    for (size_t k = 0; k < blocks.size(); k += 2) {
+        EXPECT_EQ(fx.flow.blocks[k / 2], blocks[k]);
+        EXPECT_EQ(blocks[k]->preds, k ? std::vector<FlowBlock *>({blocks[k - 2]}) : std::vector<FlowBlock *>());
+    }
+}
+
 TEST(FlowPasses, IdenticalBlocksShareTheEarlierLabel) {
     Fixture fx;
     Symbol *ext = symNew("_ext");

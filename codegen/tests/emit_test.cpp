@@ -511,7 +511,7 @@ TEST_F(EmitTest, EscapeTable) {
     ExprNode *n = k(0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(expandEscape(n, 2, 3, 0), 3);
-    EXPECT_EQ(expandEscape(n, 94, 1, 0), 1);
+    EXPECT_EQ(expandEscape(n, 95, 1, 0), 1);
     EXPECT_EQ(qeltest::message_numbers(testing::internal::GetCapturedStderr()), (std::vector<unsigned>{679, 679}));
     // 11, 12 and 19 give share index 0; 12 marks a volatile operand's line.
     TypeNode vol = mkType(TK_QUALIFIER, 1, 0, 0x2, 0, &byte_, nullptr);

@@ -206,6 +206,7 @@ TEST(GenOptions, ValuesTablesAndInputs) {
     // "-A" alone takes the next argument as its name.
     EXPECT_STREQ(gen.asmFileName, "out.as");
     EXPECT_EQ(gen.inputs, (std::vector<std::string>{"main.tov", "lib.lpp"}));
+    alert_set_level(0);  // "-W9" raised the process's warning threshold: the later tests expect warnings
 }
 
 TEST(GenReader, StatementsLabelsAndSwitches) {

@@ -51,6 +51,8 @@ TEST(WReloads, DroppedOnlyWhereWStillHoldsTheVariable) {
         {"Z of the load is tested by a bit test", "\tmovwf\tf@a\n", "\tmovwf\tf@b\n\tbtfss\t3,2\n", false},
         {"Z may be read after a jump", "\tmovwf\tf@a\n", "\tgoto\tl4\n", false},
         {"not a frame variable", "\tmovwf\t_g\n", setsZ, false},
+        {"Z set again past a label nothing names", "\tmovwf\tf@a\n", "l13:\n" + setsZ, true},
+        {"Z may be read past a label a jump reaches", "\tmovwf\tf@a\n", "l12:\n" + setsZ, false},
     };
     for (const Case &c : cases) {
         const std::string load = std::string(c.what) == "not a frame variable" ? "\tmovf\t_g,w\n" : kLoad;
@@ -124,6 +126,14 @@ TEST(DeadTempStores, DroppedOnlyWhereNoPathReadsTheByte) {
     EXPECT_EQ(dropDeadTempStores(skipped, "??_f"), skipped);
     const std::string address = "\tmovlw\tlow(??_f+1)\n\tmovwf\tfsr0l\n" + st + "\tclrf\t(??_f+1)\n\treturn\n";
     EXPECT_EQ(dropDeadTempStores(address, "??_f"), address);
+    // In-line assembly ends with the function's own psect taken up again:
+    // the same code goes on. Another psect between is not followed.
+    const std::string own = "psect\ttext1,local,class=CODE\n";
+    const std::string asmRun = " rrf (?_g)&__inbank,f ;#\n";
+    const std::string tail = "psect\ttext1\n\tclrf\t(??_f+1)\n\treturn\n";
+    EXPECT_EQ(dropDeadTempStores(own + st + asmRun + tail, "??_f"), own + asmRun + tail);
+    const std::string away = own + st + "psect\tother\n" + asmRun + tail;
+    EXPECT_EQ(dropDeadTempStores(away, "??_f"), away);
 }
 
 TEST(ZeroStores, ClearedWhereWAndZAreSetAgain) {
@@ -221,6 +231,36 @@ TEST(DeadTempStores, ArgumentsBuiltWhereTheyAreCopiedTo) {
         const std::string out = dropDeadTempStores(c.text, "??_f", args);
         EXPECT_EQ(out.find("?_g"), c.text.find("?_g")) << c.what;
         EXPECT_NE(out.find("(??_f+0),w"), std::string::npos) << c.what;
+    }
+}
+
+TEST(PageReselects, DroppedOnlyOnAStraightPathToTheReturn) {
+    const std::string call = "\tfcall\t___bwmul\n\tpagesel\t$\n";
+    const std::string copy = "\tmovf\t(?___bwmul+0),w\n\tmovwf\t_prod\nl7:\n\tbcf\tfsr,5\n";
+    const struct {
+        const char *what;
+        std::string text;
+        bool dropped;
+    } cases[] = {
+        {"copies and a label, then return", call + copy + "\treturn\n", true},
+        {"Qel12 retlw", call + "\tmovwf\t_x\n\tretlw\t0\n", true},
+        {"a goto reads the page", call + copy + "\tgoto\tl3\n", false},
+        {"a skip may lead to a jump", call + "\tbtfsc\t_x,0\n\treturn\n\tgoto\tl3\n", false},
+        {"another call", call + "\tfcall\t_g\n\treturn\n", false},
+        {"a computed jump", call + "\taddwf\tpcl,f\n\treturn\n", false},
+        {"PCLATH read", call + "\tmovf\tpclath,w\n\treturn\n", false},
+        {"STATUS read (the Qel12 page bits)", call + "\tmovf\t3,w\n\treturn\n", false},
+        {"an interrupt's return", call + "\tretfie\n", false},
+        {"no call before", "\tmovlw\t1\n\tpagesel\t$\n\treturn\n", false},
+        {"in-line assembly's own selection", call.substr(0, call.find('\n') + 1) + "\tpagesel\tfar\n\treturn\n", false},
+        {"the end of the text", call + copy, false},
+    };
+    for (const auto &c : cases) {
+        const std::string out = dropPageReselects(c.text);
+        EXPECT_EQ(out.find("pagesel") == std::string::npos, c.dropped) << c.what << "\n" << out;
+        std::string rest = c.text;
+        if (c.dropped) rest.erase(rest.find("\tpagesel"), std::string("\tpagesel\t$\n").size());
+        EXPECT_EQ(out, rest) << c.what;
     }
 }
 

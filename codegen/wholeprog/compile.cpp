@@ -2,6 +2,7 @@
 #include "compile.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include "alert.h"
@@ -249,11 +250,16 @@ bool mergeBlocks(FuncFlow &flow) {
         kept.push_back(b);
     }
     if (kept.size() != flow.blocks.size()) {
-        // Removed blocks leave the predecessor sets of the others.
+        // Removed blocks leave the predecessor sets of the others (the kept
+        // ones looked up in a sorted copy: a function loses thousands of
+        // blocks in one round).
+        std::vector<const FlowBlock *> keptSorted(kept.begin(), kept.end());
+        std::sort(keptSorted.begin(), keptSorted.end(), std::less<const FlowBlock *>());
         for (FlowBlock *b : kept) {
             std::vector<FlowBlock *> p;
             for (FlowBlock *x : b->preds)
-                if (std::find(kept.begin(), kept.end(), x) != kept.end()) p.push_back(x);
+                if (std::binary_search(keptSorted.begin(), keptSorted.end(), x, std::less<const FlowBlock *>()))
+                    p.push_back(x);
             b->preds = std::move(p);
         }
     }
@@ -640,7 +646,10 @@ void compileFunction(Symbol *f) {
     FuncInfo *fi = f->funcInfo;
     if (!fi) return;
     PointerTargetsSteady steady;
-    if (gen.mFlags & MF_GLOBOPT) countLoopsDown(f);
+    if (gen.mFlags & MF_GLOBOPT) {
+        countLoopsDown(f);
+        dropFirstTests(f);
+    }
     FuncFlow &flow = funcFlow(f);
     takeStatements(fi, flow);
     Symbol *savedFunc = gen.curFunc;

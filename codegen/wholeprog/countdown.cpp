@@ -206,3 +206,60 @@ void countLoopsDown(Symbol *f) {
         if (ExprNode *st = at(i)) vec_set(v, st, kept++);
     while (vec_size(v) > kept) vec_pop(v);
 }
+
+// The shape:
+//     i = K0; goto test; [labels] body: ...; [labels] test: if (i OP K1) goto body
+// Nothing runs between the store and the test, which reads a byte that no
+// one else changes meanwhile (not volatile) and has no side effects: when
+// i OP K1 holds for K0, the jump goes and the code falls into the body.
+// The counter may be read anywhere else; only the first pass is known.
+void dropFirstTests(Symbol *f) {
+    if (f == nullptr || f->funcInfo == nullptr) return;
+    Vector *v = f->funcInfo->statements;
+    if (v == nullptr) return;
+    auto at = [v](unsigned i) { return static_cast<ExprNode *>(vec_get(v, i)); };
+    std::unordered_map<uint32_t, unsigned> labelAt;  // label -> statement number
+    for (unsigned i = 0; i < vec_size(v); ++i)
+        if (isLabelDef(at(i))) labelAt.emplace(static_cast<uint32_t>(at(i)->left->value), i);
+    bool dropped = false;
+    for (unsigned j = 1; j + 1 < vec_size(v); ++j) {
+        ExprNode *jump = at(j), *init = at(j - 1);
+        int32_t label = 0, k0 = 0, k1 = 0, body = 0;
+        if (jump == nullptr || jump->op != OP_JUMP || !isConst(jump->left, label)) continue;
+        if (init == nullptr || init->op != OP_ASSIGN || !counterFits(f, init->left) || !isConst(init->right, k0) ||
+            k0 < 0 || k0 > 255)
+            continue;
+        const auto found = labelAt.find(static_cast<uint32_t>(label));
+        if (found == labelAt.end()) continue;
+        unsigned t = found->second;
+        while (t < vec_size(v) && isLabelDef(at(t))) ++t;
+        if (t >= vec_size(v)) continue;
+        ExprNode *test = at(t);
+        if (test == nullptr || test->op != OP_JUMP_IF || test->left == nullptr || !isConst(test->right, body)) continue;
+        const ExprNode *cond = test->left;
+        if (cond->left == nullptr || cond->left->op != OP_ID || cond->left->sym != init->left->sym ||
+            !counterFits(f, cond->left) || !isConst(cond->right, k1) || k1 < 0 || k1 > 255)
+            continue;
+        bool holds = false;
+        switch (cond->op) {
+        case OP_LT: holds = k0 < k1; break;
+        case OP_NE: holds = k0 != k1; break;
+        case OP_EQ: holds = k0 == k1; break;
+        default: continue;
+        }
+        if (!holds) continue;
+        // The body's label must be among the labels that follow the jump.
+        bool intoBody = false;
+        for (unsigned i = j + 1; i < vec_size(v) && isLabelDef(at(i)); ++i)
+            if (at(i)->left->value == body) intoBody = true;
+        if (!intoBody) continue;
+        freeTree(jump);
+        vec_set(v, nullptr, j);
+        dropped = true;
+    }
+    if (!dropped) return;
+    unsigned kept = 0;
+    for (unsigned i = 0; i < vec_size(v); ++i)
+        if (ExprNode *st = at(i)) vec_set(v, st, kept++);
+    while (vec_size(v) > kept) vec_pop(v);
+}

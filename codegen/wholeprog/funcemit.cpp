@@ -3,12 +3,14 @@
 // the stack offsets of reentrant functions' autos, and the emission of a
 // function with its header comment block and closing labels.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -251,7 +253,137 @@ ExprNode *labelStatement(uint32_t op, uint32_t label, const char *comment) {
     return n;
 }
 
-void emitOne(ExprNode *t) {
+// In-line assembly and the bank tracker. A run of in-line assembly lines
+// (statements that follow each other in a block) keeps what the tracker
+// knows when it changes no bank bit itself but through `banksel` lines that
+// name the function's own frame (its parameter and auto areas, parameters
+// and autos), all in one bank: each such line becomes the generator's own
+// selection of that object (none where the bank is selected already or the
+// frame lies in common memory), and after the run that bank is known. The
+// other lines may only read anything, write the frame (their first operand
+// names it), work on W and the C and Z flags, skip and jump to labels of the
+// run. No skip may stand before a selection (it would skip another number
+// of words), and before the first selection nothing may jump or skip, so
+// that every path through the run passes it. Any other run forgets the bank
+// at each line, as its assembly may select what it likes.
+struct AsmRun {
+    size_t end = 0;                                  // index after its last line
+    bool keeps = false;
+    std::map<const ExprNode *, Symbol *> selections;  // its banksel lines and their objects
+};
+
+struct AsmText {
+    std::string label, op;
+    std::vector<std::string> operands;
+};
+
+AsmText parseAsmText(const char *text) {
+    AsmText a;
+    std::string_view s = text != nullptr ? text : "";
+    if (size_t semi = s.find(';'); semi != std::string_view::npos) s = s.substr(0, semi);
+    auto trim = [](std::string_view v) {
+        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+        return v;
+    };
+    auto ident = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '@' || c == '$' || c == '.';
+    };
+    s = trim(s);
+    size_t n = 0;
+    while (n < s.size() && ident(s[n])) ++n;
+    if (n > 0 && n < s.size() && s[n] == ':') {
+        a.label = std::string(s.substr(0, n));
+        s = trim(s.substr(n + 1));
+    }
+    n = 0;
+    while (n < s.size() && !std::isspace(static_cast<unsigned char>(s[n]))) ++n;
+    for (char c : s.substr(0, n)) a.op.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    std::string_view rest = trim(s.substr(n));
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        a.operands.emplace_back(trim(rest.substr(0, comma)));
+        if (comma == std::string_view::npos) break;
+        rest = rest.substr(comma + 1);
+    }
+    return a;
+}
+
+AsmRun planAsmRun(const std::vector<ExprNode *> &stmts, size_t from, Symbol *f) {
+    AsmRun run;
+    run.end = from;
+    while (run.end < stmts.size() && stmts[run.end]->op == OP_ASM) ++run.end;
+    std::map<std::string, Symbol *> frame;
+    auto note = [&](Symbol *s) {
+        if (s != nullptr) frame.emplace(asmNameOf(s), s);
+    };
+    for (const std::vector<Symbol *> *list : {&f->params, &f->autos})
+        for (Symbol *s : *list) note(s);
+    note(paramAreaOf(f));
+    note(autoAreaOf(f));
+    // The first name an operand gives ("(?_f+1)&__inbank" names ?_f).
+    auto firstName = [](const std::string &o) {
+        size_t i = 0;
+        while (i < o.size() && (o[i] == '(' || std::isspace(static_cast<unsigned char>(o[i])))) ++i;
+        size_t j = i;
+        while (j < o.size() && (std::isalnum(static_cast<unsigned char>(o[j])) || o[j] == '_' || o[j] == '?' ||
+                                o[j] == '@' || o[j] == '$' || o[j] == '.'))
+            ++j;
+        return o.substr(i, j - i);
+    };
+    static const std::set<std::string> kLiteral = {"movlw", "addlw", "sublw", "andlw", "iorlw", "xorlw", "clrw",
+                                                   "nop",   "clrwdt", "clrc", "setc", "clrz", "setz", "skipz",
+                                                   "skipnz", "skipc", "skipnc"};
+    static const std::set<std::string> kByteOp = {"addwf", "andwf", "comf",  "decf",   "decfsz", "incf",
+                                                  "incfsz", "iorwf", "movf", "rlf",    "rrf",    "subwf",
+                                                  "swapf", "xorwf", "lslf",  "lsrf",   "asrf",   "addwfc", "subwfb"};
+    static const std::set<std::string> kSkip = {"btfsc", "btfss", "decfsz", "incfsz", "skipz", "skipnz", "skipc",
+                                                "skipnc"};
+    std::vector<AsmText> lines;
+    std::set<std::string> labels;
+    for (size_t i = from; i < run.end; ++i) {
+        lines.push_back(parseAsmText(stmts[i]->text));
+        if (!lines.back().label.empty()) labels.insert(lines.back().label);
+    }
+    int bank = 0;
+    bool selected = false, jumped = false, afterSkip = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const AsmText &l = lines[i];
+        const bool skipped = afterSkip;
+        afterSkip = kSkip.count(l.op) != 0;
+        if (l.op.empty() || kLiteral.count(l.op) || l.op == "btfsc" || l.op == "btfss") {
+            jumped = jumped || afterSkip;
+            continue;
+        }
+        if (l.op == "banksel") {
+            const auto it = l.operands.size() == 1 ? frame.find(l.operands[0]) : frame.end();
+            if (it == frame.end() || skipped || jumped) return run;
+            ExprNode *id = newIdNode(it->second);
+            const int b = objectBank(id);
+            freeNode(id);
+            if (b < kBankAny || (selected && b != bank)) return run;
+            bank = b;
+            selected = true;
+            run.selections.emplace(stmts[from + i], it->second);
+            continue;
+        }
+        if (l.op == "goto") {
+            if (l.operands.size() != 1 || !labels.count(l.operands[0])) return run;
+            jumped = true;
+            continue;
+        }
+        const bool toW = l.operands.size() == 2 && (l.operands[1] == "w" || l.operands[1] == "W" || l.operands[1] == "0");
+        const bool writes = l.op == "movwf" || l.op == "clrf" || l.op == "bcf" || l.op == "bsf" ||
+                            (kByteOp.count(l.op) && !toW);
+        if (!writes && !kByteOp.count(l.op)) return run;
+        if (l.operands.empty() || (writes && !frame.count(firstName(l.operands[0])))) return run;
+        jumped = jumped || afterSkip;
+    }
+    run.keeps = true;
+    return run;
+}
+
+void emitOne(ExprNode *t, const AsmRun *run = nullptr) {
     if (t->srcLine != 0) {
         gen.curSrcLine = t->srcLine;
         if (t->srcFile != nullptr) {
@@ -259,8 +391,16 @@ void emitOne(ExprNode *t) {
         }
     }
     if (t->op == OP_ASM) {
-        bankForget(kBankBitsAll);
+        if (run == nullptr || !run->keeps) bankForget(kBankBitsAll);
         emitLineDirective(gen.curSrcLine, gen.curSrcFile, false);
+        if (run != nullptr && run->keeps) {
+            if (const auto it = run->selections.find(t); it != run->selections.end()) {
+                ExprNode *id = newIdNode(it->second);
+                bankSelect(id, objectBank(id));
+                freeNode(id);
+                return;
+            }
+        }
     }
     // A conditional jump that the known values of its block never take
     // is left as its constant condition: there is nothing to generate.
@@ -475,8 +615,11 @@ void runFunctionCode(Symbol *f, int mode) {
     if (blocks.empty()) {
         b.changed = 0;
         if (f->funcInfo != nullptr) {
-            for (ExprNode *t : bodyStatements(f->funcInfo)) {
-                emitOne(t);
+            const std::vector<ExprNode *> stmts = bodyStatements(f->funcInfo);
+            AsmRun run;
+            for (size_t j = 0; j < stmts.size(); ++j) {
+                if (stmts[j]->op == OP_ASM && j >= run.end) run = planAsmRun(stmts, j, f);
+                emitOne(stmts[j], stmts[j]->op == OP_ASM ? &run : nullptr);
             }
         }
         endOfFunction(f, mode);
@@ -509,13 +652,15 @@ void runFunctionCode(Symbol *f, int mode) {
         for (Symbol *v : flow.tracked) {
             v->locFlags = (v->locFlags & ~LF_STATE_MASK) | 0x9;
         }
+        AsmRun run;
         for (size_t j = 0; j < blk->stmts.size(); ++j) {
             ExprNode *t = blk->stmts[j];
             // A label at the head of a block was written with the block.
             if (j == 0 && t->op == OP_LABEL) {
                 continue;
             }
-            emitOne(t);
+            if (t->op == OP_ASM && j >= run.end) run = planAsmRun(blk->stmts, j, f);
+            emitOne(t, t->op == OP_ASM ? &run : nullptr);
         }
         if (blk->successor != nullptr && blk->successor != next) {
             if (mode == 0) {
@@ -870,6 +1015,12 @@ void emitFunction(Symbol *f, int) {
                 for (const Symbol *p : f->params)
                     if (p->paramReg != 0 && p->asmName != nullptr && frame(asmNameOf(p))) text = dropDeadTempStores(text, asmNameOf(p));
             text = clearZeroStores(text);
+            // Not in code that runs at an interrupt level: with it there,
+            // tests/e2e/programs/deepcallsint.c (stack-call returns and an
+            // interrupt train) fails its first check on QL14C80, although
+            // the same words as nops pass; a fault that depends on where
+            // the interrupts land, not yet found (docs/LIMITATIONS.md).
+            if ((f->levelMask & ~1u) == 0) text = dropPageReselects(text);
         }
         asmDirect(splitFunctionText(text, asmNameOf(f), target));
     }

@@ -148,11 +148,12 @@ bool codeLabel(const std::string &label) {
 }
 
 // Whether the Z flag is set again before anything may read it, from the
-// line after `from` on a straight path.
-bool zDeadAfter(const std::vector<Line> &lines, size_t from) {
+// line after `from` on a straight path (past labels of the intermediate
+// code that nothing in the text names).
+bool zDeadAfter(const std::vector<Line> &lines, size_t from, const std::set<std::string> &referenced) {
     for (size_t i = from + 1; i < lines.size(); ++i) {
         const Line &l = lines[i];
-        if (!l.label.empty()) return false;
+        if (!l.label.empty() && (!codeLabel(l.label) || referenced.count(l.label))) return false;
         if (l.op.empty() || kQuiet.count(l.op)) continue;
         for (const std::string &o : l.operands)
             if (isStatus(o) && !((l.op == "bcf" || l.op == "bsf") && l.operands.size() == 2 && l.operands[1] != "2"))
@@ -218,7 +219,7 @@ std::string dropWReloads(const std::string &text,
             l.operands.empty() ? std::nullopt : namedReg(l.operands[0].substr(0, l.operands[0].find('^')));
         const std::optional<FrameByte> at = place(reg);
         if ((l.op == "movf" && toW(l)) || l.op == "movwf") {
-            if (l.op == "movf" && at && held && *held == *reg && !skipped && zDeadAfter(lines, i)) {
+            if (l.op == "movf" && at && held && *held == *reg && !skipped && zDeadAfter(lines, i, referenced)) {
                 drop[i] = true;
                 continue;
             }
@@ -561,6 +562,14 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
             if (k != 0 || !tempByte(l.operands[k]) || !(kStraight.count(l.op) || kSkips.count(l.op))) return text;
         }
     }
+    // The psect in force at each line (the name of the last psect line
+    // before it).
+    auto psectName = [](const Line &l) { return l.operands[0].substr(0, l.operands[0].find(',')); };
+    std::vector<std::string> psectAt(lines.size() + 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        psectAt[i + 1] = psectAt[i];
+        if (lines[i].op == "psect" && !lines[i].operands.empty()) psectAt[i + 1] = psectName(lines[i]);
+    }
     // The instruction after line i (its index), or lines.size().
     auto nextCode = [&](size_t i) {
         for (++i; i < lines.size(); ++i)
@@ -610,6 +619,14 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
                 // A return (on Qel12 "retlw") ends the temporaries' life; a callee's frame
                 // lies apart from its caller's, so a call leaves them alone.
                 if (l.op == "return" || l.op == "retlw" || l.op == "retfie") break;
+                // The directive that takes the function's own psect up again
+                // after in-line assembly that stayed in it continues the same
+                // code.
+                if (l.op == "psect" && !l.operands.empty() && psectName(l) == psectAt[from] &&
+                    psectAt[i] == psectAt[from]) {
+                    ++i;
+                    continue;
+                }
                 if (!kStraight.count(l.op) && l.op != "fcall" && l.op != "call") return true;
                 ++i;
             }
@@ -633,6 +650,53 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
     out.reserve(text.size());
     for (size_t i = 0; i < texts.size(); ++i)
         if (!drop[i]) out.append(texts[i]);
+    return out;
+}
+
+std::string dropPageReselects(const std::string &text) {
+    const std::vector<std::string_view> raw = splitLines(text);
+    std::vector<Line> lines;
+    lines.reserve(raw.size());
+    for (std::string_view r : raw) lines.push_back(parse(r));
+    // An instruction that leaves the page bits unread and falls through to
+    // the next one: no jump, call, skip, program counter or register that
+    // holds the page bits.
+    auto passes = [](const Line &l) {
+        if (!kStraight.count(l.op) || l.op == "movlp" || l.op == "pagesel" || namesPc(l)) return false;
+        for (const std::string &o : l.operands) {
+            const std::string n = lower(o);
+            // PCLATH, and STATUS, which holds the page bits on Qel12.
+            if (n.find("pclath") != std::string::npos || n.find("status") != std::string::npos)
+                return false;
+            for (const char *num : {"10", "0ah", "0x0a", "0xa", "3", "03h", "0x3", "0x03", "(3)", "(10)"})
+                if (n == num) return false;
+        }
+        return true;
+    };
+    std::vector<bool> drop(lines.size(), false);
+    size_t prev = lines.size();  // the instruction before, if any
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line &l = lines[i];
+        if (l.op.empty() || kQuiet.count(l.op)) continue;
+        const size_t before = prev;
+        prev = i;
+        if (l.op != "pagesel" || l.operands.size() != 1 || l.operands[0] != "$" || !l.label.empty() ||
+            before >= lines.size() || lines[before].op != "fcall")
+            continue;
+        for (size_t j = i + 1; j < lines.size(); ++j) {
+            const Line &n = lines[j];
+            if (n.op.empty() || kQuiet.count(n.op)) continue;
+            if (n.op == "return" || n.op == "retlw") {
+                drop[i] = true;
+                break;
+            }
+            if (!passes(n)) break;
+        }
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+        if (!drop[i]) out.append(raw[i]);
     return out;
 }
 

@@ -58,6 +58,13 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
 // where W is set again (both leave Z set).
 std::string clearZeroStores(const std::string &text);
 
+// `pagesel $` after an `fcall` goes where the code that follows it on the
+// straight path to the function's `return` (`retlw` on Qel12) neither
+// jumps, calls, skips nor names the program counter or the page register:
+// nothing reads the page bits before the return, and every caller selects
+// its own page again after a call.
+std::string dropPageReselects(const std::string &text);
+
 // `movf x,w; andlw 0` (a byte of a value masked by a constant whose byte is
 // zero) becomes `clrw`, which leaves W and Z as they were left, where x is
 // a variable or temporary of the frame (`frameObject` as above: a read

@@ -46,6 +46,7 @@ stringcode:
 stringdir:
 movf fsr,w
 incf fsr
+stringidx:
 	andlw 63
 	addwf	pc
 __stringbase:

@@ -274,7 +274,6 @@ l952:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l958
 	line	48
 l954:
 ;funcs.c: 48: total += scale(pick(j), 3);
@@ -308,12 +307,8 @@ l960:
 	movlw	low(_ticks)
 	fcall	entry__first
 	movf	(?_first+0),w
-	movwf	btemp+0
-	clrf	btemp+1
-	movf	btemp+0,w
 	movwf	_main$641
-	movf	btemp+1,w
-	movwf	_main$641+1
+	clrf	_main$641+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first

@@ -442,7 +442,6 @@ l969:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
-	goto	l975
 	line	48
 l971:
 ;funcs.c: 48: total += scale(pick(j), 3);
