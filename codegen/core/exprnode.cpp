@@ -276,6 +276,25 @@ void freeTree(ExprNode *n) {
     }
 }
 
+void releaseTreeLabels(ExprNode *n) {
+    // An explicit stack: the depth of a tree is bounded only by the input.
+    std::vector<ExprNode *> work;
+    if (n != nullptr) work.push_back(n);
+    while (!work.empty()) {
+        ExprNode *e = work.back();
+        work.pop_back();
+        releaseLabels(e);
+        uint32_t arity = ic_op_arity(static_cast<int>(e->op));
+        if (arity == OPP_LEAF) continue;
+        if (e->children != nullptr) {
+            for (unsigned i = 0; i < vec_size(e->children); ++i)
+                if (auto *c = static_cast<ExprNode *>(vec_get(e->children, i)); c != nullptr) work.push_back(c);
+        }
+        if (e->left != nullptr) work.push_back(e->left);
+        if (arity == OPP_BINARY && e->right != nullptr) work.push_back(e->right);
+    }
+}
+
 void nodePoolFree() {
     Pool &p = pool();
     // Records that are not live become as new, spare records handed out in
@@ -285,6 +304,23 @@ void nodePoolFree() {
     p.freeList = nullptr;
     p.freeCount = 0;
     p.spare.clear();
+    // A slab that holds no live record goes back to the allocator (the
+    // trees of a large function's preparation are gone by the time its code
+    // is written, and that memory serves the writing).
+    const size_t count = p.slabs.size();
+    std::vector<std::unique_ptr<ExprNode[]>> kept;
+    bool lastKept = false;
+    for (size_t s = 0; s < count; ++s) {
+        const size_t used = s + 1 == count ? p.slabUsed : kSlabRecords;
+        const ExprNode *slab = p.slabs[s].get();
+        if (std::none_of(slab, slab + used, [](const ExprNode &rec) { return (rec.flags & NF_LIVE) != 0; })) continue;
+        kept.push_back(std::move(p.slabs[s]));
+        lastKept = s + 1 == count;
+    }
+    p.slabs = std::move(kept);
+    // Every slab but the one in use is full: without that one, the next
+    // record starts a new slab.
+    if (!lastKept) p.slabUsed = kSlabRecords;
     for (size_t s = p.slabs.size(); s-- > 0;) {
         ExprNode *slab = p.slabs[s].get();
         size_t used = s + 1 == p.slabs.size() ? p.slabUsed : kSlabRecords;
@@ -304,6 +340,11 @@ void nodePoolFree() {
 }
 
 unsigned nodeFreeCount() { return pool().freeCount; }
+
+unsigned nodeRecordsHeld() {
+    const Pool &p = pool();
+    return p.slabs.empty() ? 0u : static_cast<unsigned>((p.slabs.size() - 1) * kSlabRecords + p.slabUsed);
+}
 
 void nodePoolReset() {
     nodePoolFree();
@@ -396,7 +437,28 @@ unsigned subtreeCount(const ExprNode *n) {
     return count;
 }
 
-ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken, const std::vector<const ExprNode *> *whole) {
+// The entries of a vector of nodes, one at a time.
+struct VectorEntries {
+    Vector *seq;
+    unsigned at = 0;
+    const ExprNode *next() { return at < vec_size(seq) ? static_cast<const ExprNode *>(vec_get(seq, at++)) : nullptr; }
+    // Passes over the next `count` entries; false when fewer are left.
+    bool skip(unsigned count) {
+        if (at + count > vec_size(seq)) return false;
+        at += count;
+        return true;
+    }
+};
+
+// The entries of a compact sequence (never with whole subtrees).
+struct CompactEntries {
+    NodeSeq::Reader reader;
+    const ExprNode *next() { return reader.next(); }
+    bool skip(unsigned) { return false; }
+};
+
+template <typename Entries>
+ExprNode *rebuild(Entries &entries, bool &broken, const std::vector<const ExprNode *> *whole) {
     struct Frame {
         ExprNode *node;
         int missing;  // operands still to attach
@@ -405,10 +467,10 @@ ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken, const std::vector<con
     ExprNode *result = nullptr;
     for (;;) {
         ExprNode *built = nullptr;
-        if (at >= vec_size(seq)) {
+        const ExprNode *e = entries.next();
+        if (e == nullptr) {
             broken = true;
         } else {
-            auto *e = static_cast<ExprNode *>(vec_get(seq, at++));
             if (e->srcFile != nullptr) {
                 gen.curSrcFile = e->srcFile;
                 gen.curSrcLine = e->srcLine;
@@ -419,11 +481,10 @@ ExprNode *rebuild(Vector *seq, unsigned &at, bool &broken, const std::vector<con
             uint32_t arity = ic_op_arity(static_cast<int>(e->op));
             if (whole != nullptr && std::find(whole->begin(), whole->end(), e) != whole->end()) {
                 unsigned count = subtreeCount(e);
-                if (at - 1 + count > vec_size(seq)) {
+                if (!entries.skip(count - 1)) {
                     broken = true;
                 } else {
                     built = copyTree(e);
-                    at += count - 1;
                 }
             } else if (arity == OPP_STRUCTURAL) {
                 broken = true;
@@ -484,9 +545,21 @@ ExprNode *seqToTree(Vector *seq, const std::vector<const ExprNode *> &whole) {
     if (seq == nullptr || vec_size(seq) == 0) {
         return nullptr;
     }
-    unsigned at = 0;
+    VectorEntries entries{seq};
     bool broken = false;
-    ExprNode *tree = rebuild(seq, at, broken, whole.empty() ? nullptr : &whole);
+    ExprNode *tree = rebuild(entries, broken, whole.empty() ? nullptr : &whole);
+    if (broken) {
+        alert_report(3507);
+        return nullptr;
+    }
+    return tree;
+}
+
+ExprNode *NodeSeq::toTree() const {
+    if (count_ == 0) return nullptr;
+    CompactEntries entries{Reader(*this)};
+    bool broken = false;
+    ExprNode *tree = rebuild(entries, broken, nullptr);
     if (broken) {
         alert_report(3507);
         return nullptr;
@@ -502,4 +575,120 @@ void seqFree(Vector *seq) {
         freeNode(static_cast<ExprNode *>(vec_get(seq, i)));
     }
     vec_free(seq);
+}
+// ---- compact node sequences ----
+
+namespace {
+
+// The fields an entry may hold, one word each, in this order after the
+// entry's head word (operator below, the mask of present fields above).
+enum SeqField : uint32_t {
+    SQ_FLAGS,
+    SQ_HEIGHT,
+    SQ_VALUE,
+    SQ_LEVEL,
+    SQ_LABEL,
+    SQ_LINE,  // where it differs from the entry before
+    SQ_FILE,  // where it differs from the entry before
+    SQ_TYPE,
+    SQ_SYM,
+    SQ_TARGETS,
+    SQ_CALLEE,
+    SQ_COMMENT,
+    SQ_FVALUE,
+    SQ_TEXT,  // in-line assembly only (copies of other nodes take no text)
+    SQ_BITFIELD,
+};
+
+uint64_t ptrWord(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+template <typename T> T *wordPtr(uint64_t w) { return reinterpret_cast<T *>(static_cast<uintptr_t>(w)); }
+
+}  // namespace
+
+NodeSeq::NodeSeq(const ExprNode *tree) {
+    std::vector<const ExprNode *> work;
+    if (tree != nullptr) work.push_back(tree);
+    uint32_t line = 0;
+    const char *file = nullptr;
+    while (!work.empty()) {
+        const ExprNode *n = work.back();
+        work.pop_back();
+        // Every node, then its left and right operands, as they are linked.
+        if (n->right != nullptr) work.push_back(n->right);
+        if (n->left != nullptr) work.push_back(n->left);
+        uint64_t fields[15];
+        uint32_t mask = 0;
+        auto put = [&](SeqField f, uint64_t w, bool present) {
+            if (!present) return;
+            fields[f] = w;
+            mask |= 1u << f;
+        };
+        const uint32_t flags = n->flags & ~static_cast<uint32_t>(NF_LIVE);
+        put(SQ_FLAGS, flags, flags != 0);
+        put(SQ_HEIGHT, n->height, n->height != 0);
+        put(SQ_VALUE, static_cast<uint32_t>(n->value), n->value != 0);
+        put(SQ_LEVEL, static_cast<uint32_t>(n->level), n->level != 0);
+        put(SQ_LABEL, n->label, n->label != 0);
+        put(SQ_LINE, n->srcLine, n->srcLine != line);
+        put(SQ_FILE, ptrWord(n->srcFile), n->srcFile != file);
+        put(SQ_TYPE, ptrWord(n->type), n->type != nullptr);
+        put(SQ_SYM, ptrWord(n->sym), n->sym != nullptr);
+        put(SQ_TARGETS, ptrWord(n->targets), n->targets != nullptr);
+        put(SQ_CALLEE, ptrWord(n->callee), n->callee != nullptr);
+        put(SQ_COMMENT, ptrWord(n->comment), n->comment != nullptr);
+        uint64_t fbits = 0;
+        std::memcpy(&fbits, &n->fvalue, sizeof fbits);
+        put(SQ_FVALUE, fbits, fbits != 0);
+        put(SQ_TEXT, ptrWord(n->text), n->op == OP_ASM && n->text != nullptr);
+        put(SQ_BITFIELD, ptrWord(n->bitfield), n->bitfield != nullptr);
+        line = n->srcLine;
+        file = n->srcFile;
+        if (count_ == 0) {
+            rootOp_ = n->op;
+            rootAsm_ = n->op == OP_ASM ? n->text : nullptr;
+        }
+        words_.push_back(static_cast<uint64_t>(n->op) | static_cast<uint64_t>(mask) << 32);
+        for (uint32_t f = 0; f < 15; ++f)
+            if (mask & (1u << f)) words_.push_back(fields[f]);
+        ++count_;
+    }
+    words_.shrink_to_fit();
+}
+
+const ExprNode *NodeSeq::Reader::next() {
+    if (index_ >= seq_.count_) return nullptr;
+    const std::vector<uint64_t> &w = seq_.words_;
+    const uint64_t head = w[word_++];
+    const auto mask = static_cast<uint32_t>(head >> 32);
+    auto take = [&](SeqField f) -> uint64_t { return (mask & (1u << f)) != 0 ? w[word_++] : 0; };
+    // The position carries over from the entry before unless given.
+    const uint32_t line = node_.srcLine;
+    const char *file = node_.srcFile;
+    node_ = ExprNode{};
+    node_.op = static_cast<uint32_t>(head);
+    node_.flags = static_cast<uint32_t>(take(SQ_FLAGS)) | NF_LIVE;
+    node_.height = static_cast<uint32_t>(take(SQ_HEIGHT));
+    node_.value = static_cast<int32_t>(static_cast<uint32_t>(take(SQ_VALUE)));
+    node_.level = static_cast<int32_t>(static_cast<uint32_t>(take(SQ_LEVEL)));
+    node_.label = static_cast<uint32_t>(take(SQ_LABEL));
+    node_.srcLine = (mask & (1u << SQ_LINE)) != 0 ? static_cast<uint32_t>(take(SQ_LINE)) : line;
+    node_.srcFile = (mask & (1u << SQ_FILE)) != 0 ? wordPtr<const char>(take(SQ_FILE)) : file;
+    node_.type = wordPtr<TypeNode>(take(SQ_TYPE));
+    node_.sym = wordPtr<Symbol>(take(SQ_SYM));
+    node_.targets = wordPtr<void>(take(SQ_TARGETS));
+    node_.callee = wordPtr<Symbol>(take(SQ_CALLEE));
+    node_.comment = wordPtr<const char>(take(SQ_COMMENT));
+    const uint64_t fbits = take(SQ_FVALUE);
+    std::memcpy(&node_.fvalue, &fbits, sizeof fbits);
+    node_.text = wordPtr<const char>(take(SQ_TEXT));
+    node_.bitfield = wordPtr<Symbol>(take(SQ_BITFIELD));
+    ++index_;
+    return &node_;
+}
+
+const char *NodeSeq::firstComment() const {
+    Reader r(*this);
+    for (const ExprNode *e = r.next(); e != nullptr; e = r.next())
+        if (e->comment != nullptr) return e->comment;
+    return nullptr;
 }

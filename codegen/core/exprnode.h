@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "set.h"
@@ -97,6 +98,10 @@ void freeNode(ExprNode *n);
 // Frees a node whose operands were moved elsewhere (they stay alive).
 void dropNode(ExprNode *n);
 void freeTree(ExprNode *n);
+// Gives the labels of every node of a tree back to the pool: the matcher
+// labels a statement afresh whenever it covers or writes it, so a tree whose
+// code is settled for now need not keep them.
+void releaseTreeLabels(ExprNode *n);
 // Returns every record of the free list to the allocator.
 void nodePoolFree();
 // Rebuilds one tree from a node sequence in prefix order (the entries stay
@@ -108,8 +113,51 @@ ExprNode *seqToTree(Vector *seq);
 ExprNode *seqToTree(Vector *seq, const std::vector<const ExprNode *> &whole);
 // Frees every node of a sequence and the vector.
 void seqFree(Vector *seq);
+
+// A statement's nodes in prefix order (each node, then its left and right
+// operands), kept compactly for the rounds that build the statement again:
+// an entry holds only the fields its node sets, and a source position only
+// where it differs from the entry before. About a quarter of the node
+// records it stands for.
+class NodeSeq {
+public:
+    // The nodes of a tree; the tree stays the caller's.
+    explicit NodeSeq(const ExprNode *tree);
+    size_t size() const { return count_; }
+    // The first entry's operator and its in-line assembly text (null unless
+    // it is assembly); 0 and null for an empty sequence.
+    uint32_t rootOp() const { return rootOp_; }
+    const char *rootAsmText() const { return rootAsm_; }
+    // The first comment among the entries, or null.
+    const char *firstComment() const;
+    // The tree built again from fresh nodes, typed by their constructors as
+    // seqToTree builds it; nullptr for an empty or broken sequence.
+    ExprNode *toTree() const;
+
+    // Reads the entries in order, each as a node without operands.
+    class Reader {
+    public:
+        explicit Reader(const NodeSeq &seq) : seq_(seq) {}
+        // The next entry (valid until the next call), or null at the end.
+        const ExprNode *next();
+
+    private:
+        const NodeSeq &seq_;
+        size_t word_ = 0;
+        size_t index_ = 0;
+        ExprNode node_{};
+    };
+
+private:
+    std::vector<uint64_t> words_;
+    uint32_t count_ = 0;
+    uint32_t rootOp_ = 0;
+    const char *rootAsm_ = nullptr;
+};
 // The number of records on the free list (tests).
 unsigned nodeFreeCount();
+// The number of node records the slabs hold (tests, measurements).
+unsigned nodeRecordsHeld();
 // The number of label records made and of those in use (tests, measurements).
 unsigned nodeLabelsMade();
 unsigned nodeLabelsInUse();

@@ -476,6 +476,96 @@ TEST(GenNodes, PoolReuseCopyAndSequences) {
     EXPECT_EQ(nodeFreeCount(), 0u);
 }
 
+TEST(GenNodes, CompactSequencesAndSlabsGivenBack) {
+    GenRun run;
+    // A statement kept as a compact sequence builds the same tree as the
+    // sequence of its nodes: fields set on some nodes only, positions that
+    // change inside the statement, a comment and in-line assembly.
+    auto statement = [] {
+        ExprNode *sum = newOpNode0(OP_ADD);
+        sum->left = newConst(-7);
+        sum->left->srcLine = 12;
+        sum->left->comment = "; seven";
+        sum->right = newOpNode0(OP_FCONST);
+        sum->right->fvalue = 2.5;
+        sum->right->flags |= 0x40;
+        sum->srcLine = 11;
+        sum->srcFile = "a.c";
+        return sum;
+    };
+    ExprNode *tree = statement();
+    Vector *nodes = vec_new();
+    for (ExprNode *n : {tree, tree->left, tree->right}) vec_push(nodes, n);
+    const NodeSeq seq(tree);
+    EXPECT_EQ(seq.size(), 3u);
+    EXPECT_EQ(seq.rootOp(), static_cast<uint32_t>(OP_ADD));
+    EXPECT_STREQ(seq.firstComment(), "; seven");
+    ExprNode *fromNodes = seqToTree(nodes);
+    ExprNode *fromSeq = seq.toTree();
+    ASSERT_NE(fromNodes, nullptr);
+    ASSERT_NE(fromSeq, nullptr);
+    std::vector<std::pair<const ExprNode *, const ExprNode *>> work = {{fromNodes, fromSeq}};
+    while (!work.empty()) {
+        auto [a, b] = work.back();
+        work.pop_back();
+        ASSERT_EQ(a == nullptr, b == nullptr);
+        if (a == nullptr) continue;
+        EXPECT_EQ(a->op, b->op);
+        EXPECT_EQ(a->value, b->value);
+        EXPECT_EQ(a->fvalue, b->fvalue);
+        EXPECT_EQ(a->flags, b->flags);
+        EXPECT_EQ(a->type, b->type);
+        EXPECT_EQ(a->srcLine, b->srcLine);
+        EXPECT_EQ(a->srcFile, b->srcFile);
+        EXPECT_EQ(a->comment, b->comment);
+        work.push_back({a->left, b->left});
+        work.push_back({a->right, b->right});
+    }
+    EXPECT_EQ(fromSeq->left->srcLine, 12u);
+    EXPECT_EQ(fromSeq->right->srcLine, 0u);
+    freeTree(fromNodes);
+    freeTree(fromSeq);
+    seqFree(nodes);
+
+    ExprNode *asmLine = newOpNode0(OP_ASM);
+    asmLine->text = "\tnop";
+    const NodeSeq asmSeq(asmLine);
+    EXPECT_STREQ(asmSeq.rootAsmText(), "\tnop");
+    ExprNode *asmTree = asmSeq.toTree();
+    ASSERT_NE(asmTree, nullptr);
+    EXPECT_STREQ(asmTree->text, "\tnop");
+    freeTree(asmTree);
+    freeNode(asmLine);
+
+    // A binary node without its right operand: a broken sequence, no tree.
+    ExprNode *half = newOpNode0(OP_ADD);
+    half->left = newConst(1);
+    const NodeSeq broken(half);
+    EXPECT_EQ(broken.toTree(), nullptr);
+    EXPECT_NE(run.messages().find("(3507)"), std::string::npos) << run.messages();
+    freeTree(half);
+    EXPECT_EQ(NodeSeq(nullptr).toTree(), nullptr);
+
+    // Slabs with no live record go back; a live record stays where it is.
+    nodePoolFree();
+    const unsigned before = nodeRecordsHeld();
+    std::vector<ExprNode *> many;
+    for (int i = 0; i < 5000; ++i) many.push_back(newConst(i));
+    ExprNode *kept = many.back();
+    many.pop_back();
+    EXPECT_GE(nodeRecordsHeld(), 5000u);
+    for (ExprNode *n : many) freeNode(n);
+    nodePoolFree();
+    EXPECT_LE(nodeRecordsHeld(), before + 2048);
+    EXPECT_EQ(kept->value, 4999);
+    EXPECT_NE(kept->flags & NF_LIVE, 0u);
+    for (int i = 0; i < 3000; ++i) many[static_cast<size_t>(i)] = newConst(i);
+    for (int i = 0; i < 3000; ++i) EXPECT_EQ(many[static_cast<size_t>(i)]->value, i);
+    for (int i = 0; i < 3000; ++i) freeNode(many[static_cast<size_t>(i)]);
+    freeNode(kept);
+    nodePoolFree();
+}
+
 TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {
     qeltest::ScratchDir dir;
     qeltest::write_file(dir / "a.tov",

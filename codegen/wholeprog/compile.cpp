@@ -508,6 +508,19 @@ namespace {
 
 // The statements prepared for this pass, in order.
 void takeStatements(FuncInfo *fi, FuncFlow &flow) {
+    // Statements that the blocks hold (compiled again without a preparation
+    // in between) are copied first: the blocks go with the new ones.
+    if (fi->statementsInBlocks) {
+        std::vector<ExprNode *> copies;
+        if (fi->headStatement) copies.push_back(copyTree(fi->headStatement));
+        for (unsigned i = 0; i < vec_size(fi->statements); ++i)
+            copies.push_back(copyTree(static_cast<ExprNode *>(vec_get(fi->statements, i))));
+        freeFuncStatements(fi);
+        for (ExprNode *s : copies) {
+            if (!fi->headStatement) fi->headStatement = s;
+            else vec_push(fi->statements, s);
+        }
+    }
     flow.statements.clear();
     if (fi->headStatement) flow.statements.push_back(fi->headStatement);
     for (unsigned i = 0; i < vec_size(fi->statements); ++i)
@@ -535,13 +548,15 @@ void redirect(FuncFlow &flow, ExprNode *labelConst) {
 }
 
 // The function's statements as the blocks now hold them: each block's label,
-// its statements, and a jump to its successor when that does not follow.
-std::vector<ExprNode *> flatten(FuncFlow &flow) {
+// its statements (the block's own trees), and a jump to its successor when
+// that does not follow. The labels and jumps made go to `links` too.
+std::vector<ExprNode *> flatten(FuncFlow &flow, std::vector<ExprNode *> &links) {
     std::vector<ExprNode *> out;
     for (size_t i = 0; i < flow.blocks.size(); ++i) {
         FlowBlock *b = flow.blocks[i];
         ExprNode *first = b->stmts.empty() ? nullptr : b->stmts.front();
         out.push_back(labelNode(OP_LABEL, b->label, b->comment, first));
+        links.push_back(out.back());
         for (ExprNode *s : b->stmts) {
             // Jumps go to the blocks that now hold their labels, in the
             // blocks that the emission reads as in the statements.
@@ -555,13 +570,14 @@ std::vector<ExprNode *> flatten(FuncFlow &flow) {
                 }
                 redirect(flow, k);
             }
-            out.push_back(copyTree(s));
+            out.push_back(s);
         }
         FlowBlock *next = i + 1 < flow.blocks.size() ? flow.blocks[i + 1] : nullptr;
         if (b->successor && b->successor != next) {
             ExprNode *last = b->stmts.empty() ? nullptr : b->stmts.back();
             out.push_back(labelNode(b->jumpOp ? b->jumpOp : static_cast<uint32_t>(OP_JUMP), b->successor->label,
                                     b->jumpComment, last));
+            links.push_back(out.back());
         }
     }
     return out;
@@ -582,11 +598,10 @@ void publishBlocks(FuncInfo *fi, FuncFlow &flow) {
     vec_clear(fi->trackedVars);
     for (Symbol *v : flow.tracked) vec_push(fi->trackedVars, v);
     if (flow.blocks.empty()) return;
-    std::vector<ExprNode *> stmts = flatten(flow);
-    if (fi->headStatement) freeTree(fi->headStatement);
-    for (unsigned i = 0; i < vec_size(fi->statements); ++i) freeTree(static_cast<ExprNode *>(vec_get(fi->statements, i)));
-    vec_clear(fi->statements);
-    fi->headStatement = nullptr;
+    // The statements as prepared go: the blocks hold what became of them.
+    freeFuncStatements(fi);
+    std::vector<ExprNode *> stmts = flatten(flow, fi->blockLinks);
+    fi->statementsInBlocks = true;
     for (ExprNode *s : stmts) {
         if (!fi->headStatement) fi->headStatement = s;
         else vec_push(fi->statements, s);
@@ -640,6 +655,18 @@ void compileFunction(Symbol *f) {
     Symbol *savedFunc = gen.curFunc;
     gen.curFunc = f;
     buildFlowBlocks(flow);
+    // The statements it took over are the blocks' now.
+    {
+        std::vector<ExprNode *> left;
+        for (ExprNode *s : flow.statements)
+            if (s) left.push_back(s);
+        fi->headStatement = nullptr;
+        vec_clear(fi->statements);
+        for (ExprNode *s : left) {
+            if (!fi->headStatement) fi->headStatement = s;
+            else vec_push(fi->statements, s);
+        }
+    }
     for (Symbol *a : f->autos)
         if (a->useCount) a->locFlags |= LF_IN_USE;
 

@@ -529,10 +529,12 @@ void buildFlowBlocks(FuncFlow &flow) {
     for (ExprNode *s : flow.statements) findNode(s, &flow.excluded, addressTaken);
     flow.splitTemps.newRound();
 
-    for (ExprNode *s : flow.statements) {
+    for (ExprNode *&s : flow.statements) {
         if (!s) continue;
         Vector *list = vec_new();
-        bool failed = expandAssign(copyTree(s), list);
+        // The statement is taken over (its entry left null): the blocks
+        // hold what becomes of it, and the prepared trees go one by one.
+        bool failed = expandAssign(std::exchange(s, nullptr), list);
         if (failed) alert_report_once(kMsgExpandFailed);
         else if (vec_size(list) == 0) alert_report_once(kMsgNoStatement);
         // Statements that no rule covers as they stand are split first.
@@ -620,6 +622,9 @@ void buildFlowBlocks(FuncFlow &flow) {
                 break;
             }
             joinStmtRegs(fn->usedRegs, e);
+            // A statement kept in its block is covered again by each run of
+            // the function's code (a label or end mark went back above).
+            if (kind != OP_LABEL && kind != OP_LABEL_END) releaseTreeLabels(e);
         }
         vec_free(list);
     }
@@ -669,6 +674,8 @@ bool computeBlockRegs(FlowBlock *b) {
             kept.push_back(p);
             coverStatement(flow, p, nullptr, b);
             if (RegisterSet *c = stmtChangedRegs(p)) set_union(collected, c);
+            // Each run of the function's code covers the statement again.
+            releaseTreeLabels(p);
         }
     }
     b->stmts = std::move(kept);

@@ -89,7 +89,7 @@ struct FlowBlock {
 struct FuncFlow {
     Symbol *func = nullptr;
     // The function's statement trees as prepared for this pass (the first is
-    // the head statement); buildFlowBlocks covers copies of them.
+    // the head statement); buildFlowBlocks takes them over, leaving null.
     std::vector<ExprNode *> statements;
     std::vector<std::unique_ptr<FlowBlock>> store;  // owns every block ever made
     std::vector<FlowBlock *> blocks;                // in order

@@ -411,6 +411,8 @@ void emitOne(ExprNode *t, const AsmRun *run = nullptr) {
     // is left as its constant condition: there is nothing to generate.
     if (t->op == OP_CONST) return;
     genStatement(t);
+    // The next run covers it again.
+    releaseTreeLabels(t);
 }
 
 // Records a block's bank state at its exit; true when it changed.

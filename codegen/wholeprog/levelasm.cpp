@@ -71,17 +71,13 @@ std::string renameAsmNames(std::string_view line, const AsmRenames &to) {
     return out;
 }
 
-AsmRenames levelCopyAsmRenames(Symbol *copy, Vector *nodeSeqs) {
+AsmRenames levelCopyAsmRenames(Symbol *copy, const std::vector<std::shared_ptr<const NodeSeq>> &nodeSeqs) {
     AsmRenames to;
     Symbol *f = copy ? copy->copyOf : nullptr;
-    if (!f || !nodeSeqs) return to;
+    if (!f) return to;
     std::vector<std::string_view> lines;
-    for (size_t i = 0; i < vec_size(nodeSeqs); ++i) {
-        auto *seq = static_cast<Vector *>(vec_get(nodeSeqs, i));
-        if (vec_size(seq) == 0) continue;
-        const auto *n = static_cast<const ExprNode *>(vec_get(seq, 0));
-        if (n->op == OP_ASM && n->text) lines.emplace_back(n->text);
-    }
+    for (const std::shared_ptr<const NodeSeq> &seq : nodeSeqs)
+        if (const char *text = seq->rootAsmText()) lines.emplace_back(text);
     if (lines.empty()) return to;
 
     const unsigned level = static_cast<unsigned>(std::countr_zero(static_cast<uint32_t>(copy->levelMask)));

@@ -11,11 +11,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct ExprNode;
+class NodeSeq;
 struct Symbol;
 struct Vector;
 
@@ -37,7 +39,7 @@ std::string renameAsmNames(std::string_view line, const AsmRenames &to);
 // The renames of a level copy's in-line assembly (empty when its statements
 // hold none). A name defined outside the function's code is refused (3590)
 // and left as it is.
-AsmRenames levelCopyAsmRenames(Symbol *copy, Vector *nodeSeqs);
+AsmRenames levelCopyAsmRenames(Symbol *copy, const std::vector<std::shared_ptr<const NodeSeq>> &nodeSeqs);
 
 // An in-line assembly statement of the copy with the copy's names.
 void renameLevelCopyAsm(ExprNode *asmLine, const AsmRenames &to);

@@ -65,21 +65,8 @@ bool resultInMemory(Symbol *f, uint32_t size) {
     return size > 1 || (wide && size > 0);
 }
 
-// The first comment met in a node sequence.
-const char *seqComment(Vector *seq) {
-    for (unsigned i = 0; i < vec_size(seq); ++i) {
-        auto *n = static_cast<ExprNode *>(vec_get(seq, i));
-        if (n && n->comment) return n->comment;
-    }
-    return nullptr;
-}
 
-void freeStatements(FuncInfo *fi) {
-    if (fi->headStatement) freeTree(fi->headStatement);
-    fi->headStatement = nullptr;
-    for (unsigned i = 0; i < vec_size(fi->statements); ++i) freeTree(static_cast<ExprNode *>(vec_get(fi->statements, i)));
-    vec_clear(fi->statements);
-}
+void freeStatements(FuncInfo *fi) { freeFuncStatements(fi); }
 
 std::vector<ExprNode *> allStatements(FuncInfo *fi) {
     std::vector<ExprNode *> all;
@@ -112,12 +99,12 @@ void expandInto(ExprNode *stmt, std::vector<ExprNode *> &out, bool quiet = false
 // A store into a variable that is never read was left out when the
 // statement was rebuilt, and what stayed of it has no effect: the statement
 // goes as a whole (it is not a statement that generates no code).
-bool droppedStore(Vector *seq, const ExprNode *tree) {
-    if (vec_size(seq) == 0) return false;
-    const auto *root = static_cast<const ExprNode *>(vec_get(seq, 0));
-    uint32_t p = ic_op_props(static_cast<int>(root->op));
+bool droppedStore(const NodeSeq &seq, const ExprNode *tree) {
+    if (seq.size() == 0) return false;
+    const uint32_t rootOp = seq.rootOp();
+    uint32_t p = ic_op_props(static_cast<int>(rootOp));
     if ((p & OPP_ARITY) != OPP_BINARY || !(p & OPP_SIDE_EFFECT) || (p & 0x4000)) return false;
-    return tree->op != root->op && nodeEffects(const_cast<ExprNode *>(tree)) == 0;
+    return tree->op != rootOp && nodeEffects(const_cast<ExprNode *>(tree)) == 0;
 }
 
 ExprNode *copyLocalsInto(Symbol *copy, ExprNode *tree);
@@ -140,19 +127,23 @@ ExprNode *levelResultArea(void *ctx, ExprNode *node, bool, bool, bool) {
 // Statements rebuilt from the node sequences as read.
 void rebuildStatements(Symbol *f, FuncInfo *fi) {
     freeStatements(fi);
+    // The statements of the last compilation's blocks go too: the
+    // compilation after this preparation builds the blocks again.
+    for (FlowBlock *b : funcFlow(f).blocks) {
+        for (ExprNode *s : b->stmts) freeTree(s);
+        b->stmts.clear();
+    }
     std::vector<ExprNode *> built;
     const AsmRenames asmRenames = f->copyOf ? levelCopyAsmRenames(f, fi->nodeSeqs) : AsmRenames{};
-    for (unsigned i = 0; i < vec_size(fi->nodeSeqs); ++i) {
-        auto *seq = static_cast<Vector *>(vec_get(fi->nodeSeqs, i));
-        const char *comment = seqComment(seq);
-        // seqToTree builds the tree of fresh nodes: the sequence keeps its own.
-        ExprNode *tree = seqToTree(seq);
+    for (const std::shared_ptr<const NodeSeq> &seq : fi->nodeSeqs) {
+        const char *comment = seq->firstComment();
+        ExprNode *tree = seq->toTree();
         if (!tree) continue;
         if (f->copyOf) tree = copyLocalsInto(f, tree);
         if (tree->op == OP_ASM) renameLevelCopyAsm(tree, asmRenames);
         if (uint32_t mask = f->levelMask; mask != 0)
             tree = walkTree(kWalkNodeLeftRight, &mask, tree, levelResultArea, false, false, false);
-        if (droppedStore(seq, tree)) {
+        if (droppedStore(*seq, tree)) {
             freeTree(tree);
             continue;
         }
@@ -163,7 +154,10 @@ void rebuildStatements(Symbol *f, FuncInfo *fi) {
         if (!tree) continue;
         tree->comment = comment;
         tree = simplify(tree);
-        if (tree) built.push_back(tree);
+        if (!tree) continue;
+        // The rewrite's matching is done: the flow rounds cover copies.
+        releaseTreeLabels(tree);
+        built.push_back(tree);
     }
     setStatements(fi, built);
 }
@@ -243,6 +237,7 @@ void expandStatements(Symbol *f, FuncInfo *fi) {
         ExprNode *t = simplify(s);
         if (t) t = nodeRewrite(t);
         if (!t) continue;
+        releaseTreeLabels(t);
         expandInto(t, out);
     }
     setStatements(fi, out);
@@ -786,7 +781,7 @@ Symbol *makeLevelCopy(Symbol *f, unsigned level) {
     info->declLevelMask = from->declLevelMask;
     info->pragmaLevelMask = from->pragmaLevelMask;
     info->statements = vec_new();
-    info->nodeSeqs = vec_copy(from->nodeSeqs);
+    info->nodeSeqs = from->nodeSeqs;
     c->funcInfo = info;
     callGraphNode(c);
     funcFrameSyms(c);

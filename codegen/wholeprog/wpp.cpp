@@ -92,24 +92,13 @@ FuncInfo *new_func(Symbol *func) {
     func->rootLevel = static_cast<uint16_t>(gen.curLevelMask);
     info->levelMask = func->levelMask;
     info->statements = vec_new();
-    info->nodeSeqs = vec_new();
+    info->nodeSeqs.clear();
     if (std::find(g_wpp.allFuncs.begin(), g_wpp.allFuncs.end(), func) == g_wpp.allFuncs.end()) {
         g_wpp.allFuncs.push_back(func);
     }
     func->libraryDecl = gen.libraryCode;
     return info;
 }
-
-namespace {
-void appendPrefix(Vector *seq, ExprNode *n) {
-    if (n == nullptr) {
-        return;
-    }
-    vec_push(seq, n);
-    appendPrefix(seq, n->left);
-    appendPrefix(seq, n->right);
-}
-}  // namespace
 
 void addStatement(FuncInfo *info, Vector *seq) {
     ExprNode *tree = seqToTree(seq);
@@ -130,11 +119,24 @@ void addStatement(FuncInfo *info, Vector *seq) {
     Vector *stmts = vec_new();
     expandAssign(copy, stmts);
     for (unsigned i = 0; i < vec_size(stmts); ++i) {
-        Vector *one = vec_new();
-        appendPrefix(one, static_cast<ExprNode *>(vec_get(stmts, i)));
-        vec_push(info->nodeSeqs, one);
+        auto *stmt = static_cast<ExprNode *>(vec_get(stmts, i));
+        info->nodeSeqs.push_back(std::make_shared<const NodeSeq>(stmt));
+        freeTree(stmt);
     }
     vec_free(stmts);
+}
+
+void freeFuncStatements(FuncInfo *fi) {
+    if (fi->statementsInBlocks) {
+        for (ExprNode *n : fi->blockLinks) freeTree(n);
+    } else {
+        freeTree(fi->headStatement);
+        for (unsigned i = 0; i < vec_size(fi->statements); ++i) freeTree(static_cast<ExprNode *>(vec_get(fi->statements, i)));
+    }
+    fi->statementsInBlocks = false;
+    fi->blockLinks.clear();
+    fi->headStatement = nullptr;
+    vec_clear(fi->statements);
 }
 
 void funcAddExpr(ExprNode *tree) {
@@ -450,6 +452,18 @@ int cmpSdbOrder(Symbol *a, Symbol *b) {
 void measureRound(Symbol *f, int) {
     if (f->funcInfo != nullptr && (f->locFlags & LF_UNREACHED) == 0 && !bankRunReplay(f)) {
         genFunctionCode(f->funcInfo, 2);
+    }
+}
+
+// What only the preparation and allocation rounds read goes before the
+// final emission, which writes each function from its blocks: the node
+// sequences as read (a level copy shares its function's), and the
+// statements flattened from the blocks of a compiled function.
+void dropRoundForms() {
+    for (const std::unique_ptr<FuncInfo> &fi : g_wpp.infoStore) {
+        fi->nodeSeqs.clear();
+        fi->nodeSeqs.shrink_to_fit();
+        if (!fi->blocks.empty()) freeFuncStatements(fi.get());
     }
 }
 
@@ -844,8 +858,10 @@ void genProgram() {
         }
     } while (!w.redoList.empty());
 
-    // Final emission.
+    // Final emission: the node sequences as read and the statements
+    // flattened from the blocks served the rounds, which are over.
     bankRunsForget();
+    dropRoundForms();
     nodePoolFree();
     w.phase = 6;
     w.frameRedirect = true;

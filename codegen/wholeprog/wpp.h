@@ -18,6 +18,7 @@
 #include "wholeprog_calls.h"
 
 struct ExprNode;
+class NodeSeq;
 struct Symbol;
 struct TypeNode;
 struct MemoryRegion;
@@ -44,7 +45,14 @@ struct FuncInfo {
     uint16_t pragmaLevelMask = 1;    // the levels the interrupt-level pragma named for it
     Vector *statements = nullptr;    // ExprNode* trees of the current round
     ExprNode *headStatement = nullptr;
-    Vector *nodeSeqs = nullptr;      // Vector* node sequences, as read
+    // Once the function is compiled, its statements are those of its blocks
+    // (which own them) with the labels and jumps between the blocks (these
+    // are the statements' own).
+    bool statementsInBlocks = false;
+    std::vector<ExprNode *> blockLinks;
+    // The statements as read, as node sequences (a level copy shares its
+    // function's); the preparation rounds build the statements from them.
+    std::vector<std::shared_ptr<const NodeSeq>> nodeSeqs;
     uint32_t entryBankKnown = 0, entryBankValues = 0;
     bool blockOpen = false;
 };
@@ -120,6 +128,9 @@ FuncInfo *newFuncInfo(Symbol *func);
 FuncInfo *new_func(Symbol *func);
 void addStatement(FuncInfo *info, Vector *seq);
 void funcAddExpr(ExprNode *tree);
+// Frees the statements of a body (of a compiled one, only what its blocks
+// do not hold) and leaves it none.
+void freeFuncStatements(FuncInfo *fi);
 void targetsNoteUse(PointerInfo *targets, int n);
 
 // Puts into the redo list the functions a symbol's change can affect.
