@@ -274,42 +274,6 @@ struct AsmRun {
     std::map<const ExprNode *, Symbol *> selections;  // its banksel lines and their objects
 };
 
-struct AsmText {
-    std::string label, op;
-    std::vector<std::string> operands;
-};
-
-AsmText parseAsmText(const char *text) {
-    AsmText a;
-    std::string_view s = text != nullptr ? text : "";
-    if (size_t semi = s.find(';'); semi != std::string_view::npos) s = s.substr(0, semi);
-    auto trim = [](std::string_view v) {
-        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
-        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
-        return v;
-    };
-    auto ident = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '@' || c == '$' || c == '.';
-    };
-    s = trim(s);
-    size_t n = 0;
-    while (n < s.size() && ident(s[n])) ++n;
-    if (n > 0 && n < s.size() && s[n] == ':') {
-        a.label = std::string(s.substr(0, n));
-        s = trim(s.substr(n + 1));
-    }
-    n = 0;
-    while (n < s.size() && !std::isspace(static_cast<unsigned char>(s[n]))) ++n;
-    for (char c : s.substr(0, n)) a.op.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    std::string_view rest = trim(s.substr(n));
-    while (!rest.empty()) {
-        const size_t comma = rest.find(',');
-        a.operands.emplace_back(trim(rest.substr(0, comma)));
-        if (comma == std::string_view::npos) break;
-        rest = rest.substr(comma + 1);
-    }
-    return a;
-}
 
 AsmRun planAsmRun(const std::vector<ExprNode *> &stmts, size_t from, Symbol *f) {
     AsmRun run;
@@ -341,16 +305,16 @@ AsmRun planAsmRun(const std::vector<ExprNode *> &stmts, size_t from, Symbol *f) 
                                                   "swapf", "xorwf", "lslf",  "lsrf",   "asrf",   "addwfc", "subwfb"};
     static const std::set<std::string> kSkip = {"btfsc", "btfss", "decfsz", "incfsz", "skipz", "skipnz", "skipc",
                                                 "skipnc"};
-    std::vector<AsmText> lines;
+    std::vector<AsmLine> lines;
     std::set<std::string> labels;
     for (size_t i = from; i < run.end; ++i) {
-        lines.push_back(parseAsmText(stmts[i]->text));
+        lines.push_back(parseAsmLine(stmts[i]->text != nullptr ? stmts[i]->text : ""));
         if (!lines.back().label.empty()) labels.insert(lines.back().label);
     }
     int bank = 0;
     bool selected = false, jumped = false, afterSkip = false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const AsmText &l = lines[i];
+        const AsmLine &l = lines[i];
         const bool skipped = afterSkip;
         afterSkip = kSkip.count(l.op) != 0;
         if (l.op.empty() || kLiteral.count(l.op) || l.op == "btfsc" || l.op == "btfss") {

@@ -33,15 +33,10 @@ std::string lower(std::string_view s) {
     return r;
 }
 
-// One line taken apart: a label it defines, or its mnemonic and operands.
-struct Line {
-    std::string label;
-    std::string op;                     // lower case; empty when none
-    std::vector<std::string> operands;  // as written, trimmed
-};
+}  // namespace
 
-Line parse(std::string_view text) {
-    Line l;
+AsmLine parseAsmLine(std::string_view text) {
+    AsmLine l;
     if (size_t semi = text.find(';'); semi != std::string_view::npos) text = text.substr(0, semi);
     std::string_view s = trimAsmText(text);
     size_t n = 0;
@@ -63,6 +58,9 @@ Line parse(std::string_view text) {
     }
     return l;
 }
+
+namespace {
+
 
 // A register operand: a name and a byte offset ("x", "x+1").
 struct Reg {
@@ -126,7 +124,7 @@ const std::set<std::string> kSkips = {"btfsc", "btfss", "decfsz", "incfsz", "ski
 const std::set<std::string> kQuiet = {"opt", "line", "file", "global", "signat", "fnsize", "fncall", "fnroot",
                                       "fnconf", "fnaddr", "fnarg", "fnbreak", "fnindir"};
 
-bool toW(const Line &l) {
+bool toW(const AsmLine &l) {
     if (l.operands.size() < 2) return false;
     const std::string d = lower(l.operands[1]);
     return d == "w" || d == "0";
@@ -150,9 +148,9 @@ bool codeLabel(const std::string &label) {
 // Whether the Z flag is set again before anything may read it, from the
 // line after `from` on a straight path (past labels of the intermediate
 // code that nothing in the text names).
-bool zDeadAfter(const std::vector<Line> &lines, size_t from, const std::set<std::string> &referenced) {
+bool zDeadAfter(const std::vector<AsmLine> &lines, size_t from, const std::set<std::string> &referenced) {
     for (size_t i = from + 1; i < lines.size(); ++i) {
-        const Line &l = lines[i];
+        const AsmLine &l = lines[i];
         if (!l.label.empty() && (!codeLabel(l.label) || referenced.count(l.label))) return false;
         if (l.op.empty() || kQuiet.count(l.op)) continue;
         for (const std::string &o : l.operands)
@@ -182,11 +180,11 @@ bool outsideFrames(const Reg &r) {
 std::string dropWReloads(const std::string &text,
                          const std::function<std::optional<FrameByte>(const std::string &)> &frameObject) {
     const std::vector<std::string_view> raw = splitLines(text);
-    std::vector<Line> lines;
+    std::vector<AsmLine> lines;
     lines.reserve(raw.size());
     std::set<std::string> referenced;
     for (std::string_view r : raw) {
-        lines.push_back(parse(r));
+        lines.push_back(parseAsmLine(r));
         for (const std::string &o : lines.back().operands) {
             for (size_t i = 0; i < o.size();) {
                 size_t j = i;
@@ -209,7 +207,7 @@ std::string dropWReloads(const std::string &text,
     };
     bool afterSkip = false;  // the instruction before may skip this one
     for (size_t i = 0; i < lines.size(); ++i) {
-        const Line &l = lines[i];
+        const AsmLine &l = lines[i];
         if (!l.label.empty() && (!codeLabel(l.label) || referenced.count(l.label))) held.reset();
         if (l.op.empty() || kQuiet.count(l.op)) continue;
         const bool skipped = afterSkip;
@@ -311,7 +309,7 @@ const std::set<std::string> kStraight = {
 
 // An instruction on a file register that is the program counter's low byte
 // (a computed jump).
-bool namesPc(const Line &l) {
+bool namesPc(const AsmLine &l) {
     if (l.operands.empty() || !(kByteOps.count(l.op) || l.op == "movwf" || l.op == "clrf" || l.op == "bcf" ||
                                 l.op == "bsf" || l.op == "btfsc" || l.op == "btfss"))
         return false;
@@ -326,7 +324,7 @@ namespace {
 // Whether the Z flag may be read on some path from the line after `from`
 // before an instruction or a call sets it again. Jumps to labels of the text
 // are followed; a return or any other jump counts as reading it.
-bool zMayBeRead(const std::vector<Line> &lines, size_t from) {
+bool zMayBeRead(const std::vector<AsmLine> &lines, size_t from) {
     std::map<std::string, size_t> labelAt;
     for (size_t i = 0; i < lines.size(); ++i)
         if (!lines[i].label.empty()) labelAt[lines[i].label] = i;
@@ -340,7 +338,7 @@ bool zMayBeRead(const std::vector<Line> &lines, size_t from) {
             while (i < lines.size() && (lines[i].op.empty() || kQuiet.count(lines[i].op))) ++i;
             if (i >= lines.size() || ++steps > 2000) return true;
             if (!seen.insert(i).second && !skippable) break;
-            const Line &l = lines[i];
+            const AsmLine &l = lines[i];
             // The status register as the file register of an instruction
             // (a literal 3 is no register), but for a bit other than Z.
             const bool literal = l.op.size() > 2 && l.op.compare(l.op.size() - 2, 2, "lw") == 0;
@@ -385,9 +383,9 @@ bool zMayBeRead(const std::vector<Line> &lines, size_t from) {
 
 std::string clearZeroStores(const std::string &text) {
     const std::vector<std::string_view> raw = splitLines(text);
-    std::vector<Line> lines;
+    std::vector<AsmLine> lines;
     lines.reserve(raw.size());
-    for (std::string_view r : raw) lines.push_back(parse(r));
+    for (std::string_view r : raw) lines.push_back(parseAsmLine(r));
     std::vector<bool> drop(lines.size(), false);
     std::vector<std::string> replace(lines.size());
     // The instruction lines, with whether the one before may skip them.
@@ -395,9 +393,9 @@ std::string clearZeroStores(const std::string &text) {
     for (size_t i = 0; i < lines.size(); ++i)
         if (!lines[i].label.empty() || (!lines[i].op.empty() && !kQuiet.count(lines[i].op))) code.push_back(i);
     for (size_t k = 0; k + 2 < code.size(); ++k) {
-        const Line &load = lines[code[k]];
-        const Line &store = lines[code[k + 1]];
-        const Line &next = lines[code[k + 2]];
+        const AsmLine &load = lines[code[k]];
+        const AsmLine &store = lines[code[k + 1]];
+        const AsmLine &next = lines[code[k + 2]];
         const bool clrw = load.op == "clrw" && load.operands.empty();
         if ((!clrw && (load.op != "movlw" || load.operands.size() != 1)) || !store.label.empty() ||
             store.op != "movwf" || store.operands.size() != 1 || !next.label.empty())
@@ -429,7 +427,7 @@ std::string clearZeroStores(const std::string &text) {
 namespace {
 
 // Whether the instruction at `i` sets W without reading it.
-bool setsW(const Line &l) {
+bool setsW(const AsmLine &l) {
     return l.op == "movlw" || l.op == "clrw" || l.op == "moviw" || (l.op == "movf" && toW(l));
 }
 
@@ -442,7 +440,7 @@ bool setsW(const Line &l) {
 // read after the copy, and where the bank selected for the temporary
 // reaches the argument byte (`argArea` decides by name).
 template <class TempByte, class MayBeRead>
-void coalesceArgCopies(std::vector<Line> &lines, std::vector<std::string> &texts, std::vector<bool> &drop,
+void coalesceArgCopies(std::vector<AsmLine> &lines, std::vector<std::string> &texts, std::vector<bool> &drop,
                        const TempByte &tempByte, const MayBeRead &mayBeRead, const ArgAreaTest &argArea) {
     auto isCode = [&](size_t i) { return !drop[i] && !lines[i].op.empty() && !kQuiet.count(lines[i].op); };
     auto prevCode = [&](size_t i) -> size_t {
@@ -472,7 +470,7 @@ void coalesceArgCopies(std::vector<Line> &lines, std::vector<std::string> &texts
         for (size_t p = i; ok && p-- > 0;) {
             if (i - p > 400 || !lines[p].label.empty()) ok = false;
             if (!ok || !isCode(p)) continue;
-            const Line &l = lines[p];
+            const AsmLine &l = lines[p];
             if (!kStraight.count(l.op) && !kSkips.count(l.op)) {
                 ok = false;
                 continue;
@@ -497,7 +495,7 @@ void coalesceArgCopies(std::vector<Line> &lines, std::vector<std::string> &texts
         }
         if (!ok || def == lines.size() || mayBeRead(j + 1, *byte)) continue;
         for (size_t p : uses) {
-            Line &l = lines[p];
+            AsmLine &l = lines[p];
             std::string t = "\t" + l.op + "\t" + dest;
             for (size_t k = 1; k < l.operands.size(); ++k) t += "," + l.operands[k];
             texts[p] = t + "\n";
@@ -529,9 +527,9 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
     if (tempArea.empty()) return text;
     const std::vector<std::string_view> raw = splitLines(text);
     std::vector<std::string> texts(raw.begin(), raw.end());
-    std::vector<Line> lines;
+    std::vector<AsmLine> lines;
     lines.reserve(raw.size());
-    for (std::string_view r : raw) lines.push_back(parse(r));
+    for (std::string_view r : raw) lines.push_back(parseAsmLine(r));
 
     // The byte of the area an operand names directly ("(??_f+2)", with a
     // bank mask "^080h" or not); nullopt for other operands. Any other use
@@ -555,7 +553,7 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
     };
     std::map<std::string, size_t> labelAt;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const Line &l = lines[i];
+        const AsmLine &l = lines[i];
         if (!l.label.empty()) labelAt[l.label] = i;
         for (size_t k = 0; k < l.operands.size(); ++k) {
             if (!mentions(l.operands[k])) continue;
@@ -564,7 +562,7 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
     }
     // The psect in force at each line (the name of the last psect line
     // before it).
-    auto psectName = [](const Line &l) { return l.operands[0].substr(0, l.operands[0].find(',')); };
+    auto psectName = [](const AsmLine &l) { return l.operands[0].substr(0, l.operands[0].find(',')); };
     std::vector<std::string> psectAt(lines.size() + 1);
     for (size_t i = 0; i < lines.size(); ++i) {
         psectAt[i + 1] = psectAt[i];
@@ -591,7 +589,7 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
                 while (i < lines.size() && (lines[i].op.empty() || kQuiet.count(lines[i].op))) ++i;
                 if (i >= lines.size() || ++steps > 4000) return true;
                 if (!seen.insert(i).second && !skippable) break;
-                const Line &l = lines[i];
+                const AsmLine &l = lines[i];
                 const std::optional<unsigned> at = l.operands.empty() ? std::nullopt : tempByte(l.operands[0]);
                 const bool mine = at && *at == byte;
                 if (mine) {
@@ -638,7 +636,7 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
     if (argArea) coalesceArgCopies(lines, texts, drop, tempByte, mayBeRead, argArea);
     bool afterSkip = false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const Line &l = lines[i];
+        const AsmLine &l = lines[i];
         if (l.op.empty() || kQuiet.count(l.op) || drop[i]) continue;
         const bool skipped = afterSkip;
         afterSkip = kSkips.count(l.op) != 0;
@@ -655,13 +653,13 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
 
 std::string dropPageReselects(const std::string &text) {
     const std::vector<std::string_view> raw = splitLines(text);
-    std::vector<Line> lines;
+    std::vector<AsmLine> lines;
     lines.reserve(raw.size());
-    for (std::string_view r : raw) lines.push_back(parse(r));
+    for (std::string_view r : raw) lines.push_back(parseAsmLine(r));
     // An instruction that leaves the page bits unread and falls through to
     // the next one: no jump, call, skip, program counter or register that
     // holds the page bits.
-    auto passes = [](const Line &l) {
+    auto passes = [](const AsmLine &l) {
         if (!kStraight.count(l.op) || l.op == "movlp" || l.op == "pagesel" || namesPc(l)) return false;
         for (const std::string &o : l.operands) {
             const std::string n = lower(o);
@@ -676,7 +674,7 @@ std::string dropPageReselects(const std::string &text) {
     std::vector<bool> drop(lines.size(), false);
     size_t prev = lines.size();  // the instruction before, if any
     for (size_t i = 0; i < lines.size(); ++i) {
-        const Line &l = lines[i];
+        const AsmLine &l = lines[i];
         if (l.op.empty() || kQuiet.count(l.op)) continue;
         const size_t before = prev;
         prev = i;
@@ -684,7 +682,7 @@ std::string dropPageReselects(const std::string &text) {
             before >= lines.size() || lines[before].op != "fcall")
             continue;
         for (size_t j = i + 1; j < lines.size(); ++j) {
-            const Line &n = lines[j];
+            const AsmLine &n = lines[j];
             if (n.op.empty() || kQuiet.count(n.op)) continue;
             if (n.op == "return" || n.op == "retlw") {
                 drop[i] = true;
@@ -703,14 +701,14 @@ std::string dropPageReselects(const std::string &text) {
 std::string clearZeroMasks(const std::string &text,
                            const std::function<std::optional<FrameByte>(const std::string &)> &frameObject) {
     const std::vector<std::string_view> raw = splitLines(text);
-    std::vector<Line> lines;
+    std::vector<AsmLine> lines;
     lines.reserve(raw.size());
-    for (std::string_view r : raw) lines.push_back(parse(r));
+    for (std::string_view r : raw) lines.push_back(parseAsmLine(r));
     std::vector<bool> drop(lines.size(), false);
     std::vector<bool> toClrw(lines.size(), false);
     size_t prev = lines.size();  // the instruction before, if any
     for (size_t i = 0; i < lines.size(); ++i) {
-        const Line &l = lines[i];
+        const AsmLine &l = lines[i];
         if (l.op.empty() || kQuiet.count(l.op)) continue;
         const size_t before = prev;  // a skip skips over a label too
         prev = i;

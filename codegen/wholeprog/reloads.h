@@ -13,6 +13,18 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+// One line of assembly text taken apart: a label it defines, or its
+// mnemonic (lower case; empty when none) and operands (as written,
+// trimmed); the comment left out.
+struct AsmLine {
+    std::string label;
+    std::string op;
+    std::vector<std::string> operands;
+};
+AsmLine parseAsmLine(std::string_view text);
 
 // Where a variable of the function's frame lies: its area (the frame's
 // psect) and first byte there.
