@@ -60,6 +60,14 @@ bool countUses(ExprNode *n, void *ctx) {
 // The statement number that stands for the function's head statement.
 constexpr unsigned kHead = ~0u;
 
+// Takes the statements set to null out of the list, keeping the order.
+void closeGaps(Vector *v) {
+    unsigned kept = 0;
+    for (unsigned i = 0; i < vec_size(v); ++i)
+        if (void *st = vec_get(v, i)) vec_set(v, st, kept++);
+    while (vec_size(v) > kept) vec_pop(v);
+}
+
 bool isConst(const ExprNode *n, int32_t &v) {
     if (n == nullptr || n->op != OP_CONST) return false;
     v = n->value;
@@ -201,10 +209,7 @@ void countLoopsDown(Symbol *f) {
         counted = true;
     }
     if (!counted) return;
-    unsigned kept = 0;
-    for (unsigned i = 0; i < vec_size(v); ++i)
-        if (ExprNode *st = at(i)) vec_set(v, st, kept++);
-    while (vec_size(v) > kept) vec_pop(v);
+    closeGaps(v);
 }
 
 // The shape:
@@ -258,8 +263,5 @@ void dropFirstTests(Symbol *f) {
         dropped = true;
     }
     if (!dropped) return;
-    unsigned kept = 0;
-    for (unsigned i = 0; i < vec_size(v); ++i)
-        if (ExprNode *st = at(i)) vec_set(v, st, kept++);
-    while (vec_size(v) > kept) vec_pop(v);
+    closeGaps(v);
 }
