@@ -641,6 +641,20 @@ void buildFlowBlocks(FuncFlow &flow) {
     rebuildRanges(flow);
 }
 
+void releaseBlockStatements(FuncFlow &flow) {
+    // Freeing a tree marks the trees as changed; nothing that reads that
+    // mark follows the final writing of a function.
+    const bool changed = gen.treeChanged;
+    for (FlowBlock *b : flow.blocks) {
+        for (ExprNode *s : b->stmts) freeTree(s);
+        std::vector<ExprNode *>().swap(b->stmts);
+    }
+    gen.treeChanged = changed;
+    // The pool is only walked when that gives back a good part of it.
+    constexpr unsigned kWorthFreeing = 4096;
+    if (nodeFreeCount() >= kWorthFreeing && nodeFreeCount() >= nodeRecordsHeld() / 2) nodePoolFree();
+}
+
 void rebuildRanges(FuncFlow &flow) {
     for (FlowBlock *b : flow.blocks) {
         b->ranges.clear();
