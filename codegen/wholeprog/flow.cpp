@@ -641,15 +641,21 @@ void buildFlowBlocks(FuncFlow &flow) {
     rebuildRanges(flow);
 }
 
-void releaseBlockStatements(FuncFlow &flow) {
+void releaseFlowBlocks(FuncFlow &flow) {
     // Freeing a tree marks the trees as changed; nothing that reads that
     // mark follows the final writing of a function.
     const bool changed = gen.treeChanged;
-    for (FlowBlock *b : flow.blocks) {
-        for (ExprNode *s : b->stmts) freeTree(s);
-        std::vector<ExprNode *>().swap(b->stmts);
-    }
+    for (const std::unique_ptr<FlowBlock> &b : flow.store) freeBlock(b.get());
     gen.treeChanged = changed;
+    flow.store.clear();
+    flow.store.shrink_to_fit();
+    flow.blocks.clear();
+    flow.blocks.shrink_to_fit();
+    flow.labelBlock.clear();
+    flow.allocFailures.clear();
+    flow.cur = nullptr;
+    flow.firstMade = nullptr;
+    flow.open = false;
     // The pool is only walked when that gives back a good part of it.
     constexpr unsigned kWorthFreeing = 4096;
     if (nodeFreeCount() >= kWorthFreeing && nodeFreeCount() >= nodeRecordsHeld() / 2) nodePoolFree();

@@ -146,10 +146,10 @@ void flow_reset();
 FlowBlock *resolveLabel(FuncFlow &flow, uint32_t label);
 
 void buildFlowBlocks(FuncFlow &flow);
-// The statements of every block of the function go, once its code is
+// Every block of the function and their statements go, once its code is
 // written for the last time; empty node slabs go back to the allocator when
 // that frees many records.
-void releaseBlockStatements(FuncFlow &flow);
+void releaseFlowBlocks(FuncFlow &flow);
 // Gives every block a live range for every tracked variable.
 void rebuildRanges(FuncFlow &flow);
 void closeBlock(FuncFlow &flow);

@@ -1216,13 +1216,19 @@ void emitFunction(Symbol *f, int) {
     asmPrintf(";; =============== function %s ends ============\n\n", asmNameOf(f));
     lineAtEnd(f);
     asmPrintf("\tsignat\t%s,%u\n", asmNameOf(f), signatValue(f));
-    // The code is written: the statement trees go before the text is worked
-    // over (for a long function they are the larger part of the memory). A
-    // function that another interrupt level may write again keeps them.
-    const FuncInfo *fi = f->funcInfo;
+    // The code is written: the flow blocks and their statement trees go
+    // before the text is worked over (for a long function they are the
+    // larger part of the memory). A function that another interrupt level
+    // may write again keeps them.
+    FuncInfo *fi = f->funcInfo;
     const uint32_t levels = fi->declLevelMask | fi->pragmaLevelMask;
-    if (!fi->blocks.empty() && ((f->locFlags & LF_REENTRANT) || (levels & (levels - 1)) == 0))
-        releaseBlockStatements(funcFlow(f));
+    if (!fi->blocks.empty() && ((f->locFlags & LF_REENTRANT) || (levels & (levels - 1)) == 0)) {
+        fi->blocks.clear();
+        fi->blocks.shrink_to_fit();
+        fi->labelBlocks.clear();
+        fi->labelAliases.clear();
+        releaseFlowBlocks(funcFlow(f));
+    }
     if (holdText) {
         asmwriter().capture = nullptr;
         PageSplitTarget target;
