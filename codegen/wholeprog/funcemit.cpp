@@ -455,6 +455,7 @@ struct BlockRun {
     bool valid = false;
     // The key.
     const FlowBlock *block = nullptr;
+    uint64_t blockSerial = 0;  // the block's memory may serve a later block
     size_t statements = 0;
     int phase = 0;
     uint32_t levelMask = 0;
@@ -648,6 +649,7 @@ BlockRun blockKey(const FlowBlock *blk) {
     const EmitState &st = emitstate();
     BlockRun k;
     k.block = blk;
+    k.blockSerial = blk->serial;
     k.statements = blk->stmts.size();
     k.phase = wpp().phase;
     k.levelMask = gen.curLevelMask;
@@ -663,7 +665,7 @@ BlockRun blockKey(const FlowBlock *blk) {
 }
 
 bool sameKey(const BlockRun &a, const BlockRun &k) {
-    return a.block == k.block && a.statements == k.statements && a.phase == k.phase && a.levelMask == k.levelMask &&
+    return a.block == k.block && a.blockSerial == k.blockSerial && a.statements == k.statements && a.phase == k.phase && a.levelMask == k.levelMask &&
            a.known == k.known && a.values == k.values && a.touched == k.touched && a.usedRegs == k.usedRegs && a.srcFile == k.srcFile &&
            a.srcLine == k.srcLine && a.rememberedBank == k.rememberedBank && a.paramOffset == k.paramOffset;
 }
@@ -824,6 +826,11 @@ void runFunctionCode(Symbol *f, int mode) {
     gen.curFunc = f;
     setHookFunction(f);
     std::vector<FlowBlock *> &blocks = flow.blocks;
+    if (mode != 0 && !blocks.empty()) {
+        // A run of each block, kept by block number.
+        std::vector<BlockRun> &runs = blockRuns()[f];
+        if (runs.capacity() < blocks.size()) runs.reserve(blocks.size());
+    }
     emitFuncEntry(f);
     watchInterruptBody(f, true);
     // A parameter that arrives in a register is stored to its home before
