@@ -495,6 +495,7 @@ struct BlockRun {
     bool valid = false;
     // The key.
     const FlowBlock *block = nullptr;
+    uint64_t blockSerial = 0;  // the block's memory may serve a later block
     size_t statements = 0;
     int phase = 0;
     uint32_t levelMask = 0;
@@ -688,6 +689,7 @@ BlockRun blockKey(const FlowBlock *blk) {
     const EmitState &st = emitstate();
     BlockRun k;
     k.block = blk;
+    k.blockSerial = blk->serial;
     k.statements = blk->stmts.size();
     k.phase = wpp().phase;
     k.levelMask = gen.curLevelMask;
@@ -703,7 +705,7 @@ BlockRun blockKey(const FlowBlock *blk) {
 }
 
 bool sameKey(const BlockRun &a, const BlockRun &k) {
-    return a.block == k.block && a.statements == k.statements && a.phase == k.phase && a.levelMask == k.levelMask &&
+    return a.block == k.block && a.blockSerial == k.blockSerial && a.statements == k.statements && a.phase == k.phase && a.levelMask == k.levelMask &&
            a.known == k.known && a.values == k.values && a.touched == k.touched && a.usedRegs == k.usedRegs && a.srcFile == k.srcFile &&
            a.srcLine == k.srcLine && a.rememberedBank == k.rememberedBank && a.paramOffset == k.paramOffset;
 }
@@ -864,6 +866,11 @@ void runFunctionCode(Symbol *f, int mode) {
     gen.curFunc = f;
     setHookFunction(f);
     std::vector<FlowBlock *> &blocks = flow.blocks;
+    if (mode != 0 && !blocks.empty()) {
+        // A run of each block, kept by block number.
+        std::vector<BlockRun> &runs = blockRuns()[f];
+        if (runs.capacity() < blocks.size()) runs.reserve(blocks.size());
+    }
     emitFuncEntry(f);
     watchInterruptBody(f, true);
     // A parameter that arrives in a register is stored to its home before
@@ -1256,6 +1263,19 @@ void emitFunction(Symbol *f, int) {
     asmPrintf(";; =============== function %s ends ============\n\n", asmNameOf(f));
     lineAtEnd(f);
     asmPrintf("\tsignat\t%s,%u\n", asmNameOf(f), signatValue(f));
+    // The code is written: the flow blocks and their statement trees go
+    // before the text is worked over (for a long function they are the
+    // larger part of the memory). A function that another interrupt level
+    // may write again keeps them.
+    FuncInfo *fi = f->funcInfo;
+    const uint32_t levels = fi->declLevelMask | fi->pragmaLevelMask;
+    if (!fi->blocks.empty() && ((f->locFlags & LF_REENTRANT) || (levels & (levels - 1)) == 0)) {
+        fi->blocks.clear();
+        fi->blocks.shrink_to_fit();
+        fi->labelBlocks.clear();
+        fi->labelAliases.clear();
+        releaseFlowBlocks(funcFlow(f));
+    }
     if (holdText) {
         asmwriter().capture = nullptr;
         PageSplitTarget target;
