@@ -46,6 +46,21 @@ struct Carry {
     LinkSymbol *load_target = nullptr;   // given after "/"; null: the load side follows the link side
 };
 
+// What the unplaced psects of a chain take of each class: the units of
+// every unplaced psect at or below a psect, summed per class. Kept for the
+// psects below which the chain is a tree (each psect below counted once),
+// during automatic placement only; a chain of which another chain has since
+// placed a part no longer has a sum (`known` cleared).
+struct Need {
+    const PsectRecord *cls;
+    uint64_t units;
+};
+struct ChainNeeds {
+    std::vector<std::vector<Need>> below;    // by record index
+    std::vector<PsectRecord *> parent;       // the psect a psect is chained to (the last, for several)
+    std::vector<uint8_t> known;
+};
+
 struct PlaceState {
     PlaceHooks hooks;
     Cursors cur;
@@ -54,6 +69,7 @@ struct PlaceState {
     int depth = 0;          // nesting of place_chain, for the traces
     std::deque<LinkSymbol> made;           // symbols of merged local psects
     std::vector<LinkSymbol *> merged;
+    ChainNeeds needs;
 };
 
 PlaceState &pl() {
@@ -262,6 +278,73 @@ void unroll_members(PsectRecord *r) {
     });
 }
 
+// ---- What a chain needs of its classes ---------------------------------------
+
+// The units an unplaced psect takes of its class's ranges when placed (0
+// when placed, or when its placement does not cut them: no class, or a
+// placement space other than the class's).
+uint64_t class_units_of(const PsectRecord *r) {
+    const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
+    if (r->placement_state != 0 || !cls || placement_space_of(r) != cls->space) return 0;
+    const uint32_t unit = delta_mode() ? delta_of(cls) : delta_of(r);
+    return (uint64_t(units_of(r)) + unit - 1) / unit;
+}
+
+void add_need(std::vector<Need> &needs, const PsectRecord *cls, uint64_t units) {
+    if (!units) return;
+    for (Need &n : needs) {
+        if (n.cls == cls) {
+            n.units += units;
+            return;
+        }
+    }
+    needs.push_back({cls, units});
+}
+
+// Sums, from the bottom of each chain up, what the unplaced psects at and
+// below each psect take of each class, where the chain below is a tree.
+void count_chain_needs() {
+    ChainNeeds &n = pl().needs;
+    const std::vector<PsectRecord *> &all = psect_all();
+    n.below.assign(all.size(), {});
+    n.known.assign(all.size(), 0);
+    n.parent.assign(all.size(), nullptr);
+    for (PsectRecord *r : all)
+        for (const PsectRecord *m : r->members) n.parent[m->index] = r;
+    chains_bottom_up([&n](PsectRecord *r) {
+        if (!r->tree_below) return;
+        std::vector<Need> &need = n.below[r->index];
+        add_need(need, r->cls ? r->cls->rec : nullptr, class_units_of(r));
+        for (const PsectRecord *m : r->members)
+            for (const Need &x : n.below[m->index]) add_need(need, x.cls, x.units);
+        n.known[r->index] = 1;
+    });
+}
+
+// A chain placed from R: the sums of the chains above R count psects that
+// are now placed. Above a chain that is no tree, or one already cleared,
+// nothing has a sum.
+void chain_placed(const PsectRecord *r) {
+    ChainNeeds &n = pl().needs;
+    if (r->index >= n.parent.size()) return;
+    for (const PsectRecord *p = n.parent[r->index]; p && n.known[p->index]; p = n.parent[p->index])
+        n.known[p->index] = 0;
+}
+
+// True when the unplaced psects at and below R take more of some class than
+// the sum of its free ranges holds: no placement of R's chain can succeed.
+// The psects of a chain are each placed in one free range of their class,
+// inside its length and extension, and each is cut out of the list before
+// the next is placed (the ranges only shrink while the chain is placed), so
+// what they take together never exceeds what the ranges held before.
+bool needs_more_than_free(const PsectRecord *r, const RangeList &ranges) {
+    const ChainNeeds &n = pl().needs;
+    if (r->index >= n.known.size() || !n.known[r->index]) return false;
+    for (const Need &x : n.below[r->index])
+        if (x.units > ranges.total_room(x.cls)) return true;
+    return false;
+}
+
 // Where a psect would go in one range, in the range's units; false when it
 // does not fit there.
 bool fit_in_range(const FreeRange &R, const PsectRecord *r, uint32_t t, uint64_t L, uint64_t H, bool top,
@@ -405,6 +488,16 @@ void ChainPlacer::start(Frame &f) {
     f.ok = false;
     f.tried = false;
     if (uint64_t(f.lo) + units_of(r) > f.hi) {
+        f.stage = Stage::NoRange;
+        return;
+    }
+    if (needs_more_than_free(r, *f.ranges)) {
+        // What a look at every range would end with, without the search.
+        uint32_t length = 0;
+        uint64_t room = 0;
+        f.ranges->largest_of(r->cls ? r->cls->rec : nullptr, length, room);
+        f.largest = length;
+        link_trace(1, "%*s  %s: its chain needs more than the free ranges hold\n", f.depth, "", f.p->name);
         f.stage = Stage::NoRange;
         return;
     }
@@ -1047,6 +1140,7 @@ void automatic_placement() {
     for (PsectRecord *r : list) chain_totals(r, totalled);
     sort_allocation_list(list);
     mark_unfit_chains();
+    count_chain_needs();
     for (PsectRecord *r : list) {
         if (!(r->placement_state == 0 || (!r->members.empty() && r->placement_state != 3))) continue;
         bool placed = false;
@@ -1059,12 +1153,14 @@ void automatic_placement() {
         }
         if (placed) {
             make_segments(r);
+            chain_placed(r);
         } else {
             const uint32_t d = delta_of(r);
             alert_report(1347, r->size / d, r->chain_total / d, name_of(r), class_of(r), pl().largest);
             r->owner->state |= STATE_NO_RANGE;
         }
     }
+    pl().needs = ChainNeeds();
 }
 
 // ---- After placement --------------------------------------------------------------
