@@ -122,7 +122,7 @@ TEST_F(Placement, WhereEachPsectGoes) {
         // Forward, m1 takes the only block that m2's class has; in reverse
         // order m2 takes it and m1 goes to B's second range.
         {"a chain that fits only in reverse order",
-         {{{"P", 0x10, F_GLOBAL, in_class("A")}, {"m1", 0x40, F_GLOBAL, in_class("B", 0, "P")},
+         {{{"P", 0x10, F_GLOBAL, in_class("CODE")}, {"m1", 0x40, F_GLOBAL, in_class("B", 0, "P")},
            {"m2", 0x40, F_GLOBAL, in_class("C", 0, "P")}}},
          {"-AA=300h-30Fh", "-AB=1C0h-1FFh,240h-27Fh", "-AC=1C0h-1FFh"},
          {{"P", 0x300, 0x300}, {"m2", 0x1C0, 0x1C0}, {"m1", 0x240, 0x240}}, {}},
@@ -270,7 +270,7 @@ TEST_F(Placement, BoundsZeroSizesAndLimits) {
 
 TEST_F(Placement, SameInputsSameAddresses) {
     auto layout = [this] {
-        link_mods({{{"P", 0x10, F_GLOBAL, in_class("A")}, {"m1", 0x40, F_GLOBAL, in_class("B", 0, "P")},
+        link_mods({{{"P", 0x10, F_GLOBAL, in_class("CODE")}, {"m1", 0x40, F_GLOBAL, in_class("B", 0, "P")},
                     {"m2", 0x40, F_GLOBAL, in_class("C", 0, "P")}, {"x", 0x30, F_GLOBAL, in_class("B")},
                     {"y", 0x30, F_GLOBAL, in_class("B")}, {"free", 7}}},
                   {"-AA=300h-30Fh", "-AB=1C0h-1FFh,240h-2FFh", "-AC=1C0h-1FFh"});
@@ -393,6 +393,47 @@ TEST_F(Placement, LongChains) {
         plain.push_back({"q" + std::to_string(i), 2, F_GLOBAL, in_class("", 0, "q" + std::to_string(i - 1))});
     link_mods({plain, {{"q0", 0, F_GLOBAL, in_class("", 0, "q" + std::to_string(n - 1))}}}, {});
     EXPECT_EQ(messages, std::vector<unsigned>{2107}) << err_;
+}
+
+// Chains whose psects each fit alone but not together: every psect of the
+// chain is refused as the head of its own, and a psect with two chained
+// psects at each level retries them in reverse order, which doubles the
+// search per level. Both end at once where the unplaced psects of a chain
+// need more of a class than its free ranges hold; the addresses and the
+// messages are those of the whole search.
+TEST_F(Placement, ChainsTooLargeTogether) {
+    const auto p = [](const char *stem, int i) { return stem + std::to_string(i); };
+    // A chain of 3,000 psects whose last two take 0x1800 bytes each of a
+    // class of 0x2000: all but the last are refused (and placed by default).
+    constexpr int n = 3000;
+    Mod chain;
+    chain.push_back({"p0", 2, F_GLOBAL, in_class("CODE")});
+    for (int i = 1; i < n; ++i)
+        chain.push_back({p("p", i), i < n - 2 ? 2u : 0x1800u, F_GLOBAL, in_class("CODE", 0, p("p", i - 1))});
+    link_mods({chain}, {"-ACODE=0-1FFFh", "--emax=100000"});
+    EXPECT_EQ(messages, std::vector<unsigned>(n - 1, 1347)) << err_.substr(0, 2000);
+    EXPECT_NE(err_.find("for psect \"p0\" in class \"CODE\" (largest free block 2000)"), std::string::npos)
+        << err_.substr(0, 2000);
+    EXPECT_EQ(find(p("p", n - 1))->placement_state, 3);
+    EXPECT_EQ(find(p("p", n - 2))->placement_state, 1);
+
+    // A spine of 40 psects, each with a one-byte psect and the next of the
+    // spine chained to it, in two classes over the same memory: the head
+    // (class A) fits, the last of the spine (class B) fits alone, not once
+    // the head is placed. The search below the head ends at once; as the
+    // head of its own the spine below it fits.
+    constexpr int levels = 40;
+    Mod spine;
+    spine.push_back({"s0", 0x1000, F_GLOBAL, in_class("CODE")});
+    for (int i = 1; i < levels; ++i) {
+        spine.push_back({p("l", i), 1, F_GLOBAL, in_class("DATA", 0, p("s", i - 1))});
+        spine.push_back({p("s", i), i < levels - 1 ? 1u : 0x1800u, F_GLOBAL, in_class("DATA", 0, p("s", i - 1))});
+    }
+    link_mods({spine}, {"-ACODE=0-1FFFh", "-ADATA=0-1FFFh"});
+    EXPECT_EQ(messages, std::vector<unsigned>{1347}) << err_;
+    EXPECT_NE(err_.find("for psect \"s0\""), std::string::npos) << err_;
+    for (int i : {1, levels - 1}) EXPECT_EQ(find(p("s", i))->placement_state, 3) << i;
+    EXPECT_EQ(find(p("l", 1))->placement_state, 3);
 }
 
 // Many one-byte psects at an alignment of 4 in one class: each leaves a gap
