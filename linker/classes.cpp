@@ -409,6 +409,11 @@ uint64_t RangeList::total_room(const PsectRecord *owner) const {
     return t < 0 ? 0 : nodes_[t].sum_room;
 }
 
+uint64_t RangeList::highest_end(const PsectRecord *owner) const {
+    const int t = root_of(owner);
+    return t < 0 ? 0 : nodes_[t].max_end;
+}
+
 bool RangeList::largest_of(const PsectRecord *owner, uint32_t &length, uint64_t &room) const {
     length = 0;
     room = 0;

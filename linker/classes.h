@@ -72,6 +72,8 @@ public:
     // that have a length: no set of psects of the class, placed one after
     // another in the class's ranges, each cut out of the list, takes more.
     uint64_t total_room(const PsectRecord *owner) const;
+    // The highest end (load, length and extension) of the ranges of a class.
+    uint64_t highest_end(const PsectRecord *owner) const;
 
     // Recording: changes made from here on can be taken back.
     size_t record();

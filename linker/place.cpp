@@ -57,6 +57,7 @@ struct Need {
 };
 struct ChainNeeds {
     std::vector<std::vector<Need>> below;    // by record index
+    std::vector<uint8_t> crowded;            // some psect at or below crowds its block (`crowds_block`)
     std::vector<PsectRecord *> parent;       // the psect a psect is chained to (the last, for several)
     std::vector<uint8_t> known;
 };
@@ -280,13 +281,18 @@ void unroll_members(PsectRecord *r) {
 
 // ---- What a chain needs of its classes ---------------------------------------
 
+// The unit of the ranges a psect is placed in.
+uint32_t range_unit_of(const PsectRecord *r) {
+    return delta_mode() ? delta_of(r->cls ? r->cls->rec : nullptr) : delta_of(r);
+}
+
 // The units an unplaced psect takes of its class's ranges when placed (0
 // when placed, or when its placement does not cut them: no class, or a
 // placement space other than the class's).
 uint64_t class_units_of(const PsectRecord *r) {
     const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
     if (r->placement_state != 0 || !cls || placement_space_of(r) != cls->space) return 0;
-    const uint32_t unit = delta_mode() ? delta_of(cls) : delta_of(r);
+    const uint32_t unit = range_unit_of(r);
     return (uint64_t(units_of(r)) + unit - 1) / unit;
 }
 
@@ -301,12 +307,49 @@ void add_need(std::vector<Need> &needs, const PsectRecord *cls, uint64_t units) 
     needs.push_back({cls, units});
 }
 
+// True when the unplaced psects chained to unplaced R cannot share the block
+// of R's boundary that R starts in: wherever R goes, they must all lie in
+// that block (`member_bounds`), each cut out of the ranges before the next
+// is placed, and R's first unit lies in it too. Counted for the psects whose
+// ranges count in R's delta (the block then holds `boundary` units of them),
+// space by space.
+bool crowds_block(const PsectRecord *r) {
+    const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
+    if (!r->boundary || r->placement_state != 0 || !cls || r->members.empty()) return false;
+    const uint32_t d = delta_of(r);
+    // The block's bounds are 32-bit: where they could wrap, nothing is said.
+    if (uint64_t(d) * (master_list().highest_end(cls) + r->boundary) > 0xFFFFFFFFu) return false;
+    struct Sum {
+        unsigned space;
+        uint64_t units;
+    };
+    std::vector<Sum> sums;
+    const auto add = [&sums, d](const PsectRecord *q, uint64_t units) {
+        if (!units || range_unit_of(q) != d) return;
+        const unsigned space = placement_space_of(q);
+        for (Sum &s : sums) {
+            if (s.space == space) {
+                s.units += units;
+                return;
+            }
+        }
+        sums.push_back({space, units});
+    };
+    add(r, std::min<uint64_t>(class_units_of(r), 1));
+    for (const PsectRecord *m : r->members) add(m, class_units_of(m));
+    for (const Sum &s : sums)
+        if (s.units > r->boundary) return true;
+    return false;
+}
+
 // Sums, from the bottom of each chain up, what the unplaced psects at and
-// below each psect take of each class, where the chain below is a tree.
+// below each psect take of each class, where the chain below is a tree, and
+// notes the chains with a psect whose chained psects crowd its block.
 void count_chain_needs() {
     ChainNeeds &n = pl().needs;
     const std::vector<PsectRecord *> &all = psect_all();
     n.below.assign(all.size(), {});
+    n.crowded.assign(all.size(), 0);
     n.known.assign(all.size(), 0);
     n.parent.assign(all.size(), nullptr);
     for (PsectRecord *r : all)
@@ -315,8 +358,12 @@ void count_chain_needs() {
         if (!r->tree_below) return;
         std::vector<Need> &need = n.below[r->index];
         add_need(need, r->cls ? r->cls->rec : nullptr, class_units_of(r));
-        for (const PsectRecord *m : r->members)
+        bool crowded = crowds_block(r);
+        for (const PsectRecord *m : r->members) {
             for (const Need &x : n.below[m->index]) add_need(need, x.cls, x.units);
+            crowded = crowded || n.crowded[m->index];
+        }
+        n.crowded[r->index] = crowded;
         n.known[r->index] = 1;
     });
 }
@@ -331,15 +378,17 @@ void chain_placed(const PsectRecord *r) {
         n.known[p->index] = 0;
 }
 
-// True when the unplaced psects at and below R take more of some class than
-// the sum of its free ranges holds: no placement of R's chain can succeed.
-// The psects of a chain are each placed in one free range of their class,
-// inside its length and extension, and each is cut out of the list before
-// the next is placed (the ranges only shrink while the chain is placed), so
-// what they take together never exceeds what the ranges held before.
-bool needs_more_than_free(const PsectRecord *r, const RangeList &ranges) {
+// True when no placement of R's chain can succeed: a psect at or below R
+// crowds its block, or the unplaced psects at and below R take more of some
+// class than the sum of its free ranges holds. The psects of a chain are
+// each placed in one free range of their class, inside its length and
+// extension, and each is cut out of the list before the next is placed (the
+// ranges only shrink while the chain is placed), so what they take together
+// never exceeds what the ranges held before.
+bool chain_cannot_fit(const PsectRecord *r, const RangeList &ranges) {
     const ChainNeeds &n = pl().needs;
     if (r->index >= n.known.size() || !n.known[r->index]) return false;
+    if (n.crowded[r->index]) return true;
     for (const Need &x : n.below[r->index])
         if (x.units > ranges.total_room(x.cls)) return true;
     return false;
@@ -491,13 +540,13 @@ void ChainPlacer::start(Frame &f) {
         f.stage = Stage::NoRange;
         return;
     }
-    if (needs_more_than_free(r, *f.ranges)) {
+    if (chain_cannot_fit(r, *f.ranges)) {
         // What a look at every range would end with, without the search.
         uint32_t length = 0;
         uint64_t room = 0;
         f.ranges->largest_of(r->cls ? r->cls->rec : nullptr, length, room);
         f.largest = length;
-        link_trace(1, "%*s  %s: its chain needs more than the free ranges hold\n", f.depth, "", f.p->name);
+        link_trace(1, "%*s  %s: its chain cannot fit in the free ranges\n", f.depth, "", f.p->name);
         f.stage = Stage::NoRange;
         return;
     }

@@ -122,7 +122,7 @@ TEST_F(Placement, WhereEachPsectGoes) {
         // Forward, m1 takes the only block that m2's class has; in reverse
         // order m2 takes it and m1 goes to B's second range.
         {"a chain that fits only in reverse order",
-         {{{"P", 0x10, F_GLOBAL, in_class("CODE")}, {"m1", 0x40, F_GLOBAL, in_class("B", 0, "P")},
+         {{{"P", 0x10, F_GLOBAL, in_class("A")}, {"m1", 0x40, F_GLOBAL, in_class("B", 0, "P")},
            {"m2", 0x40, F_GLOBAL, in_class("C", 0, "P")}}},
          {"-AA=300h-30Fh", "-AB=1C0h-1FFh,240h-27Fh", "-AC=1C0h-1FFh"},
          {{"P", 0x300, 0x300}, {"m2", 0x1C0, 0x1C0}, {"m1", 0x240, 0x240}}, {}},
@@ -270,7 +270,7 @@ TEST_F(Placement, BoundsZeroSizesAndLimits) {
 
 TEST_F(Placement, SameInputsSameAddresses) {
     auto layout = [this] {
-        link_mods({{{"P", 0x10, F_GLOBAL, in_class("CODE")}, {"m1", 0x40, F_GLOBAL, in_class("B", 0, "P")},
+        link_mods({{{"P", 0x10, F_GLOBAL, in_class("A")}, {"m1", 0x40, F_GLOBAL, in_class("B", 0, "P")},
                     {"m2", 0x40, F_GLOBAL, in_class("C", 0, "P")}, {"x", 0x30, F_GLOBAL, in_class("B")},
                     {"y", 0x30, F_GLOBAL, in_class("B")}, {"free", 7}}},
                   {"-AA=300h-30Fh", "-AB=1C0h-1FFh,240h-2FFh", "-AC=1C0h-1FFh"});
@@ -416,6 +416,20 @@ TEST_F(Placement, ChainsTooLargeTogether) {
         << err_.substr(0, 2000);
     EXPECT_EQ(find(p("p", n - 1))->placement_state, 3);
     EXPECT_EQ(find(p("p", n - 2))->placement_state, 1);
+
+    // The same where the last of the chain and one more psect, 9 bytes
+    // each, are chained to a psect with a boundary of 10h: each fits in the
+    // block it leaves, the two with their parent do not.
+    chain.resize(n - 2);
+    XPsect bounded = in_class("CODE", 0, p("p", n - 4));
+    bounded.boundary = 0x10;
+    chain[n - 3].x = bounded;
+    chain.push_back({p("p", n - 2), 9, F_GLOBAL, in_class("CODE", 0, p("p", n - 3))});
+    chain.push_back({"q", 9, F_GLOBAL, in_class("CODE", 0, p("p", n - 3))});
+    link_mods({chain}, {"-ACODE=0-1FFFh", "--emax=100000"});
+    EXPECT_EQ(messages, std::vector<unsigned>(n - 2, 1347)) << err_.substr(0, 2000);
+    for (const std::string &name : {p("p", n - 2), std::string("q")}) EXPECT_EQ(find(name)->placement_state, 3) << name;
+    EXPECT_EQ(find(p("p", n - 3))->placement_state, 1);
 
     // A spine of 40 psects, each with a one-byte psect and the next of the
     // spine chained to it, in two classes over the same memory: the head
