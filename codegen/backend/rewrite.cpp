@@ -24,7 +24,7 @@ using namespace ruletab;
 
 namespace {
 
-enum : unsigned { kMsgEndlessRewrite = 1059 };
+enum : unsigned { kMsgEndlessRewrite = 1059, kMsgRoutineUnread = 3520 };
 constexpr int kMaxRounds = 20;
 
 const RuleTables &tables() { return *matchcontext().tables; }
@@ -33,6 +33,12 @@ const RuleTables &tables() { return *matchcontext().tables; }
 void readTextRecords(ExprNode *node, const char *text) {
     if (!text || !*text) return;
     std::string expanded = expandRuleText(node, text);
+    // The routine declared must be one the libraries gave the program: the
+    // modules are chosen by what the statements read may call.
+    if (!gen.fnListMode && expanded.rfind("[v ", 0) == 0) {
+        std::string name = expanded.substr(3, expanded.find_first_of(" `", 3) - 3);
+        if (gen.unreadLibraryNames.count(name) != 0) alert_report_once(kMsgRoutineUnread, name.c_str());
+    }
     PcodeReader r;
     ic_source_text(r.src, expanded);
     r.hasVersionLine = false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -189,6 +190,11 @@ struct GenState {
     const char *textPsectTarget = nullptr;
     bool mainExit = false;
     std::map<std::string, bool> requestedNames;
+    // The groups of run-time routines that the statements read so far may
+    // call (kNeed* in regions.cpp); the names that the library modules left
+    // unread define.
+    uint32_t runtimeNeeds = 0;
+    std::set<std::string> unreadLibraryNames;
     bool usrModeSeen = false;
     uint8_t returnOffset = 4;
     uint32_t structAlignMask = 1;

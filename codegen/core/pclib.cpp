@@ -10,6 +10,7 @@
 #include "library.h"
 #include "pcodelib.h"
 #include "pcreader.h"
+#include "regions.h"
 
 namespace {
 
@@ -73,6 +74,10 @@ void loadLibraries(const std::vector<std::string> &libraryFiles) {
     bool loadedAny = true;
     while (loadedAny) {
         loadedAny = false;
+        // The run-time routines that what has been read so far may call.
+        if (!gen.fnListMode) {
+            requestRuntimeNames();
+        }
         for (LibraryModule &m : modules) {
             if (m.loaded) {
                 continue;
@@ -110,6 +115,13 @@ void loadLibraries(const std::vector<std::string> &libraryFiles) {
             r.inputName = *m.library + "(" + m.name + ")";
             loadedAny = true;
             readLibraryModule(r);
+        }
+    }
+    // A rewrite that calls a routine of a module left unread is a fault of
+    // the choice above, reported where the rewrite is made.
+    for (const LibraryModule &m : modules) {
+        if (!m.loaded) {
+            gen.unreadLibraryNames.insert(m.defined.begin(), m.defined.end());
         }
     }
 }

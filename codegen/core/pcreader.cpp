@@ -556,6 +556,11 @@ ExprNode *readExpr(PcodeReader &r) {
     }
     r.treeRefs.clear();
     seqFree(seq);
+    // What the program reads decides which run-time routines the libraries
+    // give it (a rewrite's own text calls only what it was chosen for).
+    if (tree != nullptr && r.rewriteNode == nullptr && !gen.fnListMode) {
+        noteRuntimeNeeds(tree);
+    }
     return tree;
 }
 
@@ -1058,6 +1063,9 @@ void readStatement(PcodeReader &r) {
         return;
     }
     takeStatementRefs();
+    if (!gen.fnListMode) {
+        noteRuntimeNeedsOfSequence(seq);
+    }
     gen.phases.addStatement(gen.curFuncInfo, seq);
     expectChar(r, ']');
 }

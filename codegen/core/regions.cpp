@@ -303,9 +303,13 @@ void installPlacementFacts() {
     asmwriter().isPsectMapped = isPsectMapped;
 }
 
+}  // namespace
+
 // The run-time routines that generated code may call: the modules of the
-// p-code libraries that define them are loaded.
+// p-code libraries that define them are loaded. Only the groups that the
+// statements read so far may call are asked for (noteRuntimeNeeds).
 void requestRuntimeNames() {
+    const uint32_t needs = gen.runtimeNeeds;
     static const char *const kFloat[] = {"___%sadd", "___%sdiv", "___%smul", "___%ssub", "___%stol",
                                          "___%sneg", "___lbto%s", "___abto%s", "___awto%s", "___lwto%s",
                                          "___alto%s", "___llto%s", "___ltto%s", "___atto%s", "___%sge"};
@@ -322,32 +326,131 @@ void requestRuntimeNames() {
                                              "___%stolb", "___%stolw", "___%stolt", "___%stoll"};
     static const char *const kShift[] = {"___bshl",  "___wshl",  "___tshl",  "___lshl",  "___abshr", "___awshr",
                                          "___atshr", "___alshr", "___lbshr", "___lwshr", "___ltshr", "___llshr"};
-    auto floats = [](const char *kind) {
-        for (const char *f : kFloat) {
-            std::string name = f;
+    auto floats = [](const char *kind, const char *const *forms, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            std::string name = forms[i];
             name.replace(name.find("%s"), 2, kind);
             requestName(name.c_str());
         }
     };
-    auto moreFloats = [](const char *kind) {
-        for (const char *f : kFloatMore) {
-            std::string name = f;
-            name.replace(name.find("%s"), 2, kind);
-            requestName(name.c_str());
-        }
-    };
-    const bool tri = typeSize(typeNamed("f")) == 3, wide = typeSize(typeNamed("d")) == 4;
-    if (tri) floats("ft");
-    if (wide) floats("fl");
-    for (const char *name : kInteger) requestName(name);
-    if (tri) moreFloats("ft");
-    if (wide) moreFloats("fl");
+    const bool tri = (needs & kNeedTriFloat) != 0 && typeSize(typeNamed("f")) == 3;
+    const bool wide = (needs & kNeedWideFloat) != 0 && typeSize(typeNamed("d")) == 4;
+    if (tri) floats("ft", kFloat, std::size(kFloat));
+    if (wide) floats("fl", kFloat, std::size(kFloat));
+    for (const char *name : kInteger) {
+        const bool copy = std::strcmp(name, "___scopy") == 0 || std::strcmp(name, "___scopyw") == 0;
+        const bool eeprom = name[1] != '_';
+        const bool multiply = std::strstr(name, "mul") != nullptr;
+        if (eeprom || (copy && (needs & kNeedCopy)) || (multiply && (needs & kNeedMultiply)) ||
+            (!copy && !multiply && (needs & kNeedDivide)))
+            requestName(name);
+    }
+    if (tri) floats("ft", kFloatMore, std::size(kFloatMore));
+    if (wide) floats("fl", kFloatMore, std::size(kFloatMore));
     if (tri && wide) {
         requestName("___fttofl");
         requestName("___fltoft");
     }
-    for (const char *name : kShift) requestName(name);
+    if (needs & kNeedShift)
+        for (const char *name : kShift) requestName(name);
 }
+
+namespace {
+
+// What a type, through its pointer, array and function levels, asks for:
+// floating values of either form, structure copies, scaled pointers.
+uint32_t typeNeeds(TypeNode *t) {
+    uint32_t needs = 0;
+    for (int depth = 0; t != nullptr && depth < 64; ++depth) {
+        TypeNode *u = typeUnqual(t);
+        if (u == nullptr) break;
+        switch (u->kind) {
+        case TK_BASIC:
+        case TK_ENUM:
+            if (u->arith == AC_FLOAT) needs |= u->size == 3 ? kNeedTriFloat : kNeedWideFloat;
+            return needs;
+        case TK_STRUCT: return needs | kNeedCopy;
+        case TK_POINTER:
+        case TK_ARRAY: needs |= kNeedPointer; break;
+        default: break;
+        }
+        t = u->inner;
+    }
+    return needs;
+}
+
+// What the rewrite rules may make of one operator (its operands' types are
+// taken from the leaves of the statement).
+uint32_t operatorNeeds(uint32_t op) {
+    switch (op) {
+    case OP_MUL:
+    case OP_ASG_MUL: return kNeedMultiply;
+    // A division may become a product by the reciprocal or a shift.
+    case OP_DIV:
+    case OP_MOD:
+    case OP_ASG_DIV:
+    case OP_ASG_MOD: return kNeedDivide | kNeedMultiply | kNeedShift;
+    case OP_SHL:
+    case OP_SHR:
+    case OP_ASG_SHL:
+    case OP_ASG_SHR:
+    case OP_SHL_ASSIGN_INT:
+    case OP_SHR_ASSIGN_INT: return kNeedShift;
+    case OP_ADD:
+    case OP_SUB:
+    case OP_ASG_ADD:
+    case OP_ASG_SUB:
+    case OP_POSTINC:
+    case OP_POSTDEC: return kNeedArithmetic;
+    default: return 0;
+    }
+}
+
+void noteNode(const ExprNode *n, uint32_t &needs) {
+    needs |= operatorNeeds(n->op) | typeNeeds(n->type);
+    if (n->sym != nullptr) needs |= typeNeeds(n->sym->type);
+}
+
+// The groups a statement's facts give: pointer arithmetic scales by the
+// element size (a product) and a difference of pointers divides by it.
+uint32_t groupsOf(uint32_t needs) {
+    uint32_t groups = needs & (kNeedMultiply | kNeedDivide | kNeedShift | kNeedCopy | kNeedTriFloat | kNeedWideFloat);
+    if ((needs & kNeedArithmetic) && (needs & kNeedPointer)) groups |= kNeedMultiply | kNeedDivide | kNeedShift;
+    return groups;
+}
+
+void noteTree(const ExprNode *n, uint32_t &needs, unsigned depth) {
+    for (; n != nullptr; n = n->left) {
+        if (++depth > 100000) {
+            needs = kNeedAll;
+            return;
+        }
+        noteNode(n, needs);
+        if (n->children != nullptr)
+            for (unsigned i = 0; i < n->children->count; ++i)
+                noteTree(static_cast<const ExprNode *>(n->children->items[i]), needs, depth);
+        if (ic_op_arity(static_cast<int>(n->op)) == OPP_BINARY) noteTree(n->right, needs, depth);
+    }
+}
+
+}  // namespace
+
+void noteRuntimeNeeds(const ExprNode *tree) {
+    uint32_t needs = 0;
+    noteTree(tree, needs, 0);
+    gen.runtimeNeeds |= groupsOf(needs);
+}
+
+void noteRuntimeNeedsOfSequence(const Vector *seq) {
+    uint32_t needs = 0;
+    for (unsigned i = 0; seq != nullptr && i < seq->count; ++i) {
+        const auto *n = static_cast<const ExprNode *>(seq->items[i]);
+        if (n != nullptr) noteNode(n, needs);
+    }
+    gen.runtimeNeeds |= groupsOf(needs);
+}
+
+namespace {
 
 // Whether the memory map gave any region of the data space.
 bool haveDataRegions() {
@@ -397,10 +500,6 @@ void setupRegions() {
     // of its own in the first half of a page, where the long read reaches it.
     if (targetmodel().family == kQel12) asmwriter().stringTextRow = kRowStringText12;
     installPlacementFacts();
-    // The function-list run only reads which printf features the program's
-    // calls ask for: no run-time routine calls printf, so it goes without
-    // them (reading them was most of that run's time on a small program).
-    if (!gen.fnListMode) requestRuntimeNames();
 }
 
 void groupRegions() {

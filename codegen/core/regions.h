@@ -12,6 +12,7 @@
 
 #include "vector.h"
 
+struct ExprNode;
 struct MemClass;
 struct PsectDesc;
 struct Symbol;
@@ -87,6 +88,30 @@ void regions_reset();
 // address spaces, one region per range of every data class, bit regions for
 // the banks, then the grouping. Runs once after the options.
 void setupRegions();
+
+// The groups of run-time routines that the code rules call (gen.runtimeNeeds).
+enum : uint32_t {
+    kNeedMultiply = 1u << 0,
+    kNeedDivide = 1u << 1,  // division and remainder
+    kNeedShift = 1u << 2,   // shifts by a count known at run time
+    kNeedCopy = 1u << 3,    // structure copies
+    kNeedTriFloat = 1u << 4,
+    kNeedWideFloat = 1u << 5,
+    kNeedAll = (1u << 6) - 1,
+    // Facts of a statement that give groups only together.
+    kNeedArithmetic = 1u << 6,  // addition or subtraction
+    kNeedPointer = 1u << 7,     // a pointer or array
+};
+// Adds the groups that a statement or initializer as read may call once
+// rewritten: every operator of a group, and every floating type, counts.
+void noteRuntimeNeeds(const ExprNode *tree);
+// The same for a statement as read (its nodes in prefix order): the
+// operators' types are those of its leaves.
+void noteRuntimeNeedsOfSequence(const Vector *seq);
+// Requests the names of the run-time routines of the groups noted so far
+// (and the EEPROM copies, always), so that the p-code libraries load the
+// modules that define them.
+void requestRuntimeNames();
 
 MemoryRegion *newRegion(const char *name, unsigned unitBits, MemoryRegion *enclosing, int space);
 // Bytes used in a region.

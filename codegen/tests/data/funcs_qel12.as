@@ -121,11 +121,11 @@ scale@i:	; 1 bytes @ 0x7
 	ds	1
 	global	??_main
 ??_main:	; 0 bytes @ 0x8
-	global	_main$640
-_main$640:	; 2 bytes @ 0x8
+	global	_main$321
+_main$321:	; 2 bytes @ 0x8
 	ds	2
-	global	_main$639
-_main$639:	; 1 bytes @ 0xA
+	global	_main$320
+_main$320:	; 1 bytes @ 0xA
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0xB
@@ -268,24 +268,24 @@ psect	maintext
 _main:
 	opt	stack 1
 ; Regs used in _main: [allreg]
-l948:
+l446:
 	line	47
-l950:
+l448:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
 	line	48
-l952:
+l450:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	entry__pick
 	movf	(?_pick+0),w
-	movwf	_main$639
+	movwf	_main$320
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	clrf	?_scale+1
-	movf	_main$639,w
+	movf	_main$320,w
 	fcall	entry__scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -294,21 +294,21 @@ l952:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l954:
+l452:
 	incf	main@j,f
-l956:
+l454:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l952
+	goto	l450
 	line	49
-l958:
+l456:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	entry__first
 	movf	(?_first+0),w
-	movwf	_main$640
-	clrf	_main$640+1
+	movwf	_main$321
+	clrf	_main$321+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	entry__first
@@ -319,11 +319,11 @@ l958:
 	movwf	btemp+0
 	movf	btemp+1,w
 	movwf	btemp+1
-	movf	_main$640,w
+	movf	_main$321,w
 	addwf	btemp+0,f
 	skipnc
 	incf	btemp+1,f
-	movf	_main$640+1,w
+	movf	_main$321+1,w
 	addwf	btemp+1,f
 	movf	btemp+0,w
 	addwf	_total,f
@@ -394,9 +394,9 @@ entry__scale:
 psect	text48
 ;scale@n stored from wreg
 	movwf	scale@n
-l906:
+l404:
 	line	15
-l908:
+l406:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -404,9 +404,9 @@ l908:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l914
+	goto	l412
 	line	18
-l910:
+l408:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -414,15 +414,15 @@ l910:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l912:
+l410:
 	incf	scale@i,f
-l914:
+l412:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l910
+	goto	l408
 	line	19
-l916:
+l414:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -486,30 +486,30 @@ entry__pick:
 psect	text50
 ;pick@c stored from wreg
 	movwf	pick@c
-l920:
+l418:
 ;funcs.c: 24: switch (c) {
-	goto	l940
+	goto	l438
 	line	25
-l922:
+l420:
 	movlw	0Ah
 	movwf	?_pick
 	goto	l17
 	line	26
-l926:
+l424:
 	movlw	014h
 	movwf	?_pick
 	goto	l17
 	line	27
-l930:
+l428:
 	movlw	032h
 	movwf	?_pick
 	goto	l17
 	line	28
-l934:
+l432:
 	clrf	?_pick
 	goto	l17
 	line	29
-l940:
+l438:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -520,14 +520,14 @@ l940:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l922
+	goto	l420
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l926
+	goto	l424
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l930
-	goto	l934
+	goto	l428
+	goto	l432
 	line	30
 l17:
 	retlw 0
@@ -586,9 +586,9 @@ entry__first:
 
 psect	text52
 ;first@p stored from wreg
-l942:
+l440:
 	line	34
-l944:
+l442:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w

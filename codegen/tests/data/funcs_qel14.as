@@ -127,11 +127,11 @@ __pcstackBANK0:
 	global	??_main
 ??_main:	; 5 bytes @ 0x0
 	ds	5
-	global	_main$646
-_main$646:	; 2 bytes @ 0x5
+	global	_main$327
+_main$327:	; 2 bytes @ 0x5
 	ds	2
-	global	_main$645
-_main$645:	; 1 bytes @ 0x7
+	global	_main$326
+_main$326:	; 1 bytes @ 0x7
 	ds	1
 	global	main@j
 main@j:	; 1 bytes @ 0x8
@@ -312,23 +312,23 @@ psect	maintext
 _main:
 	opt	stack 6
 ; Regs used in _main: [allreg]
-l965:
+l459:
 	line	47
-l967:
+l461:
 ;funcs.c: 46: unsigned char j;
 ;funcs.c: 47: for (j = 0; j < 4; j++)
 	clrf	main@j
 	line	48
-l969:
+l463:
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movf	main@j,w
 	fcall	_pick
-	movwf	_main$645
+	movwf	_main$326
 ;funcs.c: 48: total += scale(pick(j), 3);
 	movlw	low(03h)
 	movwf	?_scale
 	clrf	?_scale+1
-	movf	_main$645,w
+	movf	_main$326,w
 	fcall	_scale
 	pagesel	$
 	movf	(?_scale+0),w
@@ -337,20 +337,20 @@ l969:
 	incf	_total+1,f
 	movf	(?_scale+1),w
 	addwf	_total+1,f
-l971:
+l465:
 	incf	main@j,f
-l973:
+l467:
 	movlw	04h
 	subwf	main@j,w
 	skipc
-	goto	l969
+	goto	l463
 	line	49
-l975:
+l469:
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_ticks)
 	fcall	_first
-	movwf	_main$646
-	clrf	_main$646+1
+	movwf	_main$327
+	clrf	_main$327+1
 ;funcs.c: 49: total += first(&ticks) + first(table);
 	movlw	low(_table)
 	fcall	_first
@@ -360,11 +360,11 @@ l975:
 	movwf	(??_main+3)
 	movf	(??_main+2),w
 	movwf	(??_main+4)
-	movf	_main$646,w
+	movf	_main$327,w
 	addwf	(??_main+3),f
 	skipnc
 	incf	(??_main+4),f
-	movf	_main$646+1,w
+	movf	_main$327+1,w
 	addwf	(??_main+4),f
 	movf	(??_main+3),w
 	addwf	_total,f
@@ -373,7 +373,7 @@ l975:
 	movf	(??_main+4),w
 	addwf	_total+1,f
 	line	51
-l977:
+l471:
 ;funcs.c: 51: INTCON |= 0x80;
 	bsf	11,7
 	line	54
@@ -432,9 +432,9 @@ _scale:
 ; Regs used in _scale: [wreg]
 ;scale@n stored from wreg
 	movwf	scale@n
-l919:
+l413:
 	line	15
-l921:
+l415:
 ;funcs.c: 15: unsigned int acc = 0;
 	clrf	scale@acc
 	clrf	scale@acc+1
@@ -442,9 +442,9 @@ l921:
 ;funcs.c: 16: unsigned char i;
 ;funcs.c: 17: for (i = 0; i < n; i++)
 	clrf	scale@i
-	goto	l927
+	goto	l421
 	line	18
-l923:
+l417:
 ;funcs.c: 18: acc += k;
 	movf	scale@k,w
 	addwf	scale@acc,f
@@ -452,15 +452,15 @@ l923:
 	incf	scale@acc+1,f
 	movf	scale@k+1,w
 	addwf	scale@acc+1,f
-l925:
+l419:
 	incf	scale@i,f
-l927:
+l421:
 	movf	scale@n,w
 	subwf	scale@i,w
 	skipc
-	goto	l923
+	goto	l417
 	line	19
-l929:
+l423:
 ;funcs.c: 19: return acc;
 	movf	scale@acc,w
 	movwf	?_scale
@@ -519,27 +519,27 @@ _pick:
 ; Regs used in _pick: [wreg-fsr0h+status,2+status,0+pclath]
 ;pick@c stored from wreg
 	movwf	pick@c
-l933:
+l427:
 ;funcs.c: 24: switch (c) {
-	goto	l953
+	goto	l447
 	line	25
-l935:
+l429:
 	movlw	0Ah
 	goto	l19
 	line	26
-l939:
+l433:
 	movlw	014h
 	goto	l19
 	line	27
-l943:
+l437:
 	movlw	032h
 	goto	l19
 	line	28
-l947:
+l441:
 	movlw	0
 	goto	l19
 	line	29
-l953:
+l447:
 	movf	pick@c,w
 ; Switch size 1, requested type "space"
 ; Number of cases is 3, Range of values is 1 to 5
@@ -551,14 +551,14 @@ l953:
 
 	xorlw	1^0	; case 1
 	skipnz
-	goto	l935
+	goto	l429
 	xorlw	2^1	; case 2
 	skipnz
-	goto	l939
+	goto	l433
 	xorlw	5^2	; case 5
 	skipnz
-	goto	l943
-	goto	l947
+	goto	l437
+	goto	l441
 	line	30
 l19:
 	return
@@ -612,9 +612,9 @@ _first:
 	opt	stack 6
 ; Regs used in _first: [wreg]
 ;first@p stored from wreg
-l955:
+l449:
 	line	34
-l957:
+l451:
 ;funcs.c: 34: return *p;
 	movwf	fsr0
 	movf	indf,w
@@ -673,9 +673,9 @@ interrupt_function:
 	movwf	saved_w
 	movf	status,w
 	movwf	(??_isr+0)
-i1l961:
+i1l455:
 	line	40
-i1l963:
+i1l457:
 ;funcs.c: 40: ticks++;
 	bcf	status, 5	;RP0=0, select bank0
 	bcf	status, 6	;RP1=0, select bank0
