@@ -204,6 +204,7 @@ void RangeList::pull(int x) {
     n.min_load = n.r.load;
     n.max_end = uint64_t(n.r.load) + n.r.length + n.r.extension;
     n.max_length = n.r.length;
+    n.sum_room = n.r.length ? uint64_t(n.r.length) + n.r.extension : 0;
     for (int k = 0; k < kLevels; ++k) n.room[k] = room_at(n.r, k);
     for (const int c : {n.left, n.right}) {
         if (c < 0) continue;
@@ -211,6 +212,7 @@ void RangeList::pull(int x) {
         n.min_load = std::min(n.min_load, m.min_load);
         n.max_end = std::max(n.max_end, m.max_end);
         n.max_length = std::max(n.max_length, m.max_length);
+        n.sum_room += m.sum_room;
         for (int k = 0; k < kLevels; ++k) n.room[k] = std::max(n.room[k], m.room[k]);
     }
 }
@@ -400,6 +402,16 @@ const FreeRange *RangeList::first_room(const PsectRecord *owner, uint64_t units,
     if (x < 0) return nullptr;
     key = {nodes_[x].origin, nodes_[x].r.load};
     return &nodes_[x].r;
+}
+
+uint64_t RangeList::total_room(const PsectRecord *owner) const {
+    const int t = root_of(owner);
+    return t < 0 ? 0 : nodes_[t].sum_room;
+}
+
+uint64_t RangeList::highest_end(const PsectRecord *owner) const {
+    const int t = root_of(owner);
+    return t < 0 ? 0 : nodes_[t].max_end;
 }
 
 bool RangeList::largest_of(const PsectRecord *owner, uint32_t &length, uint64_t &room) const {

@@ -68,6 +68,12 @@ public:
     // The largest length, and the largest room (length and extension), of
     // the ranges of a class; false when the list has no range of it.
     bool largest_of(const PsectRecord *owner, uint32_t &length, uint64_t &room) const;
+    // The sum of the rooms (length and extension) of the ranges of a class
+    // that have a length: no set of psects of the class, placed one after
+    // another in the class's ranges, each cut out of the list, takes more.
+    uint64_t total_room(const PsectRecord *owner) const;
+    // The highest end (load, length and extension) of the ranges of a class.
+    uint64_t highest_end(const PsectRecord *owner) const;
 
     // Recording: changes made from here on can be taken back.
     size_t record();
@@ -90,6 +96,7 @@ private:
         uint32_t min_load = 0;
         uint64_t max_end = 0;
         uint32_t max_length = 0;
+        uint64_t sum_room = 0;
         uint32_t room[kLevels] = {};
     };
     struct Undo {

@@ -46,6 +46,22 @@ struct Carry {
     LinkSymbol *load_target = nullptr;   // given after "/"; null: the load side follows the link side
 };
 
+// What the unplaced psects of a chain take of each class: the units of
+// every unplaced psect at or below a psect, summed per class. Kept for the
+// psects below which the chain is a tree (each psect below counted once),
+// during automatic placement only; a chain of which another chain has since
+// placed a part no longer has a sum (`known` cleared).
+struct Need {
+    const PsectRecord *cls;
+    uint64_t units;
+};
+struct ChainNeeds {
+    std::vector<std::vector<Need>> below;    // by record index
+    std::vector<uint8_t> crowded;            // some psect at or below crowds its block (`crowds_block`)
+    std::vector<PsectRecord *> parent;       // the psect a psect is chained to (the last, for several)
+    std::vector<uint8_t> known;
+};
+
 struct PlaceState {
     PlaceHooks hooks;
     Cursors cur;
@@ -54,6 +70,7 @@ struct PlaceState {
     int depth = 0;          // nesting of place_chain, for the traces
     std::deque<LinkSymbol> made;           // symbols of merged local psects
     std::vector<LinkSymbol *> merged;
+    ChainNeeds needs;
 };
 
 PlaceState &pl() {
@@ -262,6 +279,121 @@ void unroll_members(PsectRecord *r) {
     });
 }
 
+// ---- What a chain needs of its classes ---------------------------------------
+
+// The unit of the ranges a psect is placed in.
+uint32_t range_unit_of(const PsectRecord *r) {
+    return delta_mode() ? delta_of(r->cls ? r->cls->rec : nullptr) : delta_of(r);
+}
+
+// The units an unplaced psect takes of its class's ranges when placed (0
+// when placed, or when its placement does not cut them: no class, or a
+// placement space other than the class's).
+uint64_t class_units_of(const PsectRecord *r) {
+    const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
+    if (r->placement_state != 0 || !cls || placement_space_of(r) != cls->space) return 0;
+    const uint32_t unit = range_unit_of(r);
+    return (uint64_t(units_of(r)) + unit - 1) / unit;
+}
+
+void add_need(std::vector<Need> &needs, const PsectRecord *cls, uint64_t units) {
+    if (!units) return;
+    for (Need &n : needs) {
+        if (n.cls == cls) {
+            n.units += units;
+            return;
+        }
+    }
+    needs.push_back({cls, units});
+}
+
+// True when the unplaced psects chained to unplaced R cannot share the block
+// of R's boundary that R starts in: wherever R goes, they must all lie in
+// that block (`member_bounds`), each cut out of the ranges before the next
+// is placed, and R's first unit lies in it too. Counted for the psects whose
+// ranges count in R's delta (the block then holds `boundary` units of them),
+// space by space.
+bool crowds_block(const PsectRecord *r) {
+    const PsectRecord *cls = r->cls ? r->cls->rec : nullptr;
+    if (!r->boundary || r->placement_state != 0 || !cls || r->members.empty()) return false;
+    const uint32_t d = delta_of(r);
+    // The block's bounds are 32-bit: where they could wrap, nothing is said.
+    if (uint64_t(d) * (master_list().highest_end(cls) + r->boundary) > 0xFFFFFFFFu) return false;
+    struct Sum {
+        unsigned space;
+        uint64_t units;
+    };
+    std::vector<Sum> sums;
+    const auto add = [&sums, d](const PsectRecord *q, uint64_t units) {
+        if (!units || range_unit_of(q) != d) return;
+        const unsigned space = placement_space_of(q);
+        for (Sum &s : sums) {
+            if (s.space == space) {
+                s.units += units;
+                return;
+            }
+        }
+        sums.push_back({space, units});
+    };
+    add(r, std::min<uint64_t>(class_units_of(r), 1));
+    for (const PsectRecord *m : r->members) add(m, class_units_of(m));
+    for (const Sum &s : sums)
+        if (s.units > r->boundary) return true;
+    return false;
+}
+
+// Sums, from the bottom of each chain up, what the unplaced psects at and
+// below each psect take of each class, where the chain below is a tree, and
+// notes the chains with a psect whose chained psects crowd its block.
+void count_chain_needs() {
+    ChainNeeds &n = pl().needs;
+    const std::vector<PsectRecord *> &all = psect_all();
+    n.below.assign(all.size(), {});
+    n.crowded.assign(all.size(), 0);
+    n.known.assign(all.size(), 0);
+    n.parent.assign(all.size(), nullptr);
+    for (PsectRecord *r : all)
+        for (const PsectRecord *m : r->members) n.parent[m->index] = r;
+    chains_bottom_up([&n](PsectRecord *r) {
+        if (!r->tree_below) return;
+        std::vector<Need> &need = n.below[r->index];
+        add_need(need, r->cls ? r->cls->rec : nullptr, class_units_of(r));
+        bool crowded = crowds_block(r);
+        for (const PsectRecord *m : r->members) {
+            for (const Need &x : n.below[m->index]) add_need(need, x.cls, x.units);
+            crowded = crowded || n.crowded[m->index];
+        }
+        n.crowded[r->index] = crowded;
+        n.known[r->index] = 1;
+    });
+}
+
+// A chain placed from R: the sums of the chains above R count psects that
+// are now placed. Above a chain that is no tree, or one already cleared,
+// nothing has a sum.
+void chain_placed(const PsectRecord *r) {
+    ChainNeeds &n = pl().needs;
+    if (r->index >= n.parent.size()) return;
+    for (const PsectRecord *p = n.parent[r->index]; p && n.known[p->index]; p = n.parent[p->index])
+        n.known[p->index] = 0;
+}
+
+// True when no placement of R's chain can succeed: a psect at or below R
+// crowds its block, or the unplaced psects at and below R take more of some
+// class than the sum of its free ranges holds. The psects of a chain are
+// each placed in one free range of their class, inside its length and
+// extension, and each is cut out of the list before the next is placed (the
+// ranges only shrink while the chain is placed), so what they take together
+// never exceeds what the ranges held before.
+bool chain_cannot_fit(const PsectRecord *r, const RangeList &ranges) {
+    const ChainNeeds &n = pl().needs;
+    if (r->index >= n.known.size() || !n.known[r->index]) return false;
+    if (n.crowded[r->index]) return true;
+    for (const Need &x : n.below[r->index])
+        if (x.units > ranges.total_room(x.cls)) return true;
+    return false;
+}
+
 // Where a psect would go in one range, in the range's units; false when it
 // does not fit there.
 bool fit_in_range(const FreeRange &R, const PsectRecord *r, uint32_t t, uint64_t L, uint64_t H, bool top,
@@ -405,6 +537,16 @@ void ChainPlacer::start(Frame &f) {
     f.ok = false;
     f.tried = false;
     if (uint64_t(f.lo) + units_of(r) > f.hi) {
+        f.stage = Stage::NoRange;
+        return;
+    }
+    if (chain_cannot_fit(r, *f.ranges)) {
+        // What a look at every range would end with, without the search.
+        uint32_t length = 0;
+        uint64_t room = 0;
+        f.ranges->largest_of(r->cls ? r->cls->rec : nullptr, length, room);
+        f.largest = length;
+        link_trace(1, "%*s  %s: its chain cannot fit in the free ranges\n", f.depth, "", f.p->name);
         f.stage = Stage::NoRange;
         return;
     }
@@ -1047,6 +1189,7 @@ void automatic_placement() {
     for (PsectRecord *r : list) chain_totals(r, totalled);
     sort_allocation_list(list);
     mark_unfit_chains();
+    count_chain_needs();
     for (PsectRecord *r : list) {
         if (!(r->placement_state == 0 || (!r->members.empty() && r->placement_state != 3))) continue;
         bool placed = false;
@@ -1059,12 +1202,14 @@ void automatic_placement() {
         }
         if (placed) {
             make_segments(r);
+            chain_placed(r);
         } else {
             const uint32_t d = delta_of(r);
             alert_report(1347, r->size / d, r->chain_total / d, name_of(r), class_of(r), pl().largest);
             r->owner->state |= STATE_NO_RANGE;
         }
     }
+    pl().needs = ChainNeeds();
 }
 
 // ---- After placement --------------------------------------------------------------

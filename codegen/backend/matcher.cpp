@@ -12,6 +12,7 @@
 #include "predicates.h"
 #include "skiplist.h"
 #include "symtypes.h"
+#include "treewalk.h"
 
 using namespace ruletab;
 
@@ -545,6 +546,19 @@ ExprNode *addCallRegs(RegisterSet *set, ExprNode *node) {
 
 namespace {
 
+// A sum, difference or bitwise chain of one operator whose right operand
+// needs code of its own, with no side effect or volatile access whose order
+// could change.
+bool chainGoesFirst(ExprNode *node) {
+    ExprNode *l = node->left, *r = node->right;
+    switch (node->op) {
+    case OP_ADD: case OP_SUB: case OP_AND: case OP_OR: case OP_XOR: break;
+    default: return false;
+    }
+    if (!l || !r || l->op != node->op || ic_op_arity(static_cast<int>(r->op)) == OPP_LEAF) return false;
+    return nodeEffects(node) == 0;
+}
+
 // Matches a node that no answer is known for; the caller has counted the
 // level in matchDepth, which this takes back.
 int matchFresh(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, RegisterSet *D, const MemoKey &key) {
@@ -662,7 +676,20 @@ int matchFresh(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Re
             } else if (lg) {
                 if (ic_op_props(static_cast<int>(node->op)) & 0x100) node->flags |= kFixedOrder;
                 bool fixed = node->flags & kFixedOrder;
-                int code = matchNode(right, rg, B, S, rp);
+                // Down a chain of one operator whose operands need working
+                // out, the chain goes first: taken right first, every
+                // operand's value would be held at once while the chain
+                // below is worked out.
+                if (!fixed && !(node->flags & kNoLeftFirst) && chainGoesFirst(node) &&
+                    matchNode(left, lg, B, S, lp) == 0) {
+                    RegisterSet *R = unite(S, reserved(left));
+                    RegisterSet *T = ((f & kShareLeft) && (f & kShareRight) && w9) ? copy(regSet(w9)) : temp();
+                    if (matchNode(right, rg, minus(B, result(left)), R, minus(rp, reserved(left))) == 0 &&
+                        !meets(reserved(left), result(right)) && !meets(result(left), minus(used(right), T))) {
+                        node->flags |= kLeftFirst;
+                    }
+                }
+                int code = (node->flags & kLeftFirst) ? 0 : matchNode(right, rg, B, S, rp);
                 if (code) { V |= code; continue; }
                 RegisterSet *M2, *R2, *Q;
                 if (!(f & kSharedPref)) {
@@ -675,8 +702,8 @@ int matchFresh(ExprNode *node, unsigned goal, RegisterSet *B, RegisterSet *C, Re
                     Q = copy(regSet(topG(right)));
                 }
                 if (!(f & (kPassReserved | kValueLeft))) set_union(R2, reserved(right));
-                int codeL = matchNode(left, lg, M2, R2, Q);
-                bool accepted = codeL == 0 && !fixed && !meets(used(left), result(right));
+                int codeL = (node->flags & kLeftFirst) ? 0 : matchNode(left, lg, M2, R2, Q);
+                bool accepted = (node->flags & kLeftFirst) || (codeL == 0 && !fixed && !meets(used(left), result(right)));
                 if (!accepted) {
                     if (codeL == 1) { V |= 1; continue; }
                     V &= ~1;

@@ -404,6 +404,7 @@ void allocFrame(Symbol *f, int) {
     MemoryRegion *pref = wpp().passCount > 5 && autoSym != nullptr ? autoSym->region : nullptr;
     MemoryRegion *tr = findFrameRegion(f, tempSize, nullptr, pref);
     if (tr == nullptr) {
+        SourceAtDeclaration at(f->srcFile, f->srcLine);
         alert_report(1358, asmNameOf(f), tempSize);
     } else {
         FrameSlot &s = slots[static_cast<size_t>(slotIndexOf(f, tr))];

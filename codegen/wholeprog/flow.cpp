@@ -228,8 +228,10 @@ void walkUses(FlowBlock *block, ExprNode *stmt, bool rescan) {
 }
 
 FlowBlock *newBlock(FuncFlow &flow) {
+    static uint64_t made = 0;
     flow.store.push_back(std::make_unique<FlowBlock>());
     FlowBlock *b = flow.store.back().get();
+    b->serial = ++made;
     b->owner = &flow;
     if (!flow.firstMade) flow.firstMade = b;
     return b;
@@ -498,6 +500,11 @@ ExprNode *markCallPath(ExprNode *node) {
 void buildFlowBlocks(FuncFlow &flow) {
     for (FlowBlock *b : flow.blocks) freeBlock(b);
     if (flow.cur) freeBlock(flow.cur);
+    // The blocks of the last build go (those the flow rounds dropped too):
+    // nothing holds them past a new build but the function record, which
+    // the compilation gives the new blocks.
+    for (const std::unique_ptr<FlowBlock> &b : flow.store) freeBlock(b.get());
+    flow.store.clear();
     flow.targetReads.clear();
     flow.targetRanges.clear();
     flow.rangedVars.clear();
@@ -639,6 +646,26 @@ void buildFlowBlocks(FuncFlow &flow) {
     for (auto &entry : flow.targetReads) settleReads(entry.second);
     flow.targetReads.clear();
     rebuildRanges(flow);
+}
+
+void releaseFlowBlocks(FuncFlow &flow) {
+    // Freeing a tree marks the trees as changed; nothing that reads that
+    // mark follows the final writing of a function.
+    const bool changed = gen.treeChanged;
+    for (const std::unique_ptr<FlowBlock> &b : flow.store) freeBlock(b.get());
+    gen.treeChanged = changed;
+    flow.store.clear();
+    flow.store.shrink_to_fit();
+    flow.blocks.clear();
+    flow.blocks.shrink_to_fit();
+    flow.labelBlock.clear();
+    flow.allocFailures.clear();
+    flow.cur = nullptr;
+    flow.firstMade = nullptr;
+    flow.open = false;
+    // The pool is only walked when that gives back a good part of it.
+    constexpr unsigned kWorthFreeing = 4096;
+    if (nodeFreeCount() >= kWorthFreeing && nodeFreeCount() >= nodeRecordsHeld() / 2) nodePoolFree();
 }
 
 void rebuildRanges(FuncFlow &flow) {

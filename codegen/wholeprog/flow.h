@@ -69,6 +69,9 @@ struct FlowBlock {
     RegisterSet *regs = nullptr;  // registers the statements change
     FuncFlow *owner = nullptr;
     uint32_t index = 0;           // creation index
+    // The number of the block among all blocks made in the run: a block's
+    // memory may serve a later block once it is gone.
+    uint64_t serial = 0;
     uint32_t label = 0;
     int32_t stmtIndex = 0;        // statement being scanned
     uint32_t line = 0;
@@ -91,7 +94,8 @@ struct FuncFlow {
     // The function's statement trees as prepared for this pass (the first is
     // the head statement); buildFlowBlocks takes them over, leaving null.
     std::vector<ExprNode *> statements;
-    std::vector<std::unique_ptr<FlowBlock>> store;  // owns every block ever made
+    // Owns every block made since the blocks were last built.
+    std::vector<std::unique_ptr<FlowBlock>> store;
     std::vector<FlowBlock *> blocks;                // in order
     FlowBlock *cur = nullptr;
     bool open = false;
@@ -146,6 +150,10 @@ void flow_reset();
 FlowBlock *resolveLabel(FuncFlow &flow, uint32_t label);
 
 void buildFlowBlocks(FuncFlow &flow);
+// Every block of the function and their statements go, once its code is
+// written for the last time; empty node slabs go back to the allocator when
+// that frees many records.
+void releaseFlowBlocks(FuncFlow &flow);
 // Gives every block a live range for every tracked variable.
 void rebuildRanges(FuncFlow &flow);
 void closeBlock(FuncFlow &flow);

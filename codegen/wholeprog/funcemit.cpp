@@ -267,7 +267,11 @@ ExprNode *labelStatement(uint32_t op, uint32_t label, const char *comment) {
 // run. No skip may stand before a selection (it would skip another number
 // of words), and before the first selection nothing may jump or skip, so
 // that every path through the run passes it. Any other run forgets the bank
-// at each line, as its assembly may select what it likes.
+// at each line, as its assembly may select what it likes. A selection of a
+// frame object in common memory picks the bank of its address, which the
+// other operands may rely on; it goes only where every operand of the run
+// lies in common memory or is a core register of every bank (then the run
+// needs no bank at all and leaves the tracked bank as it was).
 struct AsmRun {
     size_t end = 0;                                  // index after its last line
     bool keeps = false;
@@ -311,10 +315,45 @@ AsmRun planAsmRun(const std::vector<ExprNode *> &stmts, size_t from, Symbol *f) 
         lines.push_back(parseAsmLine(stmts[i]->text != nullptr ? stmts[i]->text : ""));
         if (!lines.back().label.empty()) labels.insert(lines.back().label);
     }
+    // Whether an operand lies in common memory: a frame object there (at an
+    // offset within it), or a core register that every bank answers.
+    auto inCommon = [&](const std::string &o) {
+        const std::string name = firstName(o);
+        if (name.empty()) return false;
+        if (std::isdigit(static_cast<unsigned char>(name[0]))) {
+            char *end = nullptr;
+            const bool hex = name.back() == 'h' || name.back() == 'H';
+            const long r = std::strtol(name.c_str(), &end, hex ? 16 : 0);
+            if (end == nullptr || (*end != '\0' && !(hex && end + 1 == name.c_str() + name.size()))) return false;
+            switch (targetmodel().family) {
+            case kQel12: return r >= 0 && r <= 0x0f;
+            case kQel14E: return r >= 0 && r <= 0x0b;
+            default: return r == 0 || (r >= 2 && r <= 4) || r == 0x0a || r == 0x0b;
+            }
+        }
+        const auto it = frame.find(name);
+        if (it == frame.end()) return false;
+        ExprNode *id = newIdNode(it->second);
+        const int b = objectBank(id);
+        freeNode(id);
+        if (b != kBankAny) return false;
+        // The byte named must lie within the object.
+        size_t k = o.find(name) + name.size();
+        while (k < o.size() && std::isspace(static_cast<unsigned char>(o[k]))) ++k;
+        if (k < o.size() && o[k] == '+') {
+            char *end = nullptr;
+            const long off = std::strtol(o.c_str() + k + 1, &end, 0);
+            const uint32_t size = it->second->type != nullptr ? typeSize(it->second->type) : 0;
+            if (end == o.c_str() + k + 1 || off < 0 || (size != 0 && static_cast<uint32_t>(off) >= size)) return false;
+        }
+        return true;
+    };
     int bank = 0;
-    bool selected = false, jumped = false, afterSkip = false;
+    bool selected = false, jumped = false, afterSkip = false, allCommon = true;
     for (size_t i = 0; i < lines.size(); ++i) {
         const AsmLine &l = lines[i];
+        if (!l.op.empty() && l.op != "banksel" && l.op != "goto" && !kLiteral.count(l.op))
+            allCommon = allCommon && !l.operands.empty() && inCommon(l.operands[0]);
         const bool skipped = afterSkip;
         afterSkip = kSkip.count(l.op) != 0;
         if (l.op.empty() || kLiteral.count(l.op) || l.op == "btfsc" || l.op == "btfss") {
@@ -329,8 +368,8 @@ AsmRun planAsmRun(const std::vector<ExprNode *> &stmts, size_t from, Symbol *f) 
             freeNode(id);
             // An object in common memory needs no bank, but the assembly's
             // own selection of it picks the bank of its address, which the
-            // other operands may rely on: such a run is left as written.
-            if (b < 0 || (selected && b != bank)) return run;
+            // other operands may rely on: checked at the end of the run.
+            if ((b < 0 && b != kBankAny) || (selected && b != bank)) return run;
             bank = b;
             selected = true;
             run.selections.emplace(stmts[from + i], it->second);
@@ -348,6 +387,7 @@ AsmRun planAsmRun(const std::vector<ExprNode *> &stmts, size_t from, Symbol *f) 
         if (l.operands.empty() || (writes && !frame.count(firstName(l.operands[0])))) return run;
         jumped = jumped || afterSkip;
     }
+    if (selected && bank == kBankAny && !allCommon) return run;
     run.keeps = true;
     return run;
 }
@@ -455,6 +495,7 @@ struct BlockRun {
     bool valid = false;
     // The key.
     const FlowBlock *block = nullptr;
+    uint64_t blockSerial = 0;  // the block's memory may serve a later block
     size_t statements = 0;
     int phase = 0;
     uint32_t levelMask = 0;
@@ -648,6 +689,7 @@ BlockRun blockKey(const FlowBlock *blk) {
     const EmitState &st = emitstate();
     BlockRun k;
     k.block = blk;
+    k.blockSerial = blk->serial;
     k.statements = blk->stmts.size();
     k.phase = wpp().phase;
     k.levelMask = gen.curLevelMask;
@@ -663,7 +705,7 @@ BlockRun blockKey(const FlowBlock *blk) {
 }
 
 bool sameKey(const BlockRun &a, const BlockRun &k) {
-    return a.block == k.block && a.statements == k.statements && a.phase == k.phase && a.levelMask == k.levelMask &&
+    return a.block == k.block && a.blockSerial == k.blockSerial && a.statements == k.statements && a.phase == k.phase && a.levelMask == k.levelMask &&
            a.known == k.known && a.values == k.values && a.touched == k.touched && a.usedRegs == k.usedRegs && a.srcFile == k.srcFile &&
            a.srcLine == k.srcLine && a.rememberedBank == k.rememberedBank && a.paramOffset == k.paramOffset;
 }
@@ -824,6 +866,11 @@ void runFunctionCode(Symbol *f, int mode) {
     gen.curFunc = f;
     setHookFunction(f);
     std::vector<FlowBlock *> &blocks = flow.blocks;
+    if (mode != 0 && !blocks.empty()) {
+        // A run of each block, kept by block number.
+        std::vector<BlockRun> &runs = blockRuns()[f];
+        if (runs.capacity() < blocks.size()) runs.reserve(blocks.size());
+    }
     emitFuncEntry(f);
     watchInterruptBody(f, true);
     // A parameter that arrives in a register is stored to its home before
@@ -1210,6 +1257,19 @@ void emitFunction(Symbol *f, int) {
     asmPrintf(";; =============== function %s ends ============\n\n", asmNameOf(f));
     lineAtEnd(f);
     asmPrintf("\tsignat\t%s,%u\n", asmNameOf(f), signatValue(f));
+    // The code is written: the flow blocks and their statement trees go
+    // before the text is worked over (for a long function they are the
+    // larger part of the memory). A function that another interrupt level
+    // may write again keeps them.
+    FuncInfo *fi = f->funcInfo;
+    const uint32_t levels = fi->declLevelMask | fi->pragmaLevelMask;
+    if (!fi->blocks.empty() && ((f->locFlags & LF_REENTRANT) || (levels & (levels - 1)) == 0)) {
+        fi->blocks.clear();
+        fi->blocks.shrink_to_fit();
+        fi->labelBlocks.clear();
+        fi->labelAliases.clear();
+        releaseFlowBlocks(funcFlow(f));
+    }
     if (holdText) {
         asmwriter().capture = nullptr;
         PageSplitTarget target;

@@ -19,28 +19,61 @@ std::string lower(std::string_view s) {
 
 bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '@' || c == '$'; }
 
-// One line of the function's text, taken apart.
-struct Line {
-    std::string text;       // without its line feed
-    std::string label;      // a label the line defines (the last, when several)
-    std::string op;         // mnemonic in lower case; empty for a line without an instruction
-    std::string operand;    // the first operand
-    std::string psect;      // the psect a psect directive names
-    bool home = false;      // the line belongs to the function's own psect
-    uint32_t words = 0;
+// What an instruction word is to the cutting: the mnemonics that are sized
+// for the chip, that skip the next word, or after which control does not go
+// on to the next word.
+enum class OpKind : uint8_t { None, Other, Goto, Ljmp, Fcall, Pagesel, Banksel, Skip, Return };
+
+OpKind opKindOf(std::string_view lowered) {
+    static const std::map<std::string_view, OpKind> kinds = {
+        {"goto", OpKind::Goto},     {"ljmp", OpKind::Ljmp},       {"fcall", OpKind::Fcall},
+        {"pagesel", OpKind::Pagesel}, {"banksel", OpKind::Banksel}, {"btfsc", OpKind::Skip},
+        {"btfss", OpKind::Skip},    {"decfsz", OpKind::Skip},     {"incfsz", OpKind::Skip},
+        {"skipz", OpKind::Skip},    {"skipnz", OpKind::Skip},     {"skipc", OpKind::Skip},
+        {"skipnc", OpKind::Skip},   {"return", OpKind::Return},   {"retlw", OpKind::Return},
+        {"retfie", OpKind::Return}};
+    auto it = kinds.find(lowered);
+    return it == kinds.end() ? OpKind::Other : it->second;
+}
+
+// A piece of a text: offset and length.
+struct Span {
+    uint32_t at = 0, len = 0;
+    bool empty() const { return len == 0; }
 };
 
-const std::set<std::string> &directives() {
-    static const std::set<std::string> d = {
+// One line of the function's text, taken apart: the line and its parts are
+// spans of the text it was read from (a long function has tens of thousands
+// of lines, all held while it is cut).
+struct Line {
+    Span text;      // without its line feed
+    Span label;     // a label the line defines (the last, when several)
+    Span operand;   // the first operand
+    Span psect;     // the psect a psect directive names
+    OpKind op = OpKind::None;  // None for a line without an instruction
+    bool home = false;         // the line belongs to the function's own psect
+};
+
+std::string_view spanOf(std::string_view base, Span s) { return base.substr(s.at, s.len); }
+
+Span spanIn(std::string_view base, std::string_view part) {
+    if (part.empty()) return Span{};
+    return Span{static_cast<uint32_t>(part.data() - base.data()), static_cast<uint32_t>(part.size())};
+}
+
+const std::set<std::string, std::less<>> &directives() {
+    static const std::set<std::string, std::less<>> d = {
         "global", "psect", "signat", "opt", "file", "line", "dabs", "fnsize", "fncall", "fnroot", "fnconf",
         "fnaddr", "fnarg", "fnbreak", "fnindir", "fnsize", "end", "endm", "processor", "local", "list",
         "nolist", "title", "subtitle", "extrn", "macro"};
     return d;
 }
 
-Line parseLine(const std::string &text) {
+// The line of `base` that starts at `at` and is `len` long.
+Line parseLine(std::string_view base, size_t at, size_t len) {
     Line l;
-    l.text = text;
+    const std::string_view text = base.substr(at, len);
+    l.text = spanIn(base, text);
     std::string_view s = text;
     size_t semi = s.find(';');
     if (semi != std::string_view::npos) s = s.substr(0, semi);
@@ -50,7 +83,7 @@ Line parseLine(const std::string &text) {
         size_t n = 0;
         while (n < s.size() && isIdentChar(s[n])) ++n;
         if (n == 0 || n >= s.size() || s[n] != ':') break;
-        l.label = std::string(s.substr(0, n));
+        l.label = spanIn(base, s.substr(0, n));
         s = trimAsmText(s.substr(n + 1));
     }
     if (s.empty()) return l;
@@ -66,16 +99,16 @@ Line parseLine(const std::string &text) {
     }
     if (second == "equ" || second == "set" || second == "macro") return l;
     if (first == "psect") {
-        std::string_view name = rest.substr(0, rest.find(','));
-        l.psect = std::string(trimAsmText(name));
+        l.psect = spanIn(base, trimAsmText(rest.substr(0, rest.find(','))));
         return l;
     }
     if (directives().count(first)) return l;
-    l.op = first;
-    std::string_view operand = rest.substr(0, rest.find(','));
-    l.operand = std::string(trimAsmText(operand));
+    l.op = opKindOf(first);
+    l.operand = spanIn(base, trimAsmText(rest.substr(0, rest.find(','))));
     return l;
 }
+
+Line parseLine(std::string_view line) { return parseLine(line, 0, line.size()); }
 
 uint32_t pagesOf(const PageSplitTarget &t) {
     uint32_t pw = pageWordsOf(t.family);
@@ -91,26 +124,24 @@ uint32_t selectWords(int family, uint32_t count) {
     }
 }
 
-uint32_t opWords(const std::string &op, const PageSplitTarget &t) {
-    if (op.empty()) return 0;
-    if (op == "pagesel") return selectWords(t.family, pagesOf(t));
-    if (op == "ljmp" || op == "fcall") return selectWords(t.family, pagesOf(t)) + 1;
-    if (op == "banksel") return selectWords(t.family, t.banks);
-    return 1;
+uint32_t opWords(OpKind op, const PageSplitTarget &t) {
+    switch (op) {
+    case OpKind::None: return 0;
+    case OpKind::Pagesel: return selectWords(t.family, pagesOf(t));
+    case OpKind::Ljmp:
+    case OpKind::Fcall: return selectWords(t.family, pagesOf(t)) + 1;
+    case OpKind::Banksel: return selectWords(t.family, t.banks);
+    default: return 1;
+    }
 }
 
-bool isSkip(const std::string &op) {
-    return op == "btfsc" || op == "btfss" || op == "decfsz" || op == "incfsz" || op == "skipz" || op == "skipnz" ||
-           op == "skipc" || op == "skipnc";
-}
+bool isSkip(OpKind op) { return op == OpKind::Skip; }
 
 // Control never goes on to the next word.
-bool endsFlow(const std::string &op) {
-    return op == "goto" || op == "ljmp" || op == "return" || op == "retlw" || op == "retfie";
-}
+bool endsFlow(OpKind op) { return op == OpKind::Goto || op == OpKind::Ljmp || op == OpKind::Return; }
 
 // A label of the intermediate code, with the interrupt level's prefix.
-bool isCodeLabel(const std::string &label) {
+bool isCodeLabel(std::string_view label) {
     size_t i = 0;
     if (i < label.size() && label[i] == 'i') {
         ++i;
@@ -126,42 +157,63 @@ bool isCodeLabel(const std::string &label) {
     return true;
 }
 
+// A function's text taken apart; the lines are spans of `src`, which stays
+// the caller's.
 struct Parsed {
+    std::string_view src;
     std::vector<Line> lines;
     std::string home, flags;
     std::vector<int> prevInsn;   // per home line: index of the home instruction before it, -1 if none
-    std::map<std::string, int> labelAt;
+    // The home lines that define a label, by label (the last line of a label
+    // defined twice counts).
+    std::vector<std::pair<std::string_view, int>> labelAt;
+
+    std::string_view text(const Line &l) const { return spanOf(src, l.text); }
+    std::string_view label(const Line &l) const { return spanOf(src, l.label); }
+    std::string_view operand(const Line &l) const { return spanOf(src, l.operand); }
+    std::string_view psect(const Line &l) const { return spanOf(src, l.psect); }
+    // The line that defines a label, or -1.
+    int lineOfLabel(std::string_view label) const {
+        auto it = std::upper_bound(labelAt.begin(), labelAt.end(), label,
+                                   [](std::string_view l, const auto &e) { return l < e.first; });
+        return it == labelAt.begin() || std::prev(it)->first != label ? -1 : std::prev(it)->second;
+    }
 };
 
 bool parse(const std::string &text, Parsed &p) {
+    p.src = text;
+    p.lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t at = 0;
     while (at < text.size()) {
         size_t nl = text.find('\n', at);
         if (nl == std::string::npos) nl = text.size();
-        p.lines.push_back(parseLine(text.substr(at, nl - at)));
+        p.lines.push_back(parseLine(p.src, at, nl - at));
         at = nl + 1;
     }
-    std::string current;
+    std::string_view current;
     int last = -1;
     p.prevInsn.assign(p.lines.size(), -1);
     for (size_t i = 0; i < p.lines.size(); ++i) {
         Line &l = p.lines[i];
         if (!l.psect.empty()) {
             if (p.home.empty()) {
-                p.home = l.psect;
-                size_t comma = l.text.find(',');
-                if (comma == std::string::npos) return false;   // a psect the function shares with others
-                p.flags = trimAsmText(std::string_view(l.text).substr(comma + 1));
+                p.home = p.psect(l);
+                const std::string_view lineText = p.text(l);
+                size_t comma = lineText.find(',');
+                if (comma == std::string_view::npos) return false;   // a psect the function shares with others
+                p.flags = trimAsmText(lineText.substr(comma + 1));
             }
-            current = l.psect;
+            current = p.psect(l);
             continue;
         }
         l.home = !p.home.empty() && current == p.home;
         if (!l.home) continue;
         p.prevInsn[i] = last;
-        if (!l.label.empty()) p.labelAt[l.label] = static_cast<int>(i);
-        if (!l.op.empty()) last = static_cast<int>(i);
+        if (!l.label.empty()) p.labelAt.emplace_back(p.label(l), static_cast<int>(i));
+        if (l.op != OpKind::None) last = static_cast<int>(i);
     }
+    std::stable_sort(p.labelAt.begin(), p.labelAt.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     return !p.home.empty();
 }
 
@@ -174,13 +226,13 @@ std::vector<size_t> chooseCuts(const Parsed &p, const PageSplitTarget &t, uint32
     for (size_t i = 0; i < p.lines.size(); ++i) {
         const Line &l = p.lines[i];
         if (!l.home) continue;
-        if (seenInsn && l.op.empty() && isCodeLabel(l.label) && i > pieceStart) {
+        if (seenInsn && l.op == OpKind::None && isCodeLabel(p.label(l)) && i > pieceStart) {
             int prev = p.prevInsn[i];
             if (prev < 0 || !isSkip(p.lines[static_cast<size_t>(prev)].op)) {
                 // Every label of the same address goes with the cut: one left
                 // behind would name the end of the piece, not its code.
                 size_t c = i;
-                while (c - 1 > pieceStart && p.lines[c - 1].home && p.lines[c - 1].op.empty()) --c;
+                while (c - 1 > pieceStart && p.lines[c - 1].home && p.lines[c - 1].op == OpKind::None) --c;
                 while (p.lines[c].label.empty()) ++c;
                 cand = static_cast<int>(c);
                 accAtCand = acc;
@@ -203,22 +255,20 @@ std::string pieceName(const Parsed &p, size_t k) { return k == 0 ? p.home : p.ho
 
 std::string rewrite(const Parsed &p, const std::vector<size_t> &cuts, const std::string &fn, const PageSplitTarget &t) {
     const size_t n = p.lines.size();
-    std::vector<size_t> pieceOf(n, 0);
-    {
-        size_t k = 0;
-        for (size_t i = 0; i < n; ++i) {
-            while (k < cuts.size() && cuts[k] <= i) ++k;
-            pieceOf[i] = k;
-        }
-    }
-    std::vector<std::vector<std::string>> before(n), after(n);
-    std::vector<std::string> replaced(n);
-    std::vector<bool> isReplaced(n, false);
+    // The piece a line falls in: the number of cuts at or before it.
+    const auto pieceOf = [&cuts](size_t i) {
+        return static_cast<size_t>(std::upper_bound(cuts.begin(), cuts.end(), i) - cuts.begin());
+    };
+    // The lines added before and after a line, and the lines replaced, by
+    // line (few: the jumps between pieces).
+    std::map<size_t, std::vector<std::string>> before, after;
+    std::map<size_t, std::string> replaced;
     for (size_t i = 0; i < n; ++i) {
         const Line &l = p.lines[i];
-        if (!l.home || l.op != "goto") continue;
-        auto target = p.labelAt.find(l.operand);
-        if (target == p.labelAt.end() || pieceOf[static_cast<size_t>(target->second)] == pieceOf[i]) continue;
+        if (!l.home || l.op != OpKind::Goto) continue;
+        const std::string_view operand = p.operand(l);
+        const int target = p.lineOfLabel(operand);
+        if (target < 0 || pieceOf(static_cast<size_t>(target)) == pieceOf(i)) continue;
         int prev = p.prevInsn[i];
         if (prev >= 0 && isSkip(p.lines[static_cast<size_t>(prev)].op)) {
             // A conditional jump: the skip can only pass over one word, so
@@ -228,14 +278,14 @@ std::string rewrite(const Parsed &p, const std::vector<size_t> &cuts, const std:
             while (p.prevInsn[static_cast<size_t>(first)] >= 0 &&
                    isSkip(p.lines[static_cast<size_t>(p.prevInsn[static_cast<size_t>(first)])].op))
                 first = p.prevInsn[static_cast<size_t>(first)];
-            before[static_cast<size_t>(first)].push_back("\tpagesel\t" + l.operand);
+            before[static_cast<size_t>(first)].push_back("\tpagesel\t" + std::string(operand));
             after[i].push_back("\tpagesel\t$");
         } else {
-            replaced[i] = "\tljmp\t" + l.operand;
-            isReplaced[i] = true;
+            replaced[i] = "\tljmp\t" + std::string(operand);
         }
     }
     std::string out;
+    out.reserve(p.src.size() + p.src.size() / 8);
     std::set<std::string> declared;
     declared.insert(p.home);
     size_t piece = 0;
@@ -251,7 +301,7 @@ std::string rewrite(const Parsed &p, const std::vector<size_t> &cuts, const std:
                 int before2 = p.prevInsn[static_cast<size_t>(prev)];
                 if (before2 >= 0 && isSkip(p.lines[static_cast<size_t>(before2)].op)) flowEnds = false;
             }
-            if (!flowEnds) out += "\tljmp\t" + l.label + "\n";
+            if (!flowEnds) out.append("\tljmp\t").append(p.label(l)).append("\n");
             out += "__pieceend" + fn + "_" + std::to_string(piece) + ":\n";
             ++piece;
             ++cutIndex;
@@ -260,23 +310,26 @@ std::string rewrite(const Parsed &p, const std::vector<size_t> &cuts, const std:
             declared.insert(name);
             out += "__piece" + fn + "_" + std::to_string(piece) + ":\n";
         }
-        if (!l.psect.empty() && l.psect == p.home && !homeOpened) homeOpened = true;
-        else if (!l.psect.empty() && l.psect == p.home) {
+        if (!l.psect.empty() && p.psect(l) == p.home && !homeOpened) homeOpened = true;
+        else if (!l.psect.empty() && p.psect(l) == p.home) {
             const std::string name = pieceName(p, piece);
             out += declared.count(name) ? "psect\t" + name + "\n" : "psect\t" + name + "," + p.flags + "\n";
             declared.insert(name);
             continue;
         }
-        for (const std::string &b : before[i]) out += b + "\n";
-        if (isReplaced[i]) out += replaced[i] + "\n";
-        else if (l.text.find("__size_of" + fn) != std::string::npos && l.text.find("equ") != std::string::npos) {
+        const std::string_view lineText = p.text(l);
+        if (auto b = before.find(i); b != before.end())
+            for (const std::string &line : b->second) out += line + "\n";
+        if (auto r = replaced.find(i); r != replaced.end()) out += r->second + "\n";
+        else if (lineText.find("__size_of" + fn) != std::string_view::npos && lineText.find("equ") != std::string_view::npos) {
             std::string sum = "(__pieceend" + fn + "_0-" + fn + ")";
             for (size_t k = 1; k < cuts.size(); ++k)
                 sum += "+(__pieceend" + fn + "_" + std::to_string(k) + "-__piece" + fn + "_" + std::to_string(k) + ")";
             sum += "+(__end_of" + fn + "-__piece" + fn + "_" + std::to_string(cuts.size()) + ")";
             out += "\t__size_of" + fn + "\tequ\t" + sum + "\n";
-        } else out += l.text + "\n";
-        for (const std::string &a : after[i]) out += a + "\n";
+        } else out.append(lineText).append("\n");
+        if (auto a = after.find(i); a != after.end())
+            for (const std::string &line : a->second) out += line + "\n";
     }
     return out;
 }
@@ -289,10 +342,11 @@ std::map<std::string, uint32_t> pieceWords(const std::string &text, const Parsed
     while (at < text.size()) {
         size_t nl = text.find('\n', at);
         if (nl == std::string::npos) nl = text.size();
-        Line l = parseLine(text.substr(at, nl - at));
+        const std::string_view line = std::string_view(text).substr(at, nl - at);
+        Line l = parseLine(line);
         at = nl + 1;
         if (!l.psect.empty()) {
-            current = l.psect;
+            current = spanOf(line, l.psect);
             continue;
         }
         if (current == p.home || current.rfind(p.home + "_", 0) == 0) words[current] += opWords(l.op, t);
@@ -316,16 +370,16 @@ std::string splitParsed(const std::string &text, const Parsed &p, const std::str
 // functions are cut.
 uint32_t g_nextStatementLabel = 0;
 
-bool isLineDirective(const Line &l) {
-    const std::string_view trimmed = trimAsmText(l.text);
-    return l.op.empty() && l.label.empty() && trimmed.size() > 5 && trimmed.substr(0, 4) == "line" &&
+bool isLineDirective(const Line &l, std::string_view base) {
+    const std::string_view trimmed = trimAsmText(spanOf(base, l.text));
+    return l.op == OpKind::None && l.label.empty() && trimmed.size() > 5 && trimmed.substr(0, 4) == "line" &&
            std::isspace(static_cast<unsigned char>(trimmed[4]));
 }
 
 // Whether a label goes before the line: it starts a statement after an
 // instruction that is no skip. `afterInsn` follows the lines.
-bool labelBefore(const Line &l, const PageSplitTarget &t, bool &afterInsn) {
-    const bool label = isLineDirective(l) && afterInsn;
+bool labelBefore(const Line &l, std::string_view base, const PageSplitTarget &t, bool &afterInsn) {
+    const bool label = isLineDirective(l, base) && afterInsn;
     if (!l.label.empty() || !l.psect.empty()) afterInsn = false;
     if (opWords(l.op, t) != 0) afterInsn = !isSkip(l.op);
     return label;
@@ -342,9 +396,10 @@ std::string withStatementLabels(const std::string &text, const PageSplitTarget &
     while (at < text.size()) {
         size_t nl = text.find('\n', at);
         if (nl == std::string::npos) nl = text.size();
-        const Line l = parseLine(text.substr(at, nl - at));
-        if (labelBefore(l, t, afterInsn)) out += "l" + std::to_string(990000000u + g_nextStatementLabel++) + ":\n";
-        out += l.text;
+        const std::string_view line = std::string_view(text).substr(at, nl - at);
+        const Line l = parseLine(line);
+        if (labelBefore(l, line, t, afterInsn)) out += "l" + std::to_string(990000000u + g_nextStatementLabel++) + ":\n";
+        out += line;
         if (nl < text.size()) out += "\n";
         at = nl + 1;
     }
@@ -356,7 +411,7 @@ uint32_t statementLabelCount(const Parsed &p, const PageSplitTarget &t) {
     uint32_t count = 0;
     bool afterInsn = false;
     for (const Line &l : p.lines)
-        if (labelBefore(l, t, afterInsn)) ++count;
+        if (labelBefore(l, p.src, t, afterInsn)) ++count;
     return count;
 }
 
@@ -380,15 +435,17 @@ std::string splitFunctionText(const std::string &text, const std::string &fnName
     if (pagesOf(t) <= 1) return text;
     // Most functions are far smaller than a page: neither their text nor
     // the text with statement labels is cut, and the text is read once.
-    Parsed p;
-    if (!parse(text, p) || !worthCutting(p, t)) {
-        g_nextStatementLabel += statementLabelCount(p, t);
-        return text;
+    {
+        Parsed p;
+        if (!parse(text, p) || !worthCutting(p, t)) {
+            g_nextStatementLabel += statementLabelCount(p, t);
+            return text;
+        }
+        std::string out = splitParsed(text, p, fnName, t);
+        if (out != text) return out;
     }
-    std::string out = splitParsed(text, p, fnName, t);
-    if (out != text) return out;
     std::string labelled = withStatementLabels(text, t);
-    out = splitAtLabels(labelled, fnName, t);
+    std::string out = splitAtLabels(labelled, fnName, t);
     return out == labelled ? text : out;
 }
 

@@ -440,7 +440,7 @@ bool setsW(const AsmLine &l) {
 // read after the copy, and where the bank selected for the temporary
 // reaches the argument byte (`argArea` decides by name).
 template <class TempByte, class MayBeRead>
-void coalesceArgCopies(std::vector<AsmLine> &lines, std::vector<std::string> &texts, std::vector<bool> &drop,
+void coalesceArgCopies(std::vector<AsmLine> &lines, std::map<size_t, std::string> &texts, std::vector<bool> &drop,
                        const TempByte &tempByte, const MayBeRead &mayBeRead, const ArgAreaTest &argArea) {
     auto isCode = [&](size_t i) { return !drop[i] && !lines[i].op.empty() && !kQuiet.count(lines[i].op); };
     auto prevCode = [&](size_t i) -> size_t {
@@ -526,7 +526,8 @@ void coalesceArgCopies(std::vector<AsmLine> &lines, std::vector<std::string> &te
 std::string dropDeadTempStores(const std::string &text, const std::string &tempArea, const ArgAreaTest &argArea) {
     if (tempArea.empty()) return text;
     const std::vector<std::string_view> raw = splitLines(text);
-    std::vector<std::string> texts(raw.begin(), raw.end());
+    // The lines written anew, by line (the others stay as they are).
+    std::map<size_t, std::string> texts;
     std::vector<AsmLine> lines;
     lines.reserve(raw.size());
     for (std::string_view r : raw) lines.push_back(parseAsmLine(r));
@@ -561,13 +562,20 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
         }
     }
     // The psect in force at each line (the name of the last psect line
-    // before it).
+    // before it), as a number per name.
     auto psectName = [](const AsmLine &l) { return l.operands[0].substr(0, l.operands[0].find(',')); };
-    std::vector<std::string> psectAt(lines.size() + 1);
+    std::map<std::string, uint32_t> psectNumbers{{std::string(), 0}};
+    std::vector<uint32_t> psectAt(lines.size() + 1, 0);
     for (size_t i = 0; i < lines.size(); ++i) {
         psectAt[i + 1] = psectAt[i];
-        if (lines[i].op == "psect" && !lines[i].operands.empty()) psectAt[i + 1] = psectName(lines[i]);
+        if (lines[i].op == "psect" && !lines[i].operands.empty())
+            psectAt[i + 1] =
+                psectNumbers.try_emplace(psectName(lines[i]), static_cast<uint32_t>(psectNumbers.size())).first->second;
     }
+    auto psectNumber = [&](const std::string &name) {
+        const auto it = psectNumbers.find(name);
+        return it == psectNumbers.end() ? UINT32_MAX : it->second;
+    };
     // The instruction after line i (its index), or lines.size().
     auto nextCode = [&](size_t i) {
         for (++i; i < lines.size(); ++i)
@@ -620,7 +628,7 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
                 // The directive that takes the function's own psect up again
                 // after in-line assembly that stayed in it continues the same
                 // code.
-                if (l.op == "psect" && !l.operands.empty() && psectName(l) == psectAt[from] &&
+                if (l.op == "psect" && !l.operands.empty() && psectNumber(psectName(l)) == psectAt[from] &&
                     psectAt[i] == psectAt[from]) {
                     ++i;
                     continue;
@@ -646,8 +654,11 @@ std::string dropDeadTempStores(const std::string &text, const std::string &tempA
     }
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < texts.size(); ++i)
-        if (!drop[i]) out.append(texts[i]);
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (drop[i]) continue;
+        const auto rewritten = texts.find(i);
+        out.append(rewritten == texts.end() ? raw[i] : std::string_view(rewritten->second));
+    }
     return out;
 }
 

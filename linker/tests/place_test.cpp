@@ -395,6 +395,61 @@ TEST_F(Placement, LongChains) {
     EXPECT_EQ(messages, std::vector<unsigned>{2107}) << err_;
 }
 
+// Chains whose psects each fit alone but not together: every psect of the
+// chain is refused as the head of its own, and a psect with two chained
+// psects at each level retries them in reverse order, which doubles the
+// search per level. Both end at once where the unplaced psects of a chain
+// need more of a class than its free ranges hold; the addresses and the
+// messages are those of the whole search.
+TEST_F(Placement, ChainsTooLargeTogether) {
+    const auto p = [](const char *stem, int i) { return stem + std::to_string(i); };
+    // A chain of 3,000 psects whose last two take 0x1800 bytes each of a
+    // class of 0x2000: all but the last are refused (and placed by default).
+    constexpr int n = 3000;
+    Mod chain;
+    chain.push_back({"p0", 2, F_GLOBAL, in_class("CODE")});
+    for (int i = 1; i < n; ++i)
+        chain.push_back({p("p", i), i < n - 2 ? 2u : 0x1800u, F_GLOBAL, in_class("CODE", 0, p("p", i - 1))});
+    link_mods({chain}, {"-ACODE=0-1FFFh", "--emax=100000"});
+    EXPECT_EQ(messages, std::vector<unsigned>(n - 1, 1347)) << err_.substr(0, 2000);
+    EXPECT_NE(err_.find("for psect \"p0\" in class \"CODE\" (largest free block 2000)"), std::string::npos)
+        << err_.substr(0, 2000);
+    EXPECT_EQ(find(p("p", n - 1))->placement_state, 3);
+    EXPECT_EQ(find(p("p", n - 2))->placement_state, 1);
+
+    // The same where the last of the chain and one more psect, 9 bytes
+    // each, are chained to a psect with a boundary of 10h: each fits in the
+    // block it leaves, the two with their parent do not.
+    chain.resize(n - 2);
+    XPsect bounded = in_class("CODE", 0, p("p", n - 4));
+    bounded.boundary = 0x10;
+    chain[n - 3].x = bounded;
+    chain.push_back({p("p", n - 2), 9, F_GLOBAL, in_class("CODE", 0, p("p", n - 3))});
+    chain.push_back({"q", 9, F_GLOBAL, in_class("CODE", 0, p("p", n - 3))});
+    link_mods({chain}, {"-ACODE=0-1FFFh", "--emax=100000"});
+    EXPECT_EQ(messages, std::vector<unsigned>(n - 2, 1347)) << err_.substr(0, 2000);
+    for (const std::string &name : {p("p", n - 2), std::string("q")}) EXPECT_EQ(find(name)->placement_state, 3) << name;
+    EXPECT_EQ(find(p("p", n - 3))->placement_state, 1);
+
+    // A spine of 40 psects, each with a one-byte psect and the next of the
+    // spine chained to it, in two classes over the same memory: the head
+    // (class A) fits, the last of the spine (class B) fits alone, not once
+    // the head is placed. The search below the head ends at once; as the
+    // head of its own the spine below it fits.
+    constexpr int levels = 40;
+    Mod spine;
+    spine.push_back({"s0", 0x1000, F_GLOBAL, in_class("CODE")});
+    for (int i = 1; i < levels; ++i) {
+        spine.push_back({p("l", i), 1, F_GLOBAL, in_class("DATA", 0, p("s", i - 1))});
+        spine.push_back({p("s", i), i < levels - 1 ? 1u : 0x1800u, F_GLOBAL, in_class("DATA", 0, p("s", i - 1))});
+    }
+    link_mods({spine}, {"-ACODE=0-1FFFh", "-ADATA=0-1FFFh"});
+    EXPECT_EQ(messages, std::vector<unsigned>{1347}) << err_;
+    EXPECT_NE(err_.find("for psect \"s0\""), std::string::npos) << err_;
+    for (int i : {1, levels - 1}) EXPECT_EQ(find(p("s", i))->placement_state, 3) << i;
+    EXPECT_EQ(find(p("l", 1))->placement_state, 3);
+}
+
 // Many one-byte psects at an alignment of 4 in one class: each leaves a gap
 // of 3 that no later one can use. They go to the next aligned address from
 // the bottom, or from the top down in a range filled from its top (another

@@ -23,6 +23,20 @@
 #            longer than the block its parent's boundary leaves
 #            (its parent alone is of a class with -S boundary 10h;
 #            every psect above it refused, 1347)            [500 2000 8000]
+#   together brolk: a chain of N one-word psects whose last two
+#            take 12000h words each of a class of 20000h: each
+#            fits alone, not together (every psect but the
+#            last refused, 1347)                          [500 2000 8000]
+#   crowd    brolk: a chain of N one-word psects whose last two
+#            (9 words each) are chained to one psect of a class
+#            with -S boundary 10h: each fits in the block its
+#            parent's boundary leaves, the two with their
+#            parent do not (every psect above them refused)  [500 2000 8000]
+#   pairs    brolk: a spine of N psects, each with a one-word
+#            psect and the next of the spine chained to it; the
+#            head takes 10000h words of class CODE, the last of
+#            the spine 18000h of class DATA over the same memory
+#            (the head refused, 1347)                      [500 2000 8000]
 #
 # The programs come from the release build by default (set BUILD to another
 # build directory): cmake --preset release && cmake --build --preset release
@@ -54,13 +68,13 @@ sizes() {
     psects) echo 2000 8000 32000 ;;
     blank) echo 400000 1600000 6400000 ;;
     members) echo 100 400 1600 ;;
-    nofit|aligned|alignfit|bounds) echo 500 2000 8000 ;;
+    nofit|aligned|alignfit|bounds|together|crowd|pairs) echo 500 2000 8000 ;;
     *) echo "unknown kind $1" >&2; exit 2 ;;
   esac
 }
 
 kinds=("$@")
-[ ${#kinds[@]} -gt 0 ] || kinds=(psects blank members nofit aligned alignfit bounds)
+[ ${#kinds[@]} -gt 0 ] || kinds=(psects blank members nofit aligned alignfit bounds together crowd pairs)
 printf '%-16s %8s %9s %11s %s\n' run N cpu-s peak-KiB status
 for kind in "${kinds[@]}"; do
   for n in $(sizes "$kind"); do
@@ -112,6 +126,30 @@ for kind in "${kinds[@]}"; do
           printf "\tpsect p%d,class=CODE,delta=2,with=p%d\n\tds 100h\n", n - 1, n - 2 }' > "$d/t.as"
         "${vessik[@]}" "-o$d/t.obj" "$d/t.as"
         measure "brolk bounds" "$n" sh -c '"$0" --emax=100000 -ACODE=0-1FFFFh -ABND=0-1FFFFh -SBND=10h -o"$1/l.obj" "$1/t.obj"; true' \
+          "$stage/bin/brolk" "$d" ;;
+      together)
+        awk -v n="$n" 'BEGIN { print "\tprocessor '"$chip"'"; print "\tpsect p0,class=CODE,delta=2\n\treturn"
+          for (k = 1; k < n; k++) printf "\tpsect p%d,class=CODE,delta=2,with=p%d\n\t%s\n", k, k - 1, k < n - 2 ? "return" : "ds 12000h" }' > "$d/t.as"
+        "${vessik[@]}" "-o$d/t.obj" "$d/t.as"
+        # brolk fails the link (1347 for every psect but the last): the status says nothing here.
+        measure "brolk together" "$n" sh -c '"$0" --emax=100000 -ACODE=0-1FFFFh -o"$1/l.obj" "$1/t.obj"; true' \
+          "$stage/bin/brolk" "$d" ;;
+      crowd)
+        awk -v n="$n" 'BEGIN { print "\tprocessor '"$chip"'"; print "\tpsect p0,class=CODE,delta=2\n\treturn"
+          for (k = 1; k < n - 2; k++) printf "\tpsect p%d,class=CODE,delta=2,with=p%d\n\treturn\n", k, k - 1
+          printf "\tpsect p%d,class=BND,delta=2,with=p%d\n\treturn\n", n - 2, n - 3
+          printf "\tpsect p%d,class=CODE,delta=2,with=p%d\n\tds 9\n", n - 1, n - 2
+          printf "\tpsect q,class=CODE,delta=2,with=p%d\n\tds 9\n", n - 2 }' > "$d/t.as"
+        "${vessik[@]}" "-o$d/t.obj" "$d/t.as"
+        measure "brolk crowd" "$n" sh -c '"$0" --emax=100000 -ACODE=0-1FFFFh -ABND=0-1FFFFh -SBND=10h -o"$1/l.obj" "$1/t.obj"; true' \
+          "$stage/bin/brolk" "$d" ;;
+      pairs)
+        awk -v n="$n" 'BEGIN { print "\tprocessor '"$chip"'"; print "\tpsect s0,class=CODE,delta=2\n\tds 10000h"
+          for (k = 1; k < n; k++) printf "\tpsect l%d,class=DATA,delta=2,with=s%d\n\treturn\n\tpsect s%d,class=DATA,delta=2,with=s%d\n\t%s\n",
+            k, k - 1, k, k - 1, k < n - 1 ? "return" : "ds 18000h" }' > "$d/t.as"
+        "${vessik[@]}" "-o$d/t.obj" "$d/t.as"
+        # brolk fails the link (1347 for the head): the status says nothing here.
+        measure "brolk pairs" "$n" sh -c '"$0" --emax=100000 -ACODE=0-1FFFFh -ADATA=0-1FFFFh -o"$1/l.obj" "$1/t.obj"; true' \
           "$stage/bin/brolk" "$d" ;;
     esac
   done

@@ -4,7 +4,9 @@
    selection, none where the frame lies in common memory, and knows the
    bank after the run), one that works on its frame without a selection,
    and runs the code generator must not take as keeping the bank (a
-   selection of a global, a jump before the selection, a write of FSR).
+   selection of a global, a jump before the selection, a write of FSR, and
+   a selection of a frame object in common memory whose other operands lie
+   in a bank: the selection picks bank 0, which they rely on).
    Globals spread over the banks are written right before each run and
    read right after it, and the callers read others after each call. */
 #include "e2e.h"
@@ -89,6 +91,26 @@ unsigned char fsrwrite(unsigned char x)
     return g2[6];
 }
 
+#pragma addrqual request
+bank2 unsigned char far3[8];
+
+/* n ^ 1 + the sum of a..m + n: v in common memory and the parameters in
+   bank 0 (where the chip has common memory), a global of another bank
+   written just before the run */
+unsigned char split(unsigned char x, unsigned char a, unsigned char b, unsigned char c, unsigned char d,
+                    unsigned char e, unsigned char f, unsigned char g, unsigned char h, unsigned char i,
+                    unsigned char j, unsigned char k, unsigned char l, unsigned char m, unsigned char n)
+{
+    volatile unsigned char v = 0;
+    far3[5] = x;
+#asm
+	banksel	split@v
+	movf	(split@n)&__inbank,w
+	movwf	(split@v)&__inbank
+#endasm
+    return v + (n ^ 1) + a + b + c + d + e + f + g + h + i + j + k + l + m;
+}
+
 int main(void)
 {
     unsigned char i, x;
@@ -108,6 +130,9 @@ int main(void)
         CHECK(8, g2[4] == x && g3[5] == (unsigned char)(x + 1));
         CHECK(9, fsrwrite(x) == (unsigned char)(x + 2));
         CHECK(10, g1[6] == x && g2[6] == (unsigned char)(x + 2));
+        CHECK(11, split(x, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, i, (unsigned char)(x + 9)) ==
+                      (unsigned char)(x + 9 + ((x + 9) ^ 1) + 78 + i));
+        CHECK(12, far3[5] == x);
         seen = g1[0] + g2[0] + g3[0];
     }
     e2e_finish();

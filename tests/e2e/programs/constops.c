@@ -2,7 +2,8 @@
    subtracted and combined in place (at each byte position, in bank 0 and in a
    banked object, volatile or not), products of two bytes to 16 bits (the 8x8
    routines: unsigned, signed, by a byte constant), and long sums whose
-   temporaries are taken again once their values are dead */
+   temporaries are taken again once their values are dead, among them bytes
+   widened to words */
 #include "e2e.h"
 
 
@@ -141,6 +142,29 @@ static unsigned int sum60(void)
 
 #ifndef _QEL12
 /* (no room in a Qel12 chip's program memory) */
+/* Bytes widened to words, summed, subtracted and combined: each term needs
+   a temporary of its own while it is widened, and the chain below it is
+   worked out first, so the statement holds a few temporaries however long it
+   is (a 201-term sum once asked for 148 bytes of them). */
+unsigned char bv[8] = {1, 2, 3, 250, 5, 6, 7, 200};
+#define EIGHT bv[0] + bv[1] + bv[2] + bv[3] + bv[4] + bv[5] + bv[6] + bv[7]
+#define XEIGHT bv[0] ^ bv[1] ^ bv[2] ^ bv[3] ^ bv[4] ^ bv[5] ^ bv[6] ^ bv[7]
+#define DEIGHT - bv[0] - bv[1] - bv[2] - bv[3] - bv[4] - bv[5] - bv[6] - bv[7]
+#define BTERMS25 EIGHT + EIGHT + EIGHT + EIGHT + EIGHT
+
+static unsigned int widened(void)
+{
+    return BTERMS25 + BTERMS25 + BTERMS25 + BTERMS25 + BTERMS25 + bv[0];
+}
+
+static void widenedChains(void)
+{
+    unsigned int d = 5000u DEIGHT DEIGHT DEIGHT;
+    CHECK(73, widened() == 25u * 474u + 1u);
+    CHECK(74, d == 5000u - 3u * 474u);
+    CHECK(75, (unsigned int)((XEIGHT) | (bv[3] + bv[7]) | (bv[0] & bv[1])) == ((1u ^ 2u ^ 3u ^ 250u ^ 5u ^ 6u ^ 7u ^ 200u) | 450u));
+}
+
 bank2 volatile unsigned char h0 = 200, h1 = 100;
 
 static unsigned int mixed(unsigned char k)
@@ -161,6 +185,7 @@ int main(void)
     products();
     CHECK(70, sum60() == TERMS_SUM);
 #ifndef _QEL12
+    widenedChains();
     CHECK(71, mixed(1) == 65535u + 20000u + 20u + 5u + 1u + 3u + 0u + 4u + 7u);
     CHECK(72, mixed(0) == 65535u + 20000u + 20u + 9u + 1u + 3u + 0u + 4u + 7u);
 #endif
