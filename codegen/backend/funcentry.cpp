@@ -409,7 +409,11 @@ void checkHwStack(Symbol *fn) {
     TargetModel &m = targetmodel();
     long levels = m.hwStackDepth;
     bool interruptWalk = f.interruptCallTree ? f.interruptCallTree() : gen.curLevelMask > 1;
-    if (interruptWalk && !isInterruptFunc(fn)) --levels;
+    // Below the interrupt function: the interrupt's own level, and one that
+    // its tree leaves the main line, where even with every call entering by
+    // a jump its functions still call the string table (and a function that
+    // another module calls keeps its call), and an interrupt may land there.
+    if (interruptWalk && !isInterruptFunc(fn)) levels -= 2;
     // The main line leaves free what an interrupt may take on top of it.
     if (!interruptWalk) levels -= static_cast<long>(st.interruptLevels);
     unsigned below = f.levelsBelow ? f.levelsBelow(fn) : 0;
@@ -419,7 +423,10 @@ void checkHwStack(Symbol *fn) {
     if (fn->flags & SF_RESTART) return;
     std::vector<Symbol *> co;
     if (f.coTargets) f.coTargets(fn, co);
-    if (static_cast<long>(below) >= levels && m.stackJumpReturns) {
+    // What a call of the function needs below its own level: its callees',
+    // or the string table's level where it calls nothing else.
+    const long inner = std::max<long>(below, mk.ownLevels);
+    if (inner >= levels && m.stackJumpReturns) {
         // Another module calls some functions with a hardware call, which
         // passes no return index: such a function (and the others its
         // pointer calls may reach) keeps its level, and main's check reports
@@ -451,7 +458,9 @@ void noteHwStackLevels(Symbol *fn, const std::vector<Symbol *> &callees) {
         if (it != st.hwLevels.end()) below = std::max(below, it->second);
     }
     HwStackMarks mk = hwStackMarks(fn);
-    unsigned own = isInterruptFunc(fn) ? 1 : mk.ownLevels;
+    // An interrupt function's own level, and the string table's when it
+    // reads it and calls nothing else.
+    unsigned own = isInterruptFunc(fn) ? std::max(1u, mk.ownLevels) : mk.ownLevels;
     unsigned levels = own + below;
     st.hwLevels[fn] = levels;
     if (isInterruptFunc(fn)) st.interruptLevels = std::max(st.interruptLevels, levels);

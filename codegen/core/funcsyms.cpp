@@ -368,6 +368,17 @@ uint32_t layoutParams(Symbol *fn) {
     return size;
 }
 
+uint32_t relayoutParams(Symbol *fn) {
+    if (!fn) return 0;
+    RegisterSet *used = fn->usedRegs != nullptr ? set_clone(fn->usedRegs) : nullptr;
+    const uint32_t size = layoutParams(fn);
+    if (used != nullptr) {
+        set_union(fn->usedRegs, used);
+        set_free(used);
+    }
+    return size;
+}
+
 void makeUnnamedParams(Symbol *fn) {
     if (!fn) return;
     TypeNode *f = typeUnqual(fn->type);

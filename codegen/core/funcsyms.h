@@ -33,7 +33,12 @@ Symbol *valueSym(Symbol *sym);
 // The parameter symbols of a function pointer, made once.
 void funcPtrParamSyms(Symbol *sym);
 // Lays out the parameters of a function; the bytes of those passed in memory.
+// The function's register set starts afresh with its parameters' registers.
 uint32_t layoutParams(Symbol *func);
+// Lays the parameters of a compiled function out again at a new place of its
+// frame: its register set keeps the registers its code uses (which an
+// interrupt function's entry saves and its callers take over).
+uint32_t relayoutParams(Symbol *func);
 void makeUnnamedParams(Symbol *func);
 // Switches a function to the reentrant (stack) model and lays it out again.
 void makeReentrant(Symbol *func);

@@ -132,7 +132,10 @@ TEST(FunctionEmission, AssemblyMatchesTheGoldens) {
         const std::string scale = functionText(as, "_scale");
         EXPECT_TRUE(has(scale, ";;  n               1    wreg     unsigned char \n")) << scale;
         EXPECT_TRUE(has(functionText(as, "_first"), "\n;;\t\t -> _table(3), _ticks(1), \n"));
-        EXPECT_TRUE(has(scale, ";; Registers used:\n;;\t\twreg\n")) << scale;
+        // The registers its code uses: W and the carry of its additions too,
+        // not only the parameter's register.
+        EXPECT_TRUE(has(scale, ";; Registers used:\n;;\t\twreg, ")) << scale;
+        EXPECT_TRUE(has(scale, "status,0")) << scale;
         // Who calls whom.
         const std::string main = functionText(as, "_main");
         EXPECT_TRUE(has(main, ";; This function is called by:\n;;\t\tStartup code after reset\n")) << main;

@@ -370,7 +370,7 @@ void allocFrame(Symbol *f, int) {
                 p->region = r;
                 p->address = s.offset;
             }
-            layoutParams(f);
+            relayoutParams(f);
             for (Symbol *m : f->paramGroup) {
                 if (m == f || (m->locFlags & LF_FRAME_PLACED) == 0) {
                     continue;
@@ -391,7 +391,7 @@ void allocFrame(Symbol *f, int) {
                     p->region = r;
                     p->address = s.offset;
                 }
-                layoutParams(m);
+                relayoutParams(m);
             }
         }
     }

@@ -1064,15 +1064,9 @@ void emitFrameOffsets(Symbol *f, int) {
         return;
     }
     f->locFlags &= ~LF_UNREACHED;
-    // Laying the parameters out again starts their registers afresh; the
-    // registers the function's code uses, which its entry saves when it is
-    // an interrupt function, stay as the last compilation found them.
-    RegisterSet *used = f->usedRegs != nullptr ? set_clone(f->usedRegs) : nullptr;
-    layoutParams(f);
-    if (used != nullptr) {
-        set_union(f->usedRegs, used);
-        set_free(used);
-    }
+    // The registers the function's code uses, which its entry saves when it
+    // is an interrupt function, stay as the last compilation found them.
+    relayoutParams(f);
     if (f->autos.empty()) {
         f->offsetsDone |= levelBit;
         return;
@@ -1296,12 +1290,7 @@ void emitFunction(Symbol *f, int) {
                 for (const Symbol *p : f->params)
                     if (p->paramReg != 0 && p->asmName != nullptr && frame(asmNameOf(p))) text = dropDeadTempStores(text, asmNameOf(p));
             text = clearZeroStores(text);
-            // Not in code that runs at an interrupt level: with it there,
-            // tests/e2e/programs/deepcallsint.c (stack-call returns and an
-            // interrupt train) fails its first check on QL14C80, although
-            // the same words as nops pass; a fault that depends on where
-            // the interrupts land, not yet found (docs/LIMITATIONS.md).
-            if ((f->levelMask & ~1u) == 0) text = dropPageReselects(text);
+            text = dropPageReselects(text);
         }
         asmDirect(splitFunctionText(text, asmNameOf(f), target));
     }

@@ -358,7 +358,7 @@ __ptext48:
 ;; Return value:  Size  Location     Type
 ;;                  2    2[BANK0 ] unsigned int 
 ;; Registers used:
-;;		wreg
+;;		wreg, fsr0l, fsr0h, status,2, status,0
 ;; Tracked objects:
 ;;		On entry : 17F/0
 ;;		On exit  : 17F/0
@@ -383,7 +383,7 @@ psect	text48
 	__size_of_scale	equ	__end_of_scale-_scale
 _scale:
 	opt	stack 1
-; Regs used in _scale: [wreg]
+; Regs used in _scale: [wreg-fsr0h+status,2+status,0]
 psect	jmp_tab,class=ENTRY,delta=2
 global __pjmp_tab
 __pjmp_tab:
@@ -452,7 +452,7 @@ __ptext50:
 ;; Return value:  Size  Location     Type
 ;;                  1    wreg      unsigned char 
 ;; Registers used:
-;;		wreg
+;;		wreg, fsr0l, fsr0h, status,2, status,0, pclath
 ;; Tracked objects:
 ;;		On entry : 17F/0
 ;;		On exit  : 17F/0
@@ -477,7 +477,7 @@ psect	text50
 	__size_of_pick	equ	__end_of_pick-_pick
 _pick:
 	opt	stack 1
-; Regs used in _pick: [wreg]
+; Regs used in _pick: [wreg-fsr0h+status,2+status,0+pclath]
 psect	jmp_tab
 	global	entry__pick
 entry__pick:
@@ -553,7 +553,7 @@ __ptext52:
 ;; Return value:  Size  Location     Type
 ;;                  1    wreg      unsigned char 
 ;; Registers used:
-;;		wreg
+;;		wreg, fsr0l, fsr0h, status,2, status,0
 ;; Tracked objects:
 ;;		On entry : 17F/0
 ;;		On exit  : 17F/0
@@ -578,7 +578,7 @@ psect	text52
 	__size_of_first	equ	__end_of_first-_first
 _first:
 	opt	stack 1
-; Regs used in _first: [wreg]
+; Regs used in _first: [wreg-fsr0h+status,2+status,0]
 psect	jmp_tab
 	global	entry__first
 entry__first:

@@ -403,7 +403,7 @@ __ptext53:
 ;; Return value:  Size  Location     Type
 ;;                  2    3[COMMON] unsigned int 
 ;; Registers used:
-;;		wreg
+;;		wreg, status,2, status,0
 ;; Tracked objects:
 ;;		On entry : 17F/0
 ;;		On exit  : 17F/0
@@ -429,7 +429,7 @@ psect	text53
 	__size_of_scale	equ	__end_of_scale-_scale
 _scale:
 	opt	stack 6
-; Regs used in _scale: [wreg]
+; Regs used in _scale: [wreg+status,2+status,0]
 ;scale@n stored from wreg
 	movwf	scale@n
 l413:
@@ -584,7 +584,7 @@ __ptext57:
 ;; Return value:  Size  Location     Type
 ;;                  1    wreg      unsigned char 
 ;; Registers used:
-;;		wreg
+;;		wreg, fsr0l, fsr0h, status,2, status,0
 ;; Tracked objects:
 ;;		On entry : 17F/0
 ;;		On exit  : 17F/0
@@ -610,7 +610,7 @@ psect	text57
 	__size_of_first	equ	__end_of_first-_first
 _first:
 	opt	stack 6
-; Regs used in _first: [wreg]
+; Regs used in _first: [wreg-fsr0h+status,2+status,0]
 ;first@p stored from wreg
 l449:
 	line	34

@@ -521,7 +521,7 @@ __ptext55:
 ;; Return value:  Size  Location     Type
 ;;                  2    1[COMMON] unsigned int 
 ;; Registers used:
-;;		wreg
+;;		wreg, status,2, status,0
 ;; Tracked objects:
 ;;		On entry : 17F/0
 ;;		On exit  : 17F/0
@@ -547,7 +547,7 @@ psect	text55
 	__size_of_scale	equ	__end_of_scale-_scale
 _scale:
 	opt	stack 14
-; Regs used in _scale: [wreg]
+; Regs used in _scale: [wreg+status,2+status,0]
 ;scale@n stored from wreg
 	movwf	scale@n
 l413:
@@ -700,7 +700,7 @@ __ptext59:
 ;; Return value:  Size  Location     Type
 ;;                  1    wreg      unsigned char 
 ;; Registers used:
-;;		wreg
+;;		wreg, fsr0l, fsr0h, status,2, status,0
 ;; Tracked objects:
 ;;		On entry : 17F/0
 ;;		On exit  : 17F/0
@@ -726,7 +726,7 @@ psect	text59
 	__size_of_first	equ	__end_of_first-_first
 _first:
 	opt	stack 14
-; Regs used in _first: [wreg]
+; Regs used in _first: [wreg-fsr0h+status,2+status,0]
 ;first@p stored from wreg
 l449:
 	line	34

@@ -1,14 +1,25 @@
-/* e2e: runs=always families=qel14,qel14e options=--runtime=+stackcall
+/* e2e: runs=always families=qel14,qel14e options=--runtime=+stackcall interrupt=500/1013/40
    Call chains deeper than the hardware return stack (two levels on Qel12,
    eight on Qel14, sixteen on Qel14E): the calls that would go deeper return
    through the callee's jump table. Chains 3, 6, 9, 12 and 17 calls deep,
    with byte arguments (which otherwise arrive in W), results of one to four
    bytes, a chain entered from two places, and a constant-table read at the
-   deepest level. */
+   deepest level. All of it runs over and over under a train of interrupts
+   whose function reads the constant table and calls nothing else: the
+   main line leaves it its own level and the table read's. */
 #include "e2e.h"
 
 const unsigned char squares[8] = {0, 1, 4, 9, 16, 25, 36, 49};
 volatile unsigned char seed = 3;
+volatile unsigned char INTCON @ 0x0B;
+volatile unsigned char ticks;
+volatile unsigned int isrsum;
+
+void interrupt isr(void)
+{
+    isrsum += squares[ticks & 7];
+    ticks++;
+}
 
 static unsigned char b17(unsigned char x) { return squares[x & 7]; }
 static unsigned char b16(unsigned char x) { return b17(x + 1) + 1; }
@@ -62,14 +73,23 @@ static void v1(unsigned char x) { v2(x * 2); }
 int main(void)
 {
     unsigned char x = seed;
-    v1(x);
-    CHECK(1, out3 == 9);
-    CHECK(2, b1(x) == (unsigned char)(squares[(3 + 16) & 7] + 16));
-    CHECK(3, c1(x) == (unsigned char)((3 ^ 0x5a) + 15));
-    CHECK(4, c3(x) == (unsigned char)((3 ^ 0x5a) + 12));
-    CHECK(5, w1(1000) == (1000 - 36) * 2 + 24);
-    CHECK(6, l1(x, 100000L) == (100000L + 66) * 3 + 9 - 11);
-    CHECK(7, b1(b1(x)) == b1(squares[3] + 16));
+    unsigned int expect = 0;
+
+    INTCON |= 0x80;
+    do {
+        v1(x);
+        CHECK(1, out3 == 9);
+        CHECK(2, b1(x) == (unsigned char)(squares[(3 + 16) & 7] + 16));
+        CHECK(3, c1(x) == (unsigned char)((3 ^ 0x5a) + 15));
+        CHECK(4, c3(x) == (unsigned char)((3 ^ 0x5a) + 12));
+        CHECK(5, w1(1000) == (1000 - 36) * 2 + 24);
+        CHECK(6, l1(x, 100000L) == (100000L + 66) * 3 + 9 - 11);
+        CHECK(7, b1(b1(x)) == b1(squares[3] + 16));
+    } while (ticks < 40);
+    INTCON &= 0x7F;
+    for (x = 0; x < 40; x++)
+        expect += squares[x & 7];
+    CHECK(8, isrsum == expect);
     e2e_finish();
     return 0;
 }

@@ -1,11 +1,17 @@
-/* e2e: runs=always families=qel14,qel14e options=--runtime=+stackcall interrupt=1500/977/6
+/* e2e: runs=always families=qel14,qel14e options=--runtime=+stackcall interrupt=1500/701/240
    A call chain deeper than the hardware return stack, called from main and
    from the interrupt function: each level's copy of the chain returns
    through its own jump tables where the chip's levels run out (an
-   interrupt's tree has one level fewer, the interrupt's own), and the
-   interrupts land at every depth of main's calls. The interrupt function
-   enters the chain through a table of function pointers. */
+   interrupt's tree has two levels fewer: the interrupt's own and one it
+   leaves the main line), and the
+   interrupts land at every depth of main's calls (a train of them, each a
+   little after the interrupt function's own run, so that they reach every
+   point of main's loop: the string table's read through FSR, and the
+   deepest calls with the interrupt's chain on top of them). The interrupt
+   function enters the chain through a table of function pointers. */
 #include "e2e.h"
+
+#define TRAIN 240 /* the interrupts of the train */
 
 volatile unsigned char INTCON @ 0x0B;
 
@@ -51,12 +57,12 @@ int main(void)
     unsigned int expect = 0;
 
     INTCON |= 0x80;
-    while (ticks < 6) {
+    while (ticks < TRAIN) {
         CHECK(1, d1(i) == steps[i & 3] + 153);
         i++;
     }
     INTCON &= 0x7F;
-    for (i = 0; i < 6; i++)
+    for (i = 0; i < TRAIN; i++)
         expect += steps[i & 3] + 153;
     CHECK(2, isrsum == expect);
     e2e_finish();
