@@ -444,6 +444,11 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
         int due;  // operands still to read
     };
     std::vector<Pending> open;
+    // Dereferences open around the operand being read. The pointer analysis
+    // follows a chain of them one level per round, each round over the whole
+    // chain: a chain longer than any program needs is refused before it.
+    constexpr size_t kMaxDerefChain = 64;
+    size_t derefsOpen = 0;
     std::string firstTok = first != nullptr ? std::string(first) : std::string();
     bool useFirst = first != nullptr;
     for (;;) {
@@ -520,6 +525,12 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
                 }
                 return false;
             }
+            if (n->op == OP_DEREF && ++derefsOpen > kMaxDerefChain) {
+                alert_report(3521, static_cast<unsigned>(kMaxDerefChain));
+                for (const char *t = readToken(r); t != nullptr && std::strcmp(t, "]") != 0; t = readToken(r)) {
+                }
+                return false;
+            }
             open.push_back({n->op, operands});
             continue;
         }
@@ -540,6 +551,7 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
                     noteReference(OP_SWITCH, written, static_cast<uint32_t>(last->value));
                 }
             }
+            if (top.op == OP_DEREF) --derefsOpen;
             open.pop_back();
         }
     }

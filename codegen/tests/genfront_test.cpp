@@ -352,6 +352,21 @@ TEST(GenReader, DeepNestingAndLongLinesStayBounded) {
     EXPECT_EQ(g_height, 2u);  // only the statement after the dropped one
     EXPECT_EQ(gen.finishedFuncs.size(), 1u);
 
+    // A chain of dereferences is followed by the pointer analysis one level
+    // per round: beyond 64 levels the statement is refused, reading goes on.
+    for (int chain : {64, 65}) {
+        GenRun run2;
+        gen.phases.addStatement = recordHeight;
+        g_height = 0;
+        std::string text = std::string(kFunction) + "[e -U ";
+        for (int i = 0; i < chain; ++i) text += ". *U ";
+        text += "_x";
+        for (int i = 0; i < chain; ++i) text += " 0";
+        run2.read(module(text + " ]\n[e = _y -> 1 `i ]\n}\n"));
+        EXPECT_EQ(run2.messages().find("(3521)") != std::string::npos, chain > 64) << chain << run2.messages();
+        EXPECT_EQ(g_height, chain > 64 ? 2u : static_cast<uint32_t>(2 * chain + 1)) << chain;
+    }
+
     GenRun again;
     again.read(module(std::string(kFunction) + "[; " + std::string(3000, 'a') + "\n}\n"));
     EXPECT_NE(again.messages().find("(3502)"), std::string::npos);
