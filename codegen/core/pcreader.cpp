@@ -449,6 +449,12 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
     // chain: a chain longer than any program needs is refused before it.
     constexpr size_t kMaxDerefChain = 64;
     size_t derefsOpen = 0;
+    // Conditionals open in the value a condition gives when true: each level
+    // keeps a temporary live across every block of the levels inside it,
+    // and the flow rounds grow with both (a chain in the value when false
+    // is not limited here: it keeps one temporary at a time).
+    constexpr size_t kMaxCondNesting = 64;
+    size_t trueBranchesOpen = 0;
     std::string firstTok = first != nullptr ? std::string(first) : std::string();
     bool useFirst = first != nullptr;
     for (;;) {
@@ -531,6 +537,13 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
                 }
                 return false;
             }
+            if (n->op == OP_COND && trueBranchesOpen >= kMaxCondNesting) {
+                alert_report(3522, static_cast<unsigned>(kMaxCondNesting));
+                for (const char *t = readToken(r); t != nullptr && std::strcmp(t, "]") != 0; t = readToken(r)) {
+                }
+                return false;
+            }
+            if (n->op == OP_COLON) ++trueBranchesOpen;
             open.push_back({n->op, operands});
             continue;
         }
@@ -541,6 +554,7 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
             }
             Pending &top = open.back();
             if (--top.due > 0) {
+                if (top.op == OP_COLON) --trueBranchesOpen;
                 break;
             }
             if (top.op == OP_SWITCH) {

@@ -367,6 +367,29 @@ TEST(GenReader, DeepNestingAndLongLinesStayBounded) {
         EXPECT_EQ(g_height, chain > 64 ? 2u : static_cast<uint32_t>(2 * chain + 1)) << chain;
     }
 
+    // Conditionals nested in the value taken when true: 64 levels taken, one
+    // more refused; a chain in the value taken when false is not limited.
+    struct CondCase {
+        std::string expr;
+        bool refused;
+    };
+    auto inTrue = [](int k) {
+        std::string e;
+        for (int i = 0; i < k; ++i) e += "? _c : ";
+        e += "1";
+        for (int i = 0; i < k; ++i) e += " 0";
+        return e;
+    };
+    std::string inFalse;
+    for (int i = 0; i < 300; ++i) inFalse += "? _c : 1 ";
+    for (const CondCase &c : {CondCase{inTrue(64), false}, CondCase{inTrue(65), true}, CondCase{inFalse + "0", false}}) {
+        GenRun run3;
+        gen.phases.addStatement = recordHeight;
+        run3.read(module(std::string(kFunction) + "[e " + c.expr + " ]\n}\n"));
+        EXPECT_EQ(run3.messages().find("(3522)") != std::string::npos, c.refused) << c.expr.substr(0, 40) << run3.messages();
+        EXPECT_EQ(run3.messages().find("(714)"), std::string::npos) << run3.messages();
+    }
+
     GenRun again;
     again.read(module(std::string(kFunction) + "[; " + std::string(3000, 'a') + "\n}\n"));
     EXPECT_NE(again.messages().find("(3502)"), std::string::npos);
