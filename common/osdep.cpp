@@ -8,6 +8,9 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <cctype>
@@ -425,6 +428,12 @@ int os_wcmp(const char16_t *a, const char16_t *b) {
         if (*a != *b) return static_cast<uint16_t>(*a) > static_cast<uint16_t>(*b) ? 1 : -1;
         if (!*a) return 0;
     }
+}
+
+void os_release_free_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void os_qsort(void *vbase, size_t count, size_t size, QsortCompareFn compare) {

@@ -91,6 +91,15 @@ bool os_is_dir(const char *path);
 // directory afterwards, 1 on failure.
 int os_mkdirs(const char *path);
 
+// ---- Memory -------------------------------------------------------------
+
+// Gives the pages of freed heap memory back to the system where the C
+// library can (the free pages between chunks in use as well as at the end);
+// elsewhere does nothing. For a program that has just freed a large part of
+// its memory and goes on to need memory of other sizes, so that its peak
+// does not add the two.
+void os_release_free_memory();
+
 // ---- Other ----------------------------------------------------------------
 
 using QsortCompareFn = int (*)(const void *a, const void *b);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "alert.h"
@@ -580,8 +581,13 @@ void seqFree(Vector *seq) {
 
 namespace {
 
-// The fields an entry may hold, one word each, in this order after the
-// entry's head word (operator below, the mask of present fields above).
+// The fields an entry may hold, in this order after the entry's operator
+// and the mask of present fields. Numbers are kept in as few bytes as they
+// need (seven bits a byte, the top bit set where another byte follows); a
+// pointer that many entries share (a type, a symbol, a target record, a
+// file name) as its number in a table of such pointers; a comment, an
+// assembly text and a floating value, which few entries hold and which
+// seldom repeat, as their eight bytes.
 enum SeqField : uint32_t {
     SQ_FLAGS,
     SQ_HEIGHT,
@@ -600,6 +606,66 @@ enum SeqField : uint32_t {
     SQ_BITFIELD,
 };
 
+// The shared pointers of every sequence of the run, numbered as first met.
+// Only the values count: a sequence gives back the pointer it was given.
+struct SeqPointers {
+    std::vector<const void *> byNumber;
+    std::unordered_map<const void *, uint32_t> numbers;
+};
+
+SeqPointers &seqPointers() {
+    static SeqPointers t;
+    return t;
+}
+
+void putNumber(std::vector<uint8_t> &out, uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+uint64_t takeNumber(const uint8_t *&p) {
+    uint64_t v = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const uint8_t b = *p++;
+        v |= static_cast<uint64_t>(b & 0x7f) << shift;
+        if ((b & 0x80) == 0) return v;
+    }
+}
+
+// A signed value with its sign in the low bit, so that small negative
+// values stay short.
+uint64_t signedNumber(int32_t v) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(v)) << 1) ^ static_cast<uint64_t>(v < 0 ? ~0ull : 0ull);
+}
+int32_t fromSignedNumber(uint64_t w) {
+    return static_cast<int32_t>(static_cast<uint32_t>((w >> 1) ^ (0 - (w & 1))));
+}
+
+void putShared(std::vector<uint8_t> &out, const void *ptr) {
+    SeqPointers &t = seqPointers();
+    auto [it, added] = t.numbers.try_emplace(ptr, static_cast<uint32_t>(t.byNumber.size()));
+    if (added) t.byNumber.push_back(ptr);
+    putNumber(out, it->second);
+}
+
+template <typename T> T *takeShared(const uint8_t *&p) {
+    return static_cast<T *>(const_cast<void *>(seqPointers().byNumber[static_cast<size_t>(takeNumber(p))]));
+}
+
+void putRaw(std::vector<uint8_t> &out, uint64_t w) {
+    for (unsigned i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+}
+
+uint64_t takeRaw(const uint8_t *&p) {
+    uint64_t w = 0;
+    for (unsigned i = 0; i < 8; ++i) w |= static_cast<uint64_t>(p[i]) << (8 * i);
+    p += 8;
+    return w;
+}
+
 uint64_t ptrWord(const void *p) { return reinterpret_cast<uintptr_t>(p); }
 template <typename T> T *wordPtr(uint64_t w) { return reinterpret_cast<T *>(static_cast<uintptr_t>(w)); }
 
@@ -610,78 +676,94 @@ NodeSeq::NodeSeq(const ExprNode *tree) {
     if (tree != nullptr) work.push_back(tree);
     uint32_t line = 0;
     const char *file = nullptr;
+    std::vector<uint8_t> &out = bytes_;
     while (!work.empty()) {
         const ExprNode *n = work.back();
         work.pop_back();
         // Every node, then its left and right operands, as they are linked.
         if (n->right != nullptr) work.push_back(n->right);
         if (n->left != nullptr) work.push_back(n->left);
-        uint64_t fields[15];
-        uint32_t mask = 0;
-        auto put = [&](SeqField f, uint64_t w, bool present) {
-            if (!present) return;
-            fields[f] = w;
-            mask |= 1u << f;
-        };
         const uint32_t flags = n->flags & ~static_cast<uint32_t>(NF_LIVE);
-        put(SQ_FLAGS, flags, flags != 0);
-        put(SQ_HEIGHT, n->height, n->height != 0);
-        put(SQ_VALUE, static_cast<uint32_t>(n->value), n->value != 0);
-        put(SQ_LEVEL, static_cast<uint32_t>(n->level), n->level != 0);
-        put(SQ_LABEL, n->label, n->label != 0);
-        put(SQ_LINE, n->srcLine, n->srcLine != line);
-        put(SQ_FILE, ptrWord(n->srcFile), n->srcFile != file);
-        put(SQ_TYPE, ptrWord(n->type), n->type != nullptr);
-        put(SQ_SYM, ptrWord(n->sym), n->sym != nullptr);
-        put(SQ_TARGETS, ptrWord(n->targets), n->targets != nullptr);
-        put(SQ_CALLEE, ptrWord(n->callee), n->callee != nullptr);
-        put(SQ_COMMENT, ptrWord(n->comment), n->comment != nullptr);
         uint64_t fbits = 0;
         std::memcpy(&fbits, &n->fvalue, sizeof fbits);
-        put(SQ_FVALUE, fbits, fbits != 0);
-        put(SQ_TEXT, ptrWord(n->text), n->op == OP_ASM && n->text != nullptr);
-        put(SQ_BITFIELD, ptrWord(n->bitfield), n->bitfield != nullptr);
+        const bool asmText = n->op == OP_ASM && n->text != nullptr;
+        uint32_t mask = 0;
+        auto flag = [&](SeqField f, bool present) {
+            if (present) mask |= 1u << f;
+        };
+        flag(SQ_FLAGS, flags != 0);
+        flag(SQ_HEIGHT, n->height != 0);
+        flag(SQ_VALUE, n->value != 0);
+        flag(SQ_LEVEL, n->level != 0);
+        flag(SQ_LABEL, n->label != 0);
+        flag(SQ_LINE, n->srcLine != line);
+        flag(SQ_FILE, n->srcFile != file);
+        flag(SQ_TYPE, n->type != nullptr);
+        flag(SQ_SYM, n->sym != nullptr);
+        flag(SQ_TARGETS, n->targets != nullptr);
+        flag(SQ_CALLEE, n->callee != nullptr);
+        flag(SQ_COMMENT, n->comment != nullptr);
+        flag(SQ_FVALUE, fbits != 0);
+        flag(SQ_TEXT, asmText);
+        flag(SQ_BITFIELD, n->bitfield != nullptr);
+        putNumber(out, n->op);
+        putNumber(out, mask);
+        auto has = [&](SeqField f) { return (mask & (1u << f)) != 0; };
+        if (has(SQ_FLAGS)) putNumber(out, flags);
+        if (has(SQ_HEIGHT)) putNumber(out, n->height);
+        if (has(SQ_VALUE)) putNumber(out, signedNumber(n->value));
+        if (has(SQ_LEVEL)) putNumber(out, signedNumber(n->level));
+        if (has(SQ_LABEL)) putNumber(out, n->label);
+        if (has(SQ_LINE)) putNumber(out, n->srcLine);
+        if (has(SQ_FILE)) putShared(out, n->srcFile);
+        if (has(SQ_TYPE)) putShared(out, n->type);
+        if (has(SQ_SYM)) putShared(out, n->sym);
+        if (has(SQ_TARGETS)) putShared(out, n->targets);
+        if (has(SQ_CALLEE)) putShared(out, n->callee);
+        if (has(SQ_COMMENT)) putRaw(out, ptrWord(n->comment));
+        if (has(SQ_FVALUE)) putRaw(out, fbits);
+        if (has(SQ_TEXT)) putRaw(out, ptrWord(n->text));
+        if (has(SQ_BITFIELD)) putShared(out, n->bitfield);
         line = n->srcLine;
         file = n->srcFile;
         if (count_ == 0) {
             rootOp_ = n->op;
             rootAsm_ = n->op == OP_ASM ? n->text : nullptr;
         }
-        words_.push_back(static_cast<uint64_t>(n->op) | static_cast<uint64_t>(mask) << 32);
-        for (uint32_t f = 0; f < 15; ++f)
-            if (mask & (1u << f)) words_.push_back(fields[f]);
         ++count_;
     }
-    words_.shrink_to_fit();
+    out.shrink_to_fit();
 }
 
 const ExprNode *NodeSeq::Reader::next() {
     if (index_ >= seq_.count_) return nullptr;
-    const std::vector<uint64_t> &w = seq_.words_;
-    const uint64_t head = w[word_++];
-    const auto mask = static_cast<uint32_t>(head >> 32);
-    auto take = [&](SeqField f) -> uint64_t { return (mask & (1u << f)) != 0 ? w[word_++] : 0; };
+    const uint8_t *p = seq_.bytes_.data() + pos_;
     // The position carries over from the entry before unless given.
     const uint32_t line = node_.srcLine;
     const char *file = node_.srcFile;
     node_ = ExprNode{};
-    node_.op = static_cast<uint32_t>(head);
-    node_.flags = static_cast<uint32_t>(take(SQ_FLAGS)) | NF_LIVE;
-    node_.height = static_cast<uint32_t>(take(SQ_HEIGHT));
-    node_.value = static_cast<int32_t>(static_cast<uint32_t>(take(SQ_VALUE)));
-    node_.level = static_cast<int32_t>(static_cast<uint32_t>(take(SQ_LEVEL)));
-    node_.label = static_cast<uint32_t>(take(SQ_LABEL));
-    node_.srcLine = (mask & (1u << SQ_LINE)) != 0 ? static_cast<uint32_t>(take(SQ_LINE)) : line;
-    node_.srcFile = (mask & (1u << SQ_FILE)) != 0 ? wordPtr<const char>(take(SQ_FILE)) : file;
-    node_.type = wordPtr<TypeNode>(take(SQ_TYPE));
-    node_.sym = wordPtr<Symbol>(take(SQ_SYM));
-    node_.targets = wordPtr<void>(take(SQ_TARGETS));
-    node_.callee = wordPtr<Symbol>(take(SQ_CALLEE));
-    node_.comment = wordPtr<const char>(take(SQ_COMMENT));
-    const uint64_t fbits = take(SQ_FVALUE);
-    std::memcpy(&node_.fvalue, &fbits, sizeof fbits);
-    node_.text = wordPtr<const char>(take(SQ_TEXT));
-    node_.bitfield = wordPtr<Symbol>(take(SQ_BITFIELD));
+    node_.op = static_cast<uint32_t>(takeNumber(p));
+    const auto mask = static_cast<uint32_t>(takeNumber(p));
+    auto has = [&](SeqField f) { return (mask & (1u << f)) != 0; };
+    node_.flags = (has(SQ_FLAGS) ? static_cast<uint32_t>(takeNumber(p)) : 0u) | NF_LIVE;
+    if (has(SQ_HEIGHT)) node_.height = static_cast<uint32_t>(takeNumber(p));
+    if (has(SQ_VALUE)) node_.value = fromSignedNumber(takeNumber(p));
+    if (has(SQ_LEVEL)) node_.level = fromSignedNumber(takeNumber(p));
+    if (has(SQ_LABEL)) node_.label = static_cast<uint32_t>(takeNumber(p));
+    node_.srcLine = has(SQ_LINE) ? static_cast<uint32_t>(takeNumber(p)) : line;
+    node_.srcFile = has(SQ_FILE) ? takeShared<const char>(p) : file;
+    if (has(SQ_TYPE)) node_.type = takeShared<TypeNode>(p);
+    if (has(SQ_SYM)) node_.sym = takeShared<Symbol>(p);
+    if (has(SQ_TARGETS)) node_.targets = takeShared<void>(p);
+    if (has(SQ_CALLEE)) node_.callee = takeShared<Symbol>(p);
+    if (has(SQ_COMMENT)) node_.comment = wordPtr<const char>(takeRaw(p));
+    if (has(SQ_FVALUE)) {
+        const uint64_t fbits = takeRaw(p);
+        std::memcpy(&node_.fvalue, &fbits, sizeof fbits);
+    }
+    if (has(SQ_TEXT)) node_.text = wordPtr<const char>(takeRaw(p));
+    if (has(SQ_BITFIELD)) node_.bitfield = takeShared<Symbol>(p);
+    pos_ = static_cast<size_t>(p - seq_.bytes_.data());
     ++index_;
     return &node_;
 }

@@ -117,8 +117,9 @@ void seqFree(Vector *seq);
 // A statement's nodes in prefix order (each node, then its left and right
 // operands), kept compactly for the rounds that build the statement again:
 // an entry holds only the fields its node sets, and a source position only
-// where it differs from the entry before. About a quarter of the node
-// records it stands for.
+// where it differs from the entry before; numbers in as few bytes as they
+// need, shared pointers by their number in a table of the run. About a
+// tenth of the node records it stands for.
 class NodeSeq {
 public:
     // The nodes of a tree; the tree stays the caller's.
@@ -143,13 +144,13 @@ public:
 
     private:
         const NodeSeq &seq_;
-        size_t word_ = 0;
+        size_t pos_ = 0;
         size_t index_ = 0;
         ExprNode node_{};
     };
 
 private:
-    std::vector<uint64_t> words_;
+    std::vector<uint8_t> bytes_;
     uint32_t count_ = 0;
     uint32_t rootOp_ = 0;
     const char *rootAsm_ = nullptr;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -602,6 +603,64 @@ TEST(GenNodes, CompactSequencesAndSlabsGivenBack) {
     for (int i = 0; i < 3000; ++i) freeNode(many[static_cast<size_t>(i)]);
     freeNode(kept);
     nodePoolFree();
+}
+
+TEST(GenNodes, CompactSequenceKeepsFieldsWhole) {
+    GenRun run;
+    // Numbers at their extremes (negative ones too) and pointers that
+    // several entries share come back as they went in.
+    struct Case {
+        int32_t value, level;
+        uint32_t flags, height, label, line;
+        double fvalue;
+    };
+    const Case cases[] = {
+        {INT32_MIN, INT32_MAX, 0xffffffffu, 1, 0xffffffffu, 0xffffffffu, -0.0},
+        {-1, -64, 0x80000000u, 0xffffffffu, 127, 128, 1e300},
+        {INT32_MAX, INT32_MIN, 0x7fu, 0x80u, 0x4000u, 1, -2.5},
+        {64, -65, 0x80u, 0x3fffu, 1, 0x10000u, 0.0},
+    };
+    static int places[3];
+    auto *sharedSym = reinterpret_cast<Symbol *>(&places[0]);
+    auto *ownSym = reinterpret_cast<Symbol *>(&places[1]);
+    auto *sharedTargets = static_cast<void *>(&places[2]);
+    for (const Case &c : cases) {
+        ExprNode *sum = newOpNode0(OP_ADD);
+        sum->left = newConst(0);
+        sum->right = newConst(0);
+        for (ExprNode *n : {sum, sum->left, sum->right}) {
+            n->value = c.value;
+            n->level = c.level;
+            n->flags = c.flags;
+            n->height = c.height;
+            n->label = c.label;
+            n->srcLine = c.line;
+            n->fvalue = c.fvalue;
+            n->targets = sharedTargets;
+        }
+        sum->left->sym = sharedSym;
+        sum->right->sym = ownSym;
+        sum->right->callee = sharedSym;
+        const NodeSeq seq(sum);
+        NodeSeq::Reader r(seq);
+        for (const ExprNode *want : {sum, sum->left, sum->right}) {
+            const ExprNode *got = r.next();
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(got->op, want->op);
+            EXPECT_EQ(got->value, c.value);
+            EXPECT_EQ(got->level, c.level);
+            EXPECT_EQ(got->flags, c.flags | NF_LIVE);
+            EXPECT_EQ(got->height, c.height);
+            EXPECT_EQ(got->label, c.label);
+            EXPECT_EQ(got->srcLine, c.line);
+            EXPECT_EQ(std::memcmp(&got->fvalue, &c.fvalue, sizeof c.fvalue), 0);
+            EXPECT_EQ(got->targets, sharedTargets);
+            EXPECT_EQ(got->sym, want->sym);
+            EXPECT_EQ(got->callee, want->callee);
+        }
+        EXPECT_EQ(r.next(), nullptr);
+        freeTree(sum);
+    }
 }
 
 TEST(GenProgram, RunsOverFilesAndRefusesToOverwriteInputs) {

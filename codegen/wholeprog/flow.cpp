@@ -13,6 +13,7 @@
 #include "matcher.h"
 #include "callgraph.h"
 #include "opnode.h"
+#include "osdep.h"
 #include "pointers.h"
 #include "simplify.h"
 #include "symtypes.h"
@@ -663,9 +664,15 @@ void releaseFlowBlocks(FuncFlow &flow) {
     flow.cur = nullptr;
     flow.firstMade = nullptr;
     flow.open = false;
-    // The pool is only walked when that gives back a good part of it.
+    // The pool is only walked when that gives back a good part of it; the
+    // pages then freed (the slabs, the blocks, their trees) go back to the
+    // system, so that the memory the text passes of a long function take
+    // next does not come on top of them.
     constexpr unsigned kWorthFreeing = 4096;
-    if (nodeFreeCount() >= kWorthFreeing && nodeFreeCount() >= nodeRecordsHeld() / 2) nodePoolFree();
+    if (nodeFreeCount() >= kWorthFreeing && nodeFreeCount() >= nodeRecordsHeld() / 2) {
+        nodePoolFree();
+        os_release_free_memory();
+    }
 }
 
 void rebuildRanges(FuncFlow &flow) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -492,30 +493,40 @@ std::unordered_map<Symbol *, BankRunRecord> &bankRuns() {
 // a replay leaves as it is (a switch numbers its labels, a call asks for
 // the string table), is not kept.
 struct BlockRun {
-    bool valid = false;
-    // The key.
-    const FlowBlock *block = nullptr;
-    uint64_t blockSerial = 0;  // the block's memory may serve a later block
-    size_t statements = 0;
-    int phase = 0;
-    uint32_t levelMask = 0;
-    uint32_t known = 0, values = 0;
-    bool touched = false;
+    // What few runs leave: the states of the tracked variables (none when
+    // the function tracks none) and the calls.
+    struct Tail {
+        std::vector<uint8_t> trackedStates;
+        BankCallLog log;  // its calls: the entry states given, the exit states read
+    };
+    // The key. The block by its number in the run: its memory may serve a
+    // later block.
+    uint64_t blockSerial = 0;
     RegisterSet *usedRegs = nullptr;  // interned
     const char *srcFile = nullptr;
-    unsigned srcLine = 0;
-    int rememberedBank = 0;
+    uint32_t statements = 0;
+    uint32_t levelMask = 0;
+    uint32_t known = 0, values = 0;
+    uint32_t srcLine = 0;
+    int32_t rememberedBank = 0;
     int16_t paramOffset = 0;
+    int16_t phase = 0;
+    bool touched = false;
+    bool valid = false;
     // What the statements left.
-    uint32_t knownAfter = 0, valuesAfter = 0, changedAfter = 0, bankUsed = 0;
-    RegisterSet *usedRegsAfter = nullptr;  // interned
-    uint16_t maxTemp = 0;
-    const char *srcFileAfter = nullptr;
-    unsigned srcLineAfter = 0;
-    int rememberedBankAfter = 0;
     int16_t paramOffsetAfter = 0;
-    std::vector<uint8_t> trackedStates;
-    BankCallLog log;  // its calls: the entry states given, the exit states read
+    uint16_t maxTemp = 0;
+    uint32_t knownAfter = 0, valuesAfter = 0, changedAfter = 0, bankUsed = 0;
+    uint32_t srcLineAfter = 0;
+    int32_t rememberedBankAfter = 0;
+    RegisterSet *usedRegsAfter = nullptr;  // interned
+    const char *srcFileAfter = nullptr;
+    std::unique_ptr<Tail> tail;  // null: no tracked variables, no calls
+
+    const Tail &tailOrEmpty() const {
+        static const Tail none;
+        return tail ? *tail : none;
+    }
 };
 
 // The state that a replay leaves as it is: a run of statements that changed
@@ -688,10 +699,9 @@ BlockRun blockKey(const FlowBlock *blk) {
     const BankTracker &b = banktracker();
     const EmitState &st = emitstate();
     BlockRun k;
-    k.block = blk;
     k.blockSerial = blk->serial;
-    k.statements = blk->stmts.size();
-    k.phase = wpp().phase;
+    k.statements = static_cast<uint32_t>(blk->stmts.size());
+    k.phase = static_cast<int16_t>(wpp().phase);
     k.levelMask = gen.curLevelMask;
     k.known = b.known;
     k.values = b.values;
@@ -705,7 +715,7 @@ BlockRun blockKey(const FlowBlock *blk) {
 }
 
 bool sameKey(const BlockRun &a, const BlockRun &k) {
-    return a.block == k.block && a.blockSerial == k.blockSerial && a.statements == k.statements && a.phase == k.phase && a.levelMask == k.levelMask &&
+    return a.blockSerial == k.blockSerial && a.statements == k.statements && a.phase == k.phase && a.levelMask == k.levelMask &&
            a.known == k.known && a.values == k.values && a.touched == k.touched && a.usedRegs == k.usedRegs && a.srcFile == k.srcFile &&
            a.srcLine == k.srcLine && a.rememberedBank == k.rememberedBank && a.paramOffset == k.paramOffset;
 }
@@ -734,13 +744,13 @@ void runBlockStatements(Symbol *f, FlowBlock *blk, const std::vector<Symbol *> &
     const UntouchedState before = untouchedState();
     const uint16_t maxTemp = rm.maxTempUse;
     rm.maxTempUse = 0;
-    r.log = BankCallLog();
-    BankCallLog *outer = bankLogCalls(&r.log);
+    auto tail = std::make_unique<BlockRun::Tail>();
+    BankCallLog *outer = bankLogCalls(&tail->log);
     emitBlockStatements(f, blk);
     bankLogCalls(outer);
     if (outer != nullptr) {
-        outer->entered.insert(outer->entered.end(), r.log.entered.begin(), r.log.entered.end());
-        outer->reads.insert(outer->reads.end(), r.log.reads.begin(), r.log.reads.end());
+        outer->entered.insert(outer->entered.end(), tail->log.entered.begin(), tail->log.entered.end());
+        outer->reads.insert(outer->reads.end(), tail->log.reads.begin(), tail->log.reads.end());
     }
     r.maxTemp = rm.maxTempUse;
     rm.maxTempUse = std::max(maxTemp, r.maxTemp);
@@ -753,10 +763,13 @@ void runBlockStatements(Symbol *f, FlowBlock *blk, const std::vector<Symbol *> &
     r.srcLineAfter = gen.curSrcLine;
     r.rememberedBankAfter = emitstate().rememberedBank;
     r.paramOffsetAfter = emitstate().paramOffset;
-    r.trackedStates.clear();
     for (Symbol *v : tracked) {
-        r.trackedStates.push_back(static_cast<uint8_t>(v->locFlags & LF_STATE_MASK));
+        tail->trackedStates.push_back(static_cast<uint8_t>(v->locFlags & LF_STATE_MASK));
     }
+    if (tail->trackedStates.empty() && tail->log.entered.empty() && tail->log.reads.empty()) {
+        tail.reset();
+    }
+    r.tail = std::move(tail);
     r.valid = alert_activity() == said && untouchedState() == before;
 }
 
@@ -779,13 +792,14 @@ void replayBlockStatements(const BlockRun &r, const std::vector<Symbol *> &track
     gen.curSrcLine = r.srcLineAfter;
     emitstate().rememberedBank = r.rememberedBankAfter;
     emitstate().paramOffset = r.paramOffsetAfter;
+    const BlockRun::Tail &tail = r.tailOrEmpty();
     for (size_t i = 0; i < tracked.size(); ++i) {
-        tracked[i]->locFlags = (tracked[i]->locFlags & ~LF_STATE_MASK) | r.trackedStates[i];
+        tracked[i]->locFlags = (tracked[i]->locFlags & ~LF_STATE_MASK) | tail.trackedStates[i];
     }
-    bankReplayCalls(r.log);
+    bankReplayCalls(tail.log);
     if (BankCallLog *outer = bankLogCalls(nullptr)) {
-        outer->entered.insert(outer->entered.end(), r.log.entered.begin(), r.log.entered.end());
-        outer->reads.insert(outer->reads.end(), r.log.reads.begin(), r.log.reads.end());
+        outer->entered.insert(outer->entered.end(), tail.log.entered.begin(), tail.log.entered.end());
+        outer->reads.insert(outer->reads.end(), tail.log.reads.begin(), tail.log.reads.end());
         bankLogCalls(outer);
     }
 }
@@ -809,8 +823,9 @@ bool sameOutcome(const BlockRun &a, const BlockRun &b) {
            a.changedAfter == b.changedAfter &&
            a.usedRegsAfter == b.usedRegsAfter && a.maxTemp == b.maxTemp && a.srcFileAfter == b.srcFileAfter &&
            a.srcLineAfter == b.srcLineAfter && a.rememberedBankAfter == b.rememberedBankAfter &&
-           a.paramOffsetAfter == b.paramOffsetAfter && a.trackedStates == b.trackedStates &&
-           sameEntries(a.log, b.log);
+           a.paramOffsetAfter == b.paramOffsetAfter &&
+           a.tailOrEmpty().trackedStates == b.tailOrEmpty().trackedStates &&
+           sameEntries(a.tailOrEmpty().log, b.tailOrEmpty().log);
 }
 
 // The statements of one block in a run of the function's code: taken from
@@ -827,7 +842,8 @@ void blockStatements(Symbol *f, FlowBlock *blk, size_t index, int mode, const st
     }
     BlockRun &last = runs[index];
     BlockRun key = blockKey(blk);
-    if (last.valid && sameKey(last, key) && last.trackedStates.size() == tracked.size() && bankReadsHold(last.log)) {
+    if (last.valid && sameKey(last, key) && last.tailOrEmpty().trackedStates.size() == tracked.size() &&
+        bankReadsHold(last.tailOrEmpty().log)) {
         if (!checkBlockReplays()) {
             replayBlockStatements(last, tracked);
             return;
