@@ -315,6 +315,66 @@ ExprNode *narrowRules(ExprNode *n) {
     return n;
 }
 
+// A value that is not used and has effects, in the place `x` (the right
+// operand of a sequence whose own value is not used): a conversion or an
+// operator of one operand over it is dropped, an operator of two made a
+// sequence of its operands, and the parts of a sequence that have no
+// effects are dropped, down through the sequences. Volatile reads, stores
+// and the operators that work out only some of their operands (&&, ||, ?:)
+// stay as they are. Returns whether it changed anything.
+bool takeApartUnused(ExprNode *&x) {
+    bool changed = false;
+    while (x != nullptr && nodeEffects(x) != 0) {
+        const uint32_t p = ic_op_props(static_cast<int>(x->op));
+        if ((p & OPP_SIDE_EFFECT) || (typeQualBits(x->type) & 0x2) || (nodeEffects(x) & 2) || x->left == nullptr ||
+            x->op == OP_LABEL || x->op == OP_ASM || (p & OPP_WALK_FLAG))
+            break;
+        const uint32_t ar = p & OPP_ARITY;
+        if (x->op == OP_CONV && x->right != nullptr && x->right->op == OP_TYPE) {
+            ExprNode *c = x;
+            x = c->left;
+            freeTree(c->right);
+            dropNode(c);
+            changed = true;
+            continue;
+        }
+        if (ar == OPP_UNARY) {
+            ExprNode *u = x;
+            x = u->left;
+            dropNode(u);
+            changed = true;
+            continue;
+        }
+        if (ar != OPP_BINARY || x->right == nullptr) break;
+        if (!(p & OPP_SEQUENCE)) {
+            x->op = OP_SEQ;
+            changed = true;
+        } else if (x->op != OP_SEQ) {
+            break;
+        }
+        if (nodeEffects(x->left) == 0) {
+            ExprNode *s = x;
+            x = s->right;
+            freeTree(s->left);
+            dropNode(s);
+            changed = true;
+            continue;
+        }
+        if (nodeEffects(x->right) == 0) {
+            ExprNode *s = x;
+            x = s->left;
+            freeTree(s->right);
+            dropNode(s);
+            changed = true;
+            continue;
+        }
+        changed |= takeApartUnused(x->left);
+        changed |= takeApartUnused(x->right);
+        break;
+    }
+    return changed;
+}
+
 // A statement's parts whose values are not used: keeps only what has
 // effects.
 ExprNode *sequenceRules(ExprNode *n) {
@@ -365,7 +425,16 @@ ExprNode *sequenceRules(ExprNode *n) {
                 gen.treeChanged = true;
                 break;
             }
-            if (nodeEffects(br) != 0) break;
+            if (nodeEffects(br) != 0) {
+                // The value of a sequence left of another is not used
+                // either ("(f() + g()) & 0" left "f(), (int)g()"): it is
+                // taken apart as the left operand itself is.
+                if (l->op == OP_SEQ && takeApartUnused(l->right)) {
+                    gen.treeChanged = true;
+                    continue;
+                }
+                break;
+            }
             freeTree(br);
             n->left = bl;
             dropNode(l);

@@ -3,8 +3,10 @@
 // targets, critical paths, hardware-stack depths, the call graph and the
 // address spaces; and the tables of the HTML information file.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "asmwriter.h"
 #include "callgraph.h"
@@ -338,7 +340,40 @@ void tableRow(Symbol *f, int) {
     }
 }
 
-void printTree(Symbol *f, int depth, bool viaArg) {
+// The call tree repeats what lies below a function at every path that
+// reaches it. Where functions and run-time routines take each other's
+// results as arguments, a routine is reached along very many paths and the
+// tree in full grows with their number (hundreds of megabytes of comment
+// for a dozen functions). Up to kFullTreeLines lines a tree is written in
+// full; a larger one lists what lies below a function at the first place
+// that reaches it only, and marks its later places with "...".
+constexpr uint64_t kFullTreeLines = 4096;
+
+// Counts the lines the full tree below f writes (f's own line too) into
+// `lines`, stopping once they pass `cap`.
+void countTree(Symbol *f, uint64_t &lines, uint64_t cap) {
+    CallGraphNode *n = f->cgNode;
+    if (n == nullptr || (n->flags & CGN_VISITED) || lines > cap) {
+        return;
+    }
+    ++lines;
+    n->flags |= CGN_VISITED;
+    for (const CallEdge &e : n->out) {
+        Symbol *c = symForLevel(e.to->symbol, gen.curLevelMask);
+        if (skipFunc(c)) {
+            continue;
+        }
+        countTree(c, lines, cap);
+        if (lines > cap) {
+            break;
+        }
+    }
+    n->flags &= static_cast<uint16_t>(~CGN_VISITED);
+}
+
+// `listed`: null for the full tree, else the functions whose callees the
+// tree has listed already.
+void printTree(Symbol *f, int depth, bool viaArg, std::vector<const CallGraphNode *> *listed) {
     CallGraphNode *n = f->cgNode;
     if (n == nullptr || (n->flags & CGN_VISITED)) {
         return;
@@ -350,14 +385,25 @@ void printTree(Symbol *f, int depth, bool viaArg) {
     } else {
         asmPrintf("%s", asmNameOf(f));
     }
-    asmPrintf(depth == 0 ? " (ROOT)\n" : viaArg ? " (ARG)\n" : "\n");
+    asmPrintf(depth == 0 ? " (ROOT)" : viaArg ? " (ARG)" : "");
+    if (listed != nullptr) {
+        if (std::find(listed->begin(), listed->end(), n) != listed->end()) {
+            const bool calls = std::any_of(n->out.begin(), n->out.end(), [](const CallEdge &e) {
+                return !skipFunc(symForLevel(e.to->symbol, gen.curLevelMask));
+            });
+            asmPrintf(calls ? " ...\n" : "\n");
+            return;
+        }
+        listed->push_back(n);
+    }
+    asmPrintf("\n");
     n->flags |= CGN_VISITED;
     for (const CallEdge &e : n->out) {
         Symbol *c = symForLevel(e.to->symbol, gen.curLevelMask);
         if (skipFunc(c)) {
             continue;
         }
-        printTree(c, depth + 1, e.label == CG_ARG);
+        printTree(c, depth + 1, e.label == CG_ARG, listed);
     }
     n->flags &= static_cast<uint16_t>(~CGN_VISITED);
 }
@@ -366,7 +412,10 @@ void graphRoot(Symbol *f, int) {
     if (!cgFirstNode) {
         return;
     }
-    printTree(f, 0, false);
+    uint64_t lines = 0;
+    countTree(f, lines, kFullTreeLines);
+    std::vector<const CallGraphNode *> listed;
+    printTree(f, 0, false, lines > kFullTreeLines ? &listed : nullptr);
     asmPrintf(";;\n");
 }
 

@@ -51,6 +51,10 @@ or to an out-parameter function from within a function (main -> function
 -> run-time routine is as deep as the return stack goes). The default size
 gives the programs it always gave.
 
+With QEL_E2E_ASMOPT=off in the environment the optimised builds leave out
+the assembler's optimisation (korrin --opt=default,-asm), as the end-to-end
+tests do.
+
 A failure prints the seed, chip and optimisation, and with --keep leaves
 the target and host sources in DIR.
 
@@ -1454,6 +1458,10 @@ def build_target(korrin, chip, opt, target, d):
     args = [korrin, '--chip=' + chip, '--output=intel']
     if not opt:
         args.append('--opt=none')
+    elif os.environ.get('QEL_E2E_ASMOPT') == 'off':
+        # as the end-to-end tests do: the default without the assembler's
+        # optimisation
+        args.append('--opt=default,-asm')
     return run(args + ['p.c'], d)
 
 
