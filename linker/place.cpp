@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,8 +56,17 @@ struct Need {
     const PsectRecord *cls;
     uint64_t units;
 };
+// One of the largest unplaced psects of a class below a psect: its units
+// of the class's ranges and the alignment its link is sure to have (1 where
+// the bounds of its parent's boundary may move it off its own).
+struct LargePsect {
+    const PsectRecord *cls;
+    uint32_t units;
+    uint32_t align;
+};
 struct ChainNeeds {
     std::vector<std::vector<Need>> below;    // by record index
+    std::vector<std::vector<LargePsect>> largest;   // strictly below, at most kLargest per class
     std::vector<uint8_t> crowded;            // some psect at or below crowds its block (`crowds_block`)
     std::vector<PsectRecord *> parent;       // the psect a psect is chained to (the last, for several)
     std::vector<uint8_t> known;
@@ -296,6 +306,39 @@ uint64_t class_units_of(const PsectRecord *r) {
     return (uint64_t(units_of(r)) + unit - 1) / unit;
 }
 
+// How many of the largest psects of a class below a psect are kept.
+constexpr size_t kLargest = 8;
+
+// What a psect takes of a range at least, its alignment counted: the units
+// from one aligned link to the next after it.
+uint64_t footprint(const LargePsect &p) { return (uint64_t(p.units) + p.align - 1) / p.align * p.align; }
+
+bool larger(const LargePsect &a, const LargePsect &b) {
+    const uint64_t fa = footprint(a), fb = footprint(b);
+    return fa != fb ? fa > fb : a.units > b.units;
+}
+
+// The alignment a placement gives a psect's link for sure: the psect's own
+// where its bounds start at 0 (a bound above 0 may move it up off its
+// alignment), and only powers of two (the others are not kept to).
+uint32_t sure_alignment(const PsectRecord *r, bool bounded) {
+    const uint32_t a = r->alignment;
+    return !bounded && a > 1 && (a & (a - 1)) == 0 ? a : 1;
+}
+
+// Keeps P among the kLargest largest of its class in LIST.
+void keep_largest(std::vector<LargePsect> &list, const LargePsect &p) {
+    if (!p.units || !p.cls) return;
+    size_t count = 0, smallest = list.size();
+    for (size_t k = 0; k < list.size(); ++k) {
+        if (list[k].cls != p.cls) continue;
+        ++count;
+        if (smallest == list.size() || larger(list[smallest], list[k])) smallest = k;
+    }
+    if (count < kLargest) list.push_back(p);
+    else if (larger(p, list[smallest])) list[smallest] = p;
+}
+
 void add_need(std::vector<Need> &needs, const PsectRecord *cls, uint64_t units) {
     if (!units) return;
     for (Need &n : needs) {
@@ -351,6 +394,7 @@ void count_chain_needs() {
     n.below.assign(all.size(), {});
     n.crowded.assign(all.size(), 0);
     n.known.assign(all.size(), 0);
+    n.largest.assign(all.size(), {});
     n.parent.assign(all.size(), nullptr);
     for (PsectRecord *r : all)
         for (const PsectRecord *m : r->members) n.parent[m->index] = r;
@@ -359,9 +403,15 @@ void count_chain_needs() {
         std::vector<Need> &need = n.below[r->index];
         add_need(need, r->cls ? r->cls->rec : nullptr, class_units_of(r));
         bool crowded = crowds_block(r);
+        std::vector<LargePsect> &largest = n.largest[r->index];
         for (const PsectRecord *m : r->members) {
             for (const Need &x : n.below[m->index]) add_need(need, x.cls, x.units);
             crowded = crowded || n.crowded[m->index];
+            const uint64_t units = class_units_of(m);
+            if (units <= 0xFFFFFFFFu)
+                keep_largest(largest, {m->cls ? m->cls->rec : nullptr, static_cast<uint32_t>(units),
+                                       sure_alignment(m, r->boundary != 0)});
+            for (const LargePsect &x : n.largest[m->index]) keep_largest(largest, x);
         }
         n.crowded[r->index] = crowded;
         n.known[r->index] = 1;
@@ -378,20 +428,82 @@ void chain_placed(const PsectRecord *r) {
         n.known[p->index] = 0;
 }
 
+// The number of psects of `units` (or more) whose links are multiples of
+// `align` that one range can hold at most: each starts inside the range at
+// an aligned link and ends within its room, and the next starts at the
+// first aligned link after it.
+uint64_t slots_in(const FreeRange &R, uint64_t units, uint32_t align) {
+    if (!R.length) return 0;
+    const uint64_t link = R.link, end = link + R.length + R.extension;
+    const uint64_t first = (link + align - 1) / align * align;
+    if (first >= link + R.length || first + units > end) return 0;
+    return 1 + (end - first - units) / ((units + align - 1) / align * align);
+}
+
+// False when the ranges of class CLS cannot hold `count` psects of `units`
+// or more at links that are multiples of `align`: ranges with room for one
+// are counted until they hold enough (true also when the count takes too
+// long a look).
+bool holds(const RangeList &ranges, const PsectRecord *cls, uint64_t units, uint32_t align, uint64_t count) {
+    constexpr int kMaxLook = 64;
+    RangeList::Key key, after;
+    uint64_t slots = 0;
+    for (int look = 0; look < kMaxLook; ++look) {
+        const FreeRange *R = ranges.first_room(cls, units, align, look ? &after : nullptr, key);
+        if (!R) return false;
+        slots += slots_in(*R, units, align);
+        if (slots >= count) return true;
+        after = key;
+    }
+    return true;
+}
+
+// True when the largest unplaced psects at and below R, of one class, are
+// more than the class's free ranges hold side by side: the j largest (by
+// what each takes of a range, its alignment counted) each take the units
+// of the smallest of them or more, at links that are multiples of the
+// least alignment among them, and each lies inside one range.
+bool too_many_large(const PsectRecord *r, const RangeList &ranges, bool bounded) {
+    const ChainNeeds &n = pl().needs;
+    std::vector<LargePsect> all = n.largest[r->index];
+    const uint64_t own = class_units_of(r);
+    if (own <= 0xFFFFFFFFu)
+        keep_largest(all, {r->cls ? r->cls->rec : nullptr, static_cast<uint32_t>(own), sure_alignment(r, bounded)});
+    if (all.size() < 2) return false;
+    std::stable_sort(all.begin(), all.end(), [](const LargePsect &a, const LargePsect &b) {
+        return a.cls != b.cls ? std::less<const PsectRecord *>()(a.cls, b.cls) : larger(a, b);
+    });
+    for (size_t k = 0; k < all.size();) {
+        const PsectRecord *cls = all[k].cls;
+        uint32_t units = all[k].units, align = all[k].align;
+        uint64_t count = 0;
+        for (; k < all.size() && all[k].cls == cls; ++k) {
+            units = std::min(units, all[k].units);
+            align = std::min(align, all[k].align);
+            if (++count > 1 && !holds(ranges, cls, units, align, count)) return true;
+        }
+    }
+    return false;
+}
+
 // True when no placement of R's chain can succeed: a psect at or below R
-// crowds its block, or the unplaced psects at and below R take more of some
-// class than the sum of its free ranges holds. The psects of a chain are
-// each placed in one free range of their class, inside its length and
-// extension, and each is cut out of the list before the next is placed (the
-// ranges only shrink while the chain is placed), so what they take together
-// never exceeds what the ranges held before.
-bool chain_cannot_fit(const PsectRecord *r, const RangeList &ranges) {
+// crowds its block, the unplaced psects at and below R take more of some
+// class than the sum of its free ranges holds, or the largest of them are
+// more than its ranges hold side by side (`too_many_large`). The psects of a
+// chain are each placed in one free range of their class, inside its length
+// and extension, at a link of their alignment (unless a bound moves them
+// up), and each is cut out of the list before the next is placed (the
+// ranges only shrink while the chain is placed, and the pieces a range is
+// cut into lie inside it), so what they take together never exceeds what
+// the ranges held before, nor do more of them lie side by side in a range
+// than it had room for. R's own bounds start at `lo`.
+bool chain_cannot_fit(const PsectRecord *r, const RangeList &ranges, uint32_t lo) {
     const ChainNeeds &n = pl().needs;
     if (r->index >= n.known.size() || !n.known[r->index]) return false;
     if (n.crowded[r->index]) return true;
     for (const Need &x : n.below[r->index])
         if (x.units > ranges.total_room(x.cls)) return true;
-    return false;
+    return too_many_large(r, ranges, lo != 0);
 }
 
 // Where a psect would go in one range, in the range's units; false when it
@@ -540,7 +652,7 @@ void ChainPlacer::start(Frame &f) {
         f.stage = Stage::NoRange;
         return;
     }
-    if (chain_cannot_fit(r, *f.ranges)) {
+    if (chain_cannot_fit(r, *f.ranges, f.lo)) {
         // What a look at every range would end with, without the search.
         uint32_t length = 0;
         uint64_t room = 0;

@@ -450,6 +450,49 @@ TEST_F(Placement, ChainsTooLargeTogether) {
     EXPECT_EQ(find(p("l", 1))->placement_state, 3);
 }
 
+// Three large psects chained below a one-byte head of another class, in
+// ranges that hold them just, or one unit short: in number side by side
+// (the sum of the ranges holds them all the same), at their alignment, or
+// only where one runs on into a range's extension. A chain one unit short
+// is refused from its head and its first large psect (with the largest
+// free block of the head's class); the other two then fit.
+TEST_F(Placement, LargePsectsSideBySideInTheRanges) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> big;   // -ABIG=..., -SBIG=...
+        uint32_t size;
+        uint16_t align;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"two in one range, one in the other", {"-ABIG=0-0FFFh,2000h-27FFh"}, 0x800, 0, true},
+        {"one unit short of two in the first", {"-ABIG=0-0FFEh,2000h-27FFh"}, 0x800, 0, false},
+        {"three aligned links in the range", {"-ABIG=0-210h"}, 0x10, 0x100, true},
+        {"the third aligned link one unit short", {"-ABIG=0-20Eh"}, 0x10, 0x100, false},
+        {"the first link of the range not aligned", {"-ABIG=1-2FFh"}, 0x10, 0x100, false},
+        {"two where the second runs into the extension, one more range", {"-ABIG=0-0BFFh-13FFh,2000h-27FFh"}, 0x800,
+         0, true},
+    };
+    for (const Case &c : cases) {
+        const Mod mod = {{"h", 1, F_GLOBAL, in_class("CODE")},
+                         {"a", c.size, F_GLOBAL, in_class("BIG", c.align, "h")},
+                         {"b", c.size, F_GLOBAL, in_class("BIG", c.align, "a")},
+                         {"c", c.size, F_GLOBAL, in_class("BIG", c.align, "b")}};
+        std::vector<std::string> options = {"-ACODE=3000h-30FFh"};
+        options.insert(options.end(), c.big.begin(), c.big.end());
+        link_mods({mod}, options);
+        if (c.fits) {
+            EXPECT_TRUE(messages.empty()) << c.what << ": " << err_;
+            for (const char *name : {"h", "a", "b", "c"}) EXPECT_EQ(find(name)->placement_state, 3) << c.what << name;
+        } else {
+            EXPECT_EQ(messages, (std::vector<unsigned>{1347, 1347})) << c.what << ": " << err_;
+            EXPECT_NE(err_.find("for psect \"h\" in class \"CODE\" (largest free block 100)"), std::string::npos)
+                << c.what << ": " << err_;
+            for (const char *name : {"b", "c"}) EXPECT_EQ(find(name)->placement_state, 3) << c.what << name;
+        }
+    }
+}
+
 // Many one-byte psects at an alignment of 4 in one class: each leaves a gap
 // of 3 that no later one can use. They go to the next aligned address from
 // the bottom, or from the top down in a range filled from its top (another
