@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -70,6 +71,16 @@ struct ChainNeeds {
     std::vector<uint8_t> crowded;            // some psect at or below crowds its block (`crowds_block`)
     std::vector<PsectRecord *> parent;       // the psect a psect is chained to (the last, for several)
     std::vector<uint8_t> known;
+    // Some psect at or below can no longer be placed (`note_doomed`), and
+    // every psect a psect is chained to.
+    std::vector<uint8_t> doomed;
+    std::vector<std::vector<PsectRecord *>> parents;
+    // The free ranges of each class as load intervals, merged, as they
+    // were when the sums were made (filled when first asked for), and the
+    // most any window of a number of units holds of them.
+    bool have_spans = false;
+    std::map<const PsectRecord *, std::vector<std::pair<uint64_t, uint64_t>>> spans;
+    std::map<std::pair<const PsectRecord *, uint64_t>, uint64_t> window;
 };
 
 struct PlaceState {
@@ -350,6 +361,49 @@ void add_need(std::vector<Need> &needs, const PsectRecord *cls, uint64_t units) 
     needs.push_back({cls, units});
 }
 
+// The most units of the free ranges of class CLS (length and extension,
+// where their loads overlap counted once) that any W units in a row hold,
+// by the master list as it is when first asked.
+uint64_t window_room(const PsectRecord *cls, uint64_t w) {
+    ChainNeeds &n = pl().needs;
+    const auto key = std::make_pair(cls, w);
+    if (const auto it = n.window.find(key); it != n.window.end()) return it->second;
+    if (!n.have_spans) {
+        n.have_spans = true;
+        for (const FreeRange &R : master_list().ordered())
+            if (R.length) n.spans[R.owner].push_back({R.load, uint64_t(R.load) + R.length + R.extension});
+        for (auto &[owner, list] : n.spans) {
+            std::sort(list.begin(), list.end());
+            size_t kept = 0;
+            for (const auto &span : list) {
+                if (kept && span.first <= list[kept - 1].second) list[kept - 1].second = std::max(list[kept - 1].second, span.second);
+                else list[kept++] = span;
+            }
+            list.resize(kept);
+        }
+    }
+    const std::vector<std::pair<uint64_t, uint64_t>> &list = n.spans[cls];
+    std::vector<uint64_t> before(list.size() + 1, 0);   // the units of the spans before each
+    for (size_t k = 0; k < list.size(); ++k) before[k + 1] = before[k] + (list[k].second - list[k].first);
+    // The units of the spans below z.
+    const auto below = [&list, &before](uint64_t z) {
+        const size_t k = static_cast<size_t>(
+            std::upper_bound(list.begin(), list.end(), z, [](uint64_t v, const auto &s) { return v < s.first; }) -
+            list.begin());
+        if (k == 0) return uint64_t(0);
+        return before[k - 1] + (std::min(z, list[k - 1].second) - list[k - 1].first);
+    };
+    // A window holds the most where it starts at a span's start or ends at
+    // a span's end.
+    uint64_t most = 0;
+    for (const auto &span : list) {
+        most = std::max(most, below(span.first + w) - below(span.first));
+        most = std::max(most, below(span.second) - below(span.second >= w ? span.second - w : 0));
+    }
+    n.window.emplace(key, most);
+    return most;
+}
+
 // True when the unplaced psects chained to unplaced R cannot share the block
 // of R's boundary that R starts in: wherever R goes, they must all lie in
 // that block (`member_bounds`), each cut out of the ranges before the next
@@ -382,7 +436,73 @@ bool crowds_block(const PsectRecord *r) {
     for (const PsectRecord *m : r->members) add(m, class_units_of(m));
     for (const Sum &s : sums)
         if (s.units > r->boundary) return true;
+    // Nor can they where no block's worth of their class's free ranges
+    // holds them: each lies inside a free range of its class, within the
+    // units from the block's first to its last (its bounds), class by class
+    // and unit by unit.
+    struct Group {
+        const PsectRecord *cls;
+        uint32_t unit;
+        uint64_t units;
+    };
+    std::vector<Group> groups;
+    for (const PsectRecord *m : r->members) {
+        const uint64_t units = class_units_of(m);
+        if (!units) continue;
+        const PsectRecord *mc = m->cls->rec;
+        const uint32_t unit = range_unit_of(m);
+        const auto g = std::find_if(groups.begin(), groups.end(),
+                                    [mc, unit](const Group &x) { return x.cls == mc && x.unit == unit; });
+        if (g == groups.end()) groups.push_back({mc, unit, units});
+        else g->units += units;
+    }
+    for (const Group &g : groups)
+        if (g.units > window_room(g.cls, uint64_t(d) * (r->boundary - 1) / g.unit + 1)) return true;
     return false;
+}
+
+// The first unit of the block of unplaced R's boundary that R must lie in
+// for its placed member M to be found inside R's bounds (`member_bounds`,
+// and the look at a psect placed before); false when there is none. Only
+// for a boundary that is a power of two, and bounds that cannot wrap.
+bool block_of_placed(const PsectRecord *r, const PsectRecord *m, uint64_t &base) {
+    const uint64_t d = delta_of(r), boundary = r->boundary;
+    base = (m->load / d) & ~(boundary - 1);
+    return int64_t(m->load) + units_of(m) - 1 <= int64_t(d * (boundary + base - 1));
+}
+
+// True when unplaced R can no longer be placed: it has a boundary, and two
+// of its psects placed for good (placement ends with them where they are)
+// lie in no one block of it, or one lies in none.
+bool placed_members_apart(const PsectRecord *r) {
+    const uint64_t boundary = r->boundary;
+    if (r->placement_state != 0 || !boundary || (boundary & (boundary - 1))) return false;
+    bool any = false;
+    uint64_t first = 0;
+    for (const PsectRecord *m : r->members) {
+        if (m->placement_state != 1 && m->placement_state != 3) continue;
+        if (uint64_t(delta_of(r)) * (m->load / delta_of(r) + boundary) > 0xFFFFFFFFu) return false;
+        uint64_t base = 0;
+        if (!block_of_placed(r, m, base)) return true;
+        if (any && base != first) return true;
+        any = true;
+        first = base;
+    }
+    return false;
+}
+
+// Notes that R and every psect a chain reaches R from can no longer be
+// placed: a chain is placed only with every psect below it.
+void note_doomed(PsectRecord *r) {
+    ChainNeeds &n = pl().needs;
+    std::vector<PsectRecord *> up{r};
+    while (!up.empty()) {
+        PsectRecord *q = up.back();
+        up.pop_back();
+        if (n.doomed[q->index]) continue;
+        n.doomed[q->index] = 1;
+        for (PsectRecord *p : n.parents[q->index]) up.push_back(p);
+    }
 }
 
 // Sums, from the bottom of each chain up, what the unplaced psects at and
@@ -396,8 +516,16 @@ void count_chain_needs() {
     n.known.assign(all.size(), 0);
     n.largest.assign(all.size(), {});
     n.parent.assign(all.size(), nullptr);
+    n.doomed.assign(all.size(), 0);
+    n.parents.assign(all.size(), {});
+    for (PsectRecord *r : all) {
+        for (const PsectRecord *m : r->members) {
+            n.parent[m->index] = r;
+            n.parents[m->index].push_back(r);
+        }
+    }
     for (PsectRecord *r : all)
-        for (const PsectRecord *m : r->members) n.parent[m->index] = r;
+        if (placed_members_apart(r)) note_doomed(r);
     chains_bottom_up([&n](PsectRecord *r) {
         if (!r->tree_below) return;
         std::vector<Need> &need = n.below[r->index];
@@ -420,12 +548,15 @@ void count_chain_needs() {
 
 // A chain placed from R: the sums of the chains above R count psects that
 // are now placed. Above a chain that is no tree, or one already cleared,
-// nothing has a sum.
+// nothing has a sum. A psect R is chained to may now have its placed
+// psects in two blocks of its boundary.
 void chain_placed(const PsectRecord *r) {
     ChainNeeds &n = pl().needs;
     if (r->index >= n.parent.size()) return;
     for (const PsectRecord *p = n.parent[r->index]; p && n.known[p->index]; p = n.parent[p->index])
         n.known[p->index] = 0;
+    for (PsectRecord *p : n.parents[r->index])
+        if (placed_members_apart(p)) note_doomed(p);
 }
 
 // The number of psects of `units` (or more) whose links are multiples of
@@ -499,7 +630,9 @@ bool too_many_large(const PsectRecord *r, const RangeList &ranges, bool bounded)
 // than it had room for. R's own bounds start at `lo`.
 bool chain_cannot_fit(const PsectRecord *r, const RangeList &ranges, uint32_t lo) {
     const ChainNeeds &n = pl().needs;
-    if (r->index >= n.known.size() || !n.known[r->index]) return false;
+    if (r->index >= n.known.size()) return false;
+    if (n.doomed[r->index]) return true;
+    if (!n.known[r->index]) return false;
     if (n.crowded[r->index]) return true;
     for (const Need &x : n.below[r->index])
         if (x.units > ranges.total_room(x.cls)) return true;

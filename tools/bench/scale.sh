@@ -47,6 +47,16 @@
 #            of 1-17FFFh: the three fit the sum, but only two
 #            aligned links leave room (every psect above them and
 #            the first of them refused, 1347)             [500 2000 8000]
+#   block    brolk: a chain of N one-word psects whose last two
+#            (6 words each, of a class of two ranges of 7 words)
+#            are chained to one psect of a class of one block
+#            of 10h (-S boundary 10h): the two, of the class with
+#            less room, are placed first, one in each range, and
+#            no block of their parent holds both (every psect
+#            above them refused, 1347)                    [500 2000 8000]
+#   window   brolk: block with the chain in space 1 (placed first):
+#            the two fit the sums of the block, but no 10h words
+#            of their class's ranges hold both             [500 2000 8000]
 #
 # The programs come from the release build by default (set BUILD to another
 # build directory): cmake --preset release && cmake --build --preset release
@@ -78,13 +88,13 @@ sizes() {
     psects) echo 2000 8000 32000 ;;
     blank) echo 400000 1600000 6400000 ;;
     members) echo 100 400 1600 ;;
-    nofit|aligned|alignfit|bounds|together|crowd|pairs|packed|waste) echo 500 2000 8000 ;;
+    nofit|aligned|alignfit|bounds|together|crowd|pairs|packed|waste|block|window) echo 500 2000 8000 ;;
     *) echo "unknown kind $1" >&2; exit 2 ;;
   esac
 }
 
 kinds=("$@")
-[ ${#kinds[@]} -gt 0 ] || kinds=(psects blank members nofit aligned alignfit bounds together crowd pairs packed waste)
+[ ${#kinds[@]} -gt 0 ] || kinds=(psects blank members nofit aligned alignfit bounds together crowd pairs packed waste block window)
 printf '%-16s %8s %9s %11s %s\n' run N cpu-s peak-KiB status
 for kind in "${kinds[@]}"; do
   for n in $(sizes "$kind"); do
@@ -174,6 +184,17 @@ for kind in "${kinds[@]}"; do
         else ranges=(-ACODE=1-17FFFh); fi
         measure "brolk $kind" "$n" sh -c 'b="$0" d="$1"; shift; "$b" --emax=100000 "$@" -o"$d/l.obj" "$d/t.obj"; true' \
           "$stage/bin/brolk" "$d" "${ranges[@]}" ;;
+      block|window)
+        # window: the chain down to the psect with the boundary in space 1.
+        awk -v n="$n" -v s="$([ "$kind" = window ] && echo ",space=1")" 'BEGIN { print "\tprocessor '"$chip"'"
+          printf "\tpsect p0,class=CODE%s,delta=2\n\treturn\n", s
+          for (k = 1; k < n - 2; k++) printf "\tpsect p%d,class=CODE%s,delta=2,with=p%d\n\treturn\n", k, s, k - 1
+          printf "\tpsect p%d,class=BND%s,delta=2,with=p%d\n\treturn\n", n - 2, s, n - 3
+          printf "\tpsect p%d,class=GAP,delta=2,with=p%d\n\tds 6\n", n - 1, n - 2
+          printf "\tpsect q,class=GAP,delta=2,with=p%d\n\tds 6\n", n - 2 }' > "$d/t.as"
+        "${vessik[@]}" "-o$d/t.obj" "$d/t.as"
+        measure "brolk $kind" "$n" sh -c '"$0" --emax=100000 -ACODE=0-0FFFFh -ABND=10000h-1000Fh -SBND=10h \
+          -AGAP=10001h-10007h,10100h-10106h -o"$1/l.obj" "$1/t.obj"; true' "$stage/bin/brolk" "$d" ;;
     esac
   done
 done
