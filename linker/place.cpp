@@ -68,6 +68,7 @@ struct LargePsect {
 struct ChainNeeds {
     std::vector<std::vector<Need>> below;    // by record index
     std::vector<std::vector<LargePsect>> largest;   // strictly below, at most kLargest per class
+    std::vector<LargePsect> scratch;
     std::vector<uint8_t> crowded;            // some psect at or below crowds its block (`crowds_block`)
     std::vector<PsectRecord *> parent;       // the psect a psect is chained to (the last, for several)
     std::vector<uint8_t> known;
@@ -571,22 +572,22 @@ uint64_t slots_in(const FreeRange &R, uint64_t units, uint32_t align) {
     return 1 + (end - first - units) / ((units + align - 1) / align * align);
 }
 
-// False when the ranges of class CLS cannot hold `count` psects of `units`
-// or more at links that are multiples of `align`: ranges with room for one
-// are counted until they hold enough (true also when the count takes too
-// long a look).
-bool holds(const RangeList &ranges, const PsectRecord *cls, uint64_t units, uint32_t align, uint64_t count) {
+// How many psects of `units` or more, at links that are multiples of
+// `align`, the ranges of class CLS hold side by side: ranges with room for
+// one are counted until they hold `count` (then at least `count`; also when
+// the count takes too long a look).
+uint64_t slots_of(const RangeList &ranges, const PsectRecord *cls, uint64_t units, uint32_t align, uint64_t count) {
     constexpr int kMaxLook = 64;
     RangeList::Key key, after;
     uint64_t slots = 0;
     for (int look = 0; look < kMaxLook; ++look) {
         const FreeRange *R = ranges.first_room(cls, units, align, look ? &after : nullptr, key);
-        if (!R) return false;
+        if (!R) return slots;
         slots += slots_in(*R, units, align);
-        if (slots >= count) return true;
+        if (slots >= count) return slots;
         after = key;
     }
-    return true;
+    return count;
 }
 
 // True when the largest unplaced psects at and below R, of one class, are
@@ -595,8 +596,9 @@ bool holds(const RangeList &ranges, const PsectRecord *cls, uint64_t units, uint
 // of the smallest of them or more, at links that are multiples of the
 // least alignment among them, and each lies inside one range.
 bool too_many_large(const PsectRecord *r, const RangeList &ranges, bool bounded) {
-    const ChainNeeds &n = pl().needs;
-    std::vector<LargePsect> all = n.largest[r->index];
+    ChainNeeds &n = pl().needs;
+    std::vector<LargePsect> &all = n.scratch;
+    all = n.largest[r->index];
     const uint64_t own = class_units_of(r);
     if (own <= 0xFFFFFFFFu)
         keep_largest(all, {r->cls ? r->cls->rec : nullptr, static_cast<uint32_t>(own), sure_alignment(r, bounded)});
@@ -606,12 +608,22 @@ bool too_many_large(const PsectRecord *r, const RangeList &ranges, bool bounded)
     });
     for (size_t k = 0; k < all.size();) {
         const PsectRecord *cls = all[k].cls;
-        uint32_t units = all[k].units, align = all[k].align;
-        uint64_t count = 0;
-        for (; k < all.size() && all[k].cls == cls; ++k) {
-            units = std::min(units, all[k].units);
-            align = std::min(align, all[k].align);
-            if (++count > 1 && !holds(ranges, cls, units, align, count)) return true;
+        const size_t first = k;
+        while (k < all.size() && all[k].cls == cls) ++k;
+        // The j largest, j = 2 to all of the class; a count made for a
+        // smaller j at the same size and alignment may hold the larger too.
+        uint32_t units = all[first].units, align = all[first].align;
+        uint32_t counted_units = 0, counted_align = 0;
+        uint64_t slots = 0;
+        for (size_t j = first; j < k; ++j) {
+            units = std::min(units, all[j].units);
+            align = std::min(align, all[j].align);
+            const uint64_t count = j - first + 1;
+            if (count < 2 || (units == counted_units && align == counted_align && slots >= count)) continue;
+            slots = slots_of(ranges, cls, units, align, k - first);
+            counted_units = units;
+            counted_align = align;
+            if (slots < count) return true;
         }
     }
     return false;
