@@ -561,14 +561,16 @@ void chain_placed(const PsectRecord *r) {
 }
 
 // The number of psects of `units` (or more) whose links are multiples of
-// `align` that one range can hold at most: each starts inside the range at
-// an aligned link and ends within its room, and the next starts at the
-// first aligned link after it.
+// `align` that one range can hold at most: each starts at an aligned link
+// of the range or of its extension (an alignment may move a psect placed
+// from a range's start there) and ends within its room, and the next
+// starts at the first aligned link after it. A range of no length holds
+// none.
 uint64_t slots_in(const FreeRange &R, uint64_t units, uint32_t align) {
     if (!R.length) return 0;
     const uint64_t link = R.link, end = link + R.length + R.extension;
     const uint64_t first = (link + align - 1) / align * align;
-    if (first >= link + R.length || first + units > end) return 0;
+    if (first + units > end) return 0;
     return 1 + (end - first - units) / ((units + align - 1) / align * align);
 }
 
