@@ -493,6 +493,44 @@ TEST_F(Placement, LargePsectsSideBySideInTheRanges) {
     }
 }
 
+// Two psects chained to one with a boundary of 10h, of a class of two
+// ranges: in one block of the boundary (the second ends at its last byte)
+// the chain fits, in two blocks it does not. The two are placed first
+// (their class has the least room) or, with the chain in space 1, after it.
+TEST_F(Placement, ChainedPsectsInOneBlockOfTheirParent) {
+    struct Case {
+        const char *what;
+        const char *gap;
+        uint8_t space;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"one block, placed first", "-AGAP=1001h-1006h,1008h-100Fh", 0, true},
+        {"two blocks, placed first", "-AGAP=1001h-1006h,1101h-1108h", 0, false},
+        {"one block, placed after", "-AGAP=1001h-1006h,1008h-100Fh", 1, true},
+        {"two blocks, placed after", "-AGAP=1001h-1006h,1101h-1108h", 1, false},
+    };
+    for (const Case &c : cases) {
+        XPsect head = in_class("CODE"), parent = in_class("BND", 0, "h");
+        head.space = parent.space = c.space;
+        const Mod mod = {{"h", 1, F_GLOBAL, head},
+                         {"p", 1, F_GLOBAL, parent},
+                         {"m1", 6, F_GLOBAL, in_class("GAP", 0, "p")},
+                         {"m2", 8, F_GLOBAL, in_class("GAP", 0, "p")}};
+        link_mods({mod}, {"-ACODE=0-0FFh", "-ABND=1000h-10FFh", "-SBND=10h", c.gap});
+        if (c.fits) {
+            EXPECT_TRUE(messages.empty()) << c.what << ": " << err_;
+            for (const char *name : {"h", "p", "m1", "m2"}) EXPECT_EQ(find(name)->placement_state, 3) << c.what << name;
+            EXPECT_EQ(find("p")->load & ~0xFu, 0x1000u) << c.what;
+        } else {
+            EXPECT_EQ(messages, (std::vector<unsigned>{1347, 1347})) << c.what << ": " << err_;
+            EXPECT_NE(err_.find("for psect \"h\" in class \"CODE\" (largest free block 100)"), std::string::npos)
+                << c.what << ": " << err_;
+            for (const char *name : {"m1", "m2"}) EXPECT_EQ(find(name)->placement_state, 3) << c.what << name;
+        }
+    }
+}
+
 // Many one-byte psects at an alignment of 4 in one class: each leaves a gap
 // of 3 that no later one can use. They go to the next aligned address from
 // the bottom, or from the top down in a range filled from its top (another
