@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,11 +57,31 @@ struct Need {
     const PsectRecord *cls;
     uint64_t units;
 };
+// One of the largest unplaced psects of a class below a psect: its units
+// of the class's ranges and the alignment its link is sure to have (1 where
+// the bounds of its parent's boundary may move it off its own).
+struct LargePsect {
+    const PsectRecord *cls;
+    uint32_t units;
+    uint32_t align;
+};
 struct ChainNeeds {
     std::vector<std::vector<Need>> below;    // by record index
+    std::vector<std::vector<LargePsect>> largest;   // strictly below, at most kLargest per class
+    std::vector<LargePsect> scratch;
     std::vector<uint8_t> crowded;            // some psect at or below crowds its block (`crowds_block`)
     std::vector<PsectRecord *> parent;       // the psect a psect is chained to (the last, for several)
     std::vector<uint8_t> known;
+    // Some psect at or below can no longer be placed (`note_doomed`), and
+    // every psect a psect is chained to.
+    std::vector<uint8_t> doomed;
+    std::vector<std::vector<PsectRecord *>> parents;
+    // The free ranges of each class as load intervals, merged, as they
+    // were when the sums were made (filled when first asked for), and the
+    // most any window of a number of units holds of them.
+    bool have_spans = false;
+    std::map<const PsectRecord *, std::vector<std::pair<uint64_t, uint64_t>>> spans;
+    std::map<std::pair<const PsectRecord *, uint64_t>, uint64_t> window;
 };
 
 struct PlaceState {
@@ -296,6 +318,39 @@ uint64_t class_units_of(const PsectRecord *r) {
     return (uint64_t(units_of(r)) + unit - 1) / unit;
 }
 
+// How many of the largest psects of a class below a psect are kept.
+constexpr size_t kLargest = 8;
+
+// What a psect takes of a range at least, its alignment counted: the units
+// from one aligned link to the next after it.
+uint64_t footprint(const LargePsect &p) { return (uint64_t(p.units) + p.align - 1) / p.align * p.align; }
+
+bool larger(const LargePsect &a, const LargePsect &b) {
+    const uint64_t fa = footprint(a), fb = footprint(b);
+    return fa != fb ? fa > fb : a.units > b.units;
+}
+
+// The alignment a placement gives a psect's link for sure: the psect's own
+// where its bounds start at 0 (a bound above 0 may move it up off its
+// alignment), and only powers of two (the others are not kept to).
+uint32_t sure_alignment(const PsectRecord *r, bool bounded) {
+    const uint32_t a = r->alignment;
+    return !bounded && a > 1 && (a & (a - 1)) == 0 ? a : 1;
+}
+
+// Keeps P among the kLargest largest of its class in LIST.
+void keep_largest(std::vector<LargePsect> &list, const LargePsect &p) {
+    if (!p.units || !p.cls) return;
+    size_t count = 0, smallest = list.size();
+    for (size_t k = 0; k < list.size(); ++k) {
+        if (list[k].cls != p.cls) continue;
+        ++count;
+        if (smallest == list.size() || larger(list[smallest], list[k])) smallest = k;
+    }
+    if (count < kLargest) list.push_back(p);
+    else if (larger(p, list[smallest])) list[smallest] = p;
+}
+
 void add_need(std::vector<Need> &needs, const PsectRecord *cls, uint64_t units) {
     if (!units) return;
     for (Need &n : needs) {
@@ -305,6 +360,49 @@ void add_need(std::vector<Need> &needs, const PsectRecord *cls, uint64_t units) 
         }
     }
     needs.push_back({cls, units});
+}
+
+// The most units of the free ranges of class CLS (length and extension,
+// where their loads overlap counted once) that any W units in a row hold,
+// by the master list as it is when first asked.
+uint64_t window_room(const PsectRecord *cls, uint64_t w) {
+    ChainNeeds &n = pl().needs;
+    const auto key = std::make_pair(cls, w);
+    if (const auto it = n.window.find(key); it != n.window.end()) return it->second;
+    if (!n.have_spans) {
+        n.have_spans = true;
+        for (const FreeRange &R : master_list().ordered())
+            if (R.length) n.spans[R.owner].push_back({R.load, uint64_t(R.load) + R.length + R.extension});
+        for (auto &[owner, list] : n.spans) {
+            std::sort(list.begin(), list.end());
+            size_t kept = 0;
+            for (const auto &span : list) {
+                if (kept && span.first <= list[kept - 1].second) list[kept - 1].second = std::max(list[kept - 1].second, span.second);
+                else list[kept++] = span;
+            }
+            list.resize(kept);
+        }
+    }
+    const std::vector<std::pair<uint64_t, uint64_t>> &list = n.spans[cls];
+    std::vector<uint64_t> before(list.size() + 1, 0);   // the units of the spans before each
+    for (size_t k = 0; k < list.size(); ++k) before[k + 1] = before[k] + (list[k].second - list[k].first);
+    // The units of the spans below z.
+    const auto below = [&list, &before](uint64_t z) {
+        const size_t k = static_cast<size_t>(
+            std::upper_bound(list.begin(), list.end(), z, [](uint64_t v, const auto &s) { return v < s.first; }) -
+            list.begin());
+        if (k == 0) return uint64_t(0);
+        return before[k - 1] + (std::min(z, list[k - 1].second) - list[k - 1].first);
+    };
+    // A window holds the most where it starts at a span's start or ends at
+    // a span's end.
+    uint64_t most = 0;
+    for (const auto &span : list) {
+        most = std::max(most, below(span.first + w) - below(span.first));
+        most = std::max(most, below(span.second) - below(span.second >= w ? span.second - w : 0));
+    }
+    n.window.emplace(key, most);
+    return most;
 }
 
 // True when the unplaced psects chained to unplaced R cannot share the block
@@ -339,7 +437,73 @@ bool crowds_block(const PsectRecord *r) {
     for (const PsectRecord *m : r->members) add(m, class_units_of(m));
     for (const Sum &s : sums)
         if (s.units > r->boundary) return true;
+    // Nor can they where no block's worth of their class's free ranges
+    // holds them: each lies inside a free range of its class, within the
+    // units from the block's first to its last (its bounds), class by class
+    // and unit by unit.
+    struct Group {
+        const PsectRecord *cls;
+        uint32_t unit;
+        uint64_t units;
+    };
+    std::vector<Group> groups;
+    for (const PsectRecord *m : r->members) {
+        const uint64_t units = class_units_of(m);
+        if (!units) continue;
+        const PsectRecord *mc = m->cls->rec;
+        const uint32_t unit = range_unit_of(m);
+        const auto g = std::find_if(groups.begin(), groups.end(),
+                                    [mc, unit](const Group &x) { return x.cls == mc && x.unit == unit; });
+        if (g == groups.end()) groups.push_back({mc, unit, units});
+        else g->units += units;
+    }
+    for (const Group &g : groups)
+        if (g.units > window_room(g.cls, uint64_t(d) * (r->boundary - 1) / g.unit + 1)) return true;
     return false;
+}
+
+// The first unit of the block of unplaced R's boundary that R must lie in
+// for its placed member M to be found inside R's bounds (`member_bounds`,
+// and the look at a psect placed before); false when there is none. Only
+// for a boundary that is a power of two, and bounds that cannot wrap.
+bool block_of_placed(const PsectRecord *r, const PsectRecord *m, uint64_t &base) {
+    const uint64_t d = delta_of(r), boundary = r->boundary;
+    base = (m->load / d) & ~(boundary - 1);
+    return int64_t(m->load) + units_of(m) - 1 <= int64_t(d * (boundary + base - 1));
+}
+
+// True when unplaced R can no longer be placed: it has a boundary, and two
+// of its psects placed for good (placement ends with them where they are)
+// lie in no one block of it, or one lies in none.
+bool placed_members_apart(const PsectRecord *r) {
+    const uint64_t boundary = r->boundary;
+    if (r->placement_state != 0 || !boundary || (boundary & (boundary - 1))) return false;
+    bool any = false;
+    uint64_t first = 0;
+    for (const PsectRecord *m : r->members) {
+        if (m->placement_state != 1 && m->placement_state != 3) continue;
+        if (uint64_t(delta_of(r)) * (m->load / delta_of(r) + boundary) > 0xFFFFFFFFu) return false;
+        uint64_t base = 0;
+        if (!block_of_placed(r, m, base)) return true;
+        if (any && base != first) return true;
+        any = true;
+        first = base;
+    }
+    return false;
+}
+
+// Notes that R and every psect a chain reaches R from can no longer be
+// placed: a chain is placed only with every psect below it.
+void note_doomed(PsectRecord *r) {
+    ChainNeeds &n = pl().needs;
+    std::vector<PsectRecord *> up{r};
+    while (!up.empty()) {
+        PsectRecord *q = up.back();
+        up.pop_back();
+        if (n.doomed[q->index]) continue;
+        n.doomed[q->index] = 1;
+        for (PsectRecord *p : n.parents[q->index]) up.push_back(p);
+    }
 }
 
 // Sums, from the bottom of each chain up, what the unplaced psects at and
@@ -351,17 +515,32 @@ void count_chain_needs() {
     n.below.assign(all.size(), {});
     n.crowded.assign(all.size(), 0);
     n.known.assign(all.size(), 0);
+    n.largest.assign(all.size(), {});
     n.parent.assign(all.size(), nullptr);
+    n.doomed.assign(all.size(), 0);
+    n.parents.assign(all.size(), {});
+    for (PsectRecord *r : all) {
+        for (const PsectRecord *m : r->members) {
+            n.parent[m->index] = r;
+            n.parents[m->index].push_back(r);
+        }
+    }
     for (PsectRecord *r : all)
-        for (const PsectRecord *m : r->members) n.parent[m->index] = r;
+        if (placed_members_apart(r)) note_doomed(r);
     chains_bottom_up([&n](PsectRecord *r) {
         if (!r->tree_below) return;
         std::vector<Need> &need = n.below[r->index];
         add_need(need, r->cls ? r->cls->rec : nullptr, class_units_of(r));
         bool crowded = crowds_block(r);
+        std::vector<LargePsect> &largest = n.largest[r->index];
         for (const PsectRecord *m : r->members) {
             for (const Need &x : n.below[m->index]) add_need(need, x.cls, x.units);
             crowded = crowded || n.crowded[m->index];
+            const uint64_t units = class_units_of(m);
+            if (units <= 0xFFFFFFFFu)
+                keep_largest(largest, {m->cls ? m->cls->rec : nullptr, static_cast<uint32_t>(units),
+                                       sure_alignment(m, r->boundary != 0)});
+            for (const LargePsect &x : n.largest[m->index]) keep_largest(largest, x);
         }
         n.crowded[r->index] = crowded;
         n.known[r->index] = 1;
@@ -370,28 +549,108 @@ void count_chain_needs() {
 
 // A chain placed from R: the sums of the chains above R count psects that
 // are now placed. Above a chain that is no tree, or one already cleared,
-// nothing has a sum.
+// nothing has a sum. A psect R is chained to may now have its placed
+// psects in two blocks of its boundary.
 void chain_placed(const PsectRecord *r) {
     ChainNeeds &n = pl().needs;
     if (r->index >= n.parent.size()) return;
     for (const PsectRecord *p = n.parent[r->index]; p && n.known[p->index]; p = n.parent[p->index])
         n.known[p->index] = 0;
+    for (PsectRecord *p : n.parents[r->index])
+        if (placed_members_apart(p)) note_doomed(p);
+}
+
+// The number of psects of `units` (or more) whose links are multiples of
+// `align` that one range can hold at most: each starts at an aligned link
+// of the range or of its extension (an alignment may move a psect placed
+// from a range's start there) and ends within its room, and the next
+// starts at the first aligned link after it. A range of no length holds
+// none.
+uint64_t slots_in(const FreeRange &R, uint64_t units, uint32_t align) {
+    if (!R.length) return 0;
+    const uint64_t link = R.link, end = link + R.length + R.extension;
+    const uint64_t first = (link + align - 1) / align * align;
+    if (first + units > end) return 0;
+    return 1 + (end - first - units) / ((units + align - 1) / align * align);
+}
+
+// How many psects of `units` or more, at links that are multiples of
+// `align`, the ranges of class CLS hold side by side: ranges with room for
+// one are counted until they hold `count` (then at least `count`; also when
+// the count takes too long a look).
+uint64_t slots_of(const RangeList &ranges, const PsectRecord *cls, uint64_t units, uint32_t align, uint64_t count) {
+    constexpr int kMaxLook = 64;
+    RangeList::Key key, after;
+    uint64_t slots = 0;
+    for (int look = 0; look < kMaxLook; ++look) {
+        const FreeRange *R = ranges.first_room(cls, units, align, look ? &after : nullptr, key);
+        if (!R) return slots;
+        slots += slots_in(*R, units, align);
+        if (slots >= count) return slots;
+        after = key;
+    }
+    return count;
+}
+
+// True when the largest unplaced psects at and below R, of one class, are
+// more than the class's free ranges hold side by side: the j largest (by
+// what each takes of a range, its alignment counted) each take the units
+// of the smallest of them or more, at links that are multiples of the
+// least alignment among them, and each lies inside one range.
+bool too_many_large(const PsectRecord *r, const RangeList &ranges, bool bounded) {
+    ChainNeeds &n = pl().needs;
+    std::vector<LargePsect> &all = n.scratch;
+    all = n.largest[r->index];
+    const uint64_t own = class_units_of(r);
+    if (own <= 0xFFFFFFFFu)
+        keep_largest(all, {r->cls ? r->cls->rec : nullptr, static_cast<uint32_t>(own), sure_alignment(r, bounded)});
+    if (all.size() < 2) return false;
+    std::stable_sort(all.begin(), all.end(), [](const LargePsect &a, const LargePsect &b) {
+        return a.cls != b.cls ? std::less<const PsectRecord *>()(a.cls, b.cls) : larger(a, b);
+    });
+    for (size_t k = 0; k < all.size();) {
+        const PsectRecord *cls = all[k].cls;
+        const size_t first = k;
+        while (k < all.size() && all[k].cls == cls) ++k;
+        // The j largest, j = 2 to all of the class; a count made for a
+        // smaller j at the same size and alignment may hold the larger too.
+        uint32_t units = all[first].units, align = all[first].align;
+        uint32_t counted_units = 0, counted_align = 0;
+        uint64_t slots = 0;
+        for (size_t j = first; j < k; ++j) {
+            units = std::min(units, all[j].units);
+            align = std::min(align, all[j].align);
+            const uint64_t count = j - first + 1;
+            if (count < 2 || (units == counted_units && align == counted_align && slots >= count)) continue;
+            slots = slots_of(ranges, cls, units, align, k - first);
+            counted_units = units;
+            counted_align = align;
+            if (slots < count) return true;
+        }
+    }
+    return false;
 }
 
 // True when no placement of R's chain can succeed: a psect at or below R
-// crowds its block, or the unplaced psects at and below R take more of some
-// class than the sum of its free ranges holds. The psects of a chain are
-// each placed in one free range of their class, inside its length and
-// extension, and each is cut out of the list before the next is placed (the
-// ranges only shrink while the chain is placed), so what they take together
-// never exceeds what the ranges held before.
-bool chain_cannot_fit(const PsectRecord *r, const RangeList &ranges) {
+// crowds its block, the unplaced psects at and below R take more of some
+// class than the sum of its free ranges holds, or the largest of them are
+// more than its ranges hold side by side (`too_many_large`). The psects of a
+// chain are each placed in one free range of their class, inside its length
+// and extension, at a link of their alignment (unless a bound moves them
+// up), and each is cut out of the list before the next is placed (the
+// ranges only shrink while the chain is placed, and the pieces a range is
+// cut into lie inside it), so what they take together never exceeds what
+// the ranges held before, nor do more of them lie side by side in a range
+// than it had room for. R's own bounds start at `lo`.
+bool chain_cannot_fit(const PsectRecord *r, const RangeList &ranges, uint32_t lo) {
     const ChainNeeds &n = pl().needs;
-    if (r->index >= n.known.size() || !n.known[r->index]) return false;
+    if (r->index >= n.known.size()) return false;
+    if (n.doomed[r->index]) return true;
+    if (!n.known[r->index]) return false;
     if (n.crowded[r->index]) return true;
     for (const Need &x : n.below[r->index])
         if (x.units > ranges.total_room(x.cls)) return true;
-    return false;
+    return too_many_large(r, ranges, lo != 0);
 }
 
 // Where a psect would go in one range, in the range's units; false when it
@@ -540,7 +799,7 @@ void ChainPlacer::start(Frame &f) {
         f.stage = Stage::NoRange;
         return;
     }
-    if (chain_cannot_fit(r, *f.ranges)) {
+    if (chain_cannot_fit(r, *f.ranges, f.lo)) {
         // What a look at every range would end with, without the search.
         uint32_t length = 0;
         uint64_t room = 0;

@@ -450,6 +450,87 @@ TEST_F(Placement, ChainsTooLargeTogether) {
     EXPECT_EQ(find(p("l", 1))->placement_state, 3);
 }
 
+// Three large psects chained below a one-byte head of another class, in
+// ranges that hold them just, or one unit short: in number side by side
+// (the sum of the ranges holds them all the same), at their alignment, or
+// only where one runs on into a range's extension. A chain one unit short
+// is refused from its head and its first large psect (with the largest
+// free block of the head's class); the other two then fit.
+TEST_F(Placement, LargePsectsSideBySideInTheRanges) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> big;   // -ABIG=..., -SBIG=...
+        uint32_t size;
+        uint16_t align;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"two in one range, one in the other", {"-ABIG=0-0FFFh,2000h-27FFh"}, 0x800, 0, true},
+        {"one unit short of two in the first", {"-ABIG=0-0FFEh,2000h-27FFh"}, 0x800, 0, false},
+        {"three aligned links in the range", {"-ABIG=0-210h"}, 0x10, 0x100, true},
+        {"the third aligned link one unit short", {"-ABIG=0-20Eh"}, 0x10, 0x100, false},
+        {"the first link of the range not aligned", {"-ABIG=1-2FFh"}, 0x10, 0x100, false},
+        {"two where the second runs into the extension, one more range", {"-ABIG=0-0BFFh-13FFh,2000h-27FFh"}, 0x800,
+         0, true},
+    };
+    for (const Case &c : cases) {
+        const Mod mod = {{"h", 1, F_GLOBAL, in_class("CODE")},
+                         {"a", c.size, F_GLOBAL, in_class("BIG", c.align, "h")},
+                         {"b", c.size, F_GLOBAL, in_class("BIG", c.align, "a")},
+                         {"c", c.size, F_GLOBAL, in_class("BIG", c.align, "b")}};
+        std::vector<std::string> options = {"-ACODE=3000h-30FFh"};
+        options.insert(options.end(), c.big.begin(), c.big.end());
+        link_mods({mod}, options);
+        if (c.fits) {
+            EXPECT_TRUE(messages.empty()) << c.what << ": " << err_;
+            for (const char *name : {"h", "a", "b", "c"}) EXPECT_EQ(find(name)->placement_state, 3) << c.what << name;
+        } else {
+            EXPECT_EQ(messages, (std::vector<unsigned>{1347, 1347})) << c.what << ": " << err_;
+            EXPECT_NE(err_.find("for psect \"h\" in class \"CODE\" (largest free block 100)"), std::string::npos)
+                << c.what << ": " << err_;
+            for (const char *name : {"b", "c"}) EXPECT_EQ(find(name)->placement_state, 3) << c.what << name;
+        }
+    }
+}
+
+// Two psects chained to one with a boundary of 10h, of a class of two
+// ranges: in one block of the boundary (the second ends at its last byte)
+// the chain fits, in two blocks it does not. The two are placed first
+// (their class has the least room) or, with the chain in space 1, after it.
+TEST_F(Placement, ChainedPsectsInOneBlockOfTheirParent) {
+    struct Case {
+        const char *what;
+        const char *gap;
+        uint8_t space;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"one block, placed first", "-AGAP=1001h-1006h,1008h-100Fh", 0, true},
+        {"two blocks, placed first", "-AGAP=1001h-1006h,1101h-1108h", 0, false},
+        {"one block, placed after", "-AGAP=1001h-1006h,1008h-100Fh", 1, true},
+        {"two blocks, placed after", "-AGAP=1001h-1006h,1101h-1108h", 1, false},
+    };
+    for (const Case &c : cases) {
+        XPsect head = in_class("CODE"), parent = in_class("BND", 0, "h");
+        head.space = parent.space = c.space;
+        const Mod mod = {{"h", 1, F_GLOBAL, head},
+                         {"p", 1, F_GLOBAL, parent},
+                         {"m1", 6, F_GLOBAL, in_class("GAP", 0, "p")},
+                         {"m2", 8, F_GLOBAL, in_class("GAP", 0, "p")}};
+        link_mods({mod}, {"-ACODE=0-0FFh", "-ABND=1000h-10FFh", "-SBND=10h", c.gap});
+        if (c.fits) {
+            EXPECT_TRUE(messages.empty()) << c.what << ": " << err_;
+            for (const char *name : {"h", "p", "m1", "m2"}) EXPECT_EQ(find(name)->placement_state, 3) << c.what << name;
+            EXPECT_EQ(find("p")->load & ~0xFu, 0x1000u) << c.what;
+        } else {
+            EXPECT_EQ(messages, (std::vector<unsigned>{1347, 1347})) << c.what << ": " << err_;
+            EXPECT_NE(err_.find("for psect \"h\" in class \"CODE\" (largest free block 100)"), std::string::npos)
+                << c.what << ": " << err_;
+            for (const char *name : {"m1", "m2"}) EXPECT_EQ(find(name)->placement_state, 3) << c.what << name;
+        }
+    }
+}
+
 // Many one-byte psects at an alignment of 4 in one class: each leaves a gap
 // of 3 that no later one can use. They go to the next aligned address from
 // the bottom, or from the top down in a range filled from its top (another

@@ -37,6 +37,26 @@
 #            head takes 10000h words of class CODE, the last of
 #            the spine 18000h of class DATA over the same memory
 #            (the head refused, 1347)                      [500 2000 8000]
+#   packed   brolk: a chain of N one-word psects whose last three
+#            (5000h words each) are of a class of two ranges of
+#            8000h: each fits a range and the three fit the sum,
+#            no range holds two (every psect above them and the
+#            first of them refused, 1347)                 [500 2000 8000]
+#   waste    brolk: a chain of N one-word psects whose last three
+#            (5000h words each at reloc=8000h) are of the class
+#            of 1-17FFFh: the three fit the sum, but only two
+#            aligned links leave room (every psect above them and
+#            the first of them refused, 1347)             [500 2000 8000]
+#   block    brolk: a chain of N one-word psects whose last two
+#            (6 words each, of a class of two ranges of 7 words)
+#            are chained to one psect of a class of one block
+#            of 10h (-S boundary 10h): the two, of the class with
+#            less room, are placed first, one in each range, and
+#            no block of their parent holds both (every psect
+#            above them refused, 1347)                    [500 2000 8000]
+#   window   brolk: block with the chain in space 1 (placed first):
+#            the two fit the sums of the block, but no 10h words
+#            of their class's ranges hold both             [500 2000 8000]
 #
 # The programs come from the release build by default (set BUILD to another
 # build directory): cmake --preset release && cmake --build --preset release
@@ -68,13 +88,13 @@ sizes() {
     psects) echo 2000 8000 32000 ;;
     blank) echo 400000 1600000 6400000 ;;
     members) echo 100 400 1600 ;;
-    nofit|aligned|alignfit|bounds|together|crowd|pairs) echo 500 2000 8000 ;;
+    nofit|aligned|alignfit|bounds|together|crowd|pairs|packed|waste|block|window) echo 500 2000 8000 ;;
     *) echo "unknown kind $1" >&2; exit 2 ;;
   esac
 }
 
 kinds=("$@")
-[ ${#kinds[@]} -gt 0 ] || kinds=(psects blank members nofit aligned alignfit bounds together crowd pairs)
+[ ${#kinds[@]} -gt 0 ] || kinds=(psects blank members nofit aligned alignfit bounds together crowd pairs packed waste block window)
 printf '%-16s %8s %9s %11s %s\n' run N cpu-s peak-KiB status
 for kind in "${kinds[@]}"; do
   for n in $(sizes "$kind"); do
@@ -151,6 +171,30 @@ for kind in "${kinds[@]}"; do
         # brolk fails the link (1347 for the head): the status says nothing here.
         measure "brolk pairs" "$n" sh -c '"$0" --emax=100000 -ACODE=0-1FFFFh -ADATA=0-1FFFFh -o"$1/l.obj" "$1/t.obj"; true' \
           "$stage/bin/brolk" "$d" ;;
+      packed|waste)
+        # The three large psects: of class BIG in packed, at reloc=8000h in waste.
+        awk -v n="$n" -v kind="$kind" 'BEGIN { print "\tprocessor '"$chip"'"; print "\tpsect p0,class=CODE,delta=2\n\treturn"
+          for (k = 1; k < n; k++) {
+            big = k >= n - 3
+            printf "\tpsect p%d,class=%s,delta=2,with=p%d%s\n\t%s\n", k, big && kind == "packed" ? "BIG" : "CODE", k - 1,
+              big && kind == "waste" ? ",reloc=8000h" : "", big ? "ds 5000h" : "return" } }' > "$d/t.as"
+        "${vessik[@]}" "-o$d/t.obj" "$d/t.as"
+        # brolk fails the link (1347 for every psect but the last two): the status says nothing here.
+        if [ "$kind" = packed ]; then ranges=(-ACODE=0-0FFFFh -ABIG=10000h-17FFFh,18000h-1FFFFh)
+        else ranges=(-ACODE=1-17FFFh); fi
+        measure "brolk $kind" "$n" sh -c 'b="$0" d="$1"; shift; "$b" --emax=100000 "$@" -o"$d/l.obj" "$d/t.obj"; true' \
+          "$stage/bin/brolk" "$d" "${ranges[@]}" ;;
+      block|window)
+        # window: the chain down to the psect with the boundary in space 1.
+        awk -v n="$n" -v s="$([ "$kind" = window ] && echo ",space=1")" 'BEGIN { print "\tprocessor '"$chip"'"
+          printf "\tpsect p0,class=CODE%s,delta=2\n\treturn\n", s
+          for (k = 1; k < n - 2; k++) printf "\tpsect p%d,class=CODE%s,delta=2,with=p%d\n\treturn\n", k, s, k - 1
+          printf "\tpsect p%d,class=BND%s,delta=2,with=p%d\n\treturn\n", n - 2, s, n - 3
+          printf "\tpsect p%d,class=GAP,delta=2,with=p%d\n\tds 6\n", n - 1, n - 2
+          printf "\tpsect q,class=GAP,delta=2,with=p%d\n\tds 6\n", n - 2 }' > "$d/t.as"
+        "${vessik[@]}" "-o$d/t.obj" "$d/t.as"
+        measure "brolk $kind" "$n" sh -c '"$0" --emax=100000 -ACODE=0-0FFFFh -ABND=10000h-1000Fh -SBND=10h \
+          -AGAP=10001h-10007h,10100h-10106h -o"$1/l.obj" "$1/t.obj"; true' "$stage/bin/brolk" "$d" ;;
     esac
   done
 done
