@@ -373,6 +373,7 @@ enum : unsigned {
     M_CALL_HALF = 3040,
     M_PSECT_FULL = 3041,
     M_EXPR_DEPTH = 3042,
+    M_MACRO_DEPTH = 3043,
 };
 
 }  // namespace vessik

@@ -439,6 +439,13 @@ TEST(VessikListing, FixupFileGivesTheLinkedValues) {
 
 // ---- Bad input ---------------------------------------------------------------------
 
+// 66 macros, each expanding the one before: the 65th nested expansion (m1) is refused.
+const std::string kDeepMacros = [] {
+    std::string s = "m0\tmacro\n\tnop\n\tendm\n";
+    for (int i = 1; i < 66; ++i) s += "m" + std::to_string(i) + "\tmacro\n\tm" + std::to_string(i - 1) + "\n\tendm\n";
+    return s + "\tm65\n";
+}();
+
 TEST(VessikErrors, NumberedMessageWithLineAndNoObject) {
     struct Case {
         const char *chip;
@@ -459,6 +466,7 @@ TEST(VessikErrors, NumberedMessageWithLineAndNoObject) {
         {"QL14C80", "\tpsect\tcode,abs,class=DATA,delta=2\n", 3009, 2},
         {"QL14C80", "m\tmacro\n\tm\n\tendm\n\tm\n", 3010, 3},
         {"QL14C80", "a1\tmacro\n\tb1\n\tendm\nb1\tmacro\n\ta1\n\tendm\n\ta1\n", 3010, 6},
+        {"QL14C80", kDeepMacros.c_str(), 3043, 9},   // m2 calls m1 on line 9
         {"QL12C20", "\taddlw\t1\n", 3012, 2},
         {"QL14C80", "\tmoviw\tfsr0++\n", 3012, 2},
         {"QL14C80", "\tpsect\tx,class=CODE,speed=9\n", 3011, 2},
