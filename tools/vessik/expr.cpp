@@ -428,6 +428,7 @@ struct FoldSession {
     ~FoldSession() {
         if (--as.fold_open_ == 0) {
             as.fold_memo_.clear();
+            as.node_memo_.clear();
             as.fold_too_deep_ = false;
         }
     }
@@ -449,17 +450,25 @@ Value Assembler::fold(const ExprP &e, int depth) {
         fold_too_deep_ = true;
         return {};
     }
-    if (!is_binary(e->op)) return fold_node(e, depth);
+    if (auto kept = node_memo_.find(e.get()); kept != node_memo_.end()) return kept->second;
+    if (!is_binary(e->op)) {
+        Value v = fold_node(e, depth);
+        node_memo_.emplace(e.get(), v);
+        return v;
+    }
     // The left operands of a chain of binary operators, outermost first:
     // folded from the innermost in a loop, however long the chain.
     std::vector<const Expr *> chain;
     const ExprP *left = &e;
-    while (*left && is_binary((*left)->op)) {
+    while (*left && is_binary((*left)->op) && !node_memo_.count(left->get())) {
         chain.push_back(left->get());
         left = &(*left)->a;
     }
     Value acc = fold(*left, depth + 1);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) acc = combine((*it)->op, std::move(acc), fold((*it)->b, depth + 1));
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        acc = combine((*it)->op, std::move(acc), fold((*it)->b, depth + 1));
+        node_memo_.emplace(*it, acc);
+    }
     return acc;
 }
 

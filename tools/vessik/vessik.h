@@ -288,6 +288,9 @@ private:
     // many paths is folded once (values and names do not change meanwhile).
     friend struct FoldSession;
     std::unordered_map<const Symbol *, Value> fold_memo_;
+    // ... and of the nodes folded meanwhile (the code walk folds every node
+    // it writes; the trees stay alive while a fold is open).
+    std::unordered_map<const Expr *, Value> node_memo_;
     int fold_open_ = 0;
     bool fold_too_deep_ = false;   // 3042 given in this fold
     Value fold_node(const ExprP &e, int depth);
