@@ -26,6 +26,12 @@ constexpr uint32_t NO_BOUND = 0xFFFFFFFF;
 // may print; a tree that would be longer is printed in the short form.
 constexpr uint64_t MAX_EXPANDED_LINES = 100000;
 
+// A line of the graph is indented four columns a level down to this level;
+// a deeper line, at this indentation, starts with its level in brackets (so
+// that a long chain of calls makes a map that grows with it, not with its
+// square).
+constexpr int MAX_INDENT_LEVEL = 64;
+
 struct FrameConfig {
     bool given = false;
     const char *psect = "";
@@ -377,7 +383,8 @@ private:
         if (is_function_auto(cont)) ++levels;
         max_depth_ = std::max(max_depth_, levels);
 
-        std::string line = fmt(on_deepest ? "*%*s" : " %*s", 4 * depth, "");
+        std::string line = fmt(on_deepest ? "*%*s" : " %*s", 4 * std::min(depth, MAX_INDENT_LEVEL), "");
+        if (depth > MAX_INDENT_LEVEL) line += fmt("[%d] ", depth);
         if (n->flags & CG_ROOTS) {
             line += "ROOT";
         } else if (is_set(n)) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 
 #include "alert.h"
 #include "check.h"
@@ -56,22 +58,22 @@ LinkSymbol *enter_class(const std::string &name) {
 }
 
 // The TOP marks: of two ranges of one space, the one that holds the other's
-// end strictly inside is filled from its top down.
+// end strictly inside is filled from its top down. Each range looks for such
+// an end among the sorted ends of its space (not at every other range).
 void mark_tops(RangeList &ranges) {
     const std::vector<FreeRange *> list = ranges.ordered_refs();
-    for (size_t i = 0; i < list.size(); ++i) {
-        for (size_t j = i + 1; j < list.size(); ++j) {
-            FreeRange &a = *list[i], &b = *list[j];
-            if (space_of(a.owner) != space_of(b.owner)) continue;
-            const uint64_t a_end = uint64_t(a.load) + a.length, b_end = uint64_t(b.load) + b.length;
-            if (b.load < a_end && a_end < b_end) {
-                b.flags |= RANGE_TOP;
-                link_trace(1, "Set TOP on %s - inside %s\n", owner_name(b.owner), owner_name(a.owner));
-            } else if (a.load < b_end && b_end < a_end) {
-                a.flags |= RANGE_TOP;
-                link_trace(1, "Set TOP on %s - inside %s\n", owner_name(a.owner), owner_name(b.owner));
-            }
-        }
+    using End = std::pair<uint64_t, const FreeRange *>;
+    std::unordered_map<unsigned, std::vector<End>> ends;
+    for (const FreeRange *r : list) ends[static_cast<unsigned>(space_of(r->owner))].push_back({uint64_t(r->load) + r->length, r});
+    for (auto &[space, e] : ends)
+        std::stable_sort(e.begin(), e.end(), [](const End &a, const End &b) { return a.first < b.first; });
+    for (FreeRange *r : list) {
+        const std::vector<End> &e = ends[static_cast<unsigned>(space_of(r->owner))];
+        const uint64_t low = r->load, end = uint64_t(r->load) + r->length;
+        auto inside = std::upper_bound(e.begin(), e.end(), low, [](uint64_t v, const End &x) { return v < x.first; });
+        if (inside == e.end() || inside->first >= end) continue;
+        r->flags |= RANGE_TOP;
+        link_trace(1, "Set TOP on %s - inside %s\n", owner_name(r->owner), owner_name(inside->second->owner));
     }
 }
 
@@ -271,15 +273,14 @@ int RangeList::erase(int t, int x) {
 }
 
 int &RangeList::root_of(const PsectRecord *owner) {
-    for (auto &[o, root] : roots_)
-        if (o == owner) return root;
-    return roots_.emplace_back(owner, -1).second;
+    auto [it, added] = root_at_.try_emplace(owner, roots_.size());
+    if (added) roots_.emplace_back(owner, -1);
+    return roots_[it->second].second;
 }
 
 int RangeList::root_of(const PsectRecord *owner) const {
-    for (const auto &[o, root] : roots_)
-        if (o == owner) return root;
-    return -1;
+    auto it = root_at_.find(owner);
+    return it == root_at_.end() ? -1 : roots_[it->second].second;
 }
 
 void RangeList::add_node(const FreeRange &r, uint32_t origin) {
@@ -460,10 +461,15 @@ bool clip_to_space(const PsectRecord *owner, uint32_t link, uint32_t &length) {
 void add_range(RangeList &list, PsectRecord *owner, uint32_t link, uint32_t length, uint32_t extension,
                uint32_t load, bool no_check) {
     if (!no_check) {
-        for (const RangeList::Node &n : list.nodes_) {
-            const FreeRange &r = n.r;
-            if (n.live && r.owner == owner && r.link <= link &&
-                uint64_t(link) + length <= uint64_t(r.link) + r.length && r.extension >= extension &&
+        // A range of the class that holds this one already: only the ranges
+        // of the class that meet it are looked at (every one for an empty one).
+        std::vector<int> met;
+        const int root = std::as_const(list).root_of(owner);
+        if (length) list.collect(root, load, uint64_t(load) + length, met);
+        else list.inorder(root, met);
+        for (const int x : met) {
+            const FreeRange &r = list.nodes_[x].r;
+            if (r.link <= link && uint64_t(link) + length <= uint64_t(r.link) + r.length && r.extension >= extension &&
                 r.load - r.link == load - link)
                 return;
         }

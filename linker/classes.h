@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct PsectRecord;
@@ -124,6 +125,7 @@ private:
 
     std::vector<Node> nodes_;
     std::vector<std::pair<const PsectRecord *, int>> roots_;   // one tree per class, in order of appearance
+    std::unordered_map<const PsectRecord *, size_t> root_at_;   // the place of each class in roots_
     std::vector<Undo> log_;
     bool recording_ = false;
     size_t live_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "alert.h"
@@ -143,6 +144,11 @@ void total_table() {
     out("\n");
     out("%s", kMapTotalHeading);
     const std::vector<PsectRecord *> &all = psect_all();
+    // The psects of each class, in the order of all psects (found once, not
+    // by a search of every psect for every class).
+    std::unordered_map<const LinkSymbol *, std::vector<const PsectRecord *>> members;
+    for (const PsectRecord *r : all)
+        if (r->owner && !is_class(r) && r->cls) members[r->cls].push_back(r);
     for (const PsectRecord *c : all) {
         if (!is_class(c)) continue;
         const char *name = c->owner->name;
@@ -150,8 +156,8 @@ void total_table() {
         out("%s", mapc_class_line(name, bounds, c->bounds_low, c->bounds_high - 1));
         if (!sym_reserves().empty() && reserve_class(name) && name[3] >= '0' && name[3] <= '9')
             reserve_lines(static_cast<unsigned>(name[3] - '0'));
-        for (const PsectRecord *r : all)
-            if (r->owner && !is_class(r) && r->cls == c->owner) psect_line(r);
+        if (auto it = members.find(c->owner); it != members.end())
+            for (const PsectRecord *r : it->second) psect_line(r);
         out("\n");
     }
     bool heading = false;

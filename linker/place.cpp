@@ -1509,7 +1509,11 @@ void settle_appended() {
     }
 }
 
-void place_remaining(PsectRecord *r) {
+// The psects of each class that are not classes themselves, in the order of
+// all psects.
+using ClassMembers = std::unordered_map<const LinkSymbol *, std::vector<PsectRecord *>>;
+
+void place_remaining(PsectRecord *r, const ClassMembers &members) {
     const LinkSymbol *s = r->owner;
     const uint32_t flags = s->flags;
     if (r->placement_state == 0 && (flags & (SYM_ABSOLUTE | SYM_BOUNDS | SYM_CLASS)) == (SYM_ABSOLUTE | SYM_BOUNDS)) {
@@ -1518,9 +1522,9 @@ void place_remaining(PsectRecord *r) {
         r->size = r->bounds_high;
         r->module_size = r->bounds_high - r->bounds_low;
     } else if (flags & SYM_CLASS) {
-        const std::vector<PsectRecord *> all = psect_all();
-        for (PsectRecord *q : all)
-            if (q->cls == s && q->placement_state == 0 && q->owner && !(q->owner->flags & SYM_CLASS)) def_cat(q);
+        if (auto it = members.find(s); it != members.end())
+            for (PsectRecord *q : it->second)
+                if (q->placement_state == 0) def_cat(q);
     } else if (r->placement_state == 0) {
         def_cat(r);
     }
@@ -1528,9 +1532,12 @@ void place_remaining(PsectRecord *r) {
 
 void finish_psects() {
     const std::vector<PsectRecord *> all = psect_all();
+    ClassMembers members;
+    for (PsectRecord *q : all)
+        if (q->cls && q->owner && !(q->owner->flags & SYM_CLASS)) members[q->cls].push_back(q);
     for (PsectRecord *r : all) {
         if (!r->owner) continue;
-        if (!g_opt.relocatable) place_remaining(r);
+        if (!g_opt.relocatable) place_remaining(r, members);
         psect_size_checks(r);
         if (g_opt.relocatable) write_size_record(r);
         else define_psect_symbols(r);

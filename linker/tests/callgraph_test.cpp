@@ -310,6 +310,32 @@ TEST_F(CallGraph, DepthLimit) {
     EXPECT_NE(graph().find("Estimated maximum call depth: 2\n"), std::string::npos) << map_;
 }
 
+// A long chain of calls: lines past the deepest indentation give their
+// level, so the graph grows with the chain and not with its square.
+TEST_F(CallGraph, LongChainKeepsLinesShort) {
+    constexpr int n = 300;
+    std::vector<Fn> fns{{"_main", 0, 1}};
+    for (int i = 0; i < n; ++i) fns.push_back({"_f" + std::to_string(i), 0, 1});
+    ObjModule m = module(fns);
+    m.fnconf("cstack", "?a_", "??_");
+    m.fn_call("_main", "_f0");
+    for (int i = 1; i < n; ++i) m.fn_call("_f" + std::to_string(i - 1), "_f" + std::to_string(i));
+    m.fn_root("_main").end();
+    link(m);
+    EXPECT_TRUE(messages.empty()) << err_;
+    const std::string g = graph().substr(0, graph().find("Estimated"));
+    size_t longest = 0;
+    for (size_t at = 0, end; at < g.size(); at = end + 1) {
+        end = std::min(g.find('\n', at), g.size());
+        longest = std::max(longest, end - at);
+    }
+    EXPECT_LT(longest, 4u * 64 + 60) << g.substr(g.size() - 400);
+    EXPECT_NE(g.find("_f63 size"), std::string::npos);
+    EXPECT_NE(g.find(std::string(4 * 64, ' ') + "[65] _f64 size"), std::string::npos) << g.substr(0, 20000);
+    EXPECT_NE(g.find(std::string(4 * 64, ' ') + "[300] _f299 size"), std::string::npos);
+    EXPECT_NE(graph().find("Estimated maximum call depth: " + std::to_string(n) + "\n"), std::string::npos);
+}
+
 TEST_F(CallGraph, IndirectCallsThroughPointerSets) {
     ObjModule m;
     m.ident("QEL14", Version{3, 5}).psect("text", F_GLOBAL);

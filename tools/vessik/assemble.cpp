@@ -764,7 +764,7 @@ void Assembler::process_line(const std::vector<SourceLine> &lines, size_t &i) {
             }
         }
         if (expanding_.size() >= kMaxMacroDepth) {
-            error(M_MACRO_RECURSION, word);
+            error(M_MACRO_DEPTH, static_cast<unsigned>(kMaxMacroDepth));
             return;
         }
         expanding_.push_back(word);

@@ -283,17 +283,38 @@ struct Parser {
 
 int64_t wrap32(int64_t v) { return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v))); }
 
+// More relocatable terms than a relocation entry can hold: the value is
+// kept as its tree (whose code is then too long for the entry, 3035).
+constexpr size_t kMaxTerms = 256;
+
+// Like terms merged (first place kept), zero terms dropped.
 void normalize(Value &v) {
     TermList merged;
-    for (auto &t : v.terms) {
-        auto it = std::find_if(merged.begin(), merged.end(), [&](auto &o) { return o.first == t.first; });
-        if (it == merged.end()) merged.push_back(std::move(t));
-        else it->second = wrap32(it->second + t.second);
+    if (v.terms.size() <= 8) {
+        for (auto &t : v.terms) {
+            auto it = std::find_if(merged.begin(), merged.end(), [&](auto &o) { return o.first == t.first; });
+            if (it == merged.end()) merged.push_back(std::move(t));
+            else it->second = wrap32(it->second + t.second);
+        }
+    } else {
+        // many terms: found through their bases, not by a search of the list
+        std::unordered_map<std::string, size_t> psects, names;
+        for (auto &t : v.terms) {
+            auto &index = t.first.is_psect ? psects : names;
+            auto [it, added] = index.try_emplace(t.first.is_psect ? std::to_string(t.first.psect) : t.first.name,
+                                                 merged.size());
+            if (added) merged.push_back(std::move(t));
+            else merged[it->second].second = wrap32(merged[it->second].second + t.second);
+        }
     }
     TermList out;
     for (auto &t : merged)
         if (t.second != 0) out.push_back(std::move(t));
     v.terms = std::move(out);
+    if (v.terms.size() > kMaxTerms) {
+        v.terms = {};
+        v.complex = true;
+    }
 }
 
 
@@ -399,13 +420,61 @@ int64_t Assembler::here() const {
     return psects[cur_psect].loc;
 }
 
+// One fold or code walk, open while it runs: the outermost one to close
+// forgets the values kept for its names.
+struct FoldSession {
+    Assembler &as;
+    explicit FoldSession(Assembler &a) : as(a) { ++as.fold_open_; }
+    ~FoldSession() {
+        if (--as.fold_open_ == 0) {
+            as.fold_memo_.clear();
+            as.node_memo_.clear();
+            as.fold_too_deep_ = false;
+        }
+    }
+    FoldSession(const FoldSession &) = delete;
+    FoldSession &operator=(const FoldSession &) = delete;
+};
+
+namespace {
+
+bool is_binary(Op op) { return op >= Op::Add; }
+
+}  // namespace
+
 Value Assembler::fold(const ExprP &e, int depth) {
-    Value v;
-    if (!e) return v;
-    if (depth > 400) {
-        error(M_EQU_CYCLE, std::string("(nesting)"));
+    if (!e) return {};
+    FoldSession session(*this);
+    if (depth > kMaxExprDepth) {
+        if (!fold_too_deep_) error(M_EXPR_DEPTH, kMaxExprDepth);
+        fold_too_deep_ = true;
+        return {};
+    }
+    if (auto kept = node_memo_.find(e.get()); kept != node_memo_.end()) return kept->second;
+    if (!is_binary(e->op)) {
+        Value v = fold_node(e, depth);
+        node_memo_.emplace(e.get(), v);
         return v;
     }
+    // The left operands of a chain of binary operators, outermost first:
+    // folded from the innermost in a loop, however long the chain.
+    std::vector<const Expr *> chain;
+    const ExprP *left = &e;
+    while (*left && is_binary((*left)->op) && !node_memo_.count(left->get())) {
+        chain.push_back(left->get());
+        left = &(*left)->a;
+    }
+    Value acc = fold(*left, depth + 1);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        acc = combine((*it)->op, std::move(acc), fold((*it)->b, depth + 1));
+        node_memo_.emplace(*it, acc);
+    }
+    return acc;
+}
+
+// A leaf, a name or a unary operator.
+Value Assembler::fold_node(const ExprP &e, int depth) {
+    Value v;
     switch (e->op) {
     case Op::Const:
         v.k = e->value;
@@ -450,6 +519,7 @@ Value Assembler::fold(const ExprP &e, int depth) {
             return v;
         case SymKind::Equ:
         case SymKind::Set: {
+            if (auto kept = fold_memo_.find(&sym); kept != fold_memo_.end()) return kept->second;
             if (sym.busy) {
                 error(M_EQU_CYCLE, e->name);
                 return v;
@@ -457,7 +527,8 @@ Value Assembler::fold(const ExprP &e, int depth) {
             sym.busy = true;
             ExprP def = sym.expr;
             Value r = fold(def, depth + 1);
-            symbols[e->name].busy = false;
+            sym.busy = false;
+            fold_memo_.emplace(&sym, r);
             return r;
         }
         default:
@@ -468,35 +539,36 @@ Value Assembler::fold(const ExprP &e, int depth) {
         break;
     }
     Value a = fold(e->a, depth + 1);
-    if (e->op == Op::Neg || e->op == Op::Not || e->op == Op::Low || e->op == Op::High || e->op == Op::HighWord) {
-        if (a.absolute()) {
-            Value r;
-            r.known = a.known;
-            switch (e->op) {
-            case Op::Neg: r.k = wrap32(-a.k); break;
-            case Op::Not: r.k = wrap32(~a.k); break;
-            case Op::Low: r.k = a.k & 0xFF; break;
-            case Op::High: r.k = (a.k >> 8) & 0xFF; break;
-            default: r.k = (a.k >> 16) & 0xFFFF; break;
-            }
-            return r;
-        }
-        if (e->op == Op::Neg && !a.complex) {
-            a.k = wrap32(-a.k);
-            for (auto &t : a.terms) t.second = wrap32(-t.second);
-            return a;
-        }
+    if (a.absolute()) {
         Value r;
         r.known = a.known;
-        r.complex = true;
+        switch (e->op) {
+        case Op::Neg: r.k = wrap32(-a.k); break;
+        case Op::Not: r.k = wrap32(~a.k); break;
+        case Op::Low: r.k = a.k & 0xFF; break;
+        case Op::High: r.k = (a.k >> 8) & 0xFF; break;
+        default: r.k = (a.k >> 16) & 0xFFFF; break;
+        }
         return r;
     }
-    Value b = fold(e->b, depth + 1);
+    if (e->op == Op::Neg && !a.complex) {
+        a.k = wrap32(-a.k);
+        for (auto &t : a.terms) t.second = wrap32(-t.second);
+        return a;
+    }
+    Value r;
+    r.known = a.known;
+    r.complex = true;
+    return r;
+}
+
+// The value of `a op b`, op a binary operator.
+Value Assembler::combine(Op op, Value a, Value b) {
     Value r;
     r.known = a.known && b.known;
     if (a.absolute() && b.absolute()) {
         int64_t x = a.k, y = b.k;
-        switch (e->op) {
+        switch (op) {
         case Op::Add: r.k = wrap32(x + y); break;
         case Op::Sub: r.k = wrap32(x - y); break;
         case Op::Mul: r.k = wrap32(x * y); break;
@@ -506,7 +578,7 @@ Value Assembler::fold(const ExprP &e, int depth) {
                 if (r.known) error(M_DIV_ZERO);
                 r.k = 0;
             } else {
-                r.k = e->op == Op::Div ? x / y : x % y;
+                r.k = op == Op::Div ? x / y : x % y;
             }
             break;
         case Op::Shl: r.k = (y < 0 || y > 31) ? 0 : wrap32(x << y); break;
@@ -525,15 +597,15 @@ Value Assembler::fold(const ExprP &e, int depth) {
         return r;
     }
     if (!a.complex && !b.complex) {
-        if (e->op == Op::Add || e->op == Op::Sub) {
-            int64_t sign = e->op == Op::Add ? 1 : -1;
+        if (op == Op::Add || op == Op::Sub) {
+            int64_t sign = op == Op::Add ? 1 : -1;
             r.k = wrap32(a.k + sign * b.k);
             r.terms = a.terms;
             for (auto &t : b.terms) r.terms.push_back({t.first, wrap32(sign * t.second)});
             normalize(r);
             return r;
         }
-        if (e->op == Op::Mul && (a.absolute() || b.absolute())) {
+        if (op == Op::Mul && (a.absolute() || b.absolute())) {
             const Value &c = a.absolute() ? a : b;
             const Value &l = a.absolute() ? b : a;
             r.k = wrap32(l.k * c.k);
@@ -558,7 +630,10 @@ bool Assembler::need_absolute(const ExprP &e, int64_t &out, bool allow_forward) 
 }
 
 void Assembler::emit_code(const ExprP &e, std::vector<uint8_t> &out, int depth) {
+    FoldSession session(*this);
+    if (out.size() > kMaxExprCode) return;
     Value v = fold(e, depth);
+    if (depth > kMaxExprDepth) return;
     if (!v.complex) {
         bool first = true;
         for (auto &t : v.terms) {
@@ -584,11 +659,11 @@ void Assembler::emit_code(const ExprP &e, std::vector<uint8_t> &out, int depth) 
         // an equ whose value is complex
         auto it = symbols.find(e->name);
         if (it != symbols.end() && (it->second.kind == SymKind::Equ || it->second.kind == SymKind::Set) &&
-            !it->second.busy && depth < 400) {
+            !it->second.busy) {
             it->second.busy = true;
             ExprP def = it->second.expr;
             emit_code(def, out, depth + 1);
-            symbols[e->name].busy = false;
+            it->second.busy = false;
         }
         return;
     }

@@ -226,6 +226,13 @@ public:
     ExprP parse_expr(std::string_view &s);
     Value fold(const ExprP &e, int depth = 0);
     void emit_code(const ExprP &e, std::vector<uint8_t> &out, int depth = 0);
+    // Operands and names an expression may nest through (3042 beyond). A
+    // chain of binary operators ("a+b+c+...") is walked in a loop and does
+    // not count; the parser keeps parentheses and unary operators lower.
+    static constexpr int kMaxExprDepth = 1000;
+    // The code of a relocation expression is cut after this many bytes: it
+    // no longer fits a relocation entry (3035 when the object is written).
+    static constexpr size_t kMaxExprCode = 1024;
     bool need_absolute(const ExprP &e, int64_t &out, bool allow_forward = false);
 
     // Output of the current line
@@ -276,6 +283,19 @@ public:
     bool line_paged = false;      // the current line's page is known selected (the optimiser removed its pagesel)
 
 private:
+    // The values of the equ and set names met while one expression is
+    // folded or its code written: a name that the expression reaches on
+    // many paths is folded once (values and names do not change meanwhile).
+    friend struct FoldSession;
+    std::unordered_map<const Symbol *, Value> fold_memo_;
+    // ... and of the nodes folded meanwhile (the code walk folds every node
+    // it writes; the trees stay alive while a fold is open).
+    std::unordered_map<const Expr *, Value> node_memo_;
+    int fold_open_ = 0;
+    bool fold_too_deep_ = false;   // 3042 given in this fold
+    Value fold_node(const ExprP &e, int depth);
+    Value combine(Op op, Value a, Value b);
+
     std::string source_;                   // the source file as read; the lines are pieces of it
     std::vector<SourceLine> lines_;
     std::vector<CondState> cond_;
@@ -355,6 +375,8 @@ enum : unsigned {
     M_LINE_LONG = 3039,
     M_CALL_HALF = 3040,
     M_PSECT_FULL = 3041,
+    M_EXPR_DEPTH = 3042,
+    M_MACRO_DEPTH = 3043,
 };
 
 }  // namespace vessik

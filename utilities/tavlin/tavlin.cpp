@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +39,7 @@ struct TavlinRun {
 // The text and HTML forms of the four steps of a listing.
 struct Sink {
     virtual ~Sink() = default;
-    virtual void number(long line) = 0;
+    virtual void number(int64_t line) = 0;
     virtual void spaces(long n) = 0;
     virtual void end_line() = 0;
     virtual void put(int c) = 0;
@@ -48,7 +49,7 @@ struct Sink {
 struct TextSink : Sink {
     FILE *out;
     explicit TextSink(FILE *f) : out(f) {}
-    void number(long line) override { std::fprintf(out, "%6ld: ", line); }
+    void number(int64_t line) override { std::fprintf(out, "%6lld: ", static_cast<long long>(line)); }
     void spaces(long n) override {
         for (long i = 0; i < n; ++i) std::fputc(' ', out);
     }
@@ -60,8 +61,8 @@ struct TextSink : Sink {
 // One table row per line: the number in the first cell, the text (in code
 // type, every blank a non-breaking space) in the second.
 struct HtmlSink : Sink {
-    void number(long line) override {
-        html_table_cell("<code><i>%6ld</i> </code>", line);
+    void number(int64_t line) override {
+        html_table_cell("<code><i>%6ld</i> </code>", static_cast<long>(line));
         html_table_cell("<code>");
     }
     void spaces(long n) override {
@@ -133,7 +134,7 @@ int read_options(TavlinRun &run, const std::vector<std::string> &args, size_t &a
     return 0;
 }
 
-void list(FILE *in, Sink &sink, long tab, unsigned &line) {
+void list(FILE *in, Sink &sink, long tab, int64_t &line) {
     long column = 0;
     bool open = false;
     line = 1;
@@ -174,7 +175,7 @@ int tavlin_main(const std::vector<std::string> &args) {
         run.output = args[at++];
         run.have_output = true;
     }
-    static unsigned line = 0;
+    static int64_t line = 0;   // 64 bits: a listing past 4G lines keeps counting
     const char *file_name = run.have_input ? run.input.c_str() : nullptr;
     alert_set_position(file_name, nullptr, nullptr, nullptr);
 

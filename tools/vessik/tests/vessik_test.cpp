@@ -2,6 +2,8 @@
 // the object module it writes, the start-up modules, listings and bad input.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -437,6 +439,13 @@ TEST(VessikListing, FixupFileGivesTheLinkedValues) {
 
 // ---- Bad input ---------------------------------------------------------------------
 
+// 66 macros, each expanding the one before: the 65th nested expansion (m1) is refused.
+const std::string kDeepMacros = [] {
+    std::string s = "m0\tmacro\n\tnop\n\tendm\n";
+    for (int i = 1; i < 66; ++i) s += "m" + std::to_string(i) + "\tmacro\n\tm" + std::to_string(i - 1) + "\n\tendm\n";
+    return s + "\tm65\n";
+}();
+
 TEST(VessikErrors, NumberedMessageWithLineAndNoObject) {
     struct Case {
         const char *chip;
@@ -457,6 +466,7 @@ TEST(VessikErrors, NumberedMessageWithLineAndNoObject) {
         {"QL14C80", "\tpsect\tcode,abs,class=DATA,delta=2\n", 3009, 2},
         {"QL14C80", "m\tmacro\n\tm\n\tendm\n\tm\n", 3010, 3},
         {"QL14C80", "a1\tmacro\n\tb1\n\tendm\nb1\tmacro\n\ta1\n\tendm\n\ta1\n", 3010, 6},
+        {"QL14C80", kDeepMacros.c_str(), 3043, 9},   // m2 calls m1 on line 9
         {"QL12C20", "\taddlw\t1\n", 3012, 2},
         {"QL14C80", "\tmoviw\tfsr0++\n", 3012, 2},
         {"QL14C80", "\tpsect\tx,class=CODE,speed=9\n", 3011, 2},
@@ -485,6 +495,58 @@ TEST(VessikErrors, NumberedMessageWithLineAndNoObject) {
         EXPECT_EQ(nums[0], c.number) << c.body << a.run.err;
         EXPECT_NE(a.run.err.find("t.as: " + std::to_string(c.line) + ":"), std::string::npos) << c.body << a.run.err;
         EXPECT_FALSE(fs::exists(dir / "t.obj")) << c.body;
+    }
+}
+
+// Long operator chains, names that an expression reaches on many paths and
+// deep chains of names: folded in time, or refused with a message.
+TEST(VessikErrors, ExpressionSizeAndDepth) {
+    auto joined = [](int n, const std::string &op, auto term) {
+        std::string s = term(0);
+        for (int i = 1; i < n; ++i) s += op + term(i);
+        return s;
+    };
+    auto one = [](int) { return std::string("1"); };
+    auto ext = [](int i) { return "e" + std::to_string(i); };
+    std::string shared, shared_reloc = "\tglobal\text\nr0\tequ\text\n", deep;
+    for (int i = 1; i <= 40; ++i) {
+        // every name used three times by the next: 3^40 paths
+        shared += "s" + std::to_string(i) + "\tequ\ts" + std::to_string(i + 1) + "+s" + std::to_string(i + 1) +
+                  "-s" + std::to_string(i + 1) + "\n";
+        shared_reloc += "r" + std::to_string(i) + "\tequ\tr" + std::to_string(i - 1) + "^r" + std::to_string(i - 1) + "\n";
+    }
+    shared += "s41\tequ\t7\n";
+    for (int i = 1; i <= 1200; ++i) deep += "d" + std::to_string(i) + "\tequ\td" + std::to_string(i + 1) + "\n";
+    deep += "d1201\tequ\t1\n";
+    std::string many_externs = "\tglobal\t" + joined(300, ",", ext) + "\n\tdw\t" + joined(300, "+", ext) + "\n";
+    struct Case {
+        std::string body;   // after an absolute code psect at 0
+        unsigned number;    // 0: assembles, the first word is `word`
+        uint32_t word;
+    };
+    const Case cases[] = {
+        {"x\tequ\t" + joined(2000, "+", one) + "\n\tdw\tx\n", 0, 2000},
+        {"\tdw\t" + joined(1000, "-", one) + "+1000\n", 0, 2},
+        {shared + "\tdw\ts1\n", 0, 7},
+        {shared_reloc + "\tdw\tr40\n", 3035, 0},
+        {many_externs, 3035, 0},
+        {deep + "\tdw\td1\n", 3042, 0},
+    };
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        const auto started = std::chrono::steady_clock::now();
+        Assembled a = assemble(dir, "QL14C80", "\tpsect\tcode,abs,class=CODE,delta=2\n" + c.body);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.body.substr(0, 80);
+        EXPECT_FALSE(a.run.signalled) << c.body.substr(0, 80);
+        if (c.number == 0) {
+            ASSERT_EQ(a.run.status, 0) << c.body.substr(0, 80) << a.run.err;
+            EXPECT_EQ(a.obj.word("code", 0), c.word) << c.body.substr(0, 80);
+        } else {
+            EXPECT_EQ(a.run.status, 1) << c.body.substr(0, 80);
+            std::vector<unsigned> nums = message_numbers(a.run.err);
+            EXPECT_FALSE(nums.empty()) << c.body.substr(0, 80);
+            for (unsigned n : nums) EXPECT_EQ(n, c.number) << c.body.substr(0, 80) << a.run.err;
+        }
     }
 }
 
