@@ -84,12 +84,22 @@ struct ChainNeeds {
     std::map<std::pair<const PsectRecord *, uint64_t>, uint64_t> window;
 };
 
+// The chain search tries every range for every psect of a chain, so a
+// chain that fails only through how its psects pack can take a time that
+// doubles per psect. A link has this many steps of the search (under a
+// second); past them each chain is searched for at most kLeastSearch steps,
+// enough for a chain that goes in on its first tries. A chain whose search
+// runs out is refused (3960, then 1347).
+constexpr uint64_t kLinkSearch = 2'000'000;
+constexpr uint64_t kLeastSearch = 10'000;
+
 struct PlaceState {
     PlaceHooks hooks;
     Cursors cur;
     Carry carry;
     uint32_t largest = 0;   // largest free block the last place_chain met
     int depth = 0;          // nesting of place_chain, for the traces
+    uint64_t search_left = kLinkSearch;   // steps of the chain search the link has left (`ChainPlacer::run`)
     std::deque<LinkSymbol> made;           // symbols of merged local psects
     std::vector<LinkSymbol *> merged;
     ChainNeeds needs;
@@ -715,8 +725,18 @@ public:
         ranges.record();
         push(ranges, p, lo, hi, top, pl().depth);
         int result = kNone;
-        while (!stack_.empty())
+        const uint64_t allowance = std::max(pl().search_left, kLeastSearch);
+        uint64_t steps = 0;
+        while (!stack_.empty()) {
+            if (++steps > allowance) {
+                give_up();
+                alert_report(3960, p->name, allowance);
+                result = 0;
+                break;
+            }
             if (step(stack_.back(), result)) stack_.pop_back();
+        }
+        pl().search_left -= std::min(pl().search_left, steps);
         ranges.stop_recording();
         return result == 1;
     }
@@ -765,6 +785,30 @@ private:
         pl().largest = f.largest;
         result = f.ok ? 1 : 0;
         return true;
+    }
+    // Ends a search that ran out of steps as a failed one ends: each frame,
+    // from the top, takes back what it placed.
+    void give_up() {
+        uint32_t largest = 0;
+        int depth = 0;
+        while (!stack_.empty()) {
+            Frame &f = stack_.back();
+            PsectRecord *r = f.r;
+            if (f.stage == Stage::Members) {
+                r->placement_state = 0;
+                unroll_members(r);
+                f.ranges->rollback(f.start);
+                space_tops() = f.tops;
+            } else if (f.stage == Stage::PlacedMembers) {
+                if (r->placement_state == 2) r->placement_state = 0;
+                unroll_members(r);
+            }
+            largest = f.largest;   // the bottom frame's, last
+            depth = f.depth;
+            stack_.pop_back();
+        }
+        pl().largest = largest;
+        pl().depth = depth;
     }
     void start(Frame &f);
     void try_range(Frame &f);

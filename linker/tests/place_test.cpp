@@ -559,6 +559,33 @@ TEST_F(Placement, ManyAlignedPsectsLeaveGaps) {
     EXPECT_EQ(at(n - 1), uint32_t(4 * (n - 1) - 4));
 }
 
+// A chain that fails only through how its last psects pack (600h, 300h,
+// 300h and 300h words in ranges of 800h and 700h: each fits, no packing of
+// the four does) under one-word psects that each have two ranges to go to:
+// the search would try every choice above, 2^30 of them. It stops when the
+// link's steps run out (3960), the chain is refused as any failed chain is,
+// and the psects it tried are free again.
+TEST_F(Placement, ChainSearchStopsWhenItsStepsRunOut) {
+    constexpr int above = 30;
+    Mod mod = {{"h", 1, F_GLOBAL, in_class("TWO")}};
+    std::string parent = "h";
+    for (int i = 0; i < above; ++i) {
+        const std::string name = "a" + std::to_string(i);
+        mod.push_back({name, 1, F_GLOBAL, in_class("TWO", 0, parent)});
+        parent = name;
+    }
+    for (const auto &[name, size] : {std::pair{"x", 0x600}, {"y", 0x300}, {"z", 0x300}, {"w", 0x300}}) {
+        mod.push_back({name, static_cast<uint32_t>(size), F_GLOBAL, in_class("BIG", 0, parent)});
+        parent = name;
+    }
+    link_mods({mod}, {"-ATWO=2000h-20FFh,3000h-30FFh", "-ABIG=0-7FFh,1000h-16FFh"});
+    ASSERT_GE(messages.size(), 2u) << err_;
+    EXPECT_EQ(messages[0], 3960u) << err_;
+    EXPECT_EQ(messages[1], 1347u) << err_;
+    EXPECT_NE(err_.find("psect \"h\" and its chain stopped"), std::string::npos) << err_;
+    for (const char *name : {"h", "a0", "x", "w"}) EXPECT_NE(find(name)->placement_state, 2) << name;
+}
+
 // The allocation list comes out in the order of its keys whatever order the
 // psects were made in, also when it holds psects without a class (placed
 // chains) beside psects with one.
