@@ -523,22 +523,23 @@ bool readPrefixExprFrom(PcodeReader &r, const char *first, Vector *seq) {
             operands = arity == OPP_BINARY ? 2 : arity == OPP_UNARY ? 1 : 0;
         }
         if (operands > 0) {
+            // Deeper than any pass over the tree may go, or a chain the
+            // analyses would take too long over: the rest of the record is
+            // passed over.
+            unsigned refused = 0;
+            size_t limit = 0;
             if (open.size() >= kMaxExprDepth) {
-                // Deeper than any pass over the tree may go: the rest of the
-                // record is passed over.
-                alert_report(3505, static_cast<unsigned>(kMaxExprDepth));
-                for (const char *t = readToken(r); t != nullptr && std::strcmp(t, "]") != 0; t = readToken(r)) {
-                }
-                return false;
+                refused = 3505;
+                limit = kMaxExprDepth;
+            } else if (n->op == OP_DEREF && ++derefsOpen > kMaxDerefChain) {
+                refused = 3521;
+                limit = kMaxDerefChain;
+            } else if (n->op == OP_COND && trueBranchesOpen >= kMaxCondNesting) {
+                refused = 3522;
+                limit = kMaxCondNesting;
             }
-            if (n->op == OP_DEREF && ++derefsOpen > kMaxDerefChain) {
-                alert_report(3521, static_cast<unsigned>(kMaxDerefChain));
-                for (const char *t = readToken(r); t != nullptr && std::strcmp(t, "]") != 0; t = readToken(r)) {
-                }
-                return false;
-            }
-            if (n->op == OP_COND && trueBranchesOpen >= kMaxCondNesting) {
-                alert_report(3522, static_cast<unsigned>(kMaxCondNesting));
+            if (refused != 0) {
+                alert_report(refused, static_cast<unsigned>(limit));
                 for (const char *t = readToken(r); t != nullptr && std::strcmp(t, "]") != 0; t = readToken(r)) {
                 }
                 return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "asmwriter.h"
@@ -373,7 +374,7 @@ void countTree(Symbol *f, uint64_t &lines, uint64_t cap) {
 
 // `listed`: null for the full tree, else the functions whose callees the
 // tree has listed already.
-void printTree(Symbol *f, int depth, bool viaArg, std::vector<const CallGraphNode *> *listed) {
+void printTree(Symbol *f, int depth, bool viaArg, std::unordered_set<const CallGraphNode *> *listed) {
     CallGraphNode *n = f->cgNode;
     if (n == nullptr || (n->flags & CGN_VISITED)) {
         return;
@@ -387,14 +388,13 @@ void printTree(Symbol *f, int depth, bool viaArg, std::vector<const CallGraphNod
     }
     asmPrintf(depth == 0 ? " (ROOT)" : viaArg ? " (ARG)" : "");
     if (listed != nullptr) {
-        if (std::find(listed->begin(), listed->end(), n) != listed->end()) {
+        if (!listed->insert(n).second) {
             const bool calls = std::any_of(n->out.begin(), n->out.end(), [](const CallEdge &e) {
                 return !skipFunc(symForLevel(e.to->symbol, gen.curLevelMask));
             });
             asmPrintf(calls ? " ...\n" : "\n");
             return;
         }
-        listed->push_back(n);
     }
     asmPrintf("\n");
     n->flags |= CGN_VISITED;
@@ -414,7 +414,7 @@ void graphRoot(Symbol *f, int) {
     }
     uint64_t lines = 0;
     countTree(f, lines, kFullTreeLines);
-    std::vector<const CallGraphNode *> listed;
+    std::unordered_set<const CallGraphNode *> listed;
     printTree(f, 0, false, lines > kFullTreeLines ? &listed : nullptr);
     asmPrintf(";;\n");
 }
